@@ -1,0 +1,330 @@
+#include "SettingsRegistry.h"
+
+#include "Preferences.h"
+#include "ValueText.h"
+#include "Pierwick/dock/DockAction.h"
+#include "Pierwick/settings/AccentChoice.h"
+#include "Pierwick/settings/AppIconOption.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace pierwick {
+
+using platform::Value;
+using platform::ValueArray;
+using platform::ValueDict;
+
+namespace {
+
+template <class E>
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (E e : allCases<E>()) out.emplace_back(rawValue(e));
+    return out;
+}
+
+// A bound as the user reads it: whole numbers without a fraction.
+std::string displayNumber(double d) {
+    std::string s = ValueText::real(d);
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+
+std::string lowercased(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The length of a blank (space, tab or another Unicode space separator) at `i`, or 0.
+size_t blankAt(const std::string& s, size_t i) {
+    auto u = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    unsigned c = u(i);
+    if (c == ' ' || c == '\t') return 1;
+    if (c == 0xC2 && u(i + 1) == 0xA0) return 2;                              // U+00A0
+    if (c == 0xE1 && u(i + 1) == 0x9A && u(i + 2) == 0x80) return 3;          // U+1680
+    if (c == 0xE2 && u(i + 1) == 0x80 && (u(i + 2) <= 0x8A || u(i + 2) == 0xAF)) return 3; // U+2000-200A, 202F
+    if (c == 0xE2 && u(i + 1) == 0x81 && u(i + 2) == 0x9F) return 3;          // U+205F
+    if (c == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80) return 3;          // U+3000
+    return 0;
+}
+
+std::string trimBlanks(const std::string& s) {
+    size_t begin = 0;
+    while (size_t n = blankAt(s, begin)) begin += n;
+    size_t end = s.size();
+    // Walk back over blanks: test each start position of the last few bytes.
+    for (bool moved = true; moved && end > begin;) {
+        moved = false;
+        for (size_t len = 1; len <= 3 && len <= end - begin; ++len)
+            if (blankAt(s, end - len) == len) {
+                end -= len;
+                moved = true;
+                break;
+            }
+    }
+    return s.substr(begin, end - begin);
+}
+
+std::optional<double> parseDecimal(const std::string& s) {
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+std::string SettingsRegistry::UpdateError::description() const {
+    switch (type) {
+    case Type::unknown: return "There's no setting called " + key + ". Run pierwick settings for the list.";
+    case Type::invalid: return key + ": " + reason;
+    case Type::notSaved: return key + ": couldn't be saved";
+    }
+    return {};
+}
+
+const std::vector<std::pair<std::string, std::int64_t>>& SettingsRegistry::modifierNames() {
+    static const std::vector<std::pair<std::string, std::int64_t>> list = {
+        {"control", 4}, {"option", 2}, {"shift", 8}, {"command", 1}};
+    return list;
+}
+
+const std::vector<SettingsRegistry::Setting>& SettingsRegistry::all() {
+    static const std::vector<Setting> table = [] {
+        const Choice actions{names<DockAction>()};
+        const std::string general = "General", previews = "Dock previews", windows = "Windows", dock = "Dock",
+                          menuBar = "Menu bar";
+        return std::vector<Setting>{
+            {"showsMenuBarIcon", general,
+             "Show Pierwick's icon in the menu bar. At least one of this and showsDockIcon stays on.", Bool{}},
+            {"showsDockIcon", general, "Show Pierwick in the Dock.", Bool{}},
+            {"appIcon", general, "App icon: rise (default), crest, frame or tiles.", Choice{names<AppIconOption>()}},
+            {"accentColor", general,
+             "Accent color for Pierwick's highlights and controls: system (default, follows the Mac's accent) or "
+             "blue, purple, pink, red, orange, yellow, green or graphite.",
+             Choice{names<AccentChoice>()}},
+            {"previewsEnabled", previews, "Show window previews when hovering apps in the Dock.", Bool{}},
+            {"hoverDelay", previews, "Seconds to hover a Dock icon before previews appear.", Number{0.0, 1.0}},
+            {"thumbnailWidth", previews, "Width of each window thumbnail, in points.", Number{140.0, 360.0}},
+            {"dockWatchdogEnabled", previews,
+             "Experimental: keep an auto-hiding Dock open while a preview is showing, by turning the Dock's "
+             "auto-hide off until the preview closes.",
+             Bool{}},
+            {"nowPlayingWidgetEnabled", previews, "Show Now Playing controls when hovering Music or Spotify.", Bool{}},
+            {"calendarWidgetEnabled", previews, "Show upcoming events when hovering Calendar.", Bool{}},
+            {"snappingEnabled", windows,
+             "Snap windows while dragging them (master switch for the drag options below).", Bool{}},
+            {"snapSidesEnabled", windows,
+             "Drag windows to the left or right edge to tile them; corners give quarters.", Bool{}},
+            {"snapTopEnabled", windows, "Drag windows to the menu bar to fill the screen.", Bool{}},
+            {"snapOptionDragEnabled", windows, "Hold Option while dragging a window to tile it anywhere on screen.",
+             Bool{}},
+            {"tileMarginsEnabled", windows, "Leave 8 pt margins around and between tiled windows.", Bool{}},
+            {"snapEdgeThreshold", windows, "How close to a screen edge, in points, a drag must reach to snap.",
+             Number{2.0, 30.0}},
+            {"snapShortcutsEnabled", windows,
+             "Snap the frontmost window with the arrow keys plus snapArrowModifiers (two arrows for a corner).",
+             Bool{}},
+            {"snapArrowModifiers", windows, "Modifier keys held with the arrow keys for snapping.", Modifiers{}},
+            {"modifierDragEnabled", windows,
+             "Hold dragModifiers and drag anywhere in a window to move it; right-drag to resize.", Bool{}},
+            {"dragModifiers", windows, "Modifier keys held for move-and-resize dragging.", Modifiers{}},
+            {"raiseOnModifierDrag", windows, "Bring a window to the front when move-and-resize dragging starts.",
+             Bool{}},
+            {"dockActionsEnabled", dock, "Run actions when middle-clicking or scrolling on Dock icons.", Bool{}},
+            {"middleClickAction", dock, "Action for a middle-click on a Dock icon.", actions},
+            {"scrollUpAction", dock, "Action for scrolling up on a Dock icon.", actions},
+            {"scrollDownAction", dock, "Action for scrolling down on a Dock icon.", actions},
+            {"scrollAdjustsMusicVolume", dock, "Scrolling on Music or Spotify changes its volume instead.", Bool{}},
+            {"menuBarHiderEnabled", menuBar, "Hide selected menu bar items behind an arrow.", Bool{}},
+            {"menuBarAutoRehideSeconds", menuBar, "Seconds before shown items hide again; 0 never.",
+             Number{0.0, 60.0}},
+        };
+    }();
+    return table;
+}
+
+const SettingsRegistry::Setting* SettingsRegistry::setting(const std::string& key) {
+    for (auto& s : all())
+        if (s.key == key) return &s;
+    return nullptr;
+}
+
+Value SettingsRegistry::currentValue(const Setting& setting) const {
+    std::optional<Value> v = defaults_.storedObject(setting.key);
+    if (!v) v = Preferences::defaultValue(setting.key);
+    if (std::holds_alternative<Modifiers>(setting.kind)) {
+        std::int64_t mask = v ? v->asInteger().value_or(0) : 0;
+        ValueArray out;
+        for (auto& [name, bit] : modifierNames())
+            if (mask & bit) out.emplace_back(name);
+        return Value(std::move(out));
+    }
+    return v.value_or(Value());
+}
+
+ValueDict SettingsRegistry::describe(const Setting& setting) const {
+    ValueDict d{{"key", setting.key},
+                {"group", setting.group},
+                {"description", setting.description},
+                {"value", currentValue(setting)}};
+    auto texts = [](const std::vector<std::string>& list) {
+        ValueArray a;
+        for (auto& s : list) a.emplace_back(s);
+        return Value(std::move(a));
+    };
+    std::visit(
+        [&](auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Number>) {
+                d["type"] = "number";
+                d["range"] = Value(ValueArray{kind.minimum, kind.maximum});
+            } else if constexpr (std::is_same_v<K, Choice>) {
+                d["type"] = "string";
+                d["options"] = texts(kind.options);
+            } else if constexpr (std::is_same_v<K, Bool>) {
+                d["type"] = "boolean";
+            } else {
+                d["type"] = "array of strings";
+                d["options"] = texts({"control", "option", "shift", "command"});
+            }
+        },
+        setting.kind);
+    return d;
+}
+
+std::vector<ValueDict> SettingsRegistry::describeAll() const {
+    std::vector<ValueDict> out;
+    for (auto& s : all()) out.push_back(describe(s));
+    return out;
+}
+
+std::vector<std::string> SettingsRegistry::splitModifierNames(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > start) out.push_back(trimBlanks(text.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return out;
+}
+
+Value SettingsRegistry::parseCLIValue(const std::string& text, const Setting& setting) {
+    return std::visit(
+        [&](auto& kind) -> Value {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Number>) {
+                auto d = parseDecimal(text);
+                return d ? Value(*d) : Value();
+            } else if constexpr (std::is_same_v<K, Choice>) {
+                return Value(text);
+            } else if constexpr (std::is_same_v<K, Bool>) {
+                auto b = parseBool(Value(text));
+                return b ? Value(*b) : Value();
+            } else {
+                ValueArray a;
+                for (auto& n : splitModifierNames(text)) a.emplace_back(n);
+                return Value(std::move(a));
+            }
+        },
+        setting.kind);
+}
+
+std::optional<bool> SettingsRegistry::parseBool(const Value& value) {
+    if (auto b = value.asBool()) return *b;
+    if (auto* s = value.asString()) {
+        std::string t = lowercased(*s);
+        if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
+        if (t == "false" || t == "no" || t == "off" || t == "0") return false;
+        return std::nullopt;
+    }
+    if (auto n = value.asNumber()) return *n != 0;
+    return std::nullopt;
+}
+
+std::optional<double> SettingsRegistry::parseNumber(const Value& value) {
+    if (auto n = value.asNumber()) return *n;
+    if (auto* s = value.asString()) return parseDecimal(*s);
+    return std::nullopt;
+}
+
+std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(const std::string& key,
+                                                                              const Value& value) const {
+    const Setting* row = setting(key);
+    if (!row) return UpdateError{UpdateError::Type::unknown, key, {}};
+    auto invalid = [&](std::string reason) { return UpdateError{UpdateError::Type::invalid, key, std::move(reason)}; };
+    return std::visit(
+        [&](auto& kind) -> std::variant<Value, UpdateError> {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Number>) {
+                auto v = parseNumber(value);
+                if (!v) return invalid("expected a number");
+                if (!(kind.minimum <= *v && *v <= kind.maximum))
+                    return invalid("must be between " + displayNumber(kind.minimum) + " and " +
+                                   displayNumber(kind.maximum));
+                return Value(*v);
+            } else if constexpr (std::is_same_v<K, Choice>) {
+                if (auto* s = value.asString())
+                    for (auto& o : kind.options)
+                        if (o == *s) return Value(*s);
+                std::string joined;
+                for (auto& o : kind.options) joined += (joined.empty() ? "" : ", ") + o;
+                return invalid("must be one of " + joined);
+            } else if constexpr (std::is_same_v<K, Bool>) {
+                auto b = parseBool(value);
+                if (!b) return invalid("expected true or false");
+                return Value(*b);
+            } else {
+                std::vector<std::string> names;
+                if (auto* a = value.asArray()) {
+                    bool allText = true;
+                    for (auto& e : *a) allText = allText && e.isString();
+                    if (allText)
+                        for (auto& e : *a) names.push_back(*e.asString());
+                } else if (auto* s = value.asString()) {
+                    names = splitModifierNames(*s);
+                }
+                std::int64_t mask = 0;
+                for (auto& name : names) {
+                    std::string lower = lowercased(name);
+                    bool found = false;
+                    for (auto& [n, bit] : modifierNames())
+                        if (n == lower) {
+                            mask |= bit;
+                            found = true;
+                        }
+                    if (!found) return invalid("unknown modifier " + name + "; use control, option, shift or command");
+                }
+                return Value(mask);
+            }
+        },
+        row->kind);
+}
+
+std::vector<std::string> SettingsRegistry::coupledKeys(const std::string& key) {
+    if (key == "showsMenuBarIcon" || key == "showsDockIcon") return {"showsMenuBarIcon"};
+    return {};
+}
+
+std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const std::string& key, const Value& value) {
+    auto checked = validate(key, value);
+    if (auto* e = std::get_if<UpdateError>(&checked)) return *e;
+    if (!defaults_.set(key, std::get<Value>(checked))) return UpdateError{UpdateError::Type::notSaved, key, {}};
+    if (!coupledKeys(key).empty()) {
+        // The icon rule: when neither icon would show, the menu-bar icon comes back on.
+        auto menu = defaults_.storedObject("showsMenuBarIcon");
+        auto dock = defaults_.storedObject("showsDockIcon");
+        bool menuOff = menu && menu->asBool() == std::optional<bool>(false);
+        bool dockOn = dock && dock->asBool() == std::optional<bool>(true);
+        if (menuOff && !dockOn && !defaults_.set("showsMenuBarIcon", Value(true)))
+            return UpdateError{UpdateError::Type::notSaved, "showsMenuBarIcon", {}};
+    }
+    return std::nullopt;
+}
+
+} // namespace pierwick

@@ -1,0 +1,70 @@
+#pragma once
+// The command line's table of settings: key, group, description and kind, with the reading,
+// parsing, validation and writing rules of each kind. Works on the defaults directly.
+
+#include "UserDefaults.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pierwick {
+
+class SettingsRegistry {
+public:
+    struct Number {
+        double minimum, maximum;
+    };
+    struct Choice {
+        std::vector<std::string> options;
+    };
+    struct Bool {};
+    struct Modifiers {};
+    using Kind = std::variant<Number, Choice, Bool, Modifiers>;
+
+    struct Setting {
+        std::string key, group, description;
+        Kind kind;
+    };
+
+    struct UpdateError {
+        enum class Type { unknown, invalid, notSaved };
+        Type type;
+        std::string key;
+        std::string reason;
+        std::string description() const;
+    };
+
+    // Reads and writes `defaults` (the app's domain; nothing needs to be registered).
+    explicit SettingsRegistry(UserDefaults& defaults) : defaults_(defaults) {}
+
+    static const std::vector<Setting>& all();
+    static const Setting* setting(const std::string& key);
+    // Modifier names in reading order with their bits: control 4, option 2, shift 8, command 1.
+    static const std::vector<std::pair<std::string, std::int64_t>>& modifierNames();
+
+    platform::Value currentValue(const Setting& setting) const;
+    platform::ValueDict describe(const Setting& setting) const;
+    std::vector<platform::ValueDict> describeAll() const;
+
+    // Command-line text to a value of the setting's kind; null where a number or flag did not parse.
+    static platform::Value parseCLIValue(const std::string& text, const Setting& setting);
+    static std::optional<bool> parseBool(const platform::Value& value);
+    static std::optional<double> parseNumber(const platform::Value& value);
+    // Splits at commas, drops empty pieces and trims blanks (not line breaks) from each.
+    static std::vector<std::string> splitModifierNames(const std::string& text);
+
+    // The value that writing `value` to `key` would store, or why it is refused. Writes nothing.
+    std::variant<platform::Value, UpdateError> validate(const std::string& key, const platform::Value& value) const;
+    // Validates, writes, then applies the icon rule. Returns the error and writes nothing on failure.
+    std::optional<UpdateError> set(const std::string& key, const platform::Value& value);
+
+    // Keys that set() may write besides its own.
+    static std::vector<std::string> coupledKeys(const std::string& key);
+
+private:
+    UserDefaults& defaults_;
+};
+
+} // namespace pierwick

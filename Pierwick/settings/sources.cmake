@@ -1,0 +1,6 @@
+list(APPEND PIERWICK_BASE_SOURCES
+  settings/AccentChoice.cpp
+  settings/AppIconOption.cpp
+  settings/AppIconChoice.cpp
+  settings/Accent.cpp
+)

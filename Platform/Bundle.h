@@ -1,0 +1,32 @@
+#pragma once
+// The main bundle: where the running executable lives and what its Info.plist says.
+
+#include "Value.h"
+
+#include <optional>
+#include <string>
+
+namespace pierwick::platform {
+
+class Bundle {
+public:
+    virtual ~Bundle() = default;
+
+    // The executable's path as it was started (not resolved through links); empty when unknown.
+    virtual std::string executablePath() const = 0;
+    // The bundle folder (".../Pierwick.app"); for an executable outside a bundle, its own folder.
+    virtual std::string bundlePath() const = 0;
+    // The Info.plist dictionary; empty when the bundle has none.
+    virtual const ValueDict& infoDictionary() const = 0;
+    // Contents/Resources of the bundle.
+    virtual std::string resourcesPath() const = 0;
+
+    std::optional<std::string> bundleIdentifier() const { return infoString("CFBundleIdentifier"); }
+    std::optional<std::string> infoString(const std::string& key) const {
+        auto it = infoDictionary().find(key);
+        if (it == infoDictionary().end() || !it->second.isString()) return std::nullopt;
+        return *it->second.asString();
+    }
+};
+
+} // namespace pierwick::platform

@@ -1,0 +1,28 @@
+#pragma once
+// User defaults: one key-value store per domain, shared by every process of the user.
+// Mirrors the system's application preferences: copy a value, set or remove one key, synchronise.
+
+#include "Value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pierwick::platform {
+
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    // The stored value, or empty when the key holds nothing.
+    virtual std::optional<Value> value(const std::string& domain, const std::string& key) = 0;
+    // Stores `value` under `key`; an empty value removes the key. Returns false when the write failed.
+    virtual bool setValue(const std::string& domain, const std::string& key,
+                          const std::optional<Value>& value) = 0;
+    // Re-reads the domain from storage, so other processes' writes become visible.
+    virtual bool synchronize(const std::string& domain) = 0;
+    // Every stored key of the domain.
+    virtual std::vector<std::string> keys(const std::string& domain) = 0;
+};
+
+} // namespace pierwick::platform

@@ -1,0 +1,53 @@
+#pragma once
+// Distributed notifications as signals on the D-Bus session bus.
+// Posting needs no main loop; observing runs a reader thread that hands each notification to the main loop.
+
+#include "Platform/DistributedNotifications.h"
+#include "Platform/MainLoop.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct DBusConnection;
+
+namespace pierwick::host {
+
+class DBusNotifications final : public platform::DistributedNotifications {
+public:
+    static constexpr const char* kPath = "/com/quillmoor/pierwick/DistributedNotifications";
+    static constexpr const char* kInterface = "com.quillmoor.pierwick.DistributedNotifications";
+    static constexpr const char* kMember = "Posted";
+
+    // `loop` receives observed notifications; it may be null in a process that only posts.
+    explicit DBusNotifications(platform::MainLoop* loop = nullptr);
+    ~DBusNotifications() override;
+
+    bool post(const std::string& name) override;
+    ObserverId observe(const std::string& name, std::function<void()> handler) override;
+    void removeObserver(ObserverId id) override;
+
+private:
+    bool startReader();
+    void readLoop();
+    void deliver(const std::string& name);
+
+    platform::MainLoop* loop_;
+    DBusConnection* sender_ = nullptr;
+    DBusConnection* reader_ = nullptr;
+    std::thread thread_;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+
+    struct Observer {
+        std::string name;
+        std::shared_ptr<std::function<void()>> handler;
+    };
+    std::mutex mutex_;
+    std::map<ObserverId, Observer> observers_;
+    ObserverId nextId_ = 1;
+};
+
+} // namespace pierwick::host

@@ -1,0 +1,53 @@
+#include "HostBundle.h"
+
+#include "PropertyList.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/auxv.h>
+#include <unistd.h>
+
+namespace pierwick::host {
+
+namespace {
+
+std::string dirname(const std::string& p) {
+    auto slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+std::string HostBundle::startedExecutablePath() {
+    auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    return name ? name : "";
+}
+
+HostBundle::HostBundle(std::string executablePath) {
+    if (!executablePath.empty() && executablePath[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) executablePath = std::string(cwd) + "/" + executablePath;
+    }
+    executable_ = std::move(executablePath);
+    if (executable_.empty()) return;
+    std::string dir = dirname(executable_);
+    if (endsWith(dir, "/Contents/MacOS")) {
+        std::string contents = dirname(dir);
+        bundle_ = dirname(contents);
+        resources_ = contents + "/Resources";
+        std::ifstream in(contents + "/Info.plist", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (auto root = PropertyList::decode(bytes.str()); root && root->isDictionary()) info_ = *root->asDictionary();
+    } else {
+        bundle_ = dir;
+        resources_ = dir;
+    }
+}
+
+} // namespace pierwick::host

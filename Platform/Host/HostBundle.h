@@ -1,0 +1,26 @@
+#pragma once
+// The main bundle found from the executable's path, laid out as on macOS:
+// X.app/Contents/{MacOS/<exe>, Info.plist, Resources}.
+
+#include "Platform/Bundle.h"
+
+namespace pierwick::host {
+
+class HostBundle final : public platform::Bundle {
+public:
+    // `executablePath` as started; relative paths are taken against the working folder.
+    explicit HostBundle(std::string executablePath);
+    // The path this process was started with (the kernel's record of the exec'd file name).
+    static std::string startedExecutablePath();
+
+    std::string executablePath() const override { return executable_; }
+    std::string bundlePath() const override { return bundle_; }
+    const platform::ValueDict& infoDictionary() const override { return info_; }
+    std::string resourcesPath() const override { return resources_; }
+
+private:
+    std::string executable_, bundle_, resources_;
+    platform::ValueDict info_;
+};
+
+} // namespace pierwick::host

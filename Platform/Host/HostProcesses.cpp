@@ -1,0 +1,218 @@
+#include "HostProcesses.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pierwick::host {
+
+namespace {
+
+std::vector<char*> argv(const std::string& path, const std::vector<std::string>& args, std::vector<std::string>& keep) {
+    keep.clear();
+    keep.push_back(path);
+    keep.insert(keep.end(), args.begin(), args.end());
+    std::vector<char*> out;
+    for (auto& s : keep) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+double bootTime() {
+    std::ifstream in("/proc/stat");
+    std::string word;
+    while (in >> word)
+        if (word == "btime") {
+            double t = 0;
+            in >> t;
+            return t;
+        }
+    return 0;
+}
+
+// Start time from /proc/<pid>/stat (field 22, clock ticks after boot).
+double startTimeOf(const std::string& pid, double boot) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+        if (i == 22) return boot + std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return 0;
+}
+
+int openMarker(const std::string& name) {
+    std::string folder = HostProcesses::runtimeFolder();
+    if (folder.empty() || name.find('/') != std::string::npos) return -1;
+    return ::open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+int HostProcesses::ownPid() const { return static_cast<int>(::getpid()); }
+unsigned HostProcesses::ownUid() const { return ::getuid(); }
+std::string HostProcesses::ownExecutablePath() const { return resolvePath("/proc/self/exe"); }
+
+std::vector<platform::ProcessInfo> HostProcesses::list() const {
+    std::vector<platform::ProcessInfo> out;
+    DIR* dir = ::opendir("/proc");
+    if (!dir) return out;
+    double boot = bootTime();
+    while (dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (*end || pid <= 0) continue;
+        std::string base = std::string("/proc/") + e->d_name;
+        struct stat st {};
+        if (::stat(base.c_str(), &st) != 0) continue;
+        platform::ProcessInfo info;
+        info.pid = static_cast<int>(pid);
+        info.uid = st.st_uid;
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink((base + "/exe").c_str(), buf, sizeof buf - 1);
+        if (n > 0) info.executablePath.assign(buf, static_cast<size_t>(n));
+        info.startTime = startTimeOf(e->d_name, boot);
+        out.push_back(std::move(info));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::string HostProcesses::resolvePath(const std::string& path) const {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+void HostProcesses::exec(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> keep;
+    auto v = argv(args.empty() ? path : args[0], {args.begin() + (args.empty() ? 0 : 1), args.end()}, keep);
+    ::execv(path.c_str(), v.data());
+}
+
+platform::ChildResult HostProcesses::run(const std::string& path, const std::vector<std::string>& args,
+                                         double timeoutSeconds) {
+    platform::ChildResult result;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return result;
+    std::vector<std::string> keep;
+    auto v = argv(path, args, keep);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return result;
+    }
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 2);
+        }
+        ::execv(path.c_str(), v.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    result.started = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    char buf[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            break;
+        }
+        pollfd p{out[0], POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) continue;
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        result.output.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (result.timedOut) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!result.timedOut && WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+        result.started = result.exitStatus != 127 || !result.output.empty();
+    }
+    return result;
+}
+
+std::optional<int> HostProcesses::spawn(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> keep;
+    auto v = argv(path, args, keep);
+    pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        ::setsid();
+        ::execv(path.c_str(), v.data());
+        ::_exit(127);
+    }
+    return static_cast<int>(pid);
+}
+
+bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }
+
+std::string HostProcesses::runtimeFolder() {
+    std::string base;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) base = std::string(r) + "/pierwick";
+    else base = "/tmp/pierwick-" + std::to_string(::getuid());
+    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    // Only a folder of our own that nobody else can write is safe to keep markers in.
+    if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0077) != 0)
+        return {};
+    return base;
+}
+
+bool HostProcesses::holdMarker(const std::string& name) {
+    if (held_.count(name)) return true;
+    int fd = openMarker(name);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &fl) != 0) {
+        ::close(fd);
+        return false;
+    }
+    held_[name] = fd; // the descriptor stays open, and the lock held, until the process ends
+    return true;
+}
+
+std::optional<int> HostProcesses::markerHolder(const std::string& name) const {
+    if (held_.count(name)) return std::nullopt;
+    int fd = openMarker(name);
+    if (fd < 0) return std::nullopt;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    std::optional<int> holder;
+    if (::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) holder = static_cast<int>(fl.l_pid);
+    ::close(fd);
+    return holder;
+}
+
+} // namespace pierwick::host

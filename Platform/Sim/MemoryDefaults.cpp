@@ -1,0 +1,38 @@
+#include "MemoryDefaults.h"
+
+namespace pierwick::sim {
+
+std::optional<platform::Value> MemoryDefaults::value(const std::string& domain, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto d = domains_.find(domain);
+    if (d == domains_.end()) return std::nullopt;
+    auto it = d->second.find(key);
+    if (it == d->second.end()) return std::nullopt;
+    return it->second;
+}
+
+bool MemoryDefaults::setValue(const std::string& domain, const std::string& key,
+                              const std::optional<platform::Value>& value) {
+    std::lock_guard lock(mutex_);
+    ++writes_[domain];
+    if (value) domains_[domain][key] = *value;
+    else domains_[domain].erase(key);
+    return true;
+}
+
+bool MemoryDefaults::synchronize(const std::string&) { return true; }
+
+std::vector<std::string> MemoryDefaults::keys(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& [k, v] : domains_[domain]) out.push_back(k);
+    return out;
+}
+
+int MemoryDefaults::writeCount(const std::string& domain) const {
+    std::lock_guard lock(mutex_);
+    auto it = writes_.find(domain);
+    return it == writes_.end() ? 0 : it->second;
+}
+
+} // namespace pierwick::sim

@@ -1,0 +1,28 @@
+#pragma once
+// User defaults held in memory, for tests and the simulated desktop.
+
+#include "Platform/Defaults.h"
+
+#include <map>
+#include <mutex>
+
+namespace pierwick::sim {
+
+class MemoryDefaults final : public platform::Defaults {
+public:
+    std::optional<platform::Value> value(const std::string& domain, const std::string& key) override;
+    bool setValue(const std::string& domain, const std::string& key,
+                  const std::optional<platform::Value>& value) override;
+    bool synchronize(const std::string& domain) override;
+    std::vector<std::string> keys(const std::string& domain) override;
+
+    // How many writes each domain has seen.
+    int writeCount(const std::string& domain) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, platform::ValueDict> domains_;
+    std::map<std::string, int> writes_;
+};
+
+} // namespace pierwick::sim

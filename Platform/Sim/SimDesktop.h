@@ -1,0 +1,58 @@
+#pragma once
+// The simulated desktop: one consistent world of screens, running applications with their
+// Accessibility trees and windows, the Dock, the menu bar, permissions, foreign preference domains,
+// services and input. The sim backends of the ports work on it; tests build scenes through it.
+// It runs on whatever main loop it is given, so it is deterministic under virtual time.
+
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pierwick::sim {
+
+// One running application of the simulated desktop.
+struct SimApp {
+    int pid = 0;
+    std::string bundleIdentifier;
+    std::string bundlePath;     // ".../Name.app"
+    std::string executablePath; // ".../Name.app/Contents/MacOS/Name"
+    std::string name;
+    enum class Policy { regular, accessory, prohibited } activationPolicy = Policy::regular;
+    bool hidden = false;
+    bool active = false;
+    bool terminated = false;
+    double launchTime = 0; // wall-clock seconds
+};
+
+class SimDesktop {
+public:
+    explicit SimDesktop(platform::MainLoop& loop) : loop_(loop) {}
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
+
+    platform::MainLoop& loop() { return loop_; }
+
+    // Adds a running application; a pid of 0 takes the next free one. Returns the pid.
+    int addApp(SimApp app);
+    // The application with this pid, or null (also after it terminated).
+    SimApp* app(int pid);
+    SimApp* appWithBundleIdentifier(const std::string& bundleIdentifier);
+    // Every application that is still running, in launch order.
+    std::vector<SimApp*> runningApps();
+    // Ends an application as if it quit.
+    void terminateApp(int pid);
+
+    // The permissions this process has been granted.
+    struct Permissions {
+        bool accessibility = false;
+    } permissions;
+
+private:
+    platform::MainLoop& loop_;
+    std::vector<SimApp> apps_;
+    int nextPid_ = 500;
+};
+
+} // namespace pierwick::sim

@@ -1,0 +1,35 @@
+#pragma once
+// Distributed notifications within one process, delivered on the main loop.
+
+#include "Platform/DistributedNotifications.h"
+#include "Platform/MainLoop.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace pierwick::sim {
+
+class SimNotifications final : public platform::DistributedNotifications {
+public:
+    explicit SimNotifications(platform::MainLoop& loop) : loop_(loop) {}
+
+    bool post(const std::string& name) override;
+    ObserverId observe(const std::string& name, std::function<void()> handler) override;
+    void removeObserver(ObserverId id) override;
+
+    // Every name posted so far, in order.
+    const std::vector<std::string>& posted() const { return posted_; }
+
+private:
+    struct Observer {
+        std::string name;
+        std::shared_ptr<std::function<void()>> handler;
+    };
+    platform::MainLoop& loop_;
+    std::map<ObserverId, Observer> observers_;
+    ObserverId nextId_ = 1;
+    std::vector<std::string> posted_;
+};
+
+} // namespace pierwick::sim

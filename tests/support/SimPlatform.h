@@ -1,0 +1,30 @@
+#pragma once
+// A test fixture's whole platform: the simulated desktop on a virtual main loop, in-memory defaults,
+// in-process notifications, a fixed bundle and a recording log.
+
+#include "Platform/Platform.h"
+#include "Platform/Sim/MemoryDefaults.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimNotifications.h"
+#include "Platform/Sim/VirtualMainLoop.h"
+#include "Platform/Sim/SimProcesses.h"
+#include "Platform/Sim/SimBundle.h"
+#include "Platform/Sim/RecordingLog.h"
+#include "Platform/Sim/SimContainerPreferences.h"
+
+namespace pierwick::test {
+
+struct SimPlatform {
+    sim::VirtualMainLoop loop;
+    sim::SimDesktop desktop{loop};
+    sim::MemoryDefaults defaults;
+    sim::SimNotifications notifications{loop};
+    sim::RecordingLog log;
+    sim::SimBundle bundle;
+    sim::SimProcesses processes;
+    sim::SimContainerPreferences containerPreferences;
+
+    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences};
+};
+
+} // namespace pierwick::test

@@ -1,0 +1,65 @@
+#pragma once
+// The workspace: running applications and what can be done to them, opening applications and
+// addresses, launch and activation notices, and this application's own activation policy and icon.
+
+#include "Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pierwick::platform {
+
+enum class ActivationPolicy { regular, accessory, prohibited };
+
+struct RunningApplication {
+    int pid = 0;
+    std::string bundleIdentifier; // empty when the application has none
+    std::string bundlePath;       // ".../Name.app", empty when unknown
+    std::string executablePath;
+    std::string name;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    bool hidden = false;
+    bool active = false;
+    bool terminated = false;
+    double launchTime = 0; // wall-clock seconds, 0 when unknown
+};
+
+class Workspace {
+public:
+    using ObserverId = std::uint64_t;
+    enum class Notice { willLaunch, didLaunch, didTerminate, didActivate };
+
+    virtual ~Workspace() = default;
+
+    // Every running application, in launch order.
+    virtual std::vector<RunningApplication> runningApplications() = 0;
+    virtual std::optional<RunningApplication> application(int pid) = 0;
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+
+    virtual bool activate(int pid, bool allWindows) = 0;
+    virtual bool hide(int pid) = 0;
+    virtual bool unhide(int pid) = 0;
+    // Asks the application to quit.
+    virtual bool terminate(int pid) = 0;
+    virtual bool forceTerminate(int pid) = 0;
+    // Opens (launches or activates) the application bundle at `bundlePath`.
+    virtual bool openApplication(const std::string& bundlePath, bool activate) = 0;
+    // Opens an address such as a System Settings pane.
+    virtual bool openURL(const std::string& url) = 0;
+
+    // Calls `handler` on the main loop with the application concerned.
+    virtual ObserverId observe(Notice notice, std::function<void(const RunningApplication&)> handler) = 0;
+    virtual void removeObserver(ObserverId id) = 0;
+
+    // This application's own policy and Dock icon picture (empty path: the bundle's own icon).
+    virtual ActivationPolicy activationPolicy() = 0;
+    virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
+    virtual void setApplicationIconImage(const std::string& picturePath) = 0;
+    // This application brings itself forward.
+    virtual void activateSelf() = 0;
+};
+
+} // namespace pierwick::platform

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "MainLoop.h"
 #include "Processes.h"
+#include "Workspace.h"
 
 namespace pierwick::platform {
 
@@ -20,6 +21,7 @@ struct Platform {
     Bundle& bundle;
     Processes& processes;
     ContainerPreferences& containerPreferences;
+    Workspace& workspace;
 };
 
 } // namespace pierwick::platform

@@ -11,6 +11,7 @@
 #include "Platform/Sim/SimBundle.h"
 #include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimContainerPreferences.h"
+#include "Platform/Sim/SimWorkspace.h"
 
 namespace pierwick::test {
 
@@ -23,8 +24,9 @@ struct SimPlatform {
     sim::SimBundle bundle;
     sim::SimProcesses processes;
     sim::SimContainerPreferences containerPreferences;
+    sim::SimWorkspace workspace{desktop, processes.pid};
 
-    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences};
+    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace};
 };
 
 } // namespace pierwick::test

@@ -1,0 +1,151 @@
+#include "SimWorkspace.h"
+
+#include <memory>
+
+namespace pierwick::sim {
+
+using platform::ActivationPolicy;
+using platform::RunningApplication;
+
+platform::RunningApplication SimWorkspace::describe(const SimApp& app) const {
+    RunningApplication r;
+    r.pid = app.pid;
+    r.bundleIdentifier = app.bundleIdentifier;
+    r.bundlePath = app.bundlePath;
+    r.executablePath = app.executablePath;
+    r.name = app.name;
+    switch (app.activationPolicy) {
+    case SimApp::Policy::regular: r.activationPolicy = ActivationPolicy::regular; break;
+    case SimApp::Policy::accessory: r.activationPolicy = ActivationPolicy::accessory; break;
+    case SimApp::Policy::prohibited: r.activationPolicy = ActivationPolicy::prohibited; break;
+    }
+    r.hidden = app.hidden;
+    r.active = app.active;
+    r.terminated = app.terminated;
+    r.launchTime = app.launchTime;
+    return r;
+}
+
+std::vector<RunningApplication> SimWorkspace::runningApplications() {
+    std::vector<RunningApplication> out;
+    for (SimApp* app : desktop_.runningApps()) out.push_back(describe(*app));
+    return out;
+}
+
+std::optional<RunningApplication> SimWorkspace::application(int pid) {
+    if (SimApp* app = desktop_.app(pid)) return describe(*app);
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> SimWorkspace::frontmostApplication() {
+    for (SimApp* app : desktop_.runningApps())
+        if (app->active) return describe(*app);
+    return std::nullopt;
+}
+
+bool SimWorkspace::activate(int pid, bool) {
+    SimApp* target = desktop_.app(pid);
+    if (!target) return false;
+    for (SimApp* app : desktop_.runningApps()) app->active = false;
+    target->active = true;
+    target->hidden = false;
+    notify(Notice::didActivate, pid);
+    return true;
+}
+
+bool SimWorkspace::hide(int pid) {
+    SimApp* app = desktop_.app(pid);
+    if (!app) return false;
+    app->hidden = true;
+    app->active = false;
+    return true;
+}
+
+bool SimWorkspace::unhide(int pid) {
+    SimApp* app = desktop_.app(pid);
+    if (!app) return false;
+    app->hidden = false;
+    return true;
+}
+
+bool SimWorkspace::terminate(int pid) {
+    if (!desktop_.app(pid)) return false;
+    if (!ignoresQuit.count(pid)) quit(pid);
+    return true;
+}
+
+bool SimWorkspace::forceTerminate(int pid) {
+    if (!desktop_.app(pid)) return false;
+    quit(pid);
+    return true;
+}
+
+bool SimWorkspace::openApplication(const std::string& bundlePath, bool activateIt) {
+    openedApplications.push_back(bundlePath);
+    for (SimApp* app : desktop_.runningApps())
+        if (app->bundlePath == bundlePath) {
+            if (activateIt) activate(app->pid, false);
+            return true;
+        }
+    return false;
+}
+
+bool SimWorkspace::openURL(const std::string& url) {
+    if (url.empty()) return false;
+    openedURLs.push_back(url);
+    return true;
+}
+
+platform::Workspace::ObserverId SimWorkspace::observe(Notice notice,
+                                                      std::function<void(const RunningApplication&)> handler) {
+    ObserverId id = nextId_++;
+    observers_[id] = {notice, std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
+    return id;
+}
+
+void SimWorkspace::removeObserver(ObserverId id) { observers_.erase(id); }
+
+bool SimWorkspace::setActivationPolicy(ActivationPolicy policy) {
+    policy_ = policy;
+    policyChanges.push_back(policy);
+    return true;
+}
+
+void SimWorkspace::activateSelf() {
+    ++selfActivations;
+    if (desktop_.app(ownPid_)) activate(ownPid_, false);
+}
+
+int SimWorkspace::launch(SimApp app) {
+    app.terminated = false;
+    int pid = desktop_.addApp(std::move(app));
+    notify(Notice::willLaunch, pid);
+    notify(Notice::didLaunch, pid);
+    return pid;
+}
+
+void SimWorkspace::quit(int pid) {
+    SimApp* app = desktop_.app(pid);
+    if (!app) return;
+    RunningApplication last = describe(*app);
+    desktop_.terminateApp(pid);
+    last.terminated = true;
+    last.active = false;
+    notify(Notice::didTerminate, last);
+}
+
+void SimWorkspace::notify(Notice notice, int pid) {
+    if (SimApp* app = desktop_.app(pid)) notify(notice, describe(*app));
+}
+
+void SimWorkspace::notify(Notice notice, const RunningApplication& app) {
+    for (auto& [id, observer] : observers_) {
+        if (observer.notice != notice) continue;
+        std::weak_ptr<std::function<void(const RunningApplication&)>> weak = observer.handler;
+        desktop_.loop().post([weak, app] {
+            if (auto handler = weak.lock()) (*handler)(app);
+        });
+    }
+}
+
+} // namespace pierwick::sim

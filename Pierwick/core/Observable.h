@@ -83,13 +83,16 @@ public:
 
 protected:
     void recordRead() const {
-        if (auto& t = observation::currentTracker()) trackers_.push_back(t);
+        auto& t = observation::currentTracker();
+        if (!t) return;
+        // Scopes that already fired elsewhere are done with this value.
+        std::erase_if(trackers_, [](const auto& k) { return k->fired; });
+        trackers_.push_back(t);
     }
     void willChange() {
         auto trackers = std::move(trackers_);
         trackers_.clear();
-        for (auto& w : trackers)
-            if (auto t = w.lock()) t->fire();
+        for (auto& t : trackers) t->fire();
     }
     void didChange() {
         std::vector<std::shared_ptr<std::function<void()>>> list;
@@ -100,7 +103,8 @@ protected:
 private:
     std::shared_ptr<int> life_;
     std::map<int, std::shared_ptr<std::function<void()>>> observers_;
-    mutable std::vector<std::weak_ptr<observation::Tracker>> trackers_;
+    // Held strongly: a scope lives until one of the values it read changes.
+    mutable std::vector<std::shared_ptr<observation::Tracker>> trackers_;
     int nextId_ = 1;
 };
 

@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,19 @@ using platform::Value;
 std::string real(double d) {
     if (std::isnan(d)) return "nan";
     if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-    char buf[40];
-    for (int precision = 1; precision <= 17; ++precision) {
+    char buf[400];
+    int precision = 1;
+    for (; precision < 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, d);
         if (std::strtod(buf, nullptr) == d) break;
+    }
+    // Plain digits in the everyday range, as people write numbers; exponents outside it.
+    const double magnitude = std::fabs(d);
+    if (d == 0 || (magnitude >= 1e-4 && magnitude < 1e16)) {
+        int exponent = d == 0 ? 0 : static_cast<int>(std::floor(std::log10(magnitude)));
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, precision - 1 - exponent), d);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, d);
     }
     std::string s = buf;
     if (s.find_first_of(".e") == std::string::npos) s += ".0";

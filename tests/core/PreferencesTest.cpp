@@ -1,0 +1,122 @@
+#include "Pierwick/core/Preferences.h"
+#include "Platform/Sim/MemoryDefaults.h"
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+using platform::Value;
+
+namespace {
+
+struct Store : ::testing::Test {
+    sim::MemoryDefaults memory;
+    UserDefaults defaults{memory};
+    void store(const std::string& key, Value v) { defaults.set(key, std::move(v)); }
+    Value stored(const std::string& key) { return defaults.storedObject(key).value_or(Value()); }
+};
+
+} // namespace
+
+TEST_F(Store, DefaultsTableHas28TypedEntries) {
+    const auto& table = Preferences::defaultValues();
+    ASSERT_EQ(table.size(), 28u);
+    EXPECT_EQ(table[2].first, "accentColor");
+    EXPECT_TRUE(Preferences::defaultValue("thumbnailWidth")->isReal());
+    EXPECT_TRUE(Preferences::defaultValue("dragModifiers")->isInteger());
+    EXPECT_FALSE(Preferences::defaultValue("snapShortcuts"));
+    EXPECT_FALSE(Preferences::defaultValue("appIcon"));
+}
+
+TEST_F(Store, FreshUserReadsDefaultsAndStoresNothing) {
+    Preferences p(defaults);
+    EXPECT_TRUE(p.showsMenuBarIcon.get());
+    EXPECT_FALSE(p.showsDockIcon.get());
+    EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 0.1);
+    EXPECT_DOUBLE_EQ(p.thumbnailWidth.get(), 220.0);
+    EXPECT_EQ(p.dragModifiers.get(), 6);
+    EXPECT_EQ(p.middleClickAction.get(), DockAction::newWindow);
+    EXPECT_EQ(p.scrollDownAction.get(), DockAction::hide);
+    EXPECT_TRUE(p.snapShortcuts.get().empty());
+    EXPECT_EQ(memory.writeCount(UserDefaults::kAppDomain), 0);
+}
+
+TEST_F(Store, DockIconRuleAndFallbacksAtCreationAndReload) {
+    store("showsDockIcon", false);
+    store("showsMenuBarIcon", false);
+    store("middleClickAction", "Quit");
+    store("snapShortcuts", Value(platform::ValueDict{{"maximize", "36:6144"}, {"bad", std::int64_t{1}}}));
+    store("hoverDelay", 5.0);
+    Preferences p(defaults);
+    EXPECT_TRUE(p.showsMenuBarIcon.get());
+    EXPECT_EQ(stored("showsMenuBarIcon"), Value(false)); // not written back at creation
+    EXPECT_EQ(p.middleClickAction.get(), DockAction::none);
+    EXPECT_TRUE(p.snapShortcuts.get().empty());
+    EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 5.0); // never clamped
+
+    p.reload();
+    EXPECT_EQ(stored("showsMenuBarIcon"), Value(true));
+    EXPECT_EQ(stored("middleClickAction"), Value("none"));
+    EXPECT_EQ(stored("snapShortcuts"), Value(platform::ValueDict{}));
+    EXPECT_EQ(stored("thumbnailWidth"), Value(220.0)); // every key written back explicitly
+}
+
+TEST_F(Store, DockOnlyKeepsBothStoredValues) {
+    store("showsDockIcon", true);
+    store("showsMenuBarIcon", false);
+    Preferences p(defaults);
+    EXPECT_FALSE(p.showsMenuBarIcon.get());
+    EXPECT_TRUE(p.showsDockIcon.get());
+}
+
+TEST_F(Store, AssignmentWritesAlwaysAndNotifiesOnlyOnChange) {
+    Preferences p(defaults);
+    int told = 0;
+    auto sub = p.hoverDelay.observe([&] { ++told; });
+    p.hoverDelay.set(0.1);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(stored("hoverDelay"), Value(0.1));
+    p.hoverDelay.set(0.4);
+    EXPECT_EQ(told, 1);
+    p.middleClickAction.set(DockAction::hideOthers);
+    EXPECT_EQ(stored("middleClickAction"), Value("hideOthers"));
+    p.dragModifiers.set(9);
+    EXPECT_TRUE(stored("dragModifiers").isInteger());
+
+    int shortcuts = 0;
+    auto sub2 = p.snapShortcuts.observe([&] { ++shortcuts; });
+    p.snapShortcuts.setEntry("maximize", "36:6144");
+    p.snapShortcuts.setEntry("maximize", "36:6144"); // in place: notifies without comparing
+    EXPECT_EQ(shortcuts, 2);
+    EXPECT_EQ(stored("snapShortcuts"), Value(platform::ValueDict{{"maximize", "36:6144"}}));
+    p.snapShortcuts.removeEntry("maximize");
+    EXPECT_EQ(stored("snapShortcuts"), Value(platform::ValueDict{}));
+}
+
+TEST_F(Store, ReloadTellsOnlyChangedPropertiesOnce) {
+    Preferences p(defaults);
+    std::vector<std::string> told;
+    auto a = p.snappingEnabled.observe([&] { told.push_back("snappingEnabled"); });
+    auto b = p.previewsEnabled.observe([&] { told.push_back("previewsEnabled"); });
+    store("snappingEnabled", false);
+    p.reload();
+    EXPECT_EQ(told, std::vector<std::string>{"snappingEnabled"});
+    p.reload();
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(Store, TrackingScopeFiresOnceBeforeAnyReadPropertyChanges) {
+    Preferences p(defaults);
+    int fired = 0;
+    bool sawOld = false;
+    withObservationTracking([&] { return p.previewsEnabled.get() && p.snappingEnabled.get(); },
+                            [&] {
+                                ++fired;
+                                sawOld = p.snappingEnabled.get(); // still the old value: told before the change
+                            });
+    p.hoverDelay.set(0.7); // not read in the scope
+    EXPECT_EQ(fired, 0);
+    p.snappingEnabled.set(false);
+    p.previewsEnabled.set(false);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(sawOld);
+}

@@ -1,0 +1,6 @@
+pierwick_test(pierwick_platform_tests
+  SOURCES
+    platform/PropertyListTest.cpp
+    platform/HostDefaultsTest.cpp
+    platform/VirtualMainLoopTest.cpp
+  LIBS pierwick_host pierwick_sim)

@@ -5,3 +5,9 @@ pierwick_test(pierwick_core_tests
     core/CommandLineTest.cpp
     core/SmallTypesTest.cpp
   LIBS pierwick_base pierwick_sim)
+
+# The real executable in separate processes, with a D-Bus listener.
+pierwick_test(pierwick_cli_process_tests
+  SOURCES core/CommandLineProcessTest.cpp
+  LIBS pierwick_host pierwick_sim)
+add_dependencies(pierwick_cli_process_tests Pierwick)

@@ -92,6 +92,10 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
     auto root = host::PropertyList::decode(bytes);
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->find("hoverDelay")->isReal());
+    if (fs::exists("/usr/bin/plistutil")) {
+        Result other = run("/usr/bin/plistutil", "-i '" + settingsFile().string() + "'");
+        EXPECT_NE(other.out.find("<key>hoverDelay</key>"), std::string::npos) << other.out << other.err;
+    }
 
     // The signal crosses the bus on its own thread; wait for it, bounded.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

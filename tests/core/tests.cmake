@@ -4,6 +4,7 @@ pierwick_test(pierwick_core_tests
     core/PreferencesTest.cpp
     core/CommandLineTest.cpp
     core/SmallTypesTest.cpp
+    core/SettingsChangeTest.cpp
   LIBS pierwick_base pierwick_sim)
 
 # The real executable in separate processes, with a D-Bus listener.

@@ -2,13 +2,20 @@
 // Every port of the platform layer, built by each executable's composition root (or a test fixture)
 // and handed to whatever needs it.
 
+#include "Accessibility.h"
 #include "Bundle.h"
+#include "Calendar.h"
 #include "ContainerPreferences.h"
 #include "Defaults.h"
 #include "DistributedNotifications.h"
+#include "HotKeys.h"
+#include "KeyboardLayout.h"
 #include "Log.h"
 #include "MainLoop.h"
 #include "Processes.h"
+#include "ScreenCapture.h"
+#include "Screens.h"
+#include "WindowServer.h"
 #include "Workspace.h"
 
 namespace pierwick::platform {
@@ -22,6 +29,13 @@ struct Platform {
     Processes& processes;
     ContainerPreferences& containerPreferences;
     Workspace& workspace;
+    Screens& screens;
+    Accessibility& accessibility;
+    WindowServer& windowServer;
+    ScreenCapture& screenCapture;
+    Calendar& calendar;
+    HotKeys& hotKeys;
+    KeyboardLayout& keyboardLayout;
 };
 
 } // namespace pierwick::platform

@@ -5,8 +5,16 @@
 // It runs on whatever main loop it is given, so it is deterministic under virtual time.
 
 #include "Platform/MainLoop.h"
+#include "SimAccessibility.h"
+#include "SimCalendar.h"
+#include "SimHotKeys.h"
+#include "SimKeyboardLayout.h"
+#include "SimScreenCapture.h"
+#include "SimScreens.h"
+#include "SimWindowServer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +55,22 @@ public:
     // The permissions this process has been granted.
     struct Permissions {
         bool accessibility = false;
+        bool screenRecording = false;
+        // What the quick Screen Recording check reports, when it lags behind the real state.
+        std::optional<bool> screenRecordingPreflight;
+        // The system prompt's answer when the app asks for Screen Recording.
+        bool screenRecordingGrantedOnRequest = false;
     } permissions;
+
+    // Screens, windows with their Accessibility trees, captures, hot keys, keyboard and calendars;
+    // each part is also the sim backend of its port.
+    SimScreens screens;
+    SimWindowServer windowServer{*this};
+    SimAccessibility accessibility{*this};
+    SimScreenCapture screenCapture{*this};
+    SimHotKeys hotKeys;
+    SimKeyboardLayout keyboardLayout;
+    SimCalendar calendar;
 
 private:
     platform::MainLoop& loop_;

@@ -26,7 +26,10 @@ struct SimPlatform {
     sim::SimContainerPreferences containerPreferences;
     sim::SimWorkspace workspace{desktop, processes.pid};
 
-    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace};
+    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace,
+                                 desktop.screens, desktop.accessibility, desktop.windowServer,
+                                 desktop.screenCapture, desktop.calendar, desktop.hotKeys,
+                                 desktop.keyboardLayout};
 };
 
 } // namespace pierwick::test

@@ -1,0 +1,42 @@
+#pragma once
+// System-wide hot keys: a combination registered with the system runs the app's handler whenever it
+// is pressed, whichever application is in front.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace pierwick::platform {
+
+struct HotKeyID {
+    std::uint32_t signature = 0; // a four-character code
+    std::uint32_t id = 0;
+    bool operator==(const HotKeyID&) const = default;
+};
+
+// A hot-key-pressed event; the identity is absent when the event does not carry one.
+struct HotKeyEvent {
+    std::optional<HotKeyID> hotKeyID;
+};
+
+class HotKeys {
+public:
+    using HandlerRef = std::uint64_t;
+    using HotKeyRef = std::uint64_t;
+    // Returns a status: 0 when handled, else the event goes on to other handlers.
+    using Handler = std::function<int(const HotKeyEvent&)>;
+
+    static constexpr int noErr = 0;
+    static constexpr int eventParameterNotFoundErr = -9870;
+    static constexpr int eventHotKeyExistsErr = -9878;
+    static constexpr int eventHotKeyInvalidErr = -9879;
+
+    virtual ~HotKeys() = default;
+    // Installs the application's hot-key-pressed handler, called on the main thread. 0 on success.
+    virtual int installHandler(Handler handler, HandlerRef& ref) = 0;
+    // 0 and a reference on success; eventHotKeyExistsErr when the combination is taken.
+    virtual int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id, HotKeyRef& ref) = 0;
+    virtual int unregisterHotKey(HotKeyRef ref) = 0;
+};
+
+} // namespace pierwick::platform

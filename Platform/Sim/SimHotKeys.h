@@ -1,0 +1,43 @@
+#pragma once
+// The simulated desktop's hot-key service: combinations registered by this application or taken by
+// others, the application's one handler, and key presses delivered to it.
+
+#include "Platform/HotKeys.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace pierwick::sim {
+
+class SimHotKeys final : public platform::HotKeys {
+public:
+    int installHandler(Handler handler, HandlerRef& ref) override;
+    int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id, HotKeyRef& ref) override;
+    int unregisterHotKey(HotKeyRef ref) override;
+
+    // Test-facing: the user presses a combination. When this application registered it, its handler
+    // runs now with the hot key's identity; returns the handler's status, or -1 when no hot key of
+    // this application matched.
+    int press(std::uint32_t keyCode, std::uint32_t modifiers);
+    // Delivers a raw hot-key event to the handler (for events without an identity).
+    int deliver(const platform::HotKeyEvent& event);
+    bool isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const;
+
+    // Combinations other applications hold.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> takenByOthers;
+    // The next handler installations fail.
+    bool handlerInstallFails = false;
+    int handlerInstalls = 0;
+
+private:
+    struct Registration {
+        std::uint32_t keyCode, modifiers;
+        platform::HotKeyID id;
+    };
+    Handler handler_;
+    std::map<HotKeyRef, Registration> registered_;
+    HotKeyRef nextRef_ = 1;
+};
+
+} // namespace pierwick::sim

@@ -1,6 +1,7 @@
 #include "DBusNotifications.h"
 
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -9,12 +10,46 @@ namespace pierwick::host {
 
 namespace {
 
+// libdbus is loaded on first use, so a process that never touches the bus (a command-line read)
+// does not pay for loading it and everything it links.
+#define PIERWICK_DBUS_FUNCTIONS(X)                                                                                     \
+    X(dbus_bus_add_match) X(dbus_bus_get_private) X(dbus_connection_close) X(dbus_connection_flush)                    \
+    X(dbus_connection_get_unix_fd) X(dbus_connection_pop_message) X(dbus_connection_read_write)                        \
+    X(dbus_connection_send) X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_unref) X(dbus_error_free)      \
+    X(dbus_error_init) X(dbus_error_is_set) X(dbus_message_append_args) X(dbus_message_get_args)                       \
+    X(dbus_message_is_signal) X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_threads_init_default)
+
+struct LibDBus {
+#define PIERWICK_DECLARE(name) decltype(&::name) name = nullptr;
+    PIERWICK_DBUS_FUNCTIONS(PIERWICK_DECLARE)
+#undef PIERWICK_DECLARE
+};
+
+// The loaded library, or null when it is missing.
+const LibDBus* dbus() {
+    static const LibDBus* loaded = []() -> const LibDBus* {
+        void* handle = ::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static LibDBus lib;
+#define PIERWICK_RESOLVE(name)                                                                                         \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                          \
+    if (!lib.name) return nullptr;
+        PIERWICK_DBUS_FUNCTIONS(PIERWICK_RESOLVE)
+#undef PIERWICK_RESOLVE
+        lib.dbus_threads_init_default();
+        return &lib;
+    }();
+    return loaded;
+}
+
 DBusConnection* connectSession() {
+    const LibDBus* d = dbus();
+    if (!d) return nullptr;
     DBusError error;
-    dbus_error_init(&error);
-    DBusConnection* c = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
-    dbus_error_free(&error);
-    if (c) dbus_connection_set_exit_on_disconnect(c, false);
+    d->dbus_error_init(&error);
+    DBusConnection* c = d->dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    d->dbus_error_free(&error);
+    if (c) d->dbus_connection_set_exit_on_disconnect(c, false);
     return c;
 }
 
@@ -25,7 +60,7 @@ std::string matchRule() {
 
 } // namespace
 
-DBusNotifications::DBusNotifications(platform::MainLoop* loop) : loop_(loop) { dbus_threads_init_default(); }
+DBusNotifications::DBusNotifications(platform::MainLoop* loop) : loop_(loop) {}
 
 DBusNotifications::~DBusNotifications() {
     if (thread_.joinable()) {
@@ -38,21 +73,21 @@ DBusNotifications::~DBusNotifications() {
         if (fd >= 0) ::close(fd);
     for (DBusConnection* c : {sender_, reader_}) {
         if (!c) continue;
-        dbus_connection_close(c);
-        dbus_connection_unref(c);
+        dbus()->dbus_connection_close(c);
+        dbus()->dbus_connection_unref(c);
     }
 }
 
 bool DBusNotifications::post(const std::string& name) {
     if (!sender_) sender_ = connectSession();
     if (!sender_) return false;
-    DBusMessage* m = dbus_message_new_signal(kPath, kInterface, kMember);
+    DBusMessage* m = dbus()->dbus_message_new_signal(kPath, kInterface, kMember);
     if (!m) return false;
     const char* text = name.c_str();
-    bool ok = dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
-              dbus_connection_send(sender_, m, nullptr);
-    dbus_message_unref(m);
-    if (ok) dbus_connection_flush(sender_);
+    bool ok = dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+              dbus()->dbus_connection_send(sender_, m, nullptr);
+    dbus()->dbus_message_unref(m);
+    if (ok) dbus()->dbus_connection_flush(sender_);
     return ok;
 }
 
@@ -74,31 +109,31 @@ bool DBusNotifications::startReader() {
     reader_ = connectSession();
     if (!reader_) return false;
     DBusError error;
-    dbus_error_init(&error);
-    dbus_bus_add_match(reader_, matchRule().c_str(), &error); // blocks until the bus has the rule
-    bool failed = dbus_error_is_set(&error);
-    dbus_error_free(&error);
+    dbus()->dbus_error_init(&error);
+    dbus()->dbus_bus_add_match(reader_, matchRule().c_str(), &error); // blocks until the bus has the rule
+    bool failed = dbus()->dbus_error_is_set(&error);
+    dbus()->dbus_error_free(&error);
     int fd = -1;
-    if (failed || !dbus_connection_get_unix_fd(reader_, &fd) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
+    if (failed || !dbus()->dbus_connection_get_unix_fd(reader_, &fd) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
     thread_ = std::thread([this] { readLoop(); });
     return true;
 }
 
 void DBusNotifications::readLoop() {
     int fd = -1;
-    dbus_connection_get_unix_fd(reader_, &fd);
+    dbus()->dbus_connection_get_unix_fd(reader_, &fd);
     while (!stop_) {
-        while (DBusMessage* m = dbus_connection_pop_message(reader_)) {
+        while (DBusMessage* m = dbus()->dbus_connection_pop_message(reader_)) {
             const char* text = nullptr;
-            if (dbus_message_is_signal(m, kInterface, kMember) &&
-                dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
+            if (dbus()->dbus_message_is_signal(m, kInterface, kMember) &&
+                dbus()->dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
                 deliver(text);
-            dbus_message_unref(m);
+            dbus()->dbus_message_unref(m);
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents) break;
-        if (!dbus_connection_read_write(reader_, 0)) break; // disconnected
+        if (!dbus()->dbus_connection_read_write(reader_, 0)) break; // disconnected
     }
 }
 

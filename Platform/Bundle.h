@@ -3,6 +3,8 @@
 
 #include "Value.h"
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,15 @@ public:
     virtual const ValueDict& infoDictionary() const = 0;
     // Contents/Resources of the bundle.
     virtual std::string resourcesPath() const = 0;
+
+    // The content-modification time of the executable file, seconds since 1970; empty when unreadable.
+    virtual std::optional<double> executableModificationTime() const {
+        std::error_code ec;
+        auto t = std::filesystem::last_write_time(executablePath(), ec);
+        if (ec) return std::nullopt;
+        auto sys = std::chrono::file_clock::to_sys(t);
+        return std::chrono::duration<double>(sys.time_since_epoch()).count();
+    }
 
     std::optional<std::string> bundleIdentifier() const { return infoString("CFBundleIdentifier"); }
     std::optional<std::string> infoString(const std::string& key) const {

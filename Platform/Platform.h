@@ -3,11 +3,14 @@
 // and handed to whatever needs it.
 
 #include "Accessibility.h"
+#include "AccessibilityTrust.h"
+#include "Appearance.h"
 #include "Bundle.h"
 #include "Calendar.h"
 #include "ContainerPreferences.h"
 #include "Defaults.h"
 #include "DistributedNotifications.h"
+#include "Events.h"
 #include "HotKeys.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
@@ -15,6 +18,8 @@
 #include "Processes.h"
 #include "ScreenCapture.h"
 #include "Screens.h"
+#include "ServiceManagement.h"
+#include "StatusBar.h"
 #include "WindowServer.h"
 #include "Workspace.h"
 
@@ -36,6 +41,11 @@ struct Platform {
     Calendar& calendar;
     HotKeys& hotKeys;
     KeyboardLayout& keyboardLayout;
+    AccessibilityTrust& accessibilityTrust;
+    Events& events;
+    ServiceManagement& serviceManagement;
+    StatusBar& statusBar;
+    Appearance& appearance;
 };
 
 } // namespace pierwick::platform

@@ -1,6 +1,9 @@
 #include "Services.h"
 
+#include "AccessibilityMonitor.h"
+#include "AppController.h"
 #include "Preferences.h"
+#include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/settings/Accent.h"
 
 #include <cassert>
@@ -18,6 +21,9 @@ Services::Services(platform::Platform& platform) : platform_(platform), appDefau
 
 Services::~Services() {
     // Later services may use earlier ones while they go: release in reverse order of creation.
+    appController_.reset();
+    appIcon_.reset();
+    accessibilityMonitor_.reset();
     accent_.reset();
     preferences_.reset();
     g_current = nullptr;
@@ -42,4 +48,29 @@ Accent& Services::accent() {
     return *accent_;
 }
 
+AccessibilityMonitor& Services::accessibilityMonitor() {
+    if (!accessibilityMonitor_)
+        accessibilityMonitor_ = std::make_unique<AccessibilityMonitor>(AccessibilityMonitor::Context{
+            platform_.accessibilityTrust, platform_.notifications, platform_.workspace, platform_.mainLoop,
+            platform_.log, appDefaults_, platform_.processes.ownPid()});
+    return *accessibilityMonitor_;
+}
+
+AppIcon& Services::appIcon() {
+    if (!appIcon_)
+        appIcon_ = std::make_unique<AppIcon>(AppIcon::Context{appDefaults_, platform_.defaults, platform_.notifications,
+                                                              platform_.workspace, platform_.appearance,
+                                                              platform_.bundle, platform_.mainLoop,
+                                                              platform_.processes.ownPid()});
+    return *appIcon_;
+}
+
+AppController& Services::appController() {
+    assert(appController_ && "the feature controller is made by the composition root");
+    return *appController_;
+}
+
+void Services::setAppController(std::unique_ptr<AppController> controller) { appController_ = std::move(controller); }
+
 } // namespace pierwick
+

@@ -11,6 +11,9 @@ namespace pierwick {
 
 class Preferences;
 class Accent;
+class AccessibilityMonitor;
+class AppIcon;
+class AppController;
 
 class Services {
 public:
@@ -27,12 +30,20 @@ public:
     UserDefaults& appDefaults() { return appDefaults_; }
     Preferences& preferences();
     Accent& accent();
+    AccessibilityMonitor& accessibilityMonitor();
+    AppIcon& appIcon();
+    // The feature controller, made by the composition root (it needs the features) and kept here.
+    AppController& appController();
+    void setAppController(std::unique_ptr<AppController> controller);
 
 private:
     platform::Platform& platform_;
     UserDefaults appDefaults_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<Accent> accent_;
+    std::unique_ptr<AccessibilityMonitor> accessibilityMonitor_;
+    std::unique_ptr<AppIcon> appIcon_;
+    std::unique_ptr<AppController> appController_;
 };
 
 } // namespace pierwick

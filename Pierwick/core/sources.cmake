@@ -11,3 +11,10 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/CommandLine.cpp
   core/AppPresence.cpp
 )
+list(APPEND PIERWICK_BASE_SOURCES
+  core/AccessibilityMonitor.cpp
+  core/EventTap.cpp
+  core/LoginItem.cpp
+  core/AppController.cpp
+  core/AppDelegate.cpp
+)

@@ -3,6 +3,8 @@
 
 #include "Pierwick/core/TextEnum.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pierwick {
@@ -19,6 +21,8 @@ namespace Accents {
 inline constexpr const char* kKey = "accentColor";
 // "System" for system; otherwise the stored value with its first letter capitalised.
 std::string displayName(AccentChoice c);
+// The platform's standard colour of the choice as 0xRRGGBB; none for system (the system accent applies).
+std::optional<std::uint32_t> color(AccentChoice c);
 } // namespace Accents
 
 } // namespace pierwick

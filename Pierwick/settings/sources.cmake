@@ -3,4 +3,5 @@ list(APPEND PIERWICK_BASE_SOURCES
   settings/AppIconOption.cpp
   settings/AppIconChoice.cpp
   settings/Accent.cpp
+  settings/AppIcon.cpp
 )

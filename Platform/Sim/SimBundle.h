@@ -17,9 +17,11 @@ public:
     std::string bundlePath() const override { return bundle_; }
     const platform::ValueDict& infoDictionary() const override { return info_; }
     std::string resourcesPath() const override { return bundle_ + "/Contents/Resources"; }
+    std::optional<double> executableModificationTime() const override { return modificationTime_; }
 
     std::string executable_, bundle_;
     platform::ValueDict info_;
+    std::optional<double> modificationTime_;
 };
 
 } // namespace pierwick::sim

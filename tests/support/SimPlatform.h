@@ -12,6 +12,11 @@
 #include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/SimContainerPreferences.h"
 #include "Platform/Sim/SimWorkspace.h"
+#include "Platform/Sim/SimAccessibilityTrust.h"
+#include "Platform/Sim/SimAppearance.h"
+#include "Platform/Sim/SimEvents.h"
+#include "Platform/Sim/SimServiceManagement.h"
+#include "Platform/Sim/SimStatusBar.h"
 
 namespace pierwick::test {
 
@@ -25,11 +30,17 @@ struct SimPlatform {
     sim::SimProcesses processes;
     sim::SimContainerPreferences containerPreferences;
     sim::SimWorkspace workspace{desktop, processes.pid};
+    sim::SimAccessibilityTrust accessibilityTrust{desktop, notifications};
+    sim::SimEvents events{desktop};
+    sim::SimServiceManagement serviceManagement;
+    sim::SimStatusBar statusBar{loop};
+    sim::SimAppearance appearance{loop};
 
     platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace,
                                  desktop.screens, desktop.accessibility, desktop.windowServer,
                                  desktop.screenCapture, desktop.calendar, desktop.hotKeys,
-                                 desktop.keyboardLayout};
+                                 desktop.keyboardLayout, accessibilityTrust, events, serviceManagement,
+                                 statusBar, appearance};
 };
 
 } // namespace pierwick::test

@@ -1,0 +1,112 @@
+#include "AppIcon.h"
+
+#include "AppIconChoice.h"
+#include "Pierwick/core/Services.h"
+
+#include <array>
+#include <fstream>
+
+namespace pierwick {
+
+namespace {
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A file loads as a picture when it is a readable PNG.
+bool loadsAsPicture(const std::string& path) {
+    static constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 8> head{};
+    if (!in.read(head.data(), head.size())) return false;
+    for (size_t i = 0; i < signature.size(); ++i)
+        if (static_cast<unsigned char>(head[i]) != signature[i]) return false;
+    return true;
+}
+
+} // namespace
+
+std::string AppIcon::Variant::suffix() const {
+    switch (style) {
+    case Style::regular: return dark ? "Dark" : "Default";
+    case Style::clear: return dark ? "ClearDark" : "ClearLight";
+    case Style::tinted: return dark ? "TintedDark" : "TintedLight";
+    }
+    return "Default";
+}
+
+AppIcon::~AppIcon() {
+    if (appearanceObserver_) c_.appearance.removeObserver(*appearanceObserver_);
+    if (activationObserver_) c_.workspace.removeObserver(*activationObserver_);
+}
+
+AppIcon& AppIcon::shared() { return Services::current().appIcon(); }
+
+AppIcon::Variant AppIcon::variantFor(const std::optional<std::string>& theme, bool fallbackDark) {
+    const std::string t = theme.value_or("RegularAutomatic");
+    Variant v;
+    if (startsWith(t, "Clear")) v.style = Variant::Style::clear;
+    else if (startsWith(t, "Tinted")) v.style = Variant::Style::tinted;
+    if (endsWith(t, "Dark")) v.dark = true;
+    else if (endsWith(t, "Light")) v.dark = false;
+    else v.dark = fallbackDark;
+    return v;
+}
+
+AppIconOption AppIcon::current() const { return AppIcons::current(c_.defaults); }
+
+AppIcon::Variant AppIcon::currentVariant() {
+    // The app's own domain first, then the global one, as the standard defaults search them.
+    std::optional<std::string> theme = c_.defaults.stringForKey(kThemeKey);
+    if (!theme) {
+        auto global = c_.store.value(kGlobalDomain, kThemeKey);
+        if (global && global->isString()) theme = *global->asString();
+    }
+    return variantFor(theme, c_.appearance.isDark());
+}
+
+std::optional<std::string> AppIcon::image(AppIconOption option, const Variant& variant) {
+    const std::string stem = AppIcons::displayName(option) + "-" + variant.suffix();
+    if (auto it = imageCache_.find(stem); it != imageCache_.end()) return it->second;
+    const std::string path = c_.bundle.resourcesPath() + "/AppIcons/" + stem + ".png";
+    if (!loadsAsPicture(path)) return std::nullopt; // looked for again next time
+    imageCache_[stem] = path;
+    return path;
+}
+
+void AppIcon::apply(AppIconOption option) {
+    c_.defaults.synchronize();
+    c_.notifications.post(AppIcons::kChangedNotification);
+    if (option == AppIconOption::rise) {
+        c_.workspace.setApplicationIconImage("");
+    } else if (auto picture = image(option, currentVariant())) {
+        c_.workspace.setApplicationIconImage(*picture);
+    }
+    startObservingAppearance();
+}
+
+void AppIcon::startObservingAppearance() {
+    lastVariant_ = currentVariant();
+    if (appearanceObserver_) return;
+    appearanceObserver_ = c_.appearance.observe(
+        life_.guard([this] { c_.loop.post(life_.guard([this] { refreshIfAppearanceChanged(); })); }));
+    // Icon-theme changes (clear, tinted) leave the appearance alone; activation catches them.
+    activationObserver_ = c_.workspace.observe(platform::Workspace::Notice::didActivate,
+                                               life_.guard([this](const platform::RunningApplication& app) {
+                                                   if (app.pid == c_.ownPid) refreshIfAppearanceChanged();
+                                               }));
+}
+
+void AppIcon::refreshIfAppearanceChanged() {
+    Variant v = currentVariant();
+    if (lastVariant_ && *lastVariant_ == v) return;
+    lastVariant_ = v;
+    AppIconOption option = current();
+    if (option == AppIconOption::rise) return;
+    if (auto picture = image(option, v)) c_.workspace.setApplicationIconImage(*picture);
+}
+
+} // namespace pierwick

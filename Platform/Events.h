@@ -1,0 +1,63 @@
+#pragma once
+// Input events of the whole session: one active event tap that sees mouse events before any
+// application and may swallow them, and global monitors that only watch events sent to other
+// applications. Locations are top-left global coordinates.
+
+#include "Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace pierwick::platform {
+
+struct InputEvent {
+    // Values as the system numbers them.
+    enum Type : std::uint32_t {
+        leftMouseDown = 1,
+        leftMouseUp = 2,
+        rightMouseDown = 3,
+        rightMouseUp = 4,
+        mouseMoved = 5,
+        leftMouseDragged = 6,
+        rightMouseDragged = 7,
+        scrollWheel = 22,
+        otherMouseDown = 25,
+        otherMouseUp = 26,
+        otherMouseDragged = 27,
+        tapDisabledByTimeout = 0xFFFFFFFE,
+        tapDisabledByUserInput = 0xFFFFFFFF,
+    };
+
+    std::uint32_t type = 0;
+    TopLeftPoint location;
+    std::int64_t buttonNumber = 0;   // 0 left, 1 right, 2 middle, …
+    double scrollDeltaY = 0;         // lines; positive scrolls up
+    std::uint64_t modifierFlags = 0; // the system's flag bits
+
+    static constexpr std::uint64_t maskBit(std::uint32_t type) { return std::uint64_t{1} << type; }
+};
+
+class Events {
+public:
+    using TapId = std::uint64_t;
+    using MonitorId = std::uint64_t;
+    // Called for each event the tap's mask selects (and for the disable notices); true swallows it.
+    using TapCallback = std::function<bool(std::uint32_t type, const InputEvent& event)>;
+
+    virtual ~Events() = default;
+
+    // An active filter at the head of the session's taps, for the types in `mask`; the callback runs
+    // on the main loop. Empty when the system refused (for example without Accessibility trust).
+    virtual std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) = 0;
+    virtual void enableTap(TapId tap, bool enabled) = 0;
+    // Takes the tap off the run loop and releases it.
+    virtual void removeTap(TapId tap) = 0;
+
+    // Watches events of the types in `mask` that go to other applications; empty when refused.
+    virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
+                                                      std::function<void(const InputEvent&)> handler) = 0;
+    virtual void removeMonitor(MonitorId monitor) = 0;
+};
+
+} // namespace pierwick::platform

@@ -1,0 +1,44 @@
+#pragma once
+// The system menu bar's status items of this application: a symbol or a title, an accessibility
+// label, a tool tip, a menu or a click action, and the user taking an item out of the menu bar.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pierwick::platform {
+
+struct StatusMenuEntry {
+    std::string title; // empty for a separator
+    bool enabled = true;
+    bool checked = false;
+    std::string keyEquivalent;
+    std::function<void()> action;
+
+    bool isSeparator() const { return title.empty(); }
+};
+
+class StatusBar {
+public:
+    using ItemId = std::uint64_t;
+    virtual ~StatusBar() = default;
+
+    // A new item, shown at once; `autosaveName` keeps its place between runs.
+    virtual ItemId addItem(const std::string& autosaveName) = 0;
+    virtual void removeItem(ItemId item) = 0;
+
+    // A system symbol by name (drawn from Resources/Symbols), or a text title.
+    virtual void setSymbol(ItemId item, const std::string& symbolName) = 0;
+    virtual void setTitle(ItemId item, const std::string& title) = 0;
+    virtual void setAccessibilityLabel(ItemId item, const std::string& label) = 0;
+    virtual void setToolTip(ItemId item, const std::string& toolTip) = 0;
+    // The menu shown on a click; an empty menu leaves the click to the action.
+    virtual void setMenu(ItemId item, std::vector<StatusMenuEntry> menu) = 0;
+    virtual void setAction(ItemId item, std::function<void()> action) = 0;
+
+    // Called on the main loop when the user drags the item out of the menu bar (it is gone then).
+    virtual void setRemovedByUserHandler(ItemId item, std::function<void()> handler) = 0;
+};
+
+} // namespace pierwick::platform

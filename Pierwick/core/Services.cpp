@@ -3,7 +3,13 @@
 #include "AccessibilityMonitor.h"
 #include "AppController.h"
 #include "Preferences.h"
+#include "CalendarPermission.h"
+#include "HotkeyCenter.h"
+#include "ScreenRecordingPermission.h"
+#include "ShareableContentCache.h"
+#include "WindowThumbnailer.h"
 #include "Pierwick/settings/AppIcon.h"
+#include "Updater.h"
 #include "Pierwick/settings/Accent.h"
 
 #include <cassert>
@@ -24,6 +30,12 @@ Services::~Services() {
     appController_.reset();
     appIcon_.reset();
     accessibilityMonitor_.reset();
+    updater_.reset();
+    hotkeyCenter_.reset();
+    windowThumbnailer_.reset();
+    shareableContentCache_.reset();
+    calendarPermission_.reset();
+    screenRecordingPermission_.reset();
     accent_.reset();
     preferences_.reset();
     g_current = nullptr;
@@ -46,6 +58,44 @@ Accent& Services::accent() {
     preferences();
     if (!accent_) accent_ = std::make_unique<Accent>(appDefaults_);
     return *accent_;
+}
+
+ScreenRecordingPermission& Services::screenRecordingPermission() {
+    if (!screenRecordingPermission_)
+        screenRecordingPermission_ = std::make_unique<ScreenRecordingPermission>(ScreenRecordingPermission::Context{
+            platform_.screenCapture, platform_.workspace, platform_.mainLoop, appDefaults_, platform_.processes.ownPid()});
+    return *screenRecordingPermission_;
+}
+
+CalendarPermission& Services::calendarPermission() {
+    if (!calendarPermission_)
+        calendarPermission_ = std::make_unique<CalendarPermission>(
+            CalendarPermission::Context{platform_.calendar, platform_.workspace, platform_.processes.ownPid()});
+    return *calendarPermission_;
+}
+
+ShareableContentCache& Services::shareableContentCache() {
+    if (!shareableContentCache_)
+        shareableContentCache_ = std::make_unique<ShareableContentCache>(
+            ShareableContentCache::Context{platform_.screenCapture, platform_.mainLoop, appDefaults_});
+    return *shareableContentCache_;
+}
+
+WindowThumbnailer& Services::windowThumbnailer() {
+    if (!windowThumbnailer_)
+        windowThumbnailer_ = std::make_unique<WindowThumbnailer>(WindowThumbnailer::Context{
+            platform_.screenCapture, platform_.screens, platform_.workspace, platform_.mainLoop});
+    return *windowThumbnailer_;
+}
+
+HotkeyCenter& Services::hotkeyCenter() {
+    if (!hotkeyCenter_) hotkeyCenter_ = std::make_unique<HotkeyCenter>(platform_.hotKeys, platform_.mainLoop);
+    return *hotkeyCenter_;
+}
+
+Updater& Services::updater() {
+    if (!updater_) updater_ = std::make_unique<Updater>(platform_.bundle, preferences(), platform_.mainLoop, updateFramework_);
+    return *updater_;
 }
 
 AccessibilityMonitor& Services::accessibilityMonitor() {
@@ -73,4 +123,3 @@ AppController& Services::appController() {
 void Services::setAppController(std::unique_ptr<AppController> controller) { appController_ = std::move(controller); }
 
 } // namespace pierwick
-

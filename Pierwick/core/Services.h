@@ -3,6 +3,7 @@
 // T::shared() returns T of the current one. Services are made on first use and kept until it ends.
 
 #include "Platform/Platform.h"
+#include "UpdateFramework.h"
 #include "UserDefaults.h"
 
 #include <memory>
@@ -11,9 +12,15 @@ namespace pierwick {
 
 class Preferences;
 class Accent;
+class ScreenRecordingPermission;
+class CalendarPermission;
+class ShareableContentCache;
+class WindowThumbnailer;
+class HotkeyCenter;
 class AccessibilityMonitor;
 class AppIcon;
 class AppController;
+class Updater;
 
 class Services {
 public:
@@ -30,20 +37,36 @@ public:
     UserDefaults& appDefaults() { return appDefaults_; }
     Preferences& preferences();
     Accent& accent();
+    ScreenRecordingPermission& screenRecordingPermission();
+    CalendarPermission& calendarPermission();
+    ShareableContentCache& shareableContentCache();
+    WindowThumbnailer& windowThumbnailer();
+    HotkeyCenter& hotkeyCenter();
     AccessibilityMonitor& accessibilityMonitor();
     AppIcon& appIcon();
     // The feature controller, made by the composition root (it needs the features) and kept here.
     AppController& appController();
     void setAppController(std::unique_ptr<AppController> controller);
+    Updater& updater();
+    // How the update service makes its framework; set by the app before the first updater() call.
+    // Without one the update service is unconfigured.
+    void setUpdateFramework(UpdateFramework::Factory factory) { updateFramework_ = std::move(factory); }
 
 private:
     platform::Platform& platform_;
     UserDefaults appDefaults_;
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<Accent> accent_;
+    std::unique_ptr<ScreenRecordingPermission> screenRecordingPermission_;
+    std::unique_ptr<CalendarPermission> calendarPermission_;
+    std::unique_ptr<ShareableContentCache> shareableContentCache_;
+    std::unique_ptr<WindowThumbnailer> windowThumbnailer_;
+    std::unique_ptr<HotkeyCenter> hotkeyCenter_;
     std::unique_ptr<AccessibilityMonitor> accessibilityMonitor_;
     std::unique_ptr<AppIcon> appIcon_;
     std::unique_ptr<AppController> appController_;
+    UpdateFramework::Factory updateFramework_;
+    std::unique_ptr<Updater> updater_;
 };
 
 } // namespace pierwick

@@ -10,6 +10,25 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/SettingsChange.cpp
   core/CommandLine.cpp
   core/AppPresence.cpp
+  core/Coordinates.cpp
+  core/AXUIElement.cpp
+  core/ScreenRecordingPermission.cpp
+  core/CalendarPermission.cpp
+  core/Spaces.cpp
+  core/WindowInfo.cpp
+  core/ShareableContentCache.cpp
+  core/WindowThumbnailer.cpp
+  core/WindowFocus.cpp
+  core/Hotkey.cpp
+  core/HotkeyCenter.cpp
+  core/Updater.cpp
+  core/UpdateFeed.cpp
+  core/UpdateText.cpp
+)
+# The update framework: reads the update feed and checks signatures with OpenSSL (the app only).
+list(APPEND PIERWICK_UPDATE_SOURCES
+  core/UpdateKey.cpp
+  core/UpdateEngine.cpp
 )
 list(APPEND PIERWICK_BASE_SOURCES
   core/AccessibilityMonitor.cpp

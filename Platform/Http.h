@@ -1,0 +1,42 @@
+#pragma once
+// HTTP: one request, one response. The response arrives later, on the main loop.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pierwick::platform {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Seconds before the request is given up.
+    double timeout = 60;
+    // A response body larger than this is not read; the request fails instead. 0: no limit.
+    std::size_t maxResponseBytes = 0;
+};
+
+struct HttpResponse {
+    // The HTTP status; 0 when no response arrived (no connection, time-out, body too large).
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Why no response arrived; empty otherwise.
+    std::string error;
+};
+
+class Http {
+public:
+    using Completion = std::function<void(HttpResponse)>;
+    virtual ~Http() = default;
+
+    // Sends `request`; `completion` runs once, on the main loop, with whatever came back.
+    // Main thread only.
+    virtual void send(HttpRequest request, Completion completion) = 0;
+};
+
+} // namespace pierwick::platform

@@ -87,7 +87,11 @@ bool SimWorkspace::openApplication(const std::string& bundlePath, bool activateI
             if (activateIt) activate(app->pid, false);
             return true;
         }
-    return false;
+    auto it = installed.find(bundlePath);
+    if (it == installed.end()) return false;
+    int pid = launch(it->second);
+    if (activateIt) activate(pid, false);
+    return true;
 }
 
 bool SimWorkspace::openURL(const std::string& url) {

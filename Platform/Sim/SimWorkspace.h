@@ -45,6 +45,8 @@ public:
 
     // Applications that ignore a polite quit request (only forceTerminate ends them).
     std::set<int> ignoresQuit;
+    // Applications that opening starts when they are not running, by bundle path.
+    std::map<std::string, SimApp> installed;
     // What the app did to its own presentation and what it opened.
     std::string iconImage;
     std::vector<platform::ActivationPolicy> policyChanges;

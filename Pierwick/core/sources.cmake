@@ -37,3 +37,9 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/AppController.cpp
   core/AppDelegate.cpp
 )
+# The application's scenes and its composition root on this OS.
+list(APPEND PIERWICK_APP_SOURCES
+  core/PierwickApp.cpp
+  core/SettingsOpener.cpp
+  core/AppMain.cpp
+)

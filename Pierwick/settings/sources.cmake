@@ -5,3 +5,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   settings/Accent.cpp
   settings/AppIcon.cpp
 )
+list(APPEND PIERWICK_APP_SOURCES
+  settings/AppAccentTint.cpp
+)

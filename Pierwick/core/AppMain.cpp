@@ -1,0 +1,187 @@
+// The application's composition root on this OS: real defaults, notifications, processes, bundle,
+// log, workspace and launch services; Qt's event loop; a simulated desktop for Accessibility,
+// input and the rest. Loaded by MacOS/Pierwick, which calls pierwick_app_main.
+
+#include "AppController.h"
+#include "AppDelegate.h"
+#include "AppPresence.h"
+#include "LoginItem.h"
+#include "PierwickApp.h"
+#include "Preferences.h"
+#include "Services.h"
+#include "SettingsOpener.h"
+
+#include "Platform/Host/DBusNotifications.h"
+#include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostContainerPreferences.h"
+#include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostServiceManagement.h"
+#include "Platform/Host/HostWorkspace.h"
+#include "Platform/Host/QtAppearance.h"
+#include "Platform/Host/QtMainLoop.h"
+#include "Platform/Host/QtStatusBar.h"
+#include "Platform/Host/StderrLog.h"
+#include "Platform/Sim/SimAccessibilityTrust.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimEvents.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pierwick;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the app as a quit from its menu does.
+void quitOnSignals(QApplication& app) {
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// The first-run guide's window; its pages come with the guide itself.
+class OnboardingWindow final : public QWidget, public ControlledFeatures::Onboarding {
+public:
+    explicit OnboardingWindow(Preferences& prefs) : prefs_(prefs) {
+        setWindowTitle("Welcome to Pierwick");
+        resize(560, 440);
+    }
+    void show() override {
+        Services::current().platform().workspace.activateSelf();
+        QWidget::show();
+        raise();
+        activateWindow();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        prefs_.hasCompletedOnboarding.set(true);
+        if (onClose) onClose();
+        QWidget::closeEvent(event);
+    }
+
+private:
+    Preferences& prefs_;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    host::QtMainLoop loop;
+    host::HostProcesses processes;
+    host::HostBundle bundle(host::HostBundle::startedExecutablePath());
+    host::HostDefaults store(host::HostDefaults::defaultFolder());
+    host::DBusNotifications notifications(&loop);
+    host::StderrLog log;
+    host::HostContainerPreferences containers;
+    host::HostWorkspace workspace(processes, bundle, notifications, loop);
+    host::HostServiceManagement serviceManagement(bundle, host::HostDefaults::defaultFolder() + "/LaunchServices");
+    host::QtStatusBar statusBar(bundle.resourcesPath() + "/Symbols");
+    host::QtAppearance appearance;
+
+    // The desktop this OS lacks: the user has granted this app the Accessibility permission there.
+    sim::SimDesktop desktop(loop);
+    desktop.permissions.accessibility = true;
+    sim::SimAccessibilityTrust trust(desktop, notifications);
+    sim::SimEvents events(desktop);
+
+    platform::Platform platform{loop,
+                                store,
+                                notifications,
+                                log,
+                                bundle,
+                                processes,
+                                containers,
+                                workspace,
+                                desktop.screens,
+                                desktop.accessibility,
+                                desktop.windowServer,
+                                desktop.screenCapture,
+                                desktop.calendar,
+                                desktop.hotKeys,
+                                desktop.keyboardLayout,
+                                trust,
+                                events,
+                                serviceManagement,
+                                statusBar,
+                                appearance};
+    Services services(platform);
+
+    LoginItem loginItem({workspace, serviceManagement, processes, bundle, loop, log, services.appDefaults(),
+                         [](double seconds) {
+                             QElapsedTimer timer;
+                             timer.start();
+                             QApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(seconds * 1000));
+                             qint64 left = static_cast<qint64>(seconds * 1000) - timer.elapsed();
+                             if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
+                         }});
+
+    AppDelegate delegate({services, loginItem, nullptr, nullptr,
+                          [&] {
+                              ControlledFeatures features;
+                              features.makeOnboarding = [&] {
+                                  return std::make_shared<OnboardingWindow>(services.preferences());
+                              };
+                              services.setAppController(std::make_unique<AppController>(
+                                  AppController::Context{platform, services.preferences(),
+                                                         services.accessibilityMonitor(), services.accent(),
+                                                         services.appIcon()},
+                                  std::move(features)));
+                          },
+                          [] { SettingsOpener::open(); }});
+
+    // Before any window, status item or service: a copy that stands down shows nothing.
+    if (!delegate.prepareLaunch()) return 0;
+    // Check in as the running app; a copy that started in the same instant may have won.
+    if (!AppPresence::claim(processes)) {
+        Logger launch(log, "launch");
+        auto holder = processes.markerHolder(AppPresence::kMarker);
+        launch.notice("Another Pierwick (pid %{public}d) is running; standing down.",
+                      {holder ? std::to_string(*holder) : std::string("?")});
+        if (holder) workspace.activate(*holder, false);
+        return 0;
+    }
+    quitOnSignals(app);
+
+    PierwickApp scenes(services, [] { QApplication::quit(); });
+    workspace.onActivate = [&scenes] { scenes.bringForward(); };
+    workspace.onIconImageChange = [](const std::string& path) {
+        QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));
+    };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
+
+    delegate.applicationDidFinishLaunching();
+    int status = QApplication::exec();
+    return status;
+}

@@ -1,0 +1,111 @@
+#include "PierwickApp.h"
+
+#include "AppController.h"
+#include "MenuBarIcon.h"
+#include "SettingsOpener.h"
+#include "Pierwick/settings/Accent.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace pierwick {
+
+namespace {
+PierwickApp* g_app = nullptr;
+}
+
+PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
+    : services_(services), statusBar_(services.platform().statusBar),
+      // Menu-bar management does not hide the app's own item on this OS.
+      extra_(services.preferences(), [] { return true; }) {
+    g_app = this;
+    settings_ = std::make_unique<QWidget>();
+    settings_->setWindowTitle("General");
+    settings_->setFixedSize(520, 640);
+    settingsTint_ = std::make_unique<AppAccentTint>(*settings_, services.accent());
+
+    feedback_ = std::make_unique<QWidget>();
+    feedback_->setWindowTitle("Send Feedback");
+    feedback_->setObjectName("feedback");
+    feedbackTint_ = std::make_unique<AppAccentTint>(*feedback_, services.accent());
+
+    menuBar_ = std::make_unique<QMenuBar>();
+    QMenu* appMenu = menuBar_->addMenu("Pierwick");
+    QAction* settingsItem = appMenu->addAction("Settings…");
+    settingsItem->setShortcut(QKeySequence("Ctrl+,"));
+    QObject::connect(settingsItem, &QAction::triggered, [this] {
+        settings_->show();
+        settings_->raise();
+        settings_->activateWindow();
+    });
+    appMenu->addSeparator();
+    QAction* quitItem = appMenu->addAction("Quit Pierwick");
+    QObject::connect(quitItem, &QAction::triggered, [quit] { quit(); });
+    QMenu* windowMenu = menuBar_->addMenu("Window");
+    QAction* welcome = windowMenu->addAction("Show Welcome");
+    QObject::connect(welcome, &QAction::triggered, [] { AppController::shared().showOnboarding(); });
+    windowMenu->addSeparator();
+
+    syncStatusItem();
+    observeStatusItem();
+}
+
+PierwickApp::~PierwickApp() {
+    if (item_) statusBar_.removeItem(*item_);
+    g_app = nullptr;
+}
+
+PierwickApp* PierwickApp::current() { return g_app; }
+
+void PierwickApp::observeStatusItem() {
+    withObservationTracking([&] { return extra_.isInserted(); },
+                            life_.guard([this] {
+                                services_.platform().mainLoop.post(life_.guard([this] {
+                                    syncStatusItem();
+                                    observeStatusItem();
+                                }));
+                            }));
+}
+
+void PierwickApp::syncStatusItem() {
+    if (!extra_.isInserted()) {
+        if (item_) statusBar_.removeItem(*item_);
+        item_.reset();
+        return;
+    }
+    if (item_) return;
+    item_ = statusBar_.addItem(kStatusItemName);
+    // The update service comes with its own change; until then no update is known.
+    auto label = MenuBarIcon::content(std::nullopt);
+    statusBar_.setSymbol(*item_, label.symbol);
+    statusBar_.setAccessibilityLabel(*item_, label.accessibilityLabel);
+    statusBar_.setAction(*item_, [] { SettingsOpener::open(); });
+    statusBar_.setRemovedByUserHandler(*item_, life_.guard([this] {
+        item_.reset();
+        extra_.setInserted(false);
+        syncStatusItem(); // put back when the setting stays on
+    }));
+}
+
+void PierwickApp::openWindow(const std::string& identifier) {
+    if (identifier != "feedback") return;
+    if (!feedback_->isVisible()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            feedback_->move(screen->geometry().center() - feedback_->rect().center());
+        feedback_->show();
+    }
+    feedback_->raise();
+    feedback_->activateWindow();
+}
+
+void PierwickApp::bringForward() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) {
+            w->raise();
+            w->activateWindow();
+        }
+}
+
+} // namespace pierwick

@@ -1,0 +1,48 @@
+#pragma once
+// The application's scenes: the menu-bar item (through the status bar), the settings window and
+// the "Send Feedback" window, each with the accent tint, and the application menu.
+
+#include "Lifetime.h"
+#include "MenuBarExtra.h"
+#include "Services.h"
+#include "Pierwick/settings/AppAccentTint.h"
+
+#include <QMenuBar>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace pierwick {
+
+class PierwickApp {
+public:
+    static constexpr const char* kStatusItemName = "PierwickMenuBarItem";
+
+    PierwickApp(Services& services, std::function<void()> quit);
+    ~PierwickApp();
+
+    static PierwickApp* current();
+
+    QWidget& settingsWindow() { return *settings_; }
+    QWidget& feedbackWindow() { return *feedback_; }
+    QMenuBar& mainMenu() { return *menuBar_; }
+    // Opens the window of this identifier ("feedback"), or brings it forward.
+    void openWindow(const std::string& identifier);
+    void bringForward();
+
+private:
+    void syncStatusItem();
+    void observeStatusItem();
+
+    Services& services_;
+    platform::StatusBar& statusBar_;
+    MenuBarExtra extra_;
+    std::optional<platform::StatusBar::ItemId> item_;
+    std::unique_ptr<QMenuBar> menuBar_;
+    std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<QWidget> feedback_;
+    std::unique_ptr<AppAccentTint> settingsTint_, feedbackTint_;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,48 @@
+#include "HostServiceManagement.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace pierwick::host {
+
+namespace fs = std::filesystem;
+using platform::ServiceRef;
+using platform::ServiceStatus;
+
+std::string HostServiceManagement::recordPath(const ServiceRef& service) const {
+    const std::string identifier = bundle_.bundleIdentifier().value_or("app");
+    if (service.kind == ServiceRef::Kind::mainApp) return folder_ + "/" + identifier + ".loginitem";
+    return folder_ + "/" + identifier + ".agent." + fs::path(service.plistName).filename().string();
+}
+
+bool HostServiceManagement::plistPresent(const ServiceRef& service) const {
+    if (service.kind == ServiceRef::Kind::mainApp) return true;
+    std::error_code ec;
+    return fs::is_regular_file(bundle_.bundlePath() + "/Contents/Library/LaunchAgents/" +
+                                   fs::path(service.plistName).filename().string(),
+                               ec);
+}
+
+ServiceStatus HostServiceManagement::status(const ServiceRef& service) {
+    if (!plistPresent(service)) return ServiceStatus::notFound;
+    std::error_code ec;
+    return fs::exists(recordPath(service), ec) ? ServiceStatus::enabled : ServiceStatus::notRegistered;
+}
+
+std::optional<std::string> HostServiceManagement::registerService(const ServiceRef& service) {
+    if (!plistPresent(service)) return "The service's property list is not in the application bundle.";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    std::ofstream out(recordPath(service), std::ios::trunc);
+    out << bundle_.bundlePath() << "\n";
+    if (!out) return "The registration could not be recorded.";
+    return std::nullopt;
+}
+
+std::optional<std::string> HostServiceManagement::unregisterService(const ServiceRef& service) {
+    std::error_code ec;
+    if (!fs::remove(recordPath(service), ec) && ec) return "The registration could not be removed.";
+    return std::nullopt;
+}
+
+} // namespace pierwick::host

@@ -1,0 +1,164 @@
+#include "HostWorkspace.h"
+
+#include "PropertyList.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace pierwick::host {
+
+using platform::RunningApplication;
+
+namespace {
+
+// "X.app" of ".../X.app/Contents/MacOS/<name>", else empty.
+std::string bundleOf(const std::string& executable) {
+    const std::string marker = ".app/Contents/MacOS/";
+    auto at = executable.rfind(marker);
+    if (at == std::string::npos || executable.find('/', at + marker.size()) != std::string::npos) return {};
+    return executable.substr(0, at + 4);
+}
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string HostWorkspace::activationRequestName(int pid) {
+    return "com.quillmoor.pierwick.workspace.activate." + std::to_string(pid);
+}
+
+HostWorkspace::HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
+                             platform::DistributedNotifications& notifications, platform::MainLoop& loop)
+    : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop) {
+    std::weak_ptr<char> weak = life_;
+    requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), [this, weak] {
+        if (!weak.expired()) activateSelf();
+    });
+}
+
+HostWorkspace::~HostWorkspace() {
+    if (requestObserver_) notifications_.removeObserver(requestObserver_);
+}
+
+std::string HostWorkspace::bundleIdentifierAt(const std::string& bundlePath) {
+    if (auto it = identifiers_.find(bundlePath); it != identifiers_.end()) return it->second;
+    std::string identifier;
+    std::ifstream in(bundlePath + "/Contents/Info.plist", std::ios::binary);
+    if (in) {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (auto root = PropertyList::decode(bytes.str()); root && root->isDictionary()) {
+            auto& dict = *root->asDictionary();
+            if (auto it = dict.find("CFBundleIdentifier"); it != dict.end() && it->second.isString())
+                identifier = *it->second.asString();
+        }
+    }
+    identifiers_[bundlePath] = identifier;
+    return identifier;
+}
+
+std::optional<RunningApplication> HostWorkspace::describe(const platform::ProcessInfo& process) {
+    if (process.uid != processes_.ownUid()) return std::nullopt;
+    const std::string bundlePath = bundleOf(process.executablePath);
+    if (bundlePath.empty()) return std::nullopt;
+    const bool self = process.pid == processes_.ownPid();
+    const std::string identifier = bundleIdentifierAt(bundlePath);
+    // Another process counts once it has checked in as its bundle's application.
+    if (!self && (identifier.empty() || processes_.markerHolder(identifier + ".app") != process.pid))
+        return std::nullopt;
+    RunningApplication app;
+    app.pid = process.pid;
+    app.bundleIdentifier = identifier;
+    app.bundlePath = bundlePath;
+    app.executablePath = process.executablePath;
+    app.name = lastComponent(process.executablePath);
+    app.launchTime = process.startTime;
+    if (self) {
+        app.activationPolicy = policy_;
+        app.active = active_;
+    }
+    return app;
+}
+
+std::vector<RunningApplication> HostWorkspace::runningApplications() {
+    std::vector<RunningApplication> apps;
+    for (const auto& process : processes_.list())
+        if (auto app = describe(process)) apps.push_back(*app);
+    return apps;
+}
+
+std::optional<RunningApplication> HostWorkspace::application(int pid) {
+    for (const auto& process : processes_.list())
+        if (process.pid == pid) return describe(process);
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> HostWorkspace::frontmostApplication() {
+    if (!active_) return std::nullopt;
+    return application(processes_.ownPid());
+}
+
+bool HostWorkspace::activate(int pid, bool) {
+    if (pid == processes_.ownPid()) {
+        activateSelf();
+        return true;
+    }
+    if (!application(pid)) return false;
+    active_ = false;
+    return notifications_.post(activationRequestName(pid));
+}
+
+bool HostWorkspace::terminate(int pid) { return application(pid) && processes_.signal(pid, SIGTERM); }
+
+bool HostWorkspace::forceTerminate(int pid) { return application(pid) && processes_.signal(pid, SIGKILL); }
+
+bool HostWorkspace::openApplication(const std::string& bundlePath, bool) {
+    const std::string name = lastComponent(bundlePath);
+    if (name.size() <= 4) return false;
+    return processes_.spawn(bundlePath + "/Contents/MacOS/" + name.substr(0, name.size() - 4), {}).has_value();
+}
+
+bool HostWorkspace::openURL(const std::string& url) {
+    // System Settings addresses have no page on this OS; anything else goes to the desktop's opener.
+    if (url.empty() || url.rfind("x-apple.systempreferences:", 0) == 0) return false;
+    return processes_.spawn("/usr/bin/xdg-open", {url}).has_value();
+}
+
+platform::Workspace::ObserverId HostWorkspace::observe(Notice notice,
+                                                       std::function<void(const RunningApplication&)> handler) {
+    ObserverId id = nextId_++;
+    observers_[id] = {notice, std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
+    return id;
+}
+
+void HostWorkspace::removeObserver(ObserverId id) { observers_.erase(id); }
+
+bool HostWorkspace::setActivationPolicy(platform::ActivationPolicy policy) {
+    policy_ = policy;
+    if (onPolicyChange) onPolicyChange(policy);
+    return true;
+}
+
+void HostWorkspace::setApplicationIconImage(const std::string& picturePath) {
+    if (onIconImageChange) onIconImageChange(picturePath);
+}
+
+void HostWorkspace::activateSelf() {
+    active_ = true;
+    if (onActivate) onActivate();
+    auto self = application(processes_.ownPid());
+    if (!self) return;
+    for (auto& [id, observer] : observers_) {
+        if (observer.first != Notice::didActivate) continue;
+        std::weak_ptr<std::function<void(const RunningApplication&)>> weak = observer.second;
+        loop_.post([weak, app = *self] {
+            if (auto h = weak.lock()) (*h)(app);
+        });
+    }
+}
+
+} // namespace pierwick::host

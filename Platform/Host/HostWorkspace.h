@@ -1,0 +1,69 @@
+#pragma once
+// The workspace on this OS. A running application is a process of this user that runs the
+// executable of an application bundle (X.app/Contents/MacOS/…) and has checked in by holding its
+// per-user marker "<bundle identifier>.app"; this process always counts. Quitting is SIGTERM,
+// forcing SIGKILL. Activating another application asks it over the session bus; an application
+// asked to come forward runs its activation handler and posts its own activation notice.
+// Launches and terminations of other processes are not observed: that would need polling.
+
+#include "Platform/Bundle.h"
+#include "Platform/DistributedNotifications.h"
+#include "Platform/MainLoop.h"
+#include "Platform/Processes.h"
+#include "Platform/Workspace.h"
+
+#include <map>
+#include <memory>
+
+namespace pierwick::host {
+
+class HostWorkspace final : public platform::Workspace {
+public:
+    // The notification that asks the application with this pid to come forward.
+    static std::string activationRequestName(int pid);
+
+    HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
+                  platform::DistributedNotifications& notifications, platform::MainLoop& loop);
+    ~HostWorkspace() override;
+
+    std::vector<platform::RunningApplication> runningApplications() override;
+    std::optional<platform::RunningApplication> application(int pid) override;
+    std::optional<platform::RunningApplication> frontmostApplication() override;
+    bool activate(int pid, bool allWindows) override;
+    bool hide(int pid) override { return false; }
+    bool unhide(int pid) override { return false; }
+    bool terminate(int pid) override;
+    bool forceTerminate(int pid) override;
+    bool openApplication(const std::string& bundlePath, bool activate) override;
+    bool openURL(const std::string& url) override;
+    ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
+    void removeObserver(ObserverId id) override;
+    platform::ActivationPolicy activationPolicy() override { return policy_; }
+    bool setActivationPolicy(platform::ActivationPolicy policy) override;
+    void setApplicationIconImage(const std::string& picturePath) override;
+    void activateSelf() override;
+
+    // Set by the app: brings its windows forward, shows the Dock icon, sets the window icon.
+    std::function<void()> onActivate;
+    std::function<void(platform::ActivationPolicy)> onPolicyChange;
+    std::function<void(const std::string&)> onIconImageChange;
+
+private:
+    std::optional<platform::RunningApplication> describe(const platform::ProcessInfo& process);
+    std::string bundleIdentifierAt(const std::string& bundlePath);
+
+    platform::Processes& processes_;
+    const platform::Bundle& bundle_;
+    platform::DistributedNotifications& notifications_;
+    platform::MainLoop& loop_;
+    platform::DistributedNotifications::ObserverId requestObserver_ = 0;
+    platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+    bool active_ = false;
+    std::map<std::string, std::string> identifiers_; // bundle path → identifier
+    std::map<ObserverId, std::pair<Notice, std::shared_ptr<std::function<void(const platform::RunningApplication&)>>>>
+        observers_;
+    ObserverId nextId_ = 1;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
+};
+
+} // namespace pierwick::host

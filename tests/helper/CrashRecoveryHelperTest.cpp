@@ -193,6 +193,10 @@ TEST_F(HelperFixture, AnAppThatTurnsUpWhileWaitingIsWatched) {
 }
 
 TEST_F(HelperFixture, PrefersTheCopyFromItsOwnBundle) {
+    // The helper itself, listed as a process of the bundle, is never taken for the app.
+    auto self = app(kBundle);
+    self.pid = p.processes.pid;
+    p.workspace.launch(self);
     int other = p.workspace.launch(app("/Users/me/Old/Pierwick.app"));
     p.workspace.launch(app(std::string(kBundle) + "/")); // the same bundle, written differently
     start();
@@ -201,12 +205,16 @@ TEST_F(HelperFixture, PrefersTheCopyFromItsOwnBundle) {
     EXPECT_FALSE(exitStatus) << "the other copy's exit is not ours";
     EXPECT_EQ(exits.activeWatches(), 1u);
 
-    // With only a copy from elsewhere running, that one is watched.
+    // With only a copy from elsewhere running, that one is watched, not the helper.
     HelperWorld f;
-    f.p.workspace.launch(app("/Users/me/Old/Pierwick.app"));
+    f.p.workspace.launch(self);
+    int elsewhere = f.p.workspace.launch(app("/Users/me/Old/Pierwick.app"));
     f.start();
-    EXPECT_EQ(f.exits.activeWatches(), 1u);
     EXPECT_EQ(f.opens(), 0u);
+    f.p.workspace.quit(elsewhere);
+    f.p.loop.advance(1);
+    EXPECT_EQ(f.exitStatus, 0);
+    EXPECT_TRUE(f.p.log.contains("Pierwick quit; stopping."));
 }
 
 TEST(CrashRecoveryHelperPaths, TheBundleIsThreeComponentsAboveTheExecutable) {

@@ -1,3 +1,13 @@
 pierwick_test(pierwick_helper_tests
   SOURCES helper/CrashRecoveryHelperTest.cpp
   LIBS pierwick_helper_logic pierwick_sim)
+
+# The helper as a real process, with a stand-in app in a test bundle.
+add_executable(pierwick_helper_standin_app helper/StandInApp.cpp)
+target_link_libraries(pierwick_helper_standin_app PRIVATE pierwick_host)
+pierwick_test(pierwick_helper_process_tests
+  SOURCES helper/HelperProcessTest.cpp
+  LIBS)
+target_compile_definitions(pierwick_helper_process_tests PRIVATE
+  PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")
+add_dependencies(pierwick_helper_process_tests PierwickHelper pierwick_helper_standin_app)

@@ -1,0 +1,33 @@
+// PierwickHelper: started by Pierwick's launch agent, it reopens Pierwick after it ends without a
+// clean quit. It takes no arguments and reads no environment of its own; it finds the app from the
+// real path of its own executable.
+
+#include "CrashRecoveryHelper.h"
+
+#include "Platform/Host/DBusNotifications.h"
+#include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostMainLoop.h"
+#include "Platform/Host/HostProcessExits.h"
+#include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostWorkspace.h"
+#include "Platform/Host/StderrLog.h"
+
+using namespace pierwick;
+
+int main() {
+    host::HostMainLoop loop;
+    host::HostProcesses processes;
+    // The bundle of the resolved executable: argument 0 says only what the starter chose to say.
+    host::HostBundle ownBundle(processes.ownExecutablePath());
+    host::HostDefaults defaults(host::HostDefaults::defaultFolder());
+    host::StderrLog log;
+    host::DBusNotifications notifications(&loop);
+    host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
+    host::HostProcessExits processExits(loop);
+
+    CrashRecoveryHelper helper({loop, defaults, log, workspace, processExits, processes, ownBundle,
+                                [&loop](int status) { loop.quit(status); }});
+    helper.start();
+    return loop.run();
+}

@@ -1,0 +1,176 @@
+// The built helper as a real process: it opens a stand-in app in a test bundle, reopens it after it is
+// killed, gives up after the fourth kill within a minute, and stops after a clean quit.
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
+
+struct HelperProcess : ::testing::Test {
+    fs::path root = fs::temp_directory_path() / ("pierwick-helper-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path bundle = root / "Pierwick.app";
+    fs::path logFile = root / "log";
+    fs::path pidFile = root / "pids";
+    pid_t helper = -1;
+
+    HelperProcess() {
+        fs::remove_all(root);
+        fs::create_directories(bundle / "Contents/MacOS");
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
+        fs::copy_file(kBuiltBundle + "/Contents/MacOS/PierwickHelper", bundle / "Contents/MacOS/PierwickHelper");
+        fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/Pierwick");
+        ::setenv("PIERWICK_DEFAULTS_DIR", (root / "prefs").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        ::setenv("PIERWICK_LOG_FILE", logFile.c_str(), 1);
+        ::setenv("PIERWICK_STANDIN_PIDS", pidFile.c_str(), 1);
+    }
+
+    ~HelperProcess() override {
+        for (int pid : appPids()) ::kill(pid, SIGKILL);
+        if (helper > 0 && ::kill(helper, SIGKILL) == 0) ::waitpid(helper, nullptr, 0);
+        fs::remove_all(root);
+    }
+
+    void startHelper(const fs::path& path) {
+        helper = ::fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 2);
+            // Argument 0 names some other place: the helper must not trust it.
+            ::execl(path.c_str(), "/tmp/Elsewhere.app/Contents/MacOS/PierwickHelper", nullptr);
+            ::_exit(127);
+        }
+    }
+
+    std::vector<int> appPids() const {
+        std::vector<int> pids;
+        std::ifstream in(pidFile);
+        for (int pid; in >> pid;) pids.push_back(pid);
+        return pids;
+    }
+    std::string log() const {
+        std::ifstream in(logFile);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Waits (up to a generous bound) for another process to do its part.
+    template <typename Condition>
+    bool eventually(Condition done, double seconds = 15) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // The helper's exit status once it has ended; -1 when it is still running after the bound.
+    int helperExitStatus(double seconds = 15) {
+        int fd = static_cast<int>(::syscall(SYS_pidfd_open, helper, 0));
+        if (fd < 0) return -1;
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(seconds * 1000));
+        ::close(fd);
+        if (ready != 1) return -1;
+        int status = 0;
+        ::waitpid(helper, &status, 0);
+        helper = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Whether the helper holds a process descriptor for `pid`, that is, watches it for its exit.
+    bool helperWatches(int pid) const {
+        std::error_code ec;
+        for (auto& entry : fs::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec)) {
+            std::ifstream in(entry.path());
+            std::stringstream s;
+            s << in.rdbuf();
+            if (s.str().find("\nPid:\t" + std::to_string(pid) + "\n") != std::string::npos) return true;
+        }
+        return false;
+    }
+    // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1 if that never happens.
+    int appNumber(size_t n) {
+        if (!eventually([&] { return appPids().size() >= n; })) return -1;
+        int pid = appPids()[n - 1];
+        return eventually([&] { return helperWatches(pid); }) ? pid : -1;
+    }
+};
+
+TEST_F(HelperProcess, ReopensAKilledAppThreeTimesThenGivesUp) {
+    startHelper(bundle / "Contents/MacOS/PierwickHelper");
+    for (size_t n = 1; n <= 4; ++n) {
+        int pid = appNumber(n);
+        ASSERT_GT(pid, 0) << "app " << n << " never started; log:\n" << log();
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    }
+    EXPECT_EQ(helperExitStatus(), 0) << log();
+    EXPECT_EQ(appPids().size(), 4u);
+    const std::string text = log();
+    EXPECT_NE(text.find("com.quillmoor.pierwick[helper] Pierwick stopped unexpectedly 3 times in a minute; "
+                        "not reopening it again."),
+              std::string::npos)
+        << text;
+    size_t reopens = 0;
+    for (size_t at = 0; (at = text.find("Pierwick stopped unexpectedly; reopening it.", at)) != std::string::npos; ++at)
+        ++reopens;
+    EXPECT_EQ(reopens, 3u);
+}
+
+TEST_F(HelperProcess, StopsAfterACleanQuit) {
+    // Started through a link from another folder, the helper still finds its own bundle.
+    fs::create_directories(root / "elsewhere");
+    fs::create_symlink(bundle / "Contents/MacOS/PierwickHelper", root / "elsewhere/PierwickHelper");
+    startHelper(root / "elsewhere/PierwickHelper");
+
+    int first = appNumber(1);
+    ASSERT_GT(first, 0) << log();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    int second = appNumber(2);
+    ASSERT_GT(second, 0) << log();
+    ASSERT_EQ(::kill(second, SIGTERM), 0);
+
+    EXPECT_EQ(helperExitStatus(), 0) << log();
+    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
+    EXPECT_EQ(appPids().size(), 2u);
+}
+
+TEST_F(HelperProcess, OpensNothingFromABundleThatIsNotPierwicks) {
+    std::string info;
+    {
+        std::ifstream in(bundle / "Contents/Info.plist");
+        std::stringstream s;
+        s << in.rdbuf();
+        info = s.str();
+    }
+    auto at = info.find("com.quillmoor.pierwick");
+    ASSERT_NE(at, std::string::npos);
+    info.replace(at, 22, "com.example.imposter");
+    std::ofstream(bundle / "Contents/Info.plist", std::ios::trunc) << info;
+
+    startHelper(bundle / "Contents/MacOS/PierwickHelper");
+    EXPECT_EQ(helperExitStatus(), 0);
+    EXPECT_TRUE(appPids().empty());
+    EXPECT_NE(log().find("isn't inside the Pierwick bundle"), std::string::npos) << log();
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+// The running app's core on virtual time: the feature controller, the event tap, the single-instance
+// decisions and the launch sequence.
+
+#include "support/SimPlatform.h"
+
+#include "Pierwick/core/AppController.h"
+#include "Pierwick/core/AppDelegate.h"
+#include "Pierwick/core/LoginItem.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/settings/AppIcon.h"
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+using platform::InputEvent;
+using platform::Value;
+
+namespace {
+
+struct Log {
+    std::vector<std::string> calls;
+};
+
+struct FakeObserver : ControlledFeatures::DockObserver {
+    Log& log;
+    explicit FakeObserver(Log& l) : log(l) {}
+    void start() override { log.calls.push_back("observer.start"); }
+    void stop() override { log.calls.push_back("observer.stop"); }
+};
+
+struct FakeDrag : ControlledFeatures::ModifierDrag {
+    bool running = false, takes = false;
+    std::vector<std::uint32_t> seen;
+    void setRunning(bool r) override { running = r; }
+    void clearSession() override {}
+    bool handle(std::uint32_t type, const InputEvent&) override {
+        seen.push_back(type);
+        return takes && type == InputEvent::leftMouseDown;
+    }
+};
+
+struct FakeActions : ControlledFeatures::DockActions {
+    std::vector<std::uint32_t> seen;
+    bool handle(std::uint32_t type, const InputEvent&) override {
+        seen.push_back(type);
+        return false;
+    }
+    void setScrollOverride(ScrollOverride) override {}
+};
+
+struct Fixture : ::testing::Test {
+    test::SimPlatform sim;
+    Services services{sim.platform};
+    Log log;
+    std::shared_ptr<FakeObserver> observer = std::make_shared<FakeObserver>(log);
+    std::shared_ptr<FakeDrag> drag = std::make_shared<FakeDrag>();
+    std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+
+    AppController& makeController() {
+        ControlledFeatures f;
+        f.dockObserver = observer;
+        f.modifierDrag = drag;
+        f.dockActions = actions;
+        services.setAppController(std::make_unique<AppController>(
+            AppController::Context{sim.platform, services.preferences(), services.accessibilityMonitor(),
+                                   services.accent(), services.appIcon()},
+            std::move(f)));
+        return services.appController();
+    }
+    platform::ValueDict snapshot() {
+        return *services.appDefaults().dictionaryForKey(AppController::kSnapshotKey);
+    }
+    bool feature(const std::string& key) {
+        return *snapshot().at("activeFeatures").asDictionary()->at(key).asBool();
+    }
+};
+
+TEST_F(Fixture, SnapshotHasExactlyTheKeysAndFollowsThePermission) {
+    sim.desktop.permissions.accessibility = true;
+    auto& controller = makeController();
+    controller.start();
+    auto snap = snapshot();
+    std::vector<std::string> keys, featureKeys;
+    for (auto& [k, v] : snap) keys.push_back(k);
+    for (auto& [k, v] : *snap.at("activeFeatures").asDictionary()) featureKeys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"accessibility", "activeFeatures", "screenRecording"}));
+    EXPECT_EQ(featureKeys, (std::vector<std::string>{"dockActions", "dragSnapping", "keyboardSnapping",
+                                                     "menuBarHider", "moveAndResize", "previews"}));
+    EXPECT_TRUE(controller.eventTap().isTapping());
+    EXPECT_EQ(controller.eventTap().order(), (std::vector<std::string>{"modifierDrag", "dockActions"}));
+
+    // Granted → revoked → granted, as the background poll notices it.
+    struct Row {
+        bool trusted;
+        bool tapping;
+        bool moveAndResize;
+    };
+    for (Row row : {Row{false, false, false}, Row{true, true, true}}) {
+        sim.accessibilityTrust.setTrusted(row.trusted);
+        services.accessibilityMonitor().refresh();
+        sim.loop.runPending();
+        EXPECT_EQ(*snapshot().at("accessibility").asBool(), row.trusted);
+        EXPECT_EQ(controller.eventTap().isTapping(), row.tapping);
+        EXPECT_EQ(feature("moveAndResize"), row.moveAndResize);
+        EXPECT_EQ(feature("previews"), row.trusted);
+        EXPECT_EQ(drag->running, row.trusted);
+        EXPECT_EQ(log.calls.back(), row.trusted ? "observer.start" : "observer.stop");
+    }
+}
+
+TEST_F(Fixture, SwitchChangesInOneTurnCoalesceIntoOneApplication) {
+    sim.desktop.permissions.accessibility = true;
+    auto& controller = makeController();
+    controller.start();
+    int before = controller.applications();
+    auto& prefs = services.preferences();
+    prefs.snappingEnabled.set(false);
+    prefs.previewsEnabled.set(false);
+    prefs.hoverDelay.set(0.5); // not a feature switch
+    sim.loop.runPending();
+    EXPECT_EQ(controller.applications(), before + 1);
+    EXPECT_FALSE(feature("dragSnapping"));
+    EXPECT_FALSE(feature("previews"));
+    prefs.modifierDragEnabled.set(false); // tracking was re-armed
+    sim.loop.runPending();
+    EXPECT_EQ(controller.applications(), before + 2);
+    EXPECT_EQ(controller.eventTap().order(), std::vector<std::string>{"dockActions"});
+}
+
+TEST_F(Fixture, SettingsChangedReloadsWhatTheCommandLineWrote) {
+    sim.desktop.permissions.accessibility = true;
+    makeController().start();
+    sim.defaults.setValue(UserDefaults::kAppDomain, "snappingEnabled", Value(false));
+    sim.notifications.post(Preferences::kSettingsChangedNotification);
+    sim.loop.runPending();
+    EXPECT_FALSE(feature("dragSnapping"));
+    EXPECT_TRUE(feature("previews"));
+}
+
+TEST_F(Fixture, TapRunsHandlersInOrderSwallowsAndComesBackAfterADisableNotice) {
+    sim.desktop.permissions.accessibility = true;
+    auto& controller = makeController();
+    controller.start();
+    drag->takes = true;
+    InputEvent down{InputEvent::leftMouseDown}, up{InputEvent::leftMouseUp}, otherDrag{InputEvent::otherMouseDragged};
+    EXPECT_FALSE(sim.events.inject(down)); // swallowed by modifier-drag
+    EXPECT_TRUE(sim.events.inject(up));
+    EXPECT_TRUE(sim.events.inject(otherDrag)); // not in the mask
+    EXPECT_EQ(drag->seen, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(actions->seen, (std::vector<std::uint32_t>{2}));
+
+    ASSERT_EQ(sim.events.tapCount(), 1u);
+    // The only tap is the one the controller made; the system disables it, the notice re-enables it.
+    sim.events.disableTap(1);
+    EXPECT_EQ(sim.events.lastNoticeSwallowed, false);
+    EXPECT_TRUE(sim.events.tapEnabled(1));
+    EXPECT_EQ(drag->seen.size(), 2u);
+}
+
+TEST(EventTapTest, ReAddingMovesToTheEndAndAnUntrustedAddWaits) {
+    test::SimPlatform sim;
+    EventTap tap(sim.events, sim.accessibilityTrust);
+    auto none = [](std::uint32_t, const InputEvent&) { return false; };
+    tap.add("modifierDrag", none);
+    EXPECT_FALSE(tap.isTapping());
+    sim.desktop.permissions.accessibility = true;
+    tap.add("dockActions", none);
+    tap.add("modifierDrag", none);
+    EXPECT_EQ(tap.order(), (std::vector<std::string>{"dockActions", "modifierDrag"}));
+    EXPECT_EQ(sim.events.tapCount(), 1u);
+    tap.remove("unknown");
+    EXPECT_TRUE(tap.isTapping());
+    tap.remove("dockActions");
+    tap.remove("modifierDrag");
+    EXPECT_FALSE(tap.isTapping());
+    EXPECT_EQ(sim.events.tapCount(), 0u);
+}
+
+// The single-instance decision, with the other copy at the same or another location and launched
+// before or after this build's executable was written.
+TEST(LoginItemTest, SingleInstanceDecisions) {
+    struct Row {
+        const char* name;
+        std::string otherBundle;
+        double otherLaunch; // relative to this executable's modification time
+        bool quitsWhenAsked;
+        bool goesOn;
+        std::vector<int> signalsOrForce; // 1: terminate asked, 2: forced
+        const char* logLine;
+    };
+    const std::string here = "/Applications/Pierwick.app";
+    std::vector<Row> rows = {
+        {"same build", here, +10, true, false, {}, "Another Pierwick (pid 500) is running; standing down."},
+        {"older build that quits", here, -10, true, true, {1}, "Taking over from Pierwick pid 500, an older build."},
+        {"older build that must be forced", here, -10, false, true, {1, 2},
+         "Taking over from Pierwick pid 500, an older build."},
+        {"another location", "/Users/me/Pierwick.app", -10, true, false, {},
+         "Another Pierwick (pid 500) is running; standing down."},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::SimPlatform sim;
+        UserDefaults defaults(sim.defaults);
+        sim.bundle.modificationTime_ = 1'800'000'000.0;
+        int other = sim.workspace.launch({0, "com.quillmoor.pierwick", row.otherBundle,
+                                          row.otherBundle + "/Contents/MacOS/Pierwick", "Pierwick",
+                                          sim::SimApp::Policy::accessory, false, false, false,
+                                          *sim.bundle.modificationTime_ + row.otherLaunch});
+        if (!row.quitsWhenAsked) sim.workspace.ignoresQuit.insert(other);
+        double waited = 0;
+        LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
+                        [&](double s) {
+                            waited += s;
+                            sim.loop.advance(s);
+                        }});
+        EXPECT_EQ(item.prepareLaunch(), row.goesOn);
+        EXPECT_TRUE(sim.log.contains(row.logLine));
+        EXPECT_EQ(defaults.storedObject(LoginItem::kRunningKey).has_value(), row.goesOn);
+        EXPECT_EQ(sim.workspace.application(other).has_value(), !row.goesOn);
+        if (!row.goesOn) EXPECT_TRUE(sim.desktop.app(other)->active);
+        if (row.signalsOrForce.size() == 2) EXPECT_NEAR(waited, LoginItem::kQuitTimeout + LoginItem::kWaitStep, 0.11);
+    }
+}
+
+TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
+    struct Row {
+        platform::ServiceStatus status;
+        bool stampCurrent;
+        int launchctlStatus;
+        std::vector<std::string> calls;
+        size_t runs;
+    };
+    std::vector<Row> rows = {
+        {platform::ServiceStatus::notRegistered, false, 0, {}, 0},
+        {platform::ServiceStatus::enabled, false, 0, {"unregister agent", "register agent"}, 0},
+        {platform::ServiceStatus::enabled, true, 0, {}, 1},
+        {platform::ServiceStatus::enabled, true, 1, {"unregister agent", "register agent"}, 1},
+        {platform::ServiceStatus::requiresApproval, true, 1, {}, 0},
+        {platform::ServiceStatus::requiresApproval, false, 1, {}, 0},
+    };
+    for (auto& row : rows) {
+        test::SimPlatform sim;
+        UserDefaults defaults(sim.defaults);
+        sim.bundle.modificationTime_ = 1234.9;
+        sim.serviceManagement.statuses["agent"] = row.status;
+        if (row.stampCurrent) defaults.set(LoginItem::kRegisteredBuildKey, Value(std::string("1-1234")));
+        sim.processes.runHandler = [&](auto&, auto&, double timeout) {
+            EXPECT_GT(timeout, 0);
+            return platform::ChildResult{true, false, row.launchctlStatus, {}};
+        };
+        LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
+                        [&](double s) { sim.loop.advance(s); }});
+        EXPECT_TRUE(item.prepareLaunch());
+        EXPECT_EQ(sim.serviceManagement.calls, row.calls);
+        EXPECT_EQ(sim.processes.runs.size(), row.runs);
+        if (row.runs)
+            EXPECT_EQ(sim.processes.runs[0].args,
+                      (std::vector<std::string>{"kickstart", "gui/501/com.quillmoor.pierwick.agent"}));
+    }
+}
+
+TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
+    sim.desktop.permissions.accessibility = true;
+    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
+                    services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
+    std::vector<std::string> order;
+    AppDelegate delegate({services, item, [&] { order.push_back("watchdog"); }, [&] { order.push_back("updater"); },
+                          [&] {
+                              order.push_back("policy " + std::to_string(sim.workspace.policyChanges.size()));
+                              order.push_back("icon " + std::to_string(sim.notifications.posted().size()));
+                              makeController();
+                          },
+                          nullptr});
+    ASSERT_TRUE(delegate.prepareLaunch());
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(order, (std::vector<std::string>{"watchdog", "updater", "policy 1", "icon 1"}));
+    EXPECT_EQ(sim.workspace.policyChanges, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::accessory});
+    EXPECT_EQ(sim.accessibilityTrust.messagingTimeout, 0.5);
+    EXPECT_TRUE(services.appDefaults().dictionaryForKey(AppController::kSnapshotKey));
+    EXPECT_TRUE(*services.appDefaults().storedObject(LoginItem::kRunningKey)->asBool());
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(*services.appDefaults().storedObject(LoginItem::kRunningKey)->asBool());
+    EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(AppIconTest, VariantRule) {
+    struct Row {
+        std::optional<std::string> theme;
+        bool dark;
+        const char* suffix;
+    };
+    for (auto& row : std::vector<Row>{{"ClearDark", false, "ClearDark"},
+                                      {std::nullopt, true, "Dark"},
+                                      {std::nullopt, false, "Default"},
+                                      {"TintedAutomatic", true, "TintedDark"},
+                                      {"RegularLight", true, "Default"}})
+        EXPECT_EQ(AppIcon::variantFor(row.theme, row.dark).suffix(), row.suffix);
+}
+
+} // namespace

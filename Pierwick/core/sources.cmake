@@ -37,6 +37,12 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/AppController.cpp
   core/AppDelegate.cpp
 )
+# The update service's views and windows.
+list(APPEND PIERWICK_APP_SOURCES
+  core/CheckForUpdatesButton.cpp
+  core/AutomaticUpdatesToggle.cpp
+  core/UpdateWindow.cpp
+)
 # The application's scenes and its composition root on this OS.
 list(APPEND PIERWICK_APP_SOURCES
   core/PierwickApp.cpp

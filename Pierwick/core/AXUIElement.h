@@ -1,0 +1,50 @@
+#pragma once
+// Typed readers, the frame writer and the containing-window walk over one Accessibility element.
+// Every failure of the platform call, a missing value or a value of the wrong type gives an absent
+// result (or an empty list); nothing here throws, logs or retries.
+
+#include "Platform/Accessibility.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pierwick {
+
+class AXUIElement {
+public:
+    // How many ancestors the containing-window walk examines.
+    static constexpr int kMaxAncestors = 32;
+
+    AXUIElement(platform::Accessibility& ax, platform::Element element) : ax_(&ax), element_(std::move(element)) {}
+
+    const platform::Element& element() const { return element_; }
+    platform::Accessibility& accessibility() const { return *ax_; }
+    bool operator==(const AXUIElement& o) const { return element_ == o.element_; }
+
+    std::optional<std::string> string(const std::string& attribute) const;
+    // A number (Booleans included) taken as true when non-zero.
+    std::optional<bool> boolean(const std::string& attribute) const;
+    std::optional<AXUIElement> element(const std::string& attribute) const;
+    // The members of an array value that are elements, in order.
+    std::vector<AXUIElement> elements(const std::string& attribute) const;
+    std::optional<platform::TopLeftPoint> position() const;
+    std::optional<platform::Size> size() const;
+
+    // Writes position, size, then position again; results are not examined.
+    void setFrame(const platform::TopLeftRect& frame) const;
+
+    // The window element that contains this one.
+    std::optional<AXUIElement> window() const;
+    // The window under a point in top-left coordinates.
+    static std::optional<AXUIElement> window(platform::Accessibility& ax, platform::TopLeftPoint at);
+
+private:
+    std::optional<platform::AttributeValue> copy(const std::string& attribute) const;
+    std::optional<platform::AXGeometry> geometry(const std::string& attribute, platform::AXGeometry::Kind kind) const;
+
+    platform::Accessibility* ax_;
+    platform::Element element_;
+};
+
+} // namespace pierwick

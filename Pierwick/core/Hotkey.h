@@ -1,0 +1,70 @@
+#pragma once
+// A system-wide hot key: a combination registered with the system's hot-key service that runs its
+// action on a later turn of the main loop whenever it is pressed, whichever application is in front.
+
+#include "Platform/KeyboardLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pierwick {
+
+class HotkeyCenter;
+
+class Hotkey {
+public:
+    // One key with the hot-key service's modifier mask (command 0x100, shift 0x200, option 0x800,
+    // control 0x1000; other bits are kept).
+    struct Combination {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        bool operator==(const Combination&) const = default;
+
+        // "<key code>:<mask>" in decimal, as stored in the settings ("36:6144").
+        std::string rawValue() const;
+        // Two decimal numbers that fit 32 bits, separated by colons (empty pieces are dropped).
+        static std::optional<Combination> fromRaw(std::string_view text);
+        // Modifier glyphs in the order ⌃⌥⇧⌘, then the key's name ("⌃⌥↩").
+        std::string displayString(platform::KeyboardLayout& layout) const;
+    };
+
+    static constexpr std::uint32_t kCommand = 0x100;
+    static constexpr std::uint32_t kShift = 0x200;
+    static constexpr std::uint32_t kOption = 0x800;
+    static constexpr std::uint32_t kControl = 0x1000;
+
+    // The key's name: fixed glyphs for Return, Tab, Space, Delete, Escape, Forward Delete and the
+    // arrows; otherwise what the current layout shows, upper-cased; "?" when that fails.
+    static std::string keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout);
+
+    // A registered hot key, or null when registration fails (the combination is taken, the
+    // service's handler cannot be installed, or the ids are used up).
+    static std::shared_ptr<Hotkey> make(Combination combination, std::function<void()> action);
+
+    ~Hotkey();
+    Hotkey(const Hotkey&) = delete;
+    Hotkey& operator=(const Hotkey&) = delete;
+
+    std::uint32_t id() const { return id_; }
+    const Combination& combination() const { return combination_; }
+    bool isRegistered() const { return reference_.has_value(); }
+    // Releases the system hot key; harmless when already released.
+    void unregister();
+
+private:
+    friend class HotkeyCenter;
+    Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, std::function<void()> action);
+
+    std::weak_ptr<char> centerAlive_;
+    HotkeyCenter* center_;
+    std::uint32_t id_;
+    Combination combination_;
+    std::function<void()> action_;
+    std::optional<std::uint64_t> reference_;
+};
+
+} // namespace pierwick

@@ -8,3 +8,11 @@ list(APPEND PIERWICK_BASE_SOURCES
 list(APPEND PIERWICK_APP_SOURCES
   settings/AppAccentTint.cpp
 )
+# The settings window's frame, its shared row controls and the system symbols.
+list(APPEND PIERWICK_APP_SOURCES
+  settings/SettingsView.cpp
+  settings/ValueSlider.cpp
+  settings/Caption.cpp
+  settings/ValueFormatters.cpp
+  settings/SystemSymbol.cpp
+)

@@ -1,0 +1,72 @@
+#pragma once
+// The first-run guide's window: the current page above a footer of page dots and buttons, at a
+// fixed 520 × 540. Pages slide in from the trailing edge. What it shows comes from OnboardingGuide
+// and is drawn again on the main loop after any value it read changes. Closing the window by any
+// means ends the guide (its watches and the page animation) and then runs onClosed.
+
+#include "OnboardingGuide.h"
+
+#include "Pierwick/core/Lifetime.h"
+
+#include "Platform/MainLoop.h"
+
+#include <QAbstractAnimation>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+
+namespace pierwick {
+
+class OnboardingView : public QWidget {
+public:
+    using Page = OnboardingGuide::Page;
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 540;
+    static constexpr int kTransitionMilliseconds = 250;
+
+    OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    OnboardingGuide& guide() { return guide_; }
+    // Runs when "Done" is chosen; the window's owner closes it.
+    std::function<void()> onFinish;
+    // Runs once the window has closed, after the guide stored that it was completed.
+    std::function<void()> onClosed;
+
+    // The footer's default button (the one Return answers).
+    QPushButton* defaultButton() const { return defaultButton_; }
+    bool isAnimating() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void render();
+    QWidget* makePage(Page page);
+    QWidget* makeWelcomePage();
+    QWidget* makeContentPage(Page page);
+    void makeFooter();
+    void slideTo(QWidget* page);
+    QColor accent() const;
+
+    OnboardingGuide guide_;
+    platform::MainLoop& loop_;
+    QWidget* pageArea_;
+    QWidget* dots_;
+    QHBoxLayout* footerButtons_;
+    QPointer<QWidget> page_;
+    QPointer<QPushButton> defaultButton_;
+    QPointer<QAbstractAnimation> transition_;
+    std::optional<Page> shownPage_;
+    bool renderPending_ = false;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,67 @@
+#include "OnboardingWindowController.h"
+
+#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/core/Updater.h"
+#include "Pierwick/settings/Accent.h"
+#include "Pierwick/settings/AppAccentTint.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace pierwick {
+
+OnboardingWindowController::Context OnboardingWindowController::sharedContext() {
+    Services& s = Services::current();
+    platform::Platform& p = s.platform();
+    return {{s.preferences(), s.accessibilityMonitor(), ScreenRecordingPermission::shared(), s.updater(), p.workspace,
+             p.processes},
+            s.accent(),
+            p.mainLoop};
+}
+
+OnboardingWindowController::OnboardingWindowController() : OnboardingWindowController(sharedContext()) {}
+
+OnboardingWindowController::OnboardingWindowController(Context context) : c_(context) {}
+
+OnboardingWindowController::~OnboardingWindowController() {
+    if (!window_) return;
+    // Gone with its window open: the window goes too, without running onClose.
+    window_->onClosed = nullptr;
+    window_->close();
+    delete window_;
+}
+
+void OnboardingWindowController::show() {
+    if (!window_) {
+        auto* view = new OnboardingView(c_.guide, c_.loop);
+        tint_ = std::make_unique<AppAccentTint>(*view, c_.accent);
+        view->onFinish = life_.guard([this] { close(); });
+        view->onClosed = life_.guard([this] { windowWillClose(); });
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            view->move(area.center() - QPoint(view->width() / 2, view->height() / 2));
+        }
+        window_ = view;
+    }
+    c_.guide.workspace.activateSelf();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void OnboardingWindowController::close() {
+    if (window_) window_->close();
+}
+
+void OnboardingWindowController::windowWillClose() {
+    // The guide has stored hasCompletedOnboarding and ended its watches by now.
+    tint_.reset();
+    if (window_) window_->deleteLater();
+    window_ = nullptr;
+    if (onClose) onClose();
+}
+
+} // namespace pierwick

@@ -1,0 +1,88 @@
+#include "SettingsView.h"
+
+#include "SystemSymbol.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pierwick {
+
+SettingsView::SettingsView(QWidget* parent)
+    : QWidget(parent), buttons_(new QButtonGroup(this)), pages_(new QStackedWidget(this)) {
+    setFixedSize(kWidth, kHeight);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tabBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 6);
+    row->setSpacing(2);
+    row->addStretch();
+    buttons_->setExclusive(true);
+    for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
+        auto* button = new QToolButton(bar);
+        button->setText(QString::fromUtf8(kTabs[i].title));
+        button->setAccessibleName(button->text());
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setMinimumWidth(66);
+        buttons_->addButton(button, i);
+        row->addWidget(button);
+        // Every page is made with the view; pages not built yet stand empty.
+        pages_->addWidget(new QWidget(pages_));
+    }
+    row->addStretch();
+    bar->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"
+        "QToolButton:checked { background: palette(midlight); }"));
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(line);
+    column->addWidget(pages_, 1);
+
+    connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { setCurrentIndex(id); });
+    setCurrentIndex(0);
+    updateIcons();
+}
+
+void SettingsView::setCurrentIndex(int index) {
+    if (index < 0 || index >= pages_->count()) return;
+    pages_->setCurrentIndex(index);
+    buttons_->button(index)->setChecked(true);
+    // The window is named after the page it shows.
+    setWindowTitle(QString::fromUtf8(kTabs[index].title));
+}
+
+void SettingsView::changeEvent(QEvent* event) {
+    // A new accent (through the palette) or a light/dark change recolours the symbols.
+    if (event->type() == QEvent::PaletteChange) updateIcons();
+    QWidget::changeEvent(event);
+}
+
+void SettingsView::updateIcons() {
+    const QPalette p = palette();
+    for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
+        QString name = QString::fromUtf8(kTabs[i].symbol);
+        QIcon icon;
+        for (qreal dpr : {1.0, 2.0}) {
+            icon.addPixmap(SystemSymbol::pixmap(name, 24, p.color(QPalette::WindowText), dpr), QIcon::Normal,
+                           QIcon::Off);
+            icon.addPixmap(SystemSymbol::pixmap(name, 24, p.color(QPalette::Highlight), dpr), QIcon::Normal,
+                           QIcon::On);
+        }
+        buttons_->button(i)->setIcon(icon);
+    }
+}
+
+} // namespace pierwick

@@ -1,0 +1,47 @@
+#pragma once
+// The settings window's content: a row of tabs (title over symbol) above the pages General, Dock,
+// Windows, Menu Bar, AI and About, at a fixed 520 × 640. It keeps no state of its own: a new view
+// shows General. A page whose content is not there yet stands empty under its tab.
+
+#include <QButtonGroup>
+#include <QStackedWidget>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+namespace pierwick {
+
+class SettingsView : public QWidget {
+public:
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 640;
+
+    struct Tab {
+        const char* title;
+        const char* symbol;
+    };
+    static constexpr std::array<Tab, 6> kTabs = {{{"General", "gearshape"},
+                                                  {"Dock", "dock.rectangle"},
+                                                  {"Windows", "macwindow"},
+                                                  {"Menu Bar", "menubar.rectangle"},
+                                                  {"AI", "sparkles"},
+                                                  {"About", "info.circle"}}};
+
+    explicit SettingsView(QWidget* parent = nullptr);
+
+    int currentIndex() const { return pages_->currentIndex(); }
+    void setCurrentIndex(int index);
+    QWidget* page(int index) const { return pages_->widget(index); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateIcons();
+
+    QButtonGroup* buttons_;
+    QStackedWidget* pages_;
+};
+
+} // namespace pierwick

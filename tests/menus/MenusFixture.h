@@ -1,0 +1,67 @@
+#pragma once
+// The shared models that the menus and the guide read, over the simulated platform, with an update
+// framework stand-in whose findings and check state a test sets.
+
+#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/core/Updater.h"
+#include "support/SimPlatform.h"
+
+#include <memory>
+
+namespace pierwick::test {
+
+struct StandInFramework final : UpdateFramework {
+    Observable<bool> canCheck{true};
+    bool automatic = false;
+    int checks = 0;
+
+    Subscription observeCanCheckForUpdates(std::function<void(bool)> observer) override {
+        observer(canCheck.get());
+        return canCheck.observe([this, observer] { observer(canCheck.get()); });
+    }
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool value) override { automatic = value; }
+    void checkForUpdates() override { ++checks; }
+};
+
+struct MenusFixture {
+    SimPlatform sim;
+    std::unique_ptr<Services> services;
+    StandInFramework* framework = nullptr;
+
+    // `configured`: whether the build has an update feed (and so a framework).
+    explicit MenusFixture(bool configured = true) {
+        if (configured) {
+            sim.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
+            sim.bundle.info_["SUPublicEDKey"] = "a2V5";
+        }
+        services = std::make_unique<Services>(sim.platform);
+        services->setUpdateFramework([this](UpdateFramework::Delegate&) {
+            auto made = std::make_unique<StandInFramework>();
+            framework = made.get();
+            return made;
+        });
+    }
+
+    Preferences& preferences() { return services->preferences(); }
+    AccessibilityMonitor& accessibility() { return services->accessibilityMonitor(); }
+    Updater& updater() { return services->updater(); }
+    ScreenRecordingPermission& screenRecording() { return services->screenRecordingPermission(); }
+
+    void setTrusted(bool trusted) {
+        sim.accessibilityTrust.setTrusted(trusted);
+        accessibility().refresh();
+    }
+    void announceUpdate(const std::string& shortVersion) {
+        UpdateFeed::Item item;
+        item.version = "99";
+        item.shortVersion = shortVersion;
+        updater().updateFound(item);
+        sim.loop.runPending();
+    }
+};
+
+} // namespace pierwick::test

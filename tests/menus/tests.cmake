@@ -1,0 +1,14 @@
+# The menus' and the first-run guide's models on virtual time.
+pierwick_test(pierwick_menus_tests
+  SOURCES
+    menus/MenuItemsTest.cpp
+    menus/OnboardingGuideTest.cpp
+  LIBS pierwick_base pierwick_sim)
+
+# Their Qt widgets on the offscreen platform.
+pierwick_test(pierwick_menus_widget_tests
+  SOURCES
+    menus/MenuWidgetsTest.cpp
+  LIBS pierwick_ui pierwick_sim)
+# The simulated desktop names members "signals" and "emit".
+target_compile_definitions(pierwick_menus_widget_tests PRIVATE QT_NO_KEYWORDS)

@@ -1,0 +1,93 @@
+// The settings window's frame and its slider row, on the offscreen platform.
+
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/settings/SettingsView.h"
+#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/settings/ValueFormatters.h"
+#include "Pierwick/settings/ValueSlider.h"
+#include "support/OffscreenApp.h"
+#include "support/SimPlatform.h"
+
+#include <QFileInfo>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+
+namespace {
+
+struct SettingsWidgetsTest : ::testing::Test {
+    SettingsWidgetsTest() {
+        test::offscreenApp();
+        sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR; // the built bundle, with the symbol drawings
+    }
+    test::SimPlatform sim;
+    Services services{sim.platform};
+};
+
+TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {
+    SettingsView view;
+    EXPECT_EQ(view.size(), QSize(520, 640));
+    EXPECT_EQ(view.minimumSize(), view.maximumSize());
+    EXPECT_EQ(view.currentIndex(), 0);
+    EXPECT_EQ(view.windowTitle(), "General");
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"General", "gearshape"}, {"Dock", "dock.rectangle"},          {"Windows", "macwindow"},
+        {"Menu Bar", "menubar.rectangle"}, {"AI", "sparkles"}, {"About", "info.circle"}};
+    auto buttons = view.findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(buttons[i]->text().toStdString(), expected[i].first);
+        EXPECT_EQ(SettingsView::kTabs[i].symbol, expected[i].second);
+        EXPECT_FALSE(buttons[i]->icon().isNull());
+        ASSERT_NE(view.page(i), nullptr);
+    }
+    buttons[3]->click();
+    EXPECT_EQ(view.currentIndex(), 3);
+    EXPECT_EQ(view.windowTitle(), "Menu Bar");
+    // A new window starts on General again.
+    EXPECT_EQ(SettingsView().currentIndex(), 0);
+}
+
+TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
+    for (const char* name :
+         {"gearshape", "dock.rectangle", "macwindow", "menubar.rectangle", "sparkles", "info.circle",
+          "arrow.down.circle", "exclamationmark.triangle.fill", "rectangle.on.rectangle", "rectangle.split.2x1",
+          "cursorarrow.motionlines", "macwindow.and.cursorarrow", "checkmark.circle.fill",
+          "photo.on.rectangle.angled", "checkmark.circle", "xmark.circle"}) {
+        QPixmap pm = SystemSymbol::pixmap(name, 24, Qt::red);
+        QImage image = pm.toImage();
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            for (int x = 0; x < image.width() && !inked; ++x) inked = qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_TRUE(inked) << name;
+    }
+    // A name is never a path.
+    EXPECT_FALSE(SystemSymbol::exists("../Symbols/gearshape"));
+    EXPECT_FALSE(SystemSymbol::exists("no.such.symbol"));
+}
+
+TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged) {
+    Preferences& p = services.preferences();
+    ValueSlider slider("Hover delay", p.hoverDelay, 0, 1, 0.05, formatSeconds);
+    EXPECT_EQ(slider.title(), "Hover delay");
+    EXPECT_EQ(slider.valueText(), formatSeconds(0.1));
+
+    slider.slider().setSliderDown(true);
+    slider.slider().setValue(10);
+    EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 0.5);
+    EXPECT_EQ(sim.defaults.value("com.quillmoor.pierwick", "hoverDelay"), std::optional(platform::Value(0.5)));
+    EXPECT_EQ(slider.valueText(), formatSeconds(0.5));
+    slider.slider().setSliderDown(false);
+
+    p.hoverDelay.set(0.75); // changed elsewhere
+    EXPECT_EQ(slider.slider().value(), 15);
+    EXPECT_EQ(slider.valueText(), formatSeconds(0.75));
+    p.hoverDelay.set(7); // outside the range: the slider stops at its end
+    EXPECT_EQ(slider.slider().value(), slider.slider().maximum());
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+# The settings window's frame, its shared row controls and formatters, and the symbol drawings,
+# on Qt's offscreen platform.
+pierwick_test(pierwick_settings_tests
+  SOURCES
+    settings/ValueFormattersTest.cpp
+    settings/SettingsViewTest.cpp
+  LIBS pierwick_ui pierwick_sim)
+target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)

@@ -1,5 +1,7 @@
 #include "HostServiceManagement.h"
 
+#include "HostLaunchd.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -36,12 +38,17 @@ std::optional<std::string> HostServiceManagement::registerService(const ServiceR
     std::ofstream out(recordPath(service), std::ios::trunc);
     out << bundle_.bundlePath() << "\n";
     if (!out) return "The registration could not be recorded.";
+    out.close();
+    // An agent runs at load, as launchd runs it when it is registered.
+    if (service.kind == ServiceRef::Kind::agent)
+        HostLaunchd(folder_).start(bundle_.bundlePath(), fs::path(service.plistName).filename().string());
     return std::nullopt;
 }
 
 std::optional<std::string> HostServiceManagement::unregisterService(const ServiceRef& service) {
     std::error_code ec;
     if (!fs::remove(recordPath(service), ec) && ec) return "The registration could not be removed.";
+    if (service.kind == ServiceRef::Kind::agent) HostLaunchd(folder_).stop(fs::path(service.plistName).stem().string());
     return std::nullopt;
 }
 

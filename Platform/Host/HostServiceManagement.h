@@ -16,7 +16,8 @@ public:
     platform::ServiceStatus status(const platform::ServiceRef& service) override;
     std::optional<std::string> registerService(const platform::ServiceRef& service) override;
     std::optional<std::string> unregisterService(const platform::ServiceRef& service) override;
-    std::string launchctlPath() const override { return "/bin/launchctl"; }
+    // The launchctl stand-in of this OS, inside the bundle.
+    std::string launchctlPath() const override { return bundle_.bundlePath() + "/Contents/Library/LaunchServices/launchctl"; }
 
     // The registration file of a service.
     std::string recordPath(const platform::ServiceRef& service) const;

@@ -11,3 +11,10 @@ pierwick_test(pierwick_helper_process_tests
 target_compile_definitions(pierwick_helper_process_tests PRIVATE
   PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")
 add_dependencies(pierwick_helper_process_tests PierwickHelper pierwick_helper_standin_app)
+
+pierwick_test(pierwick_launchd_tests
+  SOURCES helper/LaunchdTest.cpp
+  LIBS pierwick_host)
+target_compile_definitions(pierwick_launchd_tests PRIVATE
+  PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")
+add_dependencies(pierwick_launchd_tests pierwick_launchctl pierwick_helper_standin_app)

@@ -1,0 +1,84 @@
+// The launchd stand-in: a registered agent's program runs as one real process, launchctl kickstart
+// starts it again once it has ended, and unregistering stops it.
+
+#include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostServiceManagement.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace pierwick;
+
+namespace {
+
+const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
+
+std::vector<int> pids(const fs::path& file) {
+    std::vector<int> out;
+    std::ifstream in(file);
+    for (int pid; in >> pid;) out.push_back(pid);
+    return out;
+}
+
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
+TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
+    fs::path root = fs::temp_directory_path() / ("pierwick-launchd-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::path bundle = root / "Pierwick.app";
+    fs::create_directories(bundle / "Contents/MacOS");
+    fs::create_directories(bundle / "Contents/Library/LaunchAgents");
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
+    const std::string plist = "com.quillmoor.pierwick.agent.plist";
+    fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/" + plist, bundle / "Contents/Library/LaunchAgents" / plist);
+    // The agent's program is a stand-in that reports its pid and waits to be ended.
+    fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/PierwickHelper");
+    ::setenv("PIERWICK_DEFAULTS_DIR", (root / "prefs").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    ::setenv("PIERWICK_STANDIN_PIDS", (root / "pids").c_str(), 1);
+
+    host::HostBundle app((bundle / "Contents/MacOS/Pierwick").string());
+    host::HostServiceManagement services(app, (root / "prefs/LaunchServices").string());
+    const auto agent = platform::ServiceRef::agent(plist);
+    host::HostProcesses processes;
+    auto kickstart = [&](const std::string& label) {
+        return processes.run(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
+                             {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + label}, 10).exitStatus;
+    };
+
+    ASSERT_EQ(services.registerService(agent), std::nullopt);
+    EXPECT_EQ(services.status(agent), platform::ServiceStatus::enabled);
+    ASSERT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));
+
+    EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
+    EXPECT_EQ(kickstart("com.example.unknown"), 113);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(pids(root / "pids").size(), 1u) << "a running agent is not started twice";
+
+    int first = pids(root / "pids")[0];
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(eventually([&] { return processes.resolvePath("/proc/" + std::to_string(first) + "/exe").empty(); }));
+    EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
+    ASSERT_TRUE(eventually([&] { return pids(root / "pids").size() == 2; }));
+
+    int second = pids(root / "pids")[1];
+    EXPECT_EQ(services.unregisterService(agent), std::nullopt);
+    EXPECT_TRUE(eventually([&] { return ::kill(second, 0) != 0; })) << "unregistering stops the agent";
+    EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 113);
+    fs::remove_all(root);
+}
+
+} // namespace

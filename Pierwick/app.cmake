@@ -6,6 +6,6 @@ set_target_properties(PierwickApp PROPERTIES
   AUTOMOC ON
   LIBRARY_OUTPUT_DIRECTORY ${PIERWICK_CONTENTS}/Frameworks
   OUTPUT_NAME PierwickApp)
-target_link_libraries(PierwickApp PRIVATE pierwick_base pierwick_host pierwick_host_qt pierwick_sim Qt6::Widgets)
+target_link_libraries(PierwickApp PRIVATE pierwick_base pierwick_update pierwick_host pierwick_host_qt pierwick_sim Qt6::Widgets)
 add_dependencies(Pierwick PierwickApp)
 target_compile_definitions(PierwickApp PRIVATE QT_NO_KEYWORDS)

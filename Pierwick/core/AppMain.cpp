@@ -10,6 +10,9 @@
 #include "Preferences.h"
 #include "Services.h"
 #include "SettingsOpener.h"
+#include "UpdateEngine.h"
+#include "UpdateWindow.h"
+#include "Updater.h"
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
@@ -19,6 +22,7 @@
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/QtAppearance.h"
+#include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Host/StderrLog.h"
@@ -136,7 +140,11 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                 serviceManagement,
                                 statusBar,
                                 appearance};
+    // The update framework's network and window outlive the services that use them.
+    host::QtHttp http(loop);
+    UpdateWindow updateWindow;
     Services services(platform);
+    services.setUpdateFramework(UpdateEngine::factory(platform, http, services.appDefaults(), updateWindow));
 
     LoginItem loginItem({workspace, serviceManagement, processes, bundle, loop, log, services.appDefaults(),
                          [](double seconds) {
@@ -147,7 +155,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                              if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
                          }});
 
-    AppDelegate delegate({services, loginItem, nullptr, nullptr,
+    AppDelegate delegate({services, loginItem, nullptr, [&] { services.updater(); },
                           [&] {
                               ControlledFeatures features;
                               features.makeOnboarding = [&] {

@@ -113,6 +113,7 @@ OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoo
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       guide_(guide), loop_(loop), pageArea_(new QWidget(this)), dots_(new PageDots(this)),
       footerButtons_(new QHBoxLayout) {
+    footerButtons_->setSpacing(8);
     setWindowTitle(QString::fromUtf8(OnboardingGuide::kWindowTitle));
     setFixedSize(kWidth, kHeight);
 
@@ -126,6 +127,8 @@ OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoo
     footer->addLayout(footerButtons_);
     column->addLayout(footer);
 
+    // Pages are placed by hand (they slide): each follows the area's size when it is at rest.
+    pageArea_->installEventFilter(this);
     guide_.onFinish = life_.guard([this] {
         if (onFinish) onFinish();
     });
@@ -152,7 +155,10 @@ void OnboardingView::render() {
             if (moved) {
                 slideTo(next);
             } else {
-                if (page_) page_->deleteLater();
+                if (page_) {
+                    page_->hide();
+                    page_->deleteLater();
+                }
                 next->setGeometry(pageArea_->rect());
                 next->show();
                 page_ = next;
@@ -249,15 +255,14 @@ QWidget* OnboardingView::makeContentPage(Page page) {
     column->addLayout(heading);
 
     auto* status = new QWidget(w);
-    status->setFixedHeight(64);
+    status->setMinimumHeight(64);
     auto* statusColumn = new QVBoxLayout(status);
     statusColumn->setContentsMargins(0, 0, 0, 0);
     statusColumn->setSpacing(8);
-    statusColumn->setAlignment(Qt::AlignCenter);
     if (page == Page::updates) {
         auto* choices = new QHBoxLayout;
         choices->setSpacing(10);
-        choices->setAlignment(Qt::AlignCenter);
+        choices->addStretch(1);
         for (const auto& choice : OnboardingGuide::choices()) {
             bool chosen = guide_.isChosen(choice);
             auto* button = new QPushButton(QString::fromStdString(choice.title), status);
@@ -271,6 +276,7 @@ QWidget* OnboardingView::makeContentPage(Page page) {
             connect(button, &QPushButton::clicked, this, [this, choice] { guide_.choose(choice); });
             choices->addWidget(button);
         }
+        choices->addStretch(1);
         statusColumn->addLayout(choices);
     } else if (!content.status.grantedLabel.empty()) {
         auto* label = new QWidget(status);
@@ -307,7 +313,10 @@ QWidget* OnboardingView::makeContentPage(Page page) {
 void OnboardingView::makeFooter() {
     static_cast<PageDots*>(dots_)->set(indexOf(guide_.page()), accent());
     while (QLayoutItem* item = footerButtons_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     defaultButton_ = nullptr;
@@ -318,6 +327,8 @@ void OnboardingView::makeFooter() {
         if (b.isDefault) {
             makeProminent(button, accent());
             defaultButton_ = button;
+        } else {
+            makeBordered(button, accent(), false);
         }
         connect(button, &QPushButton::clicked, this, [this, b] { guide_.press(b); });
         footerButtons_->addWidget(button);
@@ -328,7 +339,10 @@ void OnboardingView::slideTo(QWidget* next) {
     // A slide still running ends where it is: only the page now shown goes on.
     if (transition_) transition_->stop();
     for (QWidget* child : pageArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != page_ && child != next) child->deleteLater();
+        if (child != page_ && child != next) {
+            child->hide();
+            child->deleteLater();
+        }
     QRect area = pageArea_->rect();
     QWidget* old = page_;
     page_ = next;
@@ -358,11 +372,20 @@ void OnboardingView::slideTo(QWidget* next) {
     QPointer<QWidget> gone = old;
     QPointer<QWidget> shown = next;
     connect(group, &QAbstractAnimation::finished, this, [gone, shown] {
-        if (gone) gone->deleteLater();
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
         if (shown) shown->setGraphicsEffect(nullptr);
     });
     transition_ = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageArea_ && event->type() == QEvent::Resize && page_ && !isAnimating())
+        page_->setGeometry(pageArea_->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void OnboardingView::closeEvent(QCloseEvent* event) {

@@ -1,0 +1,198 @@
+// Draws the app's windows and menus into PNG files: the settings window's six tabs, the first-run
+// guide's pages in their states, and the two menus. The models run over the simulated desktop;
+// nothing of the user's own settings is read or written.
+//
+//   pierwick_screens <output folder>
+
+#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/core/Updater.h"
+#include "Pierwick/menus/MenuContent.h"
+#include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/menus/StatusMenu.h"
+#include "Pierwick/settings/SettingsView.h"
+#include "support/SimPlatform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <functional>
+
+using namespace pierwick;
+
+namespace {
+
+// An update framework that has found nothing and can check, so the menus show their usual state.
+struct IdleFramework final : UpdateFramework {
+    Observable<bool> canCheck{true};
+    bool automatic = true;
+    Subscription observeCanCheckForUpdates(std::function<void(bool)> observer) override {
+        observer(true);
+        return canCheck.observe([] {});
+    }
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool value) override { automatic = value; }
+    void checkForUpdates() override {}
+};
+
+class Renderer {
+public:
+    explicit Renderer(QString folder) : folder_(std::move(folder)) {
+        sim_.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
+        sim_.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
+        sim_.bundle.info_["SUPublicEDKey"] = "a2V5";
+        services_.setUpdateFramework([](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });
+    }
+
+    bool run() {
+        settings();
+        guide();
+        menus();
+        return failures_ == 0;
+    }
+
+private:
+    void save(QWidget& w, const QString& name) {
+        w.ensurePolished();
+        QPixmap picture = w.grab();
+        QString path = folder_ + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (!picture.save(path)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            ++failures_;
+            return;
+        }
+        std::printf("%s (%d × %d)\n", qPrintable(path), picture.width(), picture.height());
+    }
+
+    void settle() {
+        sim_.loop.runPending();
+        QApplication::processEvents();
+    }
+
+    void settings() {
+        for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) {
+            SettingsView view;
+            view.setCurrentIndex(i);
+            view.show();
+            settle();
+            QString title = QString::fromUtf8(SettingsView::kTabs[i].title).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+            save(view, QStringLiteral("settings-%1-%2").arg(i + 1).arg(title));
+        }
+    }
+
+    void guide() {
+        using Page = OnboardingGuide::Page;
+        using Status = ScreenRecordingPermission::Status;
+        struct Shot {
+            const char* name;
+            Page page;
+            std::function<void(OnboardingGuide&)> prepare;
+        };
+        auto trusted = [this](bool on) {
+            sim_.accessibilityTrust.setTrusted(on);
+            services_.accessibilityMonitor().refresh();
+        };
+        auto recording = [this](Status s) { services_.screenRecordingPermission().statusProperty().set(s); };
+        const std::vector<Shot> shots = {
+            {"1-welcome", Page::welcome, {}},
+            {"2-accessibility", Page::accessibility, [&](OnboardingGuide&) { trusted(false); }},
+            {"2-accessibility-granted", Page::accessibility, [&](OnboardingGuide&) { trusted(true); }},
+            {"3-screen-recording", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::notRequested); }},
+            {"3-screen-recording-denied", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::denied); }},
+            {"3-screen-recording-granted", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::granted); }},
+            {"4-updates", Page::updates, {}},
+            {"4-updates-chosen", Page::updates,
+             [](OnboardingGuide& g) { g.choose(OnboardingGuide::choices()[0]); }},
+        };
+        for (const auto& shot : shots) {
+            OnboardingWindowController controller;
+            controller.show();
+            OnboardingView& view = *controller.window();
+            view.guide().goTo(shot.page);
+            settle();
+            // Let the slide finish: the picture shows the page at rest.
+            QElapsedTimer clock;
+            clock.start();
+            while (view.isAnimating() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The permission pages begin a watch that re-reads the simulated state: set it after.
+            settle();
+            if (shot.prepare) shot.prepare(view.guide());
+            settle();
+            save(view, QStringLiteral("guide-%1").arg(QString::fromUtf8(shot.name)));
+            controller.close();
+        }
+    }
+
+    void menus() {
+        Preferences& p = services_.preferences();
+        auto items = [&](std::function<void()> openSettings) {
+            return MenuItems({p, services_.accessibilityMonitor(), services_.updater(), std::move(openSettings), [] {}});
+        };
+        // The menu-bar item's menu while an update is known and window control is not allowed yet.
+        sim_.accessibilityTrust.setTrusted(false);
+        services_.accessibilityMonitor().refresh();
+        UpdateFeed::Item update;
+        update.version = "42";
+        update.shortVersion = "1.2.0";
+        services_.updater().updateFound(update);
+        settle();
+        QMenu barMenu;
+        MenuContent content(items([] {}), sim_.loop, [&](const auto& list) { StatusMenu::fill(barMenu, list); });
+        showMenu(barMenu, QStringLiteral("menu-bar-item-menu"));
+
+        // The toggle item's context menu in the usual state: trusted, nothing found, hider on.
+        sim_.accessibilityTrust.setTrusted(true);
+        services_.accessibilityMonitor().refresh();
+        services_.updater().noUpdateFound();
+        p.menuBarHiderEnabled.set(true);
+        settle();
+        auto context = StatusMenu::makeMenu(items([] {}));
+        showMenu(*context, QStringLiteral("context-menu"));
+    }
+
+    void showMenu(QMenu& menu, const QString& name) {
+        menu.popup(QPoint(40, 40));
+        settle();
+        save(menu, name);
+        menu.hide();
+    }
+
+    QString folder_;
+    test::SimPlatform sim_;
+    Services services_{sim_.platform};
+    int failures_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pierwick_screens <output folder>\n");
+        return 2;
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
+    palette.setColor(QPalette::Highlight, QColor(0x00, 0x7A, 0xFF)); // the Mac's own default accent
+    QApplication::setPalette(palette);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    QIcon icon(QStringLiteral(PIERWICK_BUNDLE_DIR "/Contents/Resources/AppIcons/Razo-Default.png"));
+    if (!icon.availableSizes().isEmpty()) QApplication::setWindowIcon(icon);
+
+    QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "could not make %s\n", argv[1]);
+        return 1;
+    }
+    return Renderer(folder).run() ? 0 : 1;
+}

@@ -42,7 +42,8 @@ public:
     // (then the child is killed).
     virtual ChildResult run(const std::string& path, const std::vector<std::string>& args,
                             double timeoutSeconds) = 0;
-    // Starts a child in the background without waiting; returns its pid.
+    // Starts a program detached from this process (a session of its own, standard streams on the null
+    // device, not our child); returns its pid once it has started.
     virtual std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args) = 0;
     virtual bool signal(int pid, int signalNumber) = 0;
 

@@ -4,8 +4,6 @@
 #include "PropertyList.h"
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,18 +57,10 @@ bool HostLaunchd::start(const std::string& bundlePath, const std::string& plistN
 
     if (runningInstance(label, program.string())) return true;
     // As launchd does: a session of its own, no arguments, standard streams on the null device.
-    const std::string path = program.string();
-    pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::setsid();
-        int devnull = ::open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd) ::dup2(devnull, fd);
-        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    auto pid = HostProcesses().spawn(program.string(), {});
+    if (!pid) return false;
     fs::create_directories(folder_, ec);
-    std::ofstream(pidFile(folder_, label), std::ios::trunc) << pid << "\n";
+    std::ofstream(pidFile(folder_, label), std::ios::trunc) << *pid << "\n";
     return true;
 }
 

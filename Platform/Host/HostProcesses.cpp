@@ -160,16 +160,46 @@ platform::ChildResult HostProcesses::run(const std::string& path, const std::vec
 }
 
 std::optional<int> HostProcesses::spawn(const std::string& path, const std::vector<std::string>& args) {
+    // Started through an intermediate process that ends at once, so the program is never our child:
+    // nothing is left for us to reap when it ends.
     std::vector<std::string> keep;
     auto v = argv(path, args, keep);
-    pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        ::setsid();
-        ::execv(path.c_str(), v.data());
-        ::_exit(127);
+    int pidPipe[2], execPipe[2];
+    if (::pipe2(pidPipe, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(execPipe, O_CLOEXEC) != 0) {
+        ::close(pidPipe[0]);
+        ::close(pidPipe[1]);
+        return std::nullopt;
     }
-    return static_cast<int>(pid);
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        ::setsid();
+        pid_t program = ::fork();
+        if (program == 0) {
+            int devnull = ::open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3 && devnull >= 0; ++fd) ::dup2(devnull, fd);
+            ::execv(path.c_str(), v.data());
+            char failed = 1;
+            (void)!::write(execPipe[1], &failed, 1);
+            ::_exit(127);
+        }
+        (void)!::write(pidPipe[1], &program, sizeof program);
+        ::_exit(0);
+    }
+    ::close(pidPipe[1]);
+    ::close(execPipe[1]);
+    pid_t program = -1;
+    char failed = 0;
+    bool ok = middle > 0 && ::read(pidPipe[0], &program, sizeof program) == sizeof program && program > 0;
+    // The exec pipe closes without a byte when the program started.
+    if (ok) ok = ::read(execPipe[0], &failed, 1) == 0;
+    if (middle > 0)
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    ::close(pidPipe[0]);
+    ::close(execPipe[0]);
+    if (!ok) return std::nullopt;
+    return static_cast<int>(program);
 }
 
 bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }

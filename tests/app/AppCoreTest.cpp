@@ -6,6 +6,7 @@
 #include "Pierwick/core/AppController.h"
 #include "Pierwick/core/AppDelegate.h"
 #include "Pierwick/core/LoginItem.h"
+#include "Pierwick/core/MenuBarExtra.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AppIcon.h"
 
@@ -298,3 +299,27 @@ TEST(AppIconTest, VariantRule) {
 }
 
 } // namespace
+
+TEST_F(Fixture, MenuBarItemRemovalIsKeptOnlyWhenAnotherWayInRemains) {
+    struct Case {
+        bool dockIcon, ownIconShown, write;
+        bool expectSetting, expectInserted;
+    } cases[] = {
+        {true, true, false, false, false},  // Dock icon on: the user may remove the item
+        {false, true, false, true, true},   // no Dock icon: the item is the only way in and stays
+        {true, false, false, true, false},  // hidden by menu-bar management: its false is not the user's
+        {false, false, false, true, false},
+        {true, true, true, true, true},
+    };
+    for (auto& c : cases) {
+        bool ownIconShown = c.ownIconShown;
+        auto& prefs = services.preferences();
+        prefs.showsDockIcon.set(c.dockIcon);
+        prefs.showsMenuBarIcon.set(true);
+        MenuBarExtra extra(prefs, [&] { return ownIconShown; });
+        extra.setInserted(c.write);
+        EXPECT_EQ(prefs.showsMenuBarIcon.get(), c.expectSetting) << c.dockIcon << c.ownIconShown << c.write;
+        EXPECT_EQ(services.appDefaults().storedObject("showsMenuBarIcon"), Value(c.expectSetting));
+        EXPECT_EQ(extra.isInserted(), c.expectInserted);
+    }
+}

@@ -13,6 +13,7 @@
 #include "UpdateEngine.h"
 #include "UpdateWindow.h"
 #include "Updater.h"
+#include "Pierwick/menus/OnboardingWindowController.h"
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
@@ -70,31 +71,6 @@ void quitOnSignals(QApplication& app) {
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
 }
-
-// The first-run guide's window; its pages come with the guide itself.
-class OnboardingWindow final : public QWidget, public ControlledFeatures::Onboarding {
-public:
-    explicit OnboardingWindow(Preferences& prefs) : prefs_(prefs) {
-        setWindowTitle("Welcome to Pierwick");
-        resize(560, 440);
-    }
-    void show() override {
-        Services::current().platform().workspace.activateSelf();
-        QWidget::show();
-        raise();
-        activateWindow();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        prefs_.hasCompletedOnboarding.set(true);
-        if (onClose) onClose();
-        QWidget::closeEvent(event);
-    }
-
-private:
-    Preferences& prefs_;
-};
 
 } // namespace
 
@@ -159,7 +135,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                           [&] {
                               ControlledFeatures features;
                               features.makeOnboarding = [&] {
-                                  return std::make_shared<OnboardingWindow>(services.preferences());
+                                  return std::make_shared<OnboardingWindowController>();
                               };
                               services.setAppController(std::make_unique<AppController>(
                                   AppController::Context{platform, services.preferences(),

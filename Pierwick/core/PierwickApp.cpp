@@ -4,6 +4,9 @@
 #include "MenuBarIcon.h"
 #include "SettingsOpener.h"
 #include "Pierwick/settings/Accent.h"
+#include "Pierwick/settings/SettingsView.h"
+#include "AccessibilityMonitor.h"
+#include "Updater.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +22,9 @@ PierwickApp* g_app = nullptr;
 PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
     : services_(services), statusBar_(services.platform().statusBar),
       // Menu-bar management does not hide the app's own item on this OS.
-      extra_(services.preferences(), [] { return true; }) {
+      extra_(services.preferences(), [] { return true; }), quit_(quit) {
     g_app = this;
-    settings_ = std::make_unique<QWidget>();
-    settings_->setWindowTitle("General");
-    settings_->setFixedSize(520, 640);
+    settings_ = std::make_unique<SettingsView>();
     settingsTint_ = std::make_unique<AppAccentTint>(*settings_, services.accent());
 
     feedback_ = std::make_unique<QWidget>();
@@ -71,6 +72,7 @@ void PierwickApp::observeStatusItem() {
 
 void PierwickApp::syncStatusItem() {
     if (!extra_.isInserted()) {
+        menu_.reset();
         if (item_) statusBar_.removeItem(*item_);
         item_.reset();
         return;
@@ -82,6 +84,12 @@ void PierwickApp::syncStatusItem() {
     statusBar_.setSymbol(*item_, label.symbol);
     statusBar_.setAccessibilityLabel(*item_, label.accessibilityLabel);
     statusBar_.setAction(*item_, [] { SettingsOpener::open(); });
+    menu_ = std::make_unique<MenuContent>(
+        MenuItems({services_.preferences(), services_.accessibilityMonitor(), services_.updater(),
+                   [] { SettingsOpener::open(); }, quit_}),
+        services_.platform().mainLoop, life_.guard([this](const std::vector<MenuItems::Item>& items) {
+            if (item_) statusBar_.setMenu(*item_, MenuContent::entries(items));
+        }));
     statusBar_.setRemovedByUserHandler(*item_, life_.guard([this] {
         item_.reset();
         extra_.setInserted(false);

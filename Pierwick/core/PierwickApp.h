@@ -5,6 +5,7 @@
 #include "Lifetime.h"
 #include "MenuBarExtra.h"
 #include "Services.h"
+#include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/settings/AppAccentTint.h"
 
 #include <QMenuBar>
@@ -38,6 +39,9 @@ private:
     platform::StatusBar& statusBar_;
     MenuBarExtra extra_;
     std::optional<platform::StatusBar::ItemId> item_;
+    std::function<void()> quit_;
+    // The menu-bar item's menu, kept current while the item is there.
+    std::unique_ptr<MenuContent> menu_;
     std::unique_ptr<QMenuBar> menuBar_;
     std::unique_ptr<QWidget> settings_;
     std::unique_ptr<QWidget> feedback_;

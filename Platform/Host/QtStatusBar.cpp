@@ -84,7 +84,8 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(entry.title));
+        // Titles are plain text: a "&" (say, in a version from the update feed) is no mnemonic.
+        QAction* action = menu->addAction(QString::fromStdString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setEnabled(entry.enabled);
         action->setCheckable(entry.checked);
         action->setChecked(entry.checked);

@@ -108,8 +108,14 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
                                              ") is running; standing down."),
               std::string::npos);
 
+    // The app applies the change as soon as the notice arrives (well under a second); the wider bound
+    // only absorbs a machine busy with other tests.
+    auto changed = std::chrono::steady_clock::now();
     ASSERT_EQ(runCli("set snappingEnabled false", dir / "set.out"), 0);
-    EXPECT_TRUE(waitFor(1.0, [&] { return dragSnapping() == false; }));
+    EXPECT_TRUE(waitFor(5.0, [&] { return dragSnapping() == false; }));
+    RecordProperty("snapshotUpdateMs", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                             std::chrono::steady_clock::now() - changed)
+                                                             .count()));
 
     ::kill(app, SIGTERM);
     int appStatus = 0;

@@ -1,6 +1,7 @@
 #include "PierwickApp.h"
 
 #include "AppController.h"
+#include "CheckForUpdatesButton.h"
 #include "MenuBarIcon.h"
 #include "SettingsOpener.h"
 #include "Pierwick/settings/Accent.h"
@@ -34,6 +35,13 @@ PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
 
     menuBar_ = std::make_unique<QMenuBar>();
     QMenu* appMenu = menuBar_->addMenu("Pierwick");
+    // The About page lives in the settings window.
+    appMenu->addAction("About Pierwick", [this] {
+        static_cast<SettingsView&>(*settings_).setCurrentIndex(static_cast<int>(SettingsView::kTabs.size()) - 1);
+        SettingsOpener::open();
+    });
+    appMenu->addAction(CheckForUpdatesButton::makeAction(services.updater(), appMenu));
+    appMenu->addSeparator();
     QAction* settingsItem = appMenu->addAction("Settings…");
     settingsItem->setShortcut(QKeySequence("Ctrl+,"));
     QObject::connect(settingsItem, &QAction::triggered, [this] {
@@ -51,6 +59,7 @@ PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
 
     syncStatusItem();
     observeStatusItem();
+    observeUpdateBadge();
 }
 
 PierwickApp::~PierwickApp() {
@@ -70,6 +79,23 @@ void PierwickApp::observeStatusItem() {
                             }));
 }
 
+void PierwickApp::observeUpdateBadge() {
+    withObservationTracking([&] { return services_.updater().availableVersion(); },
+                            life_.guard([this] {
+                                services_.platform().mainLoop.post(life_.guard([this] {
+                                    showUpdateBadge();
+                                    observeUpdateBadge();
+                                }));
+                            }));
+}
+
+void PierwickApp::showUpdateBadge() {
+    if (!item_) return;
+    auto label = MenuBarIcon::content(services_.updater().availableVersion());
+    statusBar_.setSymbol(*item_, label.symbol);
+    statusBar_.setAccessibilityLabel(*item_, label.accessibilityLabel);
+}
+
 void PierwickApp::syncStatusItem() {
     if (!extra_.isInserted()) {
         menu_.reset();
@@ -79,10 +105,7 @@ void PierwickApp::syncStatusItem() {
     }
     if (item_) return;
     item_ = statusBar_.addItem(kStatusItemName);
-    // The update service comes with its own change; until then no update is known.
-    auto label = MenuBarIcon::content(std::nullopt);
-    statusBar_.setSymbol(*item_, label.symbol);
-    statusBar_.setAccessibilityLabel(*item_, label.accessibilityLabel);
+    showUpdateBadge();
     statusBar_.setAction(*item_, [] { SettingsOpener::open(); });
     menu_ = std::make_unique<MenuContent>(
         MenuItems({services_.preferences(), services_.accessibilityMonitor(), services_.updater(),

@@ -34,6 +34,9 @@ public:
 private:
     void syncStatusItem();
     void observeStatusItem();
+    // The item's symbol and label follow the update service's found version.
+    void observeUpdateBadge();
+    void showUpdateBadge();
 
     Services& services_;
     platform::StatusBar& statusBar_;

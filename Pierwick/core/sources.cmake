@@ -43,9 +43,8 @@ list(APPEND PIERWICK_APP_SOURCES
   core/AutomaticUpdatesToggle.cpp
   core/UpdateWindow.cpp
 )
-# The application's scenes and its composition root on this OS.
+# The application's scenes (its composition root, core/AppMain.cpp, is built by app.cmake).
 list(APPEND PIERWICK_APP_SOURCES
   core/PierwickApp.cpp
   core/SettingsOpener.cpp
-  core/AppMain.cpp
 )

@@ -1,5 +1,8 @@
 // The built helper as a real process: it opens a stand-in app in a test bundle, reopens it after it is
-// killed, gives up after the fourth kill within a minute, and stops after a clean quit.
+// killed, gives up after the fourth kill within a minute, and stops after a clean quit; and it keeps
+// the real app of the built bundle going the same way.
+
+#include "Platform/Host/HostProcesses.h"
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace pierwick;
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,6 +156,39 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
     EXPECT_EQ(helperExitStatus(), 0) << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
     EXPECT_EQ(appPids().size(), 2u);
+}
+
+// The same with the real app from the built bundle: it is found through the marker it holds.
+TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    host::HostProcesses processes;
+    auto runningApp = [&](int other) {
+        int pid = -1;
+        eventually([&] {
+            auto holder = processes.markerHolder("com.quillmoor.pierwick.app");
+            pid = holder && *holder != other && helperWatches(*holder) ? *holder : -1;
+            return pid > 0;
+        });
+        return pid;
+    };
+    struct EndApp {
+        host::HostProcesses& processes;
+        ~EndApp() {
+            if (auto holder = processes.markerHolder("com.quillmoor.pierwick.app")) ::kill(*holder, SIGKILL);
+        }
+    } endApp{processes};
+    startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
+    int first = runningApp(-1);
+    ASSERT_GT(first, 0) << log();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    int second = runningApp(first);
+    ASSERT_GT(second, 0) << log();
+    ASSERT_EQ(::kill(second, SIGTERM), 0);
+    EXPECT_EQ(helperExitStatus(), 0) << log();
+    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick stopped unexpectedly; reopening it."),
+              std::string::npos)
+        << log();
+    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
 }
 
 TEST_F(HelperProcess, OpensNothingFromABundleThatIsNotPierwicks) {

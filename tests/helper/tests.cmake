@@ -7,10 +7,10 @@ add_executable(pierwick_helper_standin_app helper/StandInApp.cpp)
 target_link_libraries(pierwick_helper_standin_app PRIVATE pierwick_host)
 pierwick_test(pierwick_helper_process_tests
   SOURCES helper/HelperProcessTest.cpp
-  LIBS)
+  LIBS pierwick_host)
 target_compile_definitions(pierwick_helper_process_tests PRIVATE
   PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")
-add_dependencies(pierwick_helper_process_tests PierwickHelper pierwick_helper_standin_app)
+add_dependencies(pierwick_helper_process_tests PierwickHelper Pierwick PierwickApp pierwick_helper_standin_app)
 
 pierwick_test(pierwick_launchd_tests
   SOURCES helper/LaunchdTest.cpp

@@ -1,7 +1,23 @@
 #pragma once
-// The calendar store: this process's authorisation for events.
+// The calendar store: this process's authorisation for events, and the events of all calendars.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pierwick::platform {
+
+// One event as the store gives it. Times are wall-clock seconds since 1970.
+struct CalendarEvent {
+    std::optional<std::string> identifier;
+    std::optional<std::string> title;
+    double start = 0;
+    double end = 0;
+    bool allDay = false;
+    // The colour of the event's calendar: red, green, blue and alpha, each 0 to 1.
+    double red = 0, green = 0, blue = 0, alpha = 1;
+};
 
 class Calendar {
 public:
@@ -15,6 +31,10 @@ public:
 
     virtual ~Calendar() = default;
     virtual int authorizationStatusForEvents() = 0;
+    // Asks the user for full access to events; `done` hears whether it was granted, on the main loop.
+    virtual void requestFullAccessToEvents(std::function<void(bool granted)> done) = 0;
+    // The events of every calendar that overlap `start` to `end`, in the store's order.
+    virtual std::vector<CalendarEvent> events(double start, double end) = 0;
 };
 
 } // namespace pierwick::platform

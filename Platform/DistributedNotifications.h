@@ -1,5 +1,8 @@
 #pragma once
-// Notifications posted by name to every process of the user. They carry no object and no user info.
+// Notifications posted by name to every process of the user. They carry no object; a sender may
+// attach user info (a table of property-list values), which only some centres carry.
+
+#include "Value.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,11 @@ public:
     // Calls `handler` on the main loop whenever `name` is posted (also by this process). Returns 0 on failure.
     virtual ObserverId observe(const std::string& name, std::function<void()> handler) = 0;
     virtual void removeObserver(ObserverId id) = 0;
+    // As observe, handing over the notification's user info; a centre whose notifications carry
+    // none hands over an empty table.
+    virtual ObserverId observeWithUserInfo(const std::string& name, std::function<void(const ValueDict&)> handler) {
+        return observe(name, [handler = std::move(handler)] { handler(ValueDict{}); });
+    }
 };
 
 } // namespace pierwick::platform

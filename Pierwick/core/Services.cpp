@@ -4,6 +4,7 @@
 #include "AppController.h"
 #include "Preferences.h"
 #include "CalendarPermission.h"
+#include "Pierwick/dock/CalendarService.h"
 #include "HotkeyCenter.h"
 #include "ScreenRecordingPermission.h"
 #include "ShareableContentCache.h"
@@ -72,6 +73,11 @@ CalendarPermission& Services::calendarPermission() {
         calendarPermission_ = std::make_unique<CalendarPermission>(
             CalendarPermission::Context{platform_.calendar, platform_.workspace, platform_.processes.ownPid()});
     return *calendarPermission_;
+}
+
+CalendarService& Services::calendarService() {
+    if (!calendarService_) calendarService_ = std::make_unique<CalendarService>(platform_.calendar, platform_.mainLoop);
+    return *calendarService_;
 }
 
 ShareableContentCache& Services::shareableContentCache() {

@@ -14,6 +14,7 @@ class Preferences;
 class Accent;
 class ScreenRecordingPermission;
 class CalendarPermission;
+class CalendarService;
 class ShareableContentCache;
 class WindowThumbnailer;
 class HotkeyCenter;
@@ -39,6 +40,7 @@ public:
     Accent& accent();
     ScreenRecordingPermission& screenRecordingPermission();
     CalendarPermission& calendarPermission();
+    CalendarService& calendarService();
     ShareableContentCache& shareableContentCache();
     WindowThumbnailer& windowThumbnailer();
     HotkeyCenter& hotkeyCenter();
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<Accent> accent_;
     std::unique_ptr<ScreenRecordingPermission> screenRecordingPermission_;
     std::unique_ptr<CalendarPermission> calendarPermission_;
+    std::unique_ptr<CalendarService> calendarService_;
     std::unique_ptr<ShareableContentCache> shareableContentCache_;
     std::unique_ptr<WindowThumbnailer> windowThumbnailer_;
     std::unique_ptr<HotkeyCenter> hotkeyCenter_;

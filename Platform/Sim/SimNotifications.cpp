@@ -2,13 +2,15 @@
 
 namespace pierwick::sim {
 
-bool SimNotifications::post(const std::string& name) {
+bool SimNotifications::post(const std::string& name) { return post(name, platform::ValueDict{}); }
+
+bool SimNotifications::post(const std::string& name, const platform::ValueDict& userInfo) {
     posted_.push_back(name);
     for (auto& [id, o] : observers_) {
         if (o.name != name) continue;
-        std::weak_ptr<std::function<void()>> weak = o.handler;
-        loop_.post([weak] {
-            if (auto h = weak.lock()) (*h)();
+        std::weak_ptr<std::function<void(const platform::ValueDict&)>> weak = o.handler;
+        loop_.post([weak, userInfo] {
+            if (auto h = weak.lock()) (*h)(userInfo);
         });
     }
     return true;
@@ -16,8 +18,13 @@ bool SimNotifications::post(const std::string& name) {
 
 platform::DistributedNotifications::ObserverId SimNotifications::observe(const std::string& name,
                                                                         std::function<void()> handler) {
+    return observeWithUserInfo(name, [handler = std::move(handler)](const platform::ValueDict&) { handler(); });
+}
+
+platform::DistributedNotifications::ObserverId
+SimNotifications::observeWithUserInfo(const std::string& name, std::function<void(const platform::ValueDict&)> handler) {
     ObserverId id = nextId_++;
-    observers_[id] = Observer{name, std::make_shared<std::function<void()>>(std::move(handler))};
+    observers_[id] = Observer{name, std::make_shared<std::function<void(const platform::ValueDict&)>>(std::move(handler))};
     return id;
 }
 

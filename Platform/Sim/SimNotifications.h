@@ -17,6 +17,10 @@ public:
     bool post(const std::string& name) override;
     ObserverId observe(const std::string& name, std::function<void()> handler) override;
     void removeObserver(ObserverId id) override;
+    ObserverId observeWithUserInfo(const std::string& name,
+                                   std::function<void(const platform::ValueDict&)> handler) override;
+    // Posts `name` with user info, as another application's notifications carry it.
+    bool post(const std::string& name, const platform::ValueDict& userInfo);
 
     // Every name posted so far, in order.
     const std::vector<std::string>& posted() const { return posted_; }
@@ -24,7 +28,7 @@ public:
 private:
     struct Observer {
         std::string name;
-        std::shared_ptr<std::function<void()>> handler;
+        std::shared_ptr<std::function<void(const platform::ValueDict&)>> handler;
     };
     platform::MainLoop& loop_;
     std::map<ObserverId, Observer> observers_;

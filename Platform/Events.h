@@ -58,6 +58,9 @@ public:
     virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                                       std::function<void(const InputEvent&)> handler) = 0;
     virtual void removeMonitor(MonitorId monitor) = 0;
+
+    // Where the pointer is now, in bottom-left screen coordinates.
+    virtual BottomLeftPoint mouseLocation() = 0;
 };
 
 } // namespace pierwick::platform

@@ -10,6 +10,7 @@
 #include "ContainerPreferences.h"
 #include "Defaults.h"
 #include "DistributedNotifications.h"
+#include "DockControl.h"
 #include "Events.h"
 #include "HotKeys.h"
 #include "KeyboardLayout.h"
@@ -46,6 +47,7 @@ struct Platform {
     ServiceManagement& serviceManagement;
     StatusBar& statusBar;
     Appearance& appearance;
+    DockControl& dockControl;
 };
 
 } // namespace pierwick::platform

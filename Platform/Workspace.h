@@ -2,10 +2,12 @@
 // The workspace: running applications and what can be done to them, opening applications and
 // addresses, launch and activation notices, and this application's own activation policy and icon.
 
+#include "Picture.h"
 #include "Value.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +62,13 @@ public:
     virtual void setApplicationIconImage(const std::string& picturePath) = 0;
     // This application brings itself forward.
     virtual void activateSelf() = 0;
+
+    // The identifier in the Info.plist of the bundle at `bundlePath`; empty when there is no bundle
+    // there or it has no identifier.
+    virtual std::optional<std::string> bundleIdentifier(const std::string& bundlePath) = 0;
+    // The icon the system shows for an application or a file; null when it has none to give.
+    virtual std::shared_ptr<const Picture> applicationIcon(int pid) = 0;
+    virtual std::shared_ptr<const Picture> iconForFile(const std::string& path) = 0;
 };
 
 } // namespace pierwick::platform

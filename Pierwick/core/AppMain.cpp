@@ -115,7 +115,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                 events,
                                 serviceManagement,
                                 statusBar,
-                                appearance};
+                                appearance,
+                                desktop.dock};
     // The update framework's network and window outlive the services that use them.
     host::QtHttp http(loop);
     UpdateWindow updateWindow;

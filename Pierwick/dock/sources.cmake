@@ -4,3 +4,8 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/NowPlayingService.cpp
   dock/CalendarService.cpp
 )
+# The Dock observer and the Dock previews' rules.
+list(APPEND PIERWICK_BASE_SOURCES
+  dock/DockItem.cpp
+  dock/DockObserver.cpp
+)

@@ -161,4 +161,10 @@ void HostWorkspace::activateSelf() {
     }
 }
 
+std::optional<std::string> HostWorkspace::bundleIdentifier(const std::string& bundlePath) {
+    std::string identifier = bundleIdentifierAt(bundlePath);
+    if (identifier.empty()) return std::nullopt;
+    return identifier;
+}
+
 } // namespace pierwick::host

@@ -42,6 +42,10 @@ public:
     bool setActivationPolicy(platform::ActivationPolicy policy) override;
     void setApplicationIconImage(const std::string& picturePath) override;
     void activateSelf() override;
+    std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+    // This OS draws no icons for applications or files.
+    std::shared_ptr<const platform::Picture> applicationIcon(int) override { return nullptr; }
+    std::shared_ptr<const platform::Picture> iconForFile(const std::string&) override { return nullptr; }
 
     // Set by the app: brings its windows forward, shows the Dock icon, sets the window icon.
     std::function<void()> onActivate;

@@ -7,6 +7,7 @@
 #include "Platform/MainLoop.h"
 #include "SimAccessibility.h"
 #include "SimCalendar.h"
+#include "SimDockApp.h"
 #include "SimHotKeys.h"
 #include "SimKeyboardLayout.h"
 #include "SimScreenCapture.h"
@@ -71,6 +72,10 @@ public:
     SimHotKeys hotKeys;
     SimKeyboardLayout keyboardLayout;
     SimCalendar calendar;
+    // The Dock's process, its items and its controls.
+    SimDockApp dock{*this};
+    // Where the pointer is, top-left coordinates (moved by injected mouse events).
+    platform::TopLeftPoint pointer;
 
 private:
     platform::MainLoop& loop_;

@@ -38,7 +38,17 @@ SimEvents::addGlobalMonitor(std::uint64_t mask, std::function<void(const InputEv
 
 void SimEvents::removeMonitor(MonitorId monitor) { monitors_.erase(monitor); }
 
+platform::BottomLeftPoint SimEvents::mouseLocation() {
+    const double h = desktop_.screens.list.empty() ? 0 : desktop_.screens.list.front().frame.height;
+    return {desktop_.pointer.x, h - desktop_.pointer.y};
+}
+
 bool SimEvents::inject(const InputEvent& event) {
+    const bool mouse = (event.type >= InputEvent::leftMouseDown && event.type <= InputEvent::rightMouseDragged) ||
+                       event.type == InputEvent::scrollWheel ||
+                       (event.type >= InputEvent::otherMouseDown && event.type <= InputEvent::otherMouseDragged);
+    if (mouse) desktop_.pointer = event.location;
+    if (event.type == InputEvent::mouseMoved) desktop_.dock.pointerMoved(event.location);
     const std::uint64_t bit = event.type < 64 ? InputEvent::maskBit(event.type) : 0;
     // Callbacks may add or remove taps and monitors: walk copies.
     auto taps = taps_;

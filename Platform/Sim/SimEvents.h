@@ -21,9 +21,11 @@ public:
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
+    platform::BottomLeftPoint mouseLocation() override;
 
     // Test-facing: the event goes through every enabled tap (newest first); unless one swallows it,
     // global monitors see it and it reaches the applications. Returns whether it reached them.
+    // Mouse events move the desktop's pointer; a move over the Dock selects the icon under it.
     bool inject(const platform::InputEvent& event);
     // Test-facing: the system disables a tap (too slow, or user input) and tells its callback.
     void disableTap(TapId tap, std::uint32_t reason = platform::InputEvent::tapDisabledByTimeout);

@@ -1,5 +1,7 @@
 #include "SimWorkspace.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace pierwick::sim {
@@ -150,6 +152,44 @@ void SimWorkspace::notify(Notice notice, const RunningApplication& app) {
             if (auto handler = weak.lock()) (*handler)(app);
         });
     }
+}
+
+std::optional<std::string> SimWorkspace::bundleIdentifier(const std::string& bundlePath) {
+    for (SimApp* app : desktop_.runningApps())
+        if (app->bundlePath == bundlePath && !app->bundleIdentifier.empty()) return app->bundleIdentifier;
+    if (auto it = installed.find(bundlePath); it != installed.end() && !it->second.bundleIdentifier.empty())
+        return it->second.bundleIdentifier;
+    return std::nullopt;
+}
+
+namespace {
+
+// A 32 × 32 rounded tile in a colour taken from the name, so each application looks its own.
+std::shared_ptr<const platform::Picture> drawnIcon(const std::string& name) {
+    const std::size_t h = std::hash<std::string>()(name);
+    const std::uint8_t r = 60 + h % 160, g = 60 + (h >> 8) % 160, b = 60 + (h >> 16) % 160;
+    auto picture = std::make_shared<platform::Picture>();
+    picture->width = picture->height = 32;
+    picture->rgba.resize(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int dx = std::max({0, 4 - x, x - 27}), dy = std::max({0, 4 - y, y - 27});
+            const bool inside = dx * dx + dy * dy <= 16;
+            std::uint8_t* px = &picture->rgba[(y * 32 + x) * 4];
+            px[0] = r, px[1] = g, px[2] = b, px[3] = inside ? 255 : 0;
+        }
+    return picture;
+}
+
+} // namespace
+
+std::shared_ptr<const platform::Picture> SimWorkspace::applicationIcon(int pid) {
+    SimApp* app = desktop_.app(pid);
+    return app ? drawnIcon(app->bundlePath.empty() ? app->name : app->bundlePath) : nullptr;
+}
+
+std::shared_ptr<const platform::Picture> SimWorkspace::iconForFile(const std::string& path) {
+    return path.empty() ? nullptr : drawnIcon(path);
 }
 
 } // namespace pierwick::sim

@@ -35,6 +35,10 @@ public:
     bool setActivationPolicy(platform::ActivationPolicy policy) override;
     void setApplicationIconImage(const std::string& picturePath) override { iconImage = picturePath; }
     void activateSelf() override;
+    // From the running and installed applications of the desktop; icons are drawn from the name.
+    std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+    std::shared_ptr<const platform::Picture> applicationIcon(int pid) override;
+    std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override;
 
     // Test-facing: starts an application as the system would, with its launch notices. Returns its pid.
     int launch(SimApp app);

@@ -40,7 +40,7 @@ struct SimPlatform {
                                  desktop.screens, desktop.accessibility, desktop.windowServer,
                                  desktop.screenCapture, desktop.calendar, desktop.hotKeys,
                                  desktop.keyboardLayout, accessibilityTrust, events, serviceManagement,
-                                 statusBar, appearance};
+                                 statusBar, appearance, desktop.dock};
 };
 
 } // namespace pierwick::test

@@ -16,9 +16,11 @@
 #include "KeyboardLayout.h"
 #include "Log.h"
 #include "MainLoop.h"
+#include "Pasteboard.h"
 #include "Processes.h"
 #include "ScreenCapture.h"
 #include "Screens.h"
+#include "Sound.h"
 #include "ServiceManagement.h"
 #include "StatusBar.h"
 #include "WindowServer.h"
@@ -47,6 +49,8 @@ struct Platform {
     ServiceManagement& serviceManagement;
     StatusBar& statusBar;
     Appearance& appearance;
+    Pasteboard& pasteboard;
+    Sound& sound;
     DockControl& dockControl;
 };
 

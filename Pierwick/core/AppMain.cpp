@@ -23,6 +23,8 @@
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/QtAppearance.h"
+#include "Platform/Host/QtPasteboard.h"
+#include "Platform/Host/QtSound.h"
 #include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtStatusBar.h"
@@ -89,6 +91,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     host::HostServiceManagement serviceManagement(bundle, host::HostDefaults::defaultFolder() + "/LaunchServices");
     host::QtStatusBar statusBar(bundle.resourcesPath() + "/Symbols");
     host::QtAppearance appearance;
+    host::QtPasteboard pasteboard;
+    host::QtSound sound;
 
     // The desktop this OS lacks: the user has granted this app the Accessibility permission there.
     sim::SimDesktop desktop(loop);
@@ -116,6 +120,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                 serviceManagement,
                                 statusBar,
                                 appearance,
+                                pasteboard,
+                                sound,
                                 desktop.dock};
     // The update framework's network and window outlive the services that use them.
     host::QtHttp http(loop);

@@ -1,6 +1,16 @@
 #include "SettingsView.h"
 
+#include "DockSettings.h"
+#include "GeneralSettings.h"
 #include "SystemSymbol.h"
+
+#include "Pierwick/core/AppController.h"
+#include "Pierwick/core/PierwickApp.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/menus/AISettingsView.h"
+#include "Pierwick/menus/AboutView.h"
+
+#include <QDir>
 
 #include <QEvent>
 #include <QFrame>
@@ -32,9 +42,29 @@ SettingsView::SettingsView(QWidget* parent)
         button->setMinimumWidth(66);
         buttons_->addButton(button, i);
         row->addWidget(button);
-        // Every page is made with the view; pages not built yet stand empty.
-        pages_->addWidget(new QWidget(pages_));
     }
+    // Every page is made with the view, over the shared services; pages not built yet stand empty.
+    Services& services = Services::current();
+    pages_->addWidget(new GeneralSettings(services, pages_));
+    pages_->addWidget(new DockSettings(services, pages_));
+    pages_->addWidget(new QWidget(pages_));
+    pages_->addWidget(new QWidget(pages_));
+    pages_->addWidget(new AISettingsView(
+        services,
+        AgentConnections::Context{QDir::homePath().toStdString(),
+                                  [](const char* name) -> std::optional<std::string> {
+                                      const char* value = std::getenv(name);
+                                      if (!value) return std::nullopt;
+                                      return std::string(value);
+                                  },
+                                  services.platform().bundle},
+        pages_));
+    pages_->addWidget(new AboutView(
+        services, [] { AppController::shared().showOnboarding(); },
+        [] {
+            if (auto* app = PierwickApp::current()) app->openWindow("feedback");
+        },
+        pages_));
     row->addStretch();
     bar->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"

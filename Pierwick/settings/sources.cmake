@@ -16,3 +16,17 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/ValueFormatters.cpp
   settings/SystemSymbol.cpp
 )
+# The pages' rules without Qt.
+list(APPEND PIERWICK_BASE_SOURCES
+  settings/GeneralSettingsModel.cpp
+  settings/DockSettingsModel.cpp
+  settings/PermissionsModel.cpp
+)
+list(APPEND PIERWICK_APP_SOURCES
+  settings/SettingsForm.cpp
+  settings/AccentPicker.cpp
+  settings/AppIconPicker.cpp
+  settings/PermissionsSection.cpp
+  settings/GeneralSettings.cpp
+  settings/DockSettings.cpp
+)

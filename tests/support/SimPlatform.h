@@ -17,6 +17,8 @@
 #include "Platform/Sim/SimEvents.h"
 #include "Platform/Sim/SimServiceManagement.h"
 #include "Platform/Sim/SimStatusBar.h"
+#include "Platform/Sim/SimPasteboard.h"
+#include "Platform/Sim/SimSound.h"
 
 namespace pierwick::test {
 
@@ -35,12 +37,14 @@ struct SimPlatform {
     sim::SimServiceManagement serviceManagement;
     sim::SimStatusBar statusBar{loop};
     sim::SimAppearance appearance{loop};
+    sim::SimPasteboard pasteboard;
+    sim::SimSound sound;
 
     platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace,
                                  desktop.screens, desktop.accessibility, desktop.windowServer,
                                  desktop.screenCapture, desktop.calendar, desktop.hotKeys,
                                  desktop.keyboardLayout, accessibilityTrust, events, serviceManagement,
-                                 statusBar, appearance, desktop.dock};
+                                 statusBar, appearance, pasteboard, sound, desktop.dock};
 };
 
 } // namespace pierwick::test

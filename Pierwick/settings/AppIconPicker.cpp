@@ -1,0 +1,96 @@
+#include "AppIconPicker.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pierwick {
+
+AppIconTile::AppIconTile(AppIconOption option, QWidget* parent) : QAbstractButton(parent), option_(option) {
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setText(QString::fromStdString(AppIcons::displayName(option)));
+    setAccessibleName(text());
+}
+
+void AppIconTile::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void AppIconTile::setChosen(bool chosen) {
+    if (chosen == chosen_) return;
+    chosen_ = chosen;
+    update();
+}
+
+void AppIconTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF art((width() - 64) / 2.0, 4, 64, 64);
+    if (!picture_.isNull()) {
+        p.drawPixmap(art.toRect(), picture_);
+    } else {
+        QColor grey = palette().color(QPalette::WindowText);
+        grey.setAlphaF(0.1);
+        QPainterPath placeholder;
+        placeholder.addRoundedRect(art, 14, 14);
+        p.fillPath(placeholder, grey);
+    }
+    if (chosen_) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(art.adjusted(-1.5, -1.5, 1.5, 1.5), 16, 16);
+    }
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    p.setFont(f);
+    QColor text = palette().color(QPalette::WindowText);
+    if (!chosen_) text.setAlphaF(0.55);
+    p.setPen(text);
+    p.drawText(QRectF(0, art.bottom() + 7, width(), height() - art.bottom() - 7), Qt::AlignHCenter | Qt::AlignTop,
+               this->text());
+}
+
+AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent)
+    : QWidget(parent), defaults_(defaults), icons_(icons) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(14);
+    for (std::string_view name : EnumNames<AppIconOption>::names) {
+        auto* tile = new AppIconTile(*fromRaw<AppIconOption>(name), this);
+        tiles_.push_back(tile);
+        row->addWidget(tile, 1, Qt::AlignHCenter);
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] {
+            defaults_.set(AppIcons::kKey, platform::Value(std::string(rawValue(tile->option()))));
+            icons_.apply(tile->option());
+            reload();
+        });
+    }
+    reload();
+}
+
+void AppIconPicker::reload() {
+    // Only an exact stored value marks a tile; anything else marks none (and the Dock shows Razo).
+    auto stored = defaults_.stringForKey(AppIcons::kKey).value_or("rise");
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    for (auto* tile : tiles_) {
+        tile->setChosen(stored == rawValue(tile->option()));
+        auto path = icons_.image(tile->option(), {AppIcon::Variant::Style::regular, dark});
+        tile->setPicture(path ? QPixmap(QString::fromStdString(*path)) : QPixmap());
+    }
+}
+
+void AppIconPicker::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) reload();
+    QWidget::changeEvent(event);
+}
+
+void AppIconPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reload();
+}
+
+} // namespace pierwick

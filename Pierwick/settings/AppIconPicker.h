@@ -1,0 +1,50 @@
+#pragma once
+// The application-icon grid: one tile per option with its regular picture for the window's light
+// or dark look, the chosen one ringed in the accent colour. A click stores the option under
+// "appIcon" and applies it (also when it is already chosen).
+
+#include "AppIcon.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <vector>
+
+namespace pierwick {
+
+class AppIconTile : public QAbstractButton {
+public:
+    AppIconTile(AppIconOption option, QWidget* parent = nullptr);
+    AppIconOption option() const { return option_; }
+    void setPicture(const QPixmap& picture);
+    void setChosen(bool chosen);
+    bool isChosen() const { return chosen_; }
+    QSize sizeHint() const override { return {84, 94}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppIconOption option_;
+    QPixmap picture_;
+    bool chosen_ = false;
+};
+
+class AppIconPicker : public QWidget {
+public:
+    AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent = nullptr);
+    const std::vector<AppIconTile*>& tiles() const { return tiles_; }
+    // Re-reads the stored choice and the pictures for the window's look.
+    void reload();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    UserDefaults& defaults_;
+    AppIcon& icons_;
+    std::vector<AppIconTile*> tiles_;
+};
+
+} // namespace pierwick

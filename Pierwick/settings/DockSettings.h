@@ -1,0 +1,36 @@
+#pragma once
+// The Dock page: previews, the auto-hide watchdog, the widgets, the mouse actions on Dock icons and
+// the music-volume scroll, each bound to its setting, with the permission each still lacks.
+
+#include "DockSettingsModel.h"
+#include "SettingsForm.h"
+
+#include <QComboBox>
+
+#include <memory>
+
+namespace pierwick {
+
+class Services;
+
+// A picker of the seven Dock actions bound both ways to an action setting.
+class DockActionPicker : public QComboBox {
+public:
+    explicit DockActionPicker(StoredSetting<DockAction>& setting, QWidget* parent = nullptr);
+
+private:
+    Subscription subscription_;
+};
+
+class DockSettings : public SettingsPage {
+public:
+    explicit DockSettings(Services& services, QWidget* parent = nullptr);
+    ~DockSettings() override;
+    DockSettingsModel& model() { return *model_; }
+
+private:
+    std::unique_ptr<DockSettingsModel> model_;
+    std::vector<std::unique_ptr<LiveUpdate>> live_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,95 @@
+#pragma once
+// The grouped form of the settings pages: a scrolling column of sections, each with an optional
+// header, its rows on a rounded panel and an optional footer. Pages hear when they are shown and
+// hidden; LiveUpdate re-runs a piece of view code whenever an observable it read changes.
+
+#include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/Observable.h"
+#include "Pierwick/core/Preferences.h"
+
+#include "Platform/MainLoop.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace pierwick {
+
+// Runs `update` now and again after every change of what it read, on the main loop.
+class LiveUpdate {
+public:
+    LiveUpdate(platform::MainLoop& loop, std::function<void()> update);
+
+private:
+    void run();
+
+    platform::MainLoop& loop_;
+    std::function<void()> update_;
+    Lifetime life_;
+};
+
+class FormSection : public QWidget {
+public:
+    explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
+    // A full-width row.
+    QWidget* addRow(QWidget* row);
+    // A row with a label on the leading side and a control on the trailing side.
+    QWidget* addLabeledRow(const QString& label, QWidget* control);
+    void setFooter(const QString& text);
+    QVBoxLayout& rows() { return *rows_; }
+
+private:
+    QVBoxLayout* rows_;
+    QVBoxLayout* column_;
+};
+
+class SettingsPage : public QScrollArea {
+public:
+    explicit SettingsPage(QWidget* parent = nullptr);
+    FormSection* addSection(const QString& header = {});
+    // A section made elsewhere, added below the others.
+    void addSection(FormSection* section);
+    std::function<void()> onAppear;
+    std::function<void()> onDisappear;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QVBoxLayout* column_;
+};
+
+// A checkbox bound both ways to a Bool setting.
+class SettingToggle : public QCheckBox {
+public:
+    SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent = nullptr);
+
+private:
+    Subscription subscription_;
+};
+
+// A label with a symbol before its text, in the given colour.
+class SymbolLabel : public QWidget {
+public:
+    SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
+                QWidget* parent = nullptr);
+    void set(const QString& symbol, const QString& text, const QColor& color);
+    QString text() const { return text_->text(); }
+
+private:
+    QLabel* icon_;
+    QLabel* text_;
+    bool small_;
+};
+
+namespace Colors {
+QColor orange();
+QColor green();
+QColor red();
+} // namespace Colors
+
+} // namespace pierwick

@@ -29,6 +29,7 @@
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Host/StderrLog.h"
+#include "Platform/Host/UnsupportedAppAttest.h"
 #include "Platform/Sim/SimAccessibilityTrust.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimEvents.h"
@@ -165,7 +166,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     }
     quitOnSignals(app);
 
-    PierwickApp scenes(services, [] { QApplication::quit(); });
+    // This OS has no App Attest service: feedback goes without its fields.
+    host::UnsupportedAppAttest appAttest;
+    PierwickApp scenes(services, {http, appAttest}, [] { QApplication::quit(); });
     workspace.onActivate = [&scenes] { scenes.bringForward(); };
     workspace.onIconImageChange = [](const std::string& path) {
         QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));

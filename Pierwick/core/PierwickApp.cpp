@@ -4,6 +4,7 @@
 #include "CheckForUpdatesButton.h"
 #include "MenuBarIcon.h"
 #include "SettingsOpener.h"
+#include "Pierwick/menus/FeedbackView.h"
 #include "Pierwick/settings/Accent.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "AccessibilityMonitor.h"
@@ -20,7 +21,7 @@ namespace {
 PierwickApp* g_app = nullptr;
 }
 
-PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
+PierwickApp::PierwickApp(Services& services, Network network, std::function<void()> quit)
     : services_(services), statusBar_(services.platform().statusBar),
       // Menu-bar management does not hide the app's own item on this OS.
       extra_(services.preferences(), [] { return true; }), quit_(quit) {
@@ -28,9 +29,11 @@ PierwickApp::PierwickApp(Services& services, std::function<void()> quit)
     settings_ = std::make_unique<SettingsView>();
     settingsTint_ = std::make_unique<AppAccentTint>(*settings_, services.accent());
 
-    feedback_ = std::make_unique<QWidget>();
-    feedback_->setWindowTitle("Send Feedback");
-    feedback_->setObjectName("feedback");
+    auto& platform = services.platform();
+    appAttest_ = std::make_unique<AppAttestClient>(
+        AppAttestClient::Context{network.appAttest, services.appDefaults(), platform.mainLoop});
+    feedback_ = std::make_unique<FeedbackView>(FeedbackService::Context{
+        platform.bundle, platform.processes, platform.mainLoop, network.http, *appAttest_});
     feedbackTint_ = std::make_unique<AppAccentTint>(*feedback_, services.accent());
 
     menuBar_ = std::make_unique<QMenuBar>();

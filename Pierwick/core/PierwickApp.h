@@ -5,8 +5,10 @@
 #include "Lifetime.h"
 #include "MenuBarExtra.h"
 #include "Services.h"
+#include "Pierwick/menus/AppAttestClient.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/settings/AppAccentTint.h"
+#include "Platform/Http.h"
 
 #include <QMenuBar>
 #include <QWidget>
@@ -19,7 +21,13 @@ class PierwickApp {
 public:
     static constexpr const char* kStatusItemName = "PierwickMenuBarItem";
 
-    PierwickApp(Services& services, std::function<void()> quit);
+    // What the feedback window sends through: the app's HTTP and the system's App Attest.
+    struct Network {
+        platform::Http& http;
+        platform::AppAttest& appAttest;
+    };
+
+    PierwickApp(Services& services, Network network, std::function<void()> quit);
     ~PierwickApp();
 
     static PierwickApp* current();
@@ -47,6 +55,7 @@ private:
     std::unique_ptr<MenuContent> menu_;
     std::unique_ptr<QMenuBar> menuBar_;
     std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<AppAttestClient> appAttest_;
     std::unique_ptr<QWidget> feedback_;
     std::unique_ptr<AppAccentTint> settingsTint_, feedbackTint_;
     Lifetime life_;

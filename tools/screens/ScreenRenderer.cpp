@@ -9,11 +9,14 @@
 #include "Pierwick/core/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/core/Updater.h"
+#include "Pierwick/menus/FeedbackView.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
 #include "Pierwick/menus/StatusMenu.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "support/SimPlatform.h"
+#include "Platform/Sim/SimAppAttest.h"
+#include "Platform/Sim/SimHttp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +57,7 @@ public:
         settings();
         guide();
         menus();
+        feedback();
         return failures_ == 0;
     }
 
@@ -161,6 +165,30 @@ private:
         settle();
         save(menu, name);
         menu.hide();
+    }
+
+    // The feedback window: the form with an error, and the thanks after a send.
+    void feedback() {
+        sim_.bundle.info_["SupportSecret"] = "screens";
+        sim_.bundle.info_["SupportHost"] = "support.example.com";
+        sim::SimHttp http(sim_.loop);
+        sim::SimAppAttest attest(sim_.loop);
+        AppAttestClient client({attest, services_.appDefaults(), sim_.loop});
+        FeedbackView view({sim_.bundle, sim_.processes, sim_.loop, http, client});
+        view.show();
+        auto& form = view.form();
+        form.category.set(FeedbackService::Category::bug);
+        form.message.set("The preview panel stays open after the Dock hides.");
+        form.email.set("me@example.com");
+        form.send(); // no route: the host cannot be reached
+        sim_.loop.advance(1);
+        settle();
+        save(view, QStringLiteral("feedback-1-form"));
+        http.serve("https://support.example.com/api/support", "");
+        form.send();
+        sim_.loop.advance(1);
+        settle();
+        save(view, QStringLiteral("feedback-2-sent"));
     }
 
     QString folder_;

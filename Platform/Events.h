@@ -33,6 +33,8 @@ struct InputEvent {
     TopLeftPoint location;
     std::int64_t buttonNumber = 0;   // 0 left, 1 right, 2 middle, …
     double scrollDeltaY = 0;         // lines; positive scrolls up
+    double scrollPointDeltaY = 0;    // points (the vertical point delta); positive scrolls up
+    bool directionInvertedFromDevice = false; // natural scrolling: the device moved the other way
     std::uint64_t modifierFlags = 0; // the system's flag bits
 
     static constexpr std::uint64_t maskBit(std::uint32_t type) { return std::uint64_t{1} << type; }
@@ -58,6 +60,10 @@ public:
     virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                                       std::function<void(const InputEvent&)> handler) = 0;
     virtual void removeMonitor(MonitorId monitor) = 0;
+
+    // Posts a key-down or key-up event with these flags to one process (from the HID system's
+    // event source); false when the event could not be made.
+    virtual bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) = 0;
 
     // Where the pointer is now, in bottom-left screen coordinates.
     virtual BottomLeftPoint mouseLocation() = 0;

@@ -3,6 +3,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/ScriptRunner.cpp
   dock/NowPlayingService.cpp
   dock/CalendarService.cpp
+  dock/DockActionController.cpp
 )
 # The Dock observer and the Dock previews' rules.
 list(APPEND PIERWICK_BASE_SOURCES

@@ -21,6 +21,10 @@ public:
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
+    bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) override {
+        postedKeys.push_back({pid, keyCode, keyDown, flags});
+        return true;
+    }
     platform::BottomLeftPoint mouseLocation() override;
 
     // Test-facing: the event goes through every enabled tap (newest first); unless one swallows it,
@@ -37,6 +41,15 @@ public:
     std::vector<platform::InputEvent> delivered;
     // What the last notice callback returned (a notice is passed on, never swallowed).
     std::optional<bool> lastNoticeSwallowed;
+    // Every keyboard event posted to a process, in order.
+    struct PostedKey {
+        int pid;
+        std::uint16_t keyCode;
+        bool keyDown;
+        std::uint64_t flags;
+        bool operator==(const PostedKey&) const = default;
+    };
+    std::vector<PostedKey> postedKeys;
 
 private:
     struct Tap {

@@ -3,3 +3,11 @@ pierwick_test(pierwick_dock_preview_tests
   SOURCES
     dock/DockObserverTest.cpp
   LIBS pierwick_base pierwick_sim)
+
+# Dock actions, now playing and the calendar, on the simulated desktop and virtual time.
+pierwick_test(pierwick_dock_actions_tests
+  SOURCES
+    dock/NowPlayingServiceTest.cpp
+    dock/CalendarServiceTest.cpp
+    dock/DockActionsTest.cpp
+  LIBS pierwick_base pierwick_sim)

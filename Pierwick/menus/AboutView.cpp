@@ -6,6 +6,7 @@
 #include "Pierwick/core/CheckForUpdatesButton.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/Caption.h"
+#include "Pierwick/settings/SettingsForm.h"
 #include "Pierwick/settings/SystemSymbol.h"
 
 #include <QApplication>
@@ -21,9 +22,7 @@ namespace {
 
 QLabel* footnote(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
-    label->setFont(f);
+    label->setFont(scaledFont(label->font(), 0.9));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
@@ -62,8 +61,7 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
     icon_->setGraphicsEffect(shadow);
     header->addWidget(icon_, 0, Qt::AlignHCenter);
     auto* title = new QLabel(name, this);
-    QFont tf = title->font();
-    tf.setPointSizeF(tf.pointSizeF() * 1.7);
+    QFont tf = scaledFont(title->font(), 1.7);
     tf.setWeight(QFont::Black);
     title->setFont(tf);
     header->addWidget(title, 0, Qt::AlignHCenter);

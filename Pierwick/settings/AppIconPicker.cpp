@@ -1,5 +1,7 @@
 #include "AppIconPicker.h"
 
+#include "SettingsForm.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -44,9 +46,7 @@ void AppIconTile::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(art.adjusted(-1.5, -1.5, 1.5, 1.5), 16, 16);
     }
-    QFont f = font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    p.setFont(f);
+    p.setFont(scaledFont(font(), 0.85));
     QColor text = palette().color(QPalette::WindowText);
     if (!chosen_) text.setAlphaF(0.55);
     p.setPen(text);

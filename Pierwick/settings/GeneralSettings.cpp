@@ -82,6 +82,11 @@ void PresenceTile::paintEvent(QPaintEvent*) {
     f.setBold(chosen_);
     p.setFont(f);
     p.setPen(chosen_ ? accent : ink);
+    // The title shrinks down to 0.8 of its size before it is cut.
+    const qreal full = f.pointSizeF();
+    for (qreal scale = 1.0; scale >= 0.8 && QFontMetrics(f).horizontalAdvance(text()) > width() - 12; scale -= 0.05)
+        f.setPointSizeF(full * scale);
+    p.setFont(f);
     QString title = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 12);
     p.drawText(QRectF(6, screen.bottom() + 10, width() - 12, 20), Qt::AlignHCenter | Qt::AlignTop, title);
 }

@@ -126,7 +126,7 @@ void PermissionsSection::rebuild() {
         command->setObjectName(QStringLiteral("resetCommand"));
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSize(10);
+        mono.setPixelSize(11); // 10 points of the design, at this screen's scale
         command->setFont(mono);
         command->setStyleSheet(QStringLiteral("#resetCommand { padding: 3px 6px; border-radius: 4px;"
                                               " background: palette(midlight); }"));

@@ -112,9 +112,7 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColo
     line->addWidget(text_, 1);
     text_->setWordWrap(true);
     if (small_) {
-        QFont f = text_->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        text_->setFont(f);
+        text_->setFont(scaledFont(text_->font(), 0.85));
     }
     set(symbol, text, color);
 }
@@ -127,6 +125,14 @@ void SymbolLabel::set(const QString& symbol, const QString& text, const QColor& 
     QPalette p = text_->palette();
     p.setColor(QPalette::WindowText, color);
     text_->setPalette(p);
+}
+
+QFont scaledFont(QFont font, qreal factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
 }
 
 namespace Colors {

@@ -86,6 +86,9 @@ private:
     bool small_;
 };
 
+// `font` at `factor` times its size, whether it was given in points or in pixels.
+QFont scaledFont(QFont font, qreal factor);
+
 namespace Colors {
 QColor orange();
 QColor green();

@@ -3,6 +3,7 @@ pierwick_test(pierwick_menus_tests
   SOURCES
     menus/MenuItemsTest.cpp
     menus/OnboardingGuideTest.cpp
+    menus/AgentConnectionsTest.cpp
   LIBS pierwick_base pierwick_sim)
 
 # Their Qt widgets on the offscreen platform.

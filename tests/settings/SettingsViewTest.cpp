@@ -37,7 +37,8 @@ TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"General", "gearshape"}, {"Dock", "dock.rectangle"},          {"Windows", "macwindow"},
         {"Menu Bar", "menubar.rectangle"}, {"AI", "sparkles"}, {"About", "info.circle"}};
-    auto buttons = view.findChildren<QToolButton*>();
+    // The tab bar's buttons (pages have tool buttons of their own).
+    auto buttons = view.findChild<QWidget*>("tabBar")->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(buttons[i]->text().toStdString(), expected[i].first);
@@ -57,7 +58,9 @@ TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
          {"gearshape", "dock.rectangle", "macwindow", "menubar.rectangle", "sparkles", "info.circle",
           "arrow.down.circle", "exclamationmark.triangle.fill", "rectangle.on.rectangle", "rectangle.split.2x1",
           "cursorarrow.motionlines", "macwindow.and.cursorarrow", "checkmark.circle.fill",
-          "photo.on.rectangle.angled", "checkmark.circle", "xmark.circle"}) {
+          "photo.on.rectangle.angled", "checkmark.circle", "xmark.circle", "exclamationmark.triangle",
+          "circle.dashed", "lock", "list.bullet", "slider.horizontal.3", "checkmark.shield", "paperplane",
+          "hand.wave"}) {
         QPixmap pm = SystemSymbol::pixmap(name, 24, Qt::red);
         QImage image = pm.toImage();
         bool inked = false;

@@ -6,3 +6,9 @@ pierwick_test(pierwick_settings_tests
     settings/SettingsViewTest.cpp
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)
+
+# The pages' rules on virtual time.
+pierwick_test(pierwick_settings_page_tests
+  SOURCES
+    settings/PageModelsTest.cpp
+  LIBS pierwick_base pierwick_sim)

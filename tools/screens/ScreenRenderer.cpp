@@ -48,6 +48,7 @@ class Renderer {
 public:
     explicit Renderer(QString folder) : folder_(std::move(folder)) {
         sim_.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
+        sim_.bundle.info_["CFBundleName"] = "Pierwick";
         sim_.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
         sim_.bundle.info_["SUPublicEDKey"] = "a2V5";
         services_.setUpdateFramework([](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });

@@ -9,4 +9,7 @@ list(APPEND PIERWICK_BASE_SOURCES
 list(APPEND PIERWICK_BASE_SOURCES
   dock/DockItem.cpp
   dock/DockObserver.cpp
+  dock/DockWatchdog.cpp
+  dock/PreviewCoordinator.cpp
+  dock/PreviewShowSequence.cpp
 )

@@ -2,6 +2,7 @@
 pierwick_test(pierwick_dock_preview_tests
   SOURCES
     dock/DockObserverTest.cpp
+    dock/PreviewCoordinatorTest.cpp
   LIBS pierwick_base pierwick_sim)
 
 # Dock actions, now playing and the calendar, on the simulated desktop and virtual time.

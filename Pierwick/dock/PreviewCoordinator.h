@@ -1,0 +1,147 @@
+#pragma once
+// Decides when the Dock preview opens, for which Dock item, and when it closes. It receives every
+// change of the hovered Dock item, waits the hover delay, runs the show sequence (windows, widget,
+// the icon settling, presenting, pictures, refreshes), and hides the panel when the pointer leaves
+// the panel, the icon and the bridge between them, when a tile finishes its action, on a right- or
+// control-click on the icon, or when a Dock menu opens. Main thread only.
+
+#include "DockItem.h"
+#include "DockObserver.h"
+#include "DockWatchdog.h"
+#include "PreviewModel.h"
+
+#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/ShareableContentCache.h"
+#include "Pierwick/core/WindowThumbnailer.h"
+
+#include "Platform/Platform.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pierwick {
+
+class CalendarService;
+class NowPlayingService;
+
+class PreviewCoordinator final : public ControlledFeatures::Previews {
+public:
+    // What the coordinator needs of the panel window.
+    class Panel {
+    public:
+        virtual ~Panel() = default;
+        // Fits the panel to the model's content and places it beside the item's icon.
+        virtual void show(const DockItem& item, DockObserver::Orientation orientation) = 0;
+        virtual void hide() = 0;
+        virtual bool isShowing() const = 0;
+        virtual platform::BottomLeftRect frame() const = 0;
+    };
+
+    static constexpr double kFollowDelay = 0.03;
+    static constexpr double kHideInterval = 0.1;
+    static constexpr double kCardInset = 14;
+    static constexpr double kBridgeOverlap = 2;
+    static constexpr double kClickSlop = 2;
+    static constexpr double kFreshContentAge = 3;
+    static constexpr double kSettleInterval = 0.03;
+    static constexpr double kSettleLimit = 0.8;
+    static constexpr int kCalendarEventLimit = 6;
+    static constexpr int kCalendarDays = 7;
+    static constexpr int kCalendarFullAccess = 3;
+    static constexpr std::uint64_t kControlKeyFlag = 0x40000;
+
+    struct Context {
+        platform::Platform& platform; // its workspace lists the Dock's applications
+        Preferences& preferences;
+        UserDefaults& defaults;
+        ShareableContentCache& content;
+        WindowThumbnailer& thumbnailer;
+        NowPlayingService* nowPlaying = nullptr;
+        CalendarService* calendar = nullptr;
+    };
+    // Makes the panel, once, the first time it is needed.
+    using PanelFactory = std::function<std::unique_ptr<Panel>(PreviewModel&)>;
+
+    PreviewCoordinator(Context context, DockObserver& dockObserver, PanelFactory makePanel);
+    ~PreviewCoordinator() override;
+    PreviewCoordinator(const PreviewCoordinator&) = delete;
+    PreviewCoordinator& operator=(const PreviewCoordinator&) = delete;
+
+    // The feature controller's interface.
+    void follow(ControlledFeatures::DockObserver& observer) override;
+    void setRunning(bool running) override { isRunning_ = running; }
+    void handleGlobalMouseDown(const platform::InputEvent& event) override;
+    void stop() override;
+    void refreshNowPlaying() override;
+
+    void hoverChanged(const std::optional<DockItem>& item);
+    void suppressCurrentItem();
+    void hide();
+
+    PreviewModel& model() { return model_; }
+    Panel& panel();
+    bool isRunning() const { return isRunning_; }
+    const std::optional<DockItem>& currentItem() const { return currentItem_; }
+    const std::optional<DockItem>& suppressedItem() const { return suppressedItem_; }
+    bool hideTimerRunning() const { return hideTimer_.has_value(); }
+    // The pending or running show sequence has not been cancelled.
+    bool isLoading() const { return showTask_ && !showTask_->cancelled && !showTask_->presented; }
+    // Where the pointer may be without the preview closing: the card, and with a shown item the
+    // bridge and the icon (bottom-left coordinates).
+    std::vector<platform::BottomLeftRect> keepAliveRects();
+
+    DockWatchdog::Context watchdog();
+
+private:
+    struct ShowTask {
+        DockItem item;
+        bool cancelled = false;
+        bool presented = false;
+    };
+    using TaskRef = std::shared_ptr<ShowTask>;
+    struct Run; // one run of the show sequence
+
+    void cancelShowTask();
+    void startHideTimer();
+    void hideIfPointerLeft();
+    void handlePlayerCommand(NowPlayingService::Command command);
+    void handlePlayerVolume(int volume);
+    void nowPlayingChanged(MusicPlayer player);
+    void requestCalendarAccess();
+    void refreshCalendar();
+    void refreshLayout();
+
+    // The show sequence.
+    void show(const TaskRef& task);
+    bool checkpoint(const TaskRef& task) const;
+    void withWindowList(const std::shared_ptr<Run>& run);
+    void decideWidget(const std::shared_ptr<Run>& run);
+    void settle(const std::shared_ptr<Run>& run, std::function<void(std::optional<DockItem>)> done);
+    void settleStep(const std::shared_ptr<Run>& run, platform::TopLeftRect f, double deadline,
+                    std::function<void(std::optional<DockItem>)> done);
+    bool isOnScreen(const platform::TopLeftRect& frame);
+    std::optional<platform::TopLeftRect> readFrame(const DockItem& item);
+    void present(const std::shared_ptr<Run>& run, const DockItem& settled);
+    void refreshWindowList(const std::shared_ptr<Run>& run);
+    void refreshPlayer(const std::shared_ptr<Run>& run);
+    void captureThumbnails(const std::vector<WindowInfo>& windows, const DockItem& item);
+    std::optional<MusicPlayer> shownPlayer() const;
+
+    Context c_;
+    DockObserver& dockObserver_;
+    PanelFactory makePanel_;
+    PreviewModel model_;
+    std::unique_ptr<Panel> panel_;
+    std::optional<DockItem> currentItem_;
+    TaskRef showTask_;
+    std::optional<platform::TimerId> hideTimer_;
+    std::optional<DockItem> suppressedItem_;
+    bool isRunning_ = false;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,4 +1,5 @@
 #include "DockScene.h"
+#include "PlayersScene.h"
 
 #include "Pierwick/core/AppController.h"
 #include "Pierwick/core/Preferences.h"
@@ -9,7 +10,6 @@
 
 #include "Platform/Sim/SimHttp.h"
 #include "Platform/Sim/SimMusicPlayers.h"
-#include "Platform/Sim/SimSerialQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct ActionsScene : DockScene {
     Services services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
+    ScriptQueue queue{p.loop};
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner runner{players, queue, p.loop};

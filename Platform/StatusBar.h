@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,21 @@ public:
 
     // Called on the main loop when the user drags the item out of the menu bar (it is gone then).
     virtual void setRemovedByUserHandler(ItemId item, std::function<void()> handler) = 0;
+
+    // The system's modifier flag bits.
+    static constexpr std::uint64_t controlKeyMask = std::uint64_t{1} << 18;
+    static constexpr std::uint64_t optionKeyMask = std::uint64_t{1} << 19;
+    // The event an item's action is running for.
+    struct Click {
+        bool rightMouseUp = false;
+        std::uint64_t modifierFlags = 0;
+    };
+    // Empty when the system gives no current event (and outside an action).
+    virtual std::optional<Click> currentClick() { return std::nullopt; }
+    // The keyboard's modifier flags now.
+    virtual std::uint64_t currentModifierFlags() { return 0; }
+    // Clicks the item's button as the user would: shows its menu and returns when the menu closes.
+    virtual void performClick(ItemId item) {}
 };
 
 } // namespace pierwick::platform

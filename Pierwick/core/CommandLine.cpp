@@ -4,7 +4,7 @@
 #include "SettingsChange.h"
 #include "SettingsRegistry.h"
 #include "ValueText.h"
-#include "Pierwick/menubar/MenuBarVisibility.h"
+#include "Pierwick/menubar/MenuBarServices.h"
 
 #include <algorithm>
 #include <ostream>
@@ -83,8 +83,14 @@ int restoreCommand(CommandLine::Context& c) {
         return 0;
     }
     if (!AppPresence::runningAppPid(c.processes)) {
-        // Without a running app, only granted access to both settings folders could restore anything.
-        return fail(c, "Pierwick has no access to the menu bar settings, so it can't have hidden anything there.");
+        // Without a running app, this process puts every item back itself.
+        auto menuBar = c.makeMenuBar ? c.makeMenuBar() : nullptr;
+        if (!menuBar || !menuBar->visibility.canManageMenuBar())
+            return fail(c, "Pierwick has no access to the menu bar settings, so it can't have hidden anything there.");
+        menuBar->visibility.restoreAll();
+        if (auto error = menuBar->visibility.lastError.get()) return fail(c, *error);
+        c.out << "Restored: every app is back in Shown.\n";
+        return 0;
     }
     c.notifications.post(MenuBarVisibility::kRestoreNotification);
     const double deadline = c.now() + 5.0;

@@ -10,10 +10,13 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pierwick {
+
+struct MenuBarServices;
 
 class CommandLine {
 public:
@@ -27,6 +30,8 @@ public:
         std::ostream& err;
         std::function<double()> now;         // seconds on a steady clock
         std::function<void(double)> sleep;   // blocks for the given seconds
+        // Menu-bar management in this process, for the restore without a running app; none: no access.
+        std::function<std::unique_ptr<MenuBarServices>()> makeMenuBar = {};
     };
 
     static bool isCommandLineInvocation(const std::vector<std::string>& args);

@@ -3,12 +3,17 @@
 // This file and everything it links stay free of Qt, so a command-line run starts in a millisecond.
 
 #include "CommandLine.h"
+#include "Pierwick/menubar/MenuBarServices.h"
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostContainerPreferences.h"
 #include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostFileAccess.h"
+#include "Platform/Host/HostMainLoop.h"
 #include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostWorkspace.h"
+#include "Platform/Host/StderrLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +31,18 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
     UserDefaults defaults(store);
     host::DBusNotifications notifications;
     host::HostContainerPreferences containers;
+    // Made only for a restore without a running app.
+    std::optional<host::HostMainLoop> loop;
+    std::optional<host::HostWorkspace> workspace;
+    host::HostFileAccess files;
+    host::StderrLog log;
+    auto makeMenuBar = [&]() -> std::unique_ptr<MenuBarServices> {
+        loop.emplace();
+        workspace.emplace(processes, bundle, notifications, *loop);
+        return std::make_unique<MenuBarServices>(MenuBarContext{
+            defaults, containers, files, *workspace, bundle, processes, *loop, log,
+            MenuBarServices::userBackupFolder(), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
+    };
     CommandLine::Context context{
         defaults,
         notifications,
@@ -36,6 +53,7 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
         std::cerr,
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
+        makeMenuBar,
     };
     int status = CommandLine::run(args, context);
     std::cout.flush();

@@ -1,5 +1,5 @@
 #pragma once
-// This OS has no group-container preference functions.
+// This OS has no group-container preference functions: none is found, so nothing calls them.
 
 #include "Platform/ContainerPreferences.h"
 
@@ -7,7 +7,15 @@ namespace pierwick::host {
 
 class HostContainerPreferences final : public platform::ContainerPreferences {
 public:
-    bool functionsFound() const override { return false; }
+    bool copyFunctionFound() const override { return false; }
+    bool setFunctionFound() const override { return false; }
+    bool synchronizeFunctionFound() const override { return false; }
+    std::optional<platform::Value> copyAppValue(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void setAppValue(const std::string&, const std::optional<platform::Value>&, const std::string&,
+                     const std::string&) override {}
+    bool synchronize(const std::string&, const std::string&) override { return false; }
 };
 
 } // namespace pierwick::host

@@ -42,7 +42,31 @@ public:
         with(item, [&](Item& i) { i.removedByUser = std::move(handler); });
     }
 
+    std::optional<Click> currentClick() override { return click_; }
+    std::uint64_t currentModifierFlags() override { return modifierFlags; }
+    void performClick(ItemId id) override {
+        with(id, [&](Item& i) { shownMenus.push_back(i.menu); });
+    }
+
     // Test-facing.
+    // The user clicks the item: its action runs with that event current (a menu, if set, shows instead).
+    void click(ItemId id, bool rightMouseUp = false, std::uint64_t eventModifiers = 0) {
+        auto it = items_.find(id);
+        if (it == items_.end()) return;
+        if (!it->second.menu.empty()) {
+            shownMenus.push_back(it->second.menu);
+            return;
+        }
+        auto action = it->second.action;
+        click_ = Click{rightMouseUp, eventModifiers};
+        if (action) action();
+        click_.reset();
+    }
+    // Modifier keys held on the keyboard now.
+    std::uint64_t modifierFlags = 0;
+    // Every menu shown by a click, in order.
+    std::vector<std::vector<platform::StatusMenuEntry>> shownMenus;
+
     const Item* item(ItemId id) const {
         auto it = items_.find(id);
         return it == items_.end() ? nullptr : &it->second;
@@ -74,6 +98,7 @@ private:
         if (it != items_.end()) f(it->second);
     }
     platform::MainLoop& loop_;
+    std::optional<Click> click_;
     std::map<ItemId, Item> items_;
     ItemId nextId_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "Pierwick/core/CommandLine.h"
 #include "support/SimPlatform.h"
+#include "menubar/MenuBarScene.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,31 @@ TEST_F(Cli, RestoreDependsOnSupportAndTheRunningApp) {
     EXPECT_EQ(run({"restore"}), 1);
     EXPECT_EQ(err.str(), "pierwick: Pierwick didn't respond. Quit it and run pierwick restore again.\n");
     EXPECT_NEAR(clock, 5.0, 0.11);
+}
+
+TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
+    test::MenuBarScene scene;
+    scene.grantBoth();
+    scene.track({{"com.example.a", true}});
+    scene.make().setHiddenApps({"com.example.a"});
+    scene.services->visibility.applySwitches();
+    ASSERT_EQ(scene.allowed("com.example.a"), false);
+    scene.services.reset();
+
+    std::ostringstream out, err;
+    CommandLine::Context context{scene.defaults, scene.sim.notifications, scene.sim.bundle, scene.sim.processes,
+                                 scene.sim.containerPreferences, out, err, [] { return 0.0; }, [](double) {},
+                                 [&] { return std::make_unique<MenuBarServices>(scene.context); }};
+    EXPECT_EQ(CommandLine::run({"pierwick", "restore"}, context), 0);
+    EXPECT_EQ(out.str(), "Restored: every app is back in Shown.\n");
+    EXPECT_EQ(scene.allowed("com.example.a"), true);
+    EXPECT_TRUE(scene.sim.notifications.posted().empty());
+
+    // A failed switch write is the command's failure.
+    scene.make().setHiddenApps({"com.example.a"});
+    scene.services->visibility.applySwitches();
+    scene.services.reset();
+    scene.sim.containerPreferences.synchronizeResult = false;
+    EXPECT_EQ(CommandLine::run({"pierwick", "restore"}, context), 1);
+    EXPECT_EQ(err.str(), "pierwick: macOS didn't accept the change, so nothing was changed.\n");
 }

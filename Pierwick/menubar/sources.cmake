@@ -1,0 +1,11 @@
+# Menu-bar management: the protected settings folders, the items and their positions, the groups and
+# Control Center's switches, the presence scan and the hider toggle item (all portable).
+list(APPEND PIERWICK_BASE_SOURCES
+  menubar/MenuBarAccess.cpp
+  menubar/MenuBarBackups.cpp
+  menubar/MenuBarLayout.cpp
+  menubar/MenuBarVisibility.cpp
+)
+list(APPEND PIERWICK_BASE_SOURCES
+  menubar/MenuBarHider.cpp
+)

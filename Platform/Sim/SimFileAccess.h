@@ -1,0 +1,50 @@
+#pragma once
+// Folder access on the simulated desktop: a bookmark names a real folder (tests use temporary ones)
+// and resolves while that folder exists; the open panel answers what the test chose.
+
+#include "Platform/FileAccess.h"
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace pierwick::sim {
+
+class SimFileAccess final : public platform::FileAccess {
+public:
+    std::optional<platform::Bytes> createBookmark(const std::string& path) override {
+        if (refuseBookmarks) return std::nullopt;
+        std::string data = "bookmark:" + path;
+        return platform::Bytes(data.begin(), data.end());
+    }
+    std::optional<Resolved> resolveBookmark(const platform::Bytes& bookmark) override {
+        ++resolutions;
+        std::string data(bookmark.begin(), bookmark.end());
+        if (data.rfind("bookmark:", 0) != 0) return std::nullopt;
+        std::string path = data.substr(9);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec)) return std::nullopt;
+        return Resolved{path, stale.count(path) > 0};
+    }
+    bool startAccessing(const std::string& path) override {
+        accessed.push_back(path);
+        return true;
+    }
+    std::optional<std::string> runOpenPanel(const OpenPanel& panel) override {
+        panels.push_back(panel);
+        return panelAnswer;
+    }
+    std::string homeDirectory() override { return home; }
+    std::string temporaryDirectory() override { return temporary; }
+
+    // Test-facing.
+    std::string home = "/home/sim", temporary = "/tmp";
+    std::set<std::string> stale;          // folders whose bookmarks resolve as stale
+    bool refuseBookmarks = false;
+    std::optional<std::string> panelAnswer; // what the user picks; empty: cancel
+    std::vector<OpenPanel> panels;
+    std::vector<std::string> accessed;
+    int resolutions = 0;
+};
+
+} // namespace pierwick::sim

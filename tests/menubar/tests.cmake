@@ -1,0 +1,6 @@
+# Menu-bar management against the simulated desktop's Control Center and menu bar, on virtual time.
+pierwick_test(pierwick_menubar_tests
+  SOURCES
+    menubar/MenuBarSwitchesTest.cpp
+    menubar/MenuBarLayoutTest.cpp
+  LIBS pierwick_base pierwick_sim)

@@ -67,6 +67,12 @@ public:
 
     // Where the pointer is now, in bottom-left screen coordinates.
     virtual BottomLeftPoint mouseLocation() = 0;
+    // The modifier flag bits held now (the combined state of every input source).
+    virtual std::uint64_t modifierFlags() = 0;
+    // Whether the key with this virtual key code is down now.
+    virtual bool keyState(std::uint16_t keyCode) = 0;
+    // Whether the mouse button (0 left, 1 right, …) is down now.
+    virtual bool buttonState(std::int64_t button) = 0;
 };
 
 } // namespace pierwick::platform

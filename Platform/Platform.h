@@ -21,6 +21,7 @@
 #include "ScreenCapture.h"
 #include "Screens.h"
 #include "Sound.h"
+#include "SerialQueue.h"
 #include "ServiceManagement.h"
 #include "StatusBar.h"
 #include "WindowServer.h"
@@ -52,6 +53,7 @@ struct Platform {
     Pasteboard& pasteboard;
     Sound& sound;
     DockControl& dockControl;
+    SerialQueues& serialQueues;
 };
 
 } // namespace pierwick::platform

@@ -4,6 +4,7 @@
 #include "Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,13 @@ public:
     virtual std::vector<Screen> screens() = 0;
     // The screen with the key window (or the menu bar's), absent without screens.
     virtual std::optional<Screen> mainScreen() = 0;
+
+    using DisplayLinkId = std::uint64_t;
+    // A display link of the screen: `callback` runs on the main loop at each refresh of that screen
+    // (60 to 120 times a second, 120 preferred) until the link is invalidated. Absent when the
+    // screen gives none.
+    virtual std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID, std::function<void()> callback) = 0;
+    virtual void invalidateDisplayLink(DisplayLinkId link) = 0;
 };
 
 } // namespace pierwick::platform

@@ -27,6 +27,8 @@ public:
     virtual ~WindowServer() = default;
     // Every window, front to back; `onScreenOnly` leaves out windows not shown now.
     virtual std::vector<WindowServerWindow> windowList(bool onScreenOnly) = 0;
+    // The list of just this window (the option "including window"): empty when it is not there.
+    virtual std::vector<WindowServerWindow> windowListIncluding(std::uint32_t number) = 0;
     // The Spaces holding the given windows (mask 7: every kind of Space), as the system answers:
     // normally an array of integer Space ids; absent on failure.
     virtual std::optional<Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) = 0;

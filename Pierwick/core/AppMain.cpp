@@ -14,6 +14,10 @@
 #include "UpdateWindow.h"
 #include "Updater.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/windows/ModifierDragController.h"
+#include "Pierwick/windows/SnapController.h"
+#include "Pierwick/windows/SnapOverlayPanel.h"
+#include "Pierwick/windows/SnapShortcutsFeature.h"
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
@@ -33,6 +37,7 @@
 #include "Platform/Sim/SimAccessibilityTrust.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimEvents.h"
+#include "Platform/Sim/SimSerialQueue.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,6 +105,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     desktop.permissions.accessibility = true;
     sim::SimAccessibilityTrust trust(desktop, notifications);
     sim::SimEvents events(desktop);
+    // The simulated world lives on the main loop, and so does the work of its serial queues.
+    sim::SimSerialQueues serialQueues(loop);
 
     platform::Platform platform{loop,
                                 store,
@@ -123,7 +130,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                 appearance,
                                 pasteboard,
                                 sound,
-                                desktop.dock};
+                                desktop.dock,
+                                serialQueues};
     // The update framework's network and window outlive the services that use them.
     host::QtHttp http(loop);
     UpdateWindow updateWindow;
@@ -139,9 +147,20 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                              if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
                          }});
 
+    // Edge snapping's zone preview: the model and its panel on screen.
+    SnapOverlay snapOverlay;
+    std::unique_ptr<SnapOverlayPanel> snapPanel;
+
     AppDelegate delegate({services, loginItem, nullptr, [&] { services.updater(); },
                           [&] {
                               ControlledFeatures features;
+                              snapPanel = std::make_unique<SnapOverlayPanel>(snapOverlay, services.accent(),
+                                                                             platform.screens);
+                              features.snapping = std::make_shared<SnapController>(SnapController::Context{
+                                  platform, services.preferences(), services.windowAnimator(), snapOverlay});
+                              features.snapShortcuts = std::make_shared<SnapShortcutsFeature>(services.snapShortcuts());
+                              features.modifierDrag = std::make_shared<ModifierDragController>(
+                                  ModifierDragController::Context{platform, services.preferences()});
                               features.makeOnboarding = [&] {
                                   return std::make_shared<OnboardingWindowController>();
                               };

@@ -12,6 +12,9 @@
 #include "Pierwick/settings/AppIcon.h"
 #include "Updater.h"
 #include "Pierwick/settings/Accent.h"
+#include "Pierwick/windows/SnapShortcuts.h"
+#include "Pierwick/windows/SystemTiling.h"
+#include "Pierwick/windows/WindowAnimator.h"
 
 #include <cassert>
 
@@ -29,6 +32,10 @@ Services::Services(platform::Platform& platform) : platform_(platform), appDefau
 Services::~Services() {
     // Later services may use earlier ones while they go: release in reverse order of creation.
     appController_.reset();
+    systemTiling_.reset();
+    snapShortcuts_.reset();
+    windowAnimator_.reset();
+    windowAnimationQueue_.reset();
     appIcon_.reset();
     accessibilityMonitor_.reset();
     updater_.reset();
@@ -127,5 +134,28 @@ AppController& Services::appController() {
 }
 
 void Services::setAppController(std::unique_ptr<AppController> controller) { appController_ = std::move(controller); }
+
+WindowAnimator& Services::windowAnimator() {
+    if (!windowAnimator_) {
+        windowAnimationQueue_ = platform_.serialQueues.make(WindowAnimator::kQueueLabel);
+        windowAnimator_ = std::make_unique<WindowAnimator>(WindowAnimator::Context{
+            platform_.accessibility, platform_.screens, platform_.mainLoop, *windowAnimationQueue_});
+    }
+    return *windowAnimator_;
+}
+
+SnapShortcuts& Services::snapShortcuts() {
+    if (!snapShortcuts_)
+        snapShortcuts_ = std::make_unique<SnapShortcuts>(
+            SnapShortcuts::Context{platform_, preferences(), windowAnimator()});
+    return *snapShortcuts_;
+}
+
+SystemTiling& Services::systemTiling() {
+    if (!systemTiling_)
+        systemTiling_ = std::make_unique<SystemTiling>(
+            SystemTiling::Context{platform_.defaults, platform_.mainLoop, platform_.workspace});
+    return *systemTiling_;
+}
 
 } // namespace pierwick

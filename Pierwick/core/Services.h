@@ -22,6 +22,9 @@ class AccessibilityMonitor;
 class AppIcon;
 class AppController;
 class Updater;
+class WindowAnimator;
+class SnapShortcuts;
+class SystemTiling;
 
 class Services {
 public:
@@ -50,6 +53,9 @@ public:
     AppController& appController();
     void setAppController(std::unique_ptr<AppController> controller);
     Updater& updater();
+    WindowAnimator& windowAnimator();
+    SnapShortcuts& snapShortcuts();
+    SystemTiling& systemTiling();
     // How the update service makes its framework; set by the app before the first updater() call.
     // Without one the update service is unconfigured.
     void setUpdateFramework(UpdateFramework::Factory factory) { updateFramework_ = std::move(factory); }
@@ -70,6 +76,10 @@ private:
     std::unique_ptr<AppController> appController_;
     UpdateFramework::Factory updateFramework_;
     std::unique_ptr<Updater> updater_;
+    std::unique_ptr<platform::SerialQueue> windowAnimationQueue_;
+    std::unique_ptr<WindowAnimator> windowAnimator_;
+    std::unique_ptr<SnapShortcuts> snapShortcuts_;
+    std::unique_ptr<SystemTiling> systemTiling_;
 };
 
 } // namespace pierwick

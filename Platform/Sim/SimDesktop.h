@@ -37,7 +37,7 @@ struct SimApp {
 
 class SimDesktop {
 public:
-    explicit SimDesktop(platform::MainLoop& loop) : loop_(loop) {}
+    explicit SimDesktop(platform::MainLoop& loop) : loop_(loop) { screens.useLoop(loop); }
     SimDesktop(const SimDesktop&) = delete;
     SimDesktop& operator=(const SimDesktop&) = delete;
 

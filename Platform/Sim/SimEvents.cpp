@@ -48,6 +48,16 @@ bool SimEvents::inject(const InputEvent& event) {
                        event.type == InputEvent::scrollWheel ||
                        (event.type >= InputEvent::otherMouseDown && event.type <= InputEvent::otherMouseDragged);
     if (mouse) desktop_.pointer = event.location;
+    if (mouse) flags_ = event.modifierFlags;
+    switch (event.type) {
+    case InputEvent::leftMouseDown: buttonsDown_.insert(0); break;
+    case InputEvent::leftMouseUp: buttonsDown_.erase(0); break;
+    case InputEvent::rightMouseDown: buttonsDown_.insert(1); break;
+    case InputEvent::rightMouseUp: buttonsDown_.erase(1); break;
+    case InputEvent::otherMouseDown: buttonsDown_.insert(event.buttonNumber); break;
+    case InputEvent::otherMouseUp: buttonsDown_.erase(event.buttonNumber); break;
+    default: break;
+    }
     if (event.type == InputEvent::mouseMoved) desktop_.dock.pointerMoved(event.location);
     const std::uint64_t bit = event.type < 64 ? InputEvent::maskBit(event.type) : 0;
     // Callbacks may add or remove taps and monitors: walk copies.
@@ -57,9 +67,44 @@ bool SimEvents::inject(const InputEvent& event) {
     std::vector<std::shared_ptr<std::function<void(const InputEvent&)>>> watchers;
     for (auto& [id, m] : monitors_)
         if (m.mask & bit) watchers.push_back(m.handler);
+    followWindowDrag(event);
     for (auto& w : watchers) (*w)(event);
     delivered.push_back(event);
     return true;
+}
+
+void SimEvents::setKeyDown(std::uint16_t keyCode, bool down) {
+    if (down) keysDown_.insert(keyCode);
+    else keysDown_.erase(keyCode);
+}
+
+void SimEvents::setButtonDown(std::int64_t button, bool down) {
+    if (down) buttonsDown_.insert(button);
+    else buttonsDown_.erase(button);
+}
+
+void SimEvents::followWindowDrag(const InputEvent& event) {
+    const auto p = event.location;
+    if (event.type == InputEvent::leftMouseDown) {
+        windowDrag_.reset();
+        // The front-most shown window under the pointer, if the press is on its title bar.
+        for (SimWindow* w : desktop_.windowServer.windows()) {
+            if (!desktop_.windowServer.isOnScreen(*w)) continue;
+            const auto& f = w->frame;
+            if (p.x < f.x || p.x >= f.x + f.width || p.y < f.y || p.y >= f.y + f.height) continue;
+            if (p.y < f.y + kTitleBarHeight) windowDrag_ = {w->number, p};
+            break;
+        }
+    } else if (event.type == InputEvent::leftMouseDragged && windowDrag_) {
+        auto& [number, last] = *windowDrag_;
+        if (SimWindow* w = desktop_.windowServer.window(number)) {
+            w->frame.x += p.x - last.x;
+            w->frame.y += p.y - last.y;
+        }
+        last = p;
+    } else if (event.type == InputEvent::leftMouseUp) {
+        windowDrag_.reset();
+    }
 }
 
 void SimEvents::disableTap(TapId tap, std::uint32_t reason) {

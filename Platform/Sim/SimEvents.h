@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace pierwick::sim {
@@ -26,6 +27,17 @@ public:
         return true;
     }
     platform::BottomLeftPoint mouseLocation() override;
+    std::uint64_t modifierFlags() override { return flags_; }
+    bool keyState(std::uint16_t keyCode) override { return keysDown_.count(keyCode) > 0; }
+    bool buttonState(std::int64_t button) override { return buttonsDown_.count(button) > 0; }
+
+    // Test-facing input state. Injected mouse events set the modifier flags and the buttons.
+    void setModifierFlags(std::uint64_t flags) { flags_ = flags; }
+    void setKeyDown(std::uint16_t keyCode, bool down);
+    void setButtonDown(std::int64_t button, bool down);
+    // A left press on a window's title bar (this many points below its top edge) that reaches the
+    // applications starts a window drag: the window server moves the window with the pointer.
+    static constexpr double kTitleBarHeight = 28;
 
     // Test-facing: the event goes through every enabled tap (newest first); unless one swallows it,
     // global monitors see it and it reaches the applications. Returns whether it reached them.
@@ -61,7 +73,14 @@ private:
         std::uint64_t mask;
         std::shared_ptr<std::function<void(const platform::InputEvent&)>> handler;
     };
+    void followWindowDrag(const platform::InputEvent& event);
+
     SimDesktop& desktop_;
+    std::uint64_t flags_ = 0;
+    std::set<std::uint16_t> keysDown_;
+    std::set<std::int64_t> buttonsDown_;
+    // The window being dragged by its title bar and the pointer's last location.
+    std::optional<std::pair<std::uint32_t, platform::TopLeftPoint>> windowDrag_;
     std::vector<std::pair<TapId, Tap>> taps_; // head first
     std::map<MonitorId, Monitor> monitors_;
     std::uint64_t nextId_ = 1;

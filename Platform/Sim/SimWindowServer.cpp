@@ -73,6 +73,12 @@ std::vector<platform::WindowServerWindow> SimWindowServer::windowList(bool onScr
     return out;
 }
 
+std::vector<platform::WindowServerWindow> SimWindowServer::windowListIncluding(std::uint32_t number) {
+    auto all = windowList(false);
+    std::erase_if(all, [&](const platform::WindowServerWindow& w) { return w.number != number; });
+    return all;
+}
+
 std::optional<Value> SimWindowServer::copySpacesForWindows(int mask, const std::vector<std::uint32_t>& numbers) {
     if (spaceQueriesFail) return std::nullopt;
     ValueArray ids;

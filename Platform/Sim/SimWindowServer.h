@@ -32,6 +32,7 @@ public:
     explicit SimWindowServer(SimDesktop& desktop) : desktop_(desktop) {}
 
     std::vector<platform::WindowServerWindow> windowList(bool onScreenOnly) override;
+    std::vector<platform::WindowServerWindow> windowListIncluding(std::uint32_t number) override;
     std::optional<platform::Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) override;
     std::optional<platform::Value> copyManagedDisplaySpaces() override;
 

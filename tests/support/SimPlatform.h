@@ -19,6 +19,7 @@
 #include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimPasteboard.h"
 #include "Platform/Sim/SimSound.h"
+#include "Platform/Sim/SimSerialQueue.h"
 
 namespace pierwick::test {
 
@@ -39,12 +40,14 @@ struct SimPlatform {
     sim::SimAppearance appearance{loop};
     sim::SimPasteboard pasteboard;
     sim::SimSound sound;
+    sim::SimSerialQueues serialQueues{loop};
 
     platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace,
                                  desktop.screens, desktop.accessibility, desktop.windowServer,
                                  desktop.screenCapture, desktop.calendar, desktop.hotKeys,
                                  desktop.keyboardLayout, accessibilityTrust, events, serviceManagement,
-                                 statusBar, appearance, pasteboard, sound, desktop.dock};
+                                 statusBar, appearance, pasteboard, sound, desktop.dock,
+                                 serialQueues};
 };
 
 } // namespace pierwick::test

@@ -14,6 +14,7 @@
 #include "Pierwick/menus/OnboardingWindowController.h"
 #include "Pierwick/menus/StatusMenu.h"
 #include "Pierwick/settings/SettingsView.h"
+#include "Pierwick/windows/SnapOverlayPanel.h"
 #include "support/SimPlatform.h"
 #include "Platform/Sim/SimAppAttest.h"
 #include "Platform/Sim/SimHttp.h"
@@ -59,6 +60,7 @@ public:
         guide();
         menus();
         feedback();
+        snapOverlay();
         return failures_ == 0;
     }
 
@@ -166,6 +168,24 @@ private:
         settle();
         save(menu, name);
         menu.hide();
+    }
+
+    // Edge snapping's zone preview, drawn over a plain desktop.
+    void snapOverlay() {
+        SnapOverlay overlay;
+        SnapOverlayPanel panel(overlay, services_.accent(), sim_.platform.screens);
+        overlay.show({0, 0, 492, 332});
+        QWidget desktop;
+        desktop.resize(560, 400);
+        desktop.setAutoFillBackground(true);
+        QPalette palette = desktop.palette();
+        palette.setColor(QPalette::Window, QColor(0x3b, 0x4a, 0x5c));
+        desktop.setPalette(palette);
+        panel.setParent(&desktop, Qt::Widget);
+        panel.move(34, 34);
+        panel.show();
+        settle();
+        save(desktop, QStringLiteral("snap-overlay"));
     }
 
     // The feedback window: the form with an error, and the thanks after a send.

@@ -1,0 +1,61 @@
+#pragma once
+// Modifier-drag: with the chosen modifier keys held, a left-button drag anywhere in a standard
+// window moves it and a right-button drag resizes it from the corner nearest the press. Runs as a
+// handler of the event tap; the presses, drags and releases it takes never reach the application.
+
+#include "Pierwick/core/ControlledFeatures.h"
+
+#include "Platform/Platform.h"
+
+#include <optional>
+
+namespace pierwick {
+
+class Preferences;
+
+class ModifierDragController final : public ControlledFeatures::ModifierDrag {
+public:
+    static constexpr double kMinWidth = 160;
+    static constexpr double kMinHeight = 100;
+    static constexpr float kAppMessagingTimeout = 0.5f;
+
+    struct Context {
+        platform::Platform& platform;
+        Preferences& preferences;
+    };
+
+    struct Session {
+        enum class Mode { move, resize };
+        Mode mode = Mode::move;
+        platform::Element window;
+        platform::TopLeftPoint startMouse;
+        platform::TopLeftRect startFrame;
+        bool growsFromLeft = false;
+        bool growsFromTop = false;
+    };
+
+    explicit ModifierDragController(Context context) : c_(context) {}
+
+    // The tap handler: true swallows the event.
+    bool handle(std::uint32_t type, const platform::InputEvent& event) override;
+    void setRunning(bool running) override { isRunning_ = running; }
+    void clearSession() override { session_.reset(); }
+
+    bool isRunning() const { return isRunning_; }
+    const std::optional<Session>& session() const { return session_; }
+
+    // The modifier keys (command 1, option 2, control 4, shift 8) among an event's flag bits.
+    static std::int64_t modifierKeys(std::uint64_t eventFlags);
+    // The frame a resize gives for the pointer moved by (dx, dy) from the press.
+    static platform::TopLeftRect resized(const Session& session, double dx, double dy);
+
+private:
+    bool begin(bool resize, const platform::InputEvent& event);
+    void applyDrag(const Session& session, platform::TopLeftPoint to);
+
+    Context c_;
+    std::optional<Session> session_;
+    bool isRunning_ = false;
+};
+
+} // namespace pierwick

@@ -1,0 +1,150 @@
+#include "SnapController.h"
+
+#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/core/Preferences.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierwick {
+
+using platform::BottomLeftPoint;
+using platform::BottomLeftRect;
+using platform::InputEvent;
+
+namespace {
+double distance(BottomLeftPoint a, BottomLeftPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+} // namespace
+
+void SnapController::handle(std::uint32_t type) {
+    switch (type) {
+    case InputEvent::leftMouseDown: return press(c_.platform.events.mouseLocation());
+    case InputEvent::leftMouseDragged: return drag(c_.platform.events.mouseLocation());
+    case InputEvent::leftMouseUp: return release();
+    default: return;
+    }
+}
+
+void SnapController::stop() {
+    if (monitor) c_.platform.events.removeMonitor(*std::exchange(monitor, std::nullopt));
+    reset();
+}
+
+void SnapController::press(BottomLeftPoint p) {
+    auto screen = Coordinates::screen(p, c_.platform.screens);
+    if (!screen) {
+        state_ = Pending{p};
+        return;
+    }
+    const double top = screen->frame.maxY();
+    // A press in the menu bar's band is never a window drag.
+    const double band = std::max(kTopBand, top - screen->visibleFrame.maxY());
+    if (p.y >= top - band) state_ = Ignored{};
+    else state_ = Pending{p};
+}
+
+void SnapController::drag(BottomLeftPoint p) {
+    if (auto* pending = std::get_if<Pending>(&state_)) {
+        if (distance(pending->press, p) <= kDragStart) return;
+        const BottomLeftPoint p0 = pending->press;
+        auto& ax = c_.platform.accessibility;
+        auto window = AXUIElement::window(ax, Coordinates::flipped(p0, c_.platform.screens));
+        std::uint32_t number = 0;
+        if (window && window->string("AXSubrole") == std::string("AXStandardWindow") &&
+            ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
+            if (auto bounds = windowBounds(number)) {
+                state_ = Checking{p0, window->element(), number, *bounds};
+                return;
+            }
+        state_ = Ignored{};
+    } else if (auto* checking = std::get_if<Checking>(&state_)) {
+        auto now = windowBounds(checking->number);
+        if (!now || now->width != checking->bounds.width || now->height != checking->bounds.height) {
+            state_ = Ignored{}; // gone, or being resized rather than moved
+        } else if (now->x != checking->bounds.x || now->y != checking->bounds.y) {
+            state_ = Moving{checking->window};
+            updateZone(p);
+        } else if (distance(checking->press, p) > kGiveUp) {
+            state_ = Ignored{}; // the press drags something inside the window
+        }
+    } else if (std::holds_alternative<Moving>(state_)) {
+        updateZone(p);
+    }
+}
+
+void SnapController::release() {
+    if (auto* moving = std::get_if<Moving>(&state_); moving && zone_) {
+        const auto target = Coordinates::flipped(SnapZones::frame(zone_->zone, zone_->screen.visibleFrame, margin()),
+                                                 c_.platform.screens);
+        c_.platform.mainLoop.after(kMoveDelay, life_.guard([this, window = moving->window, target] { move(window, target); }));
+    }
+    reset();
+}
+
+void SnapController::reset() {
+    state_ = Idle{};
+    clearZone();
+}
+
+void SnapController::clearZone() {
+    zone_.reset();
+    c_.overlay.hide();
+}
+
+double SnapController::margin() const {
+    return c_.preferences.tileMarginsEnabled.get() ? SnapZones::kTileMargin : 0;
+}
+
+std::optional<SnapZone> SnapController::edgeZone(BottomLeftPoint p, const BottomLeftRect& r, double d, bool sides,
+                                                 bool top) {
+    const double x = p.x, y = p.y;
+    const double L = r.minX(), Rt = r.maxX(), B = r.minY(), T = r.maxY();
+    const double c = kCornerReach;
+    const bool atLeft = x <= L + d, atRight = x >= Rt - d - 1;
+    const bool atTop = y >= T - d - 1, atBottom = y <= B + d;
+    if (sides) {
+        if ((atLeft && y >= T - c) || (atTop && x <= L + c)) return SnapZone::topLeft;
+        if ((atRight && y >= T - c) || (atTop && x >= Rt - c)) return SnapZone::topRight;
+        if ((atLeft && y <= B + c) || (atBottom && x <= L + c)) return SnapZone::bottomLeft;
+        if ((atRight && y <= B + c) || (atBottom && x >= Rt - c)) return SnapZone::bottomRight;
+        if (atLeft) return SnapZone::leftHalf;
+        if (atRight) return SnapZone::rightHalf;
+    }
+    if (top && atTop) return SnapZone::maximize;
+    return std::nullopt;
+}
+
+void SnapController::updateZone(BottomLeftPoint p) {
+    auto& prefs = c_.preferences;
+    const std::uint64_t flags = c_.platform.events.modifierFlags();
+    const bool grid = prefs.snapOptionDragEnabled.get() && (flags & kOptionFlag) && !(flags & kControlFlag) &&
+                      !(flags & kCommandFlag);
+    auto screen = Coordinates::screen(p, c_.platform.screens);
+    if (!screen) return clearZone();
+    auto z = grid ? SnapZones::gridZone(p, *screen)
+                  : edgeZone(p, screen->frame, prefs.snapEdgeThreshold.get(), prefs.snapSidesEnabled.get(),
+                             prefs.snapTopEnabled.get());
+    if (!z) return clearZone();
+    if (zone_ && zone_->zone == *z && zone_->screen == *screen) return;
+    zone_ = ChosenZone{*z, *screen};
+    c_.overlay.show(SnapZones::frame(*z, screen->visibleFrame, margin()));
+}
+
+std::optional<platform::TopLeftRect> SnapController::windowBounds(std::uint32_t number) {
+    auto list = c_.platform.windowServer.windowListIncluding(number);
+    if (list.empty()) return std::nullopt;
+    return list.front().bounds;
+}
+
+void SnapController::move(const platform::Element& window, const platform::TopLeftRect& target) {
+    AXUIElement w(c_.platform.accessibility, window);
+    auto position = w.position();
+    auto size = w.size();
+    if (position && size)
+        c_.animator.animate(window, platform::TopLeftRect::make(*position, *size), target, WindowAnimator::kSnapDuration);
+    else
+        w.setFrame(target);
+}
+
+} // namespace pierwick

@@ -1,0 +1,92 @@
+#pragma once
+// Edge snapping: watches the left mouse button through a global monitor, decides whether a drag
+// really moves a standard window, maps the pointer to a zone (screen edges and corners, or the
+// three-by-three grid with Option held), previews it, and tiles the window at the release.
+
+#include "SnapOverlay.h"
+#include "SnapZone.h"
+#include "WindowAnimator.h"
+
+#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/Lifetime.h"
+
+#include "Platform/Platform.h"
+
+#include <optional>
+#include <variant>
+
+namespace pierwick {
+
+class Preferences;
+
+class SnapController final : public ControlledFeatures::Snapping {
+public:
+    static constexpr double kTopBand = 24;
+    static constexpr double kDragStart = 3;
+    static constexpr double kGiveUp = 40;
+    static constexpr double kCornerReach = 120;
+    static constexpr double kMoveDelay = 0.05;
+    // Modifier flag bits of the platform's events.
+    static constexpr std::uint64_t kOptionFlag = 0x80000;
+    static constexpr std::uint64_t kControlFlag = 0x40000;
+    static constexpr std::uint64_t kCommandFlag = 0x100000;
+
+    struct Context {
+        platform::Platform& platform;
+        Preferences& preferences;
+        WindowAnimator& animator;
+        SnapOverlay& overlay;
+    };
+
+    struct Pending {
+        platform::BottomLeftPoint press;
+    };
+    struct Checking {
+        platform::BottomLeftPoint press;
+        platform::Element window;
+        std::uint32_t number = 0;
+        platform::TopLeftRect bounds;
+    };
+    struct Moving {
+        platform::Element window;
+    };
+    struct Idle {};
+    struct Ignored {};
+    using DragState = std::variant<Idle, Pending, Checking, Moving, Ignored>;
+
+    struct ChosenZone {
+        SnapZone zone;
+        platform::Screen screen;
+    };
+
+    explicit SnapController(Context context) : c_(context) {}
+
+    // Left mouse down (1), dragged (6) and up (2); other types are ignored. The pointer is read now.
+    void handle(std::uint32_t eventType) override;
+    void stop() override;
+
+    const DragState& state() const { return state_; }
+    const std::optional<ChosenZone>& zone() const { return zone_; }
+
+    // The edge or corner zone of a pointer on a screen's frame, by the current settings.
+    static std::optional<SnapZone> edgeZone(platform::BottomLeftPoint p, const platform::BottomLeftRect& frame,
+                                            double threshold, bool sides, bool top);
+
+private:
+    void press(platform::BottomLeftPoint p);
+    void drag(platform::BottomLeftPoint p);
+    void release();
+    void updateZone(platform::BottomLeftPoint p);
+    void clearZone();
+    void reset();
+    std::optional<platform::TopLeftRect> windowBounds(std::uint32_t number);
+    double margin() const;
+    void move(const platform::Element& window, const platform::TopLeftRect& target);
+
+    Context c_;
+    DragState state_;
+    std::optional<ChosenZone> zone_;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,83 @@
+#include "SnapOverlayPanel.h"
+
+#include "Pierwick/core/Coordinates.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+namespace pierwick {
+
+SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platform::Screens& screens)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+      overlay_(overlay), accent_(accent), screens_(screens), fade_(new QPropertyAnimation(this, "windowOpacity", this)),
+      glide_(new QPropertyAnimation(this, "geometry", this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    fade_->setDuration(kFadeInMilliseconds);
+    glide_->setDuration(static_cast<int>(SnapOverlay::kGlideDuration * 1000));
+    state_ = overlay_.state.observe([this] { follow(); });
+    accentChoice_ = accent_.choiceObservable().observe([this] { update(); });
+}
+
+QColor SnapOverlayPanel::accentColor() const {
+    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
+    return QApplication::palette().color(QPalette::Highlight);
+}
+
+void SnapOverlayPanel::follow() {
+    const auto& s = overlay_.state.get();
+    const auto f = Coordinates::flipped(s.frame, screens_);
+    const QRect target(qRound(f.x), qRound(f.y), qRound(f.width), qRound(f.height));
+    switch (s.transition) {
+    case SnapOverlay::Transition::fadeIn:
+        glide_->stop();
+        setGeometry(target);
+        setWindowOpacity(0);
+        show();
+        raise();
+        fade_->stop();
+        fade_->setStartValue(0.0);
+        fade_->setEndValue(1.0);
+        fade_->start();
+        break;
+    case SnapOverlay::Transition::glide:
+        glide_->stop();
+        glide_->setStartValue(geometry());
+        glide_->setEndValue(target);
+        glide_->start();
+        break;
+    case SnapOverlay::Transition::hide:
+        fade_->stop();
+        glide_->stop();
+        hide();
+        break;
+    case SnapOverlay::Transition::none: break;
+    }
+}
+
+void SnapOverlayPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = accentColor();
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    QColor fill = accent;
+    fill.setAlphaF(static_cast<float>(kFillOpacity));
+    p.fillPath(shape, fill);
+    // The border lies inside the shape's edge.
+    const double half = kBorderWidth / 2;
+    QPainterPath border;
+    border.addRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half, kCornerRadius - half);
+    QColor line = accent;
+    line.setAlphaF(static_cast<float>(kBorderOpacity));
+    p.setPen(QPen(line, kBorderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(border);
+}
+
+} // namespace pierwick

@@ -1,0 +1,12 @@
+list(APPEND PIERWICK_BASE_SOURCES
+  windows/SnapZone.cpp
+  windows/WindowAnimator.cpp
+  windows/SnapShortcuts.cpp
+  windows/SystemTiling.cpp
+  windows/SnapOverlay.cpp
+  windows/SnapController.cpp
+  windows/ModifierDragController.cpp
+)
+list(APPEND PIERWICK_APP_SOURCES
+  windows/SnapOverlayPanel.cpp
+)

@@ -1,0 +1,130 @@
+#include "SnapScene.h"
+
+#include "Pierwick/windows/SnapController.h"
+
+namespace pierwick::test {
+namespace {
+
+using platform::InputEvent;
+using platform::TopLeftRect;
+
+struct SnapControllerTest : SnapScene {
+    SnapOverlay overlay;
+    std::shared_ptr<SnapController> snap = std::make_shared<SnapController>(
+        SnapController::Context{platform, prefs, services.windowAnimator(), overlay});
+    int shows = 0;
+    Subscription counting = overlay.state.observe([this] { shows += overlay.state.get().visible; });
+
+    SnapControllerTest() {
+        std::weak_ptr<SnapController> weak = snap;
+        snap->monitor = events.addGlobalMonitor(0x46, [weak](const InputEvent& e) {
+            if (auto s = weak.lock()) s->handle(e.type);
+        });
+    }
+    // Press at (x0, y0), then drag through the points; top-left coordinates.
+    void dragWindow(double x0, double y0, std::vector<std::pair<double, double>> path, std::uint64_t flags = 0) {
+        mouse(InputEvent::leftMouseDown, x0, y0, flags);
+        for (auto [x, y] : path) mouse(InputEvent::leftMouseDragged, x, y, flags);
+    }
+    std::optional<SnapZone> shownZone() {
+        return snap->zone() ? std::optional(snap->zone()->zone) : std::nullopt;
+    }
+};
+
+TEST_F(SnapControllerTest, DraggingByTheTitleBarToTheLeftEdgeTilesTheWindowAfterTheRelease) {
+    prefs.tileMarginsEnabled.set(true);
+    dragWindow(400, 210, {{402, 210}, {405, 212}, {410, 215}, {200, 400}});
+    EXPECT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
+    EXPECT_FALSE(overlay.isVisible());
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_EQ(shownZone(), SnapZone::leftHalf);
+    // The preview is the target (8 from the visible frame's edges) less 6 on every side.
+    EXPECT_EQ(overlay.state.get().frame, (platform::BottomLeftRect{14, 14, 696, 847}));
+    EXPECT_EQ(overlay.state.get().transition, SnapOverlay::Transition::fadeIn);
+
+    mouse(InputEvent::leftMouseUp, 3, 450);
+    EXPECT_FALSE(overlay.isVisible());
+    const auto dropped = frame(window);
+    loop.advance(0.049);
+    EXPECT_EQ(frame(window), dropped);
+    loop.advance(0.3);
+    EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 708, 859}));
+}
+
+TEST_F(SnapControllerTest, PressesThatAreNotWindowMovesNeverShowAZone) {
+    // In the menu bar's band.
+    dragWindow(400, 10, {{3, 300}, {2, 450}});
+    EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
+    mouse(InputEvent::leftMouseUp, 2, 450);
+    // Selecting text inside the window: it never moves, and after 40 points the press is ignored.
+    dragWindow(400, 400, {{420, 400}, {445, 400}});
+    EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
+    mouse(InputEvent::leftMouseDragged, 2, 450);
+    EXPECT_EQ(shows, 0);
+    mouse(InputEvent::leftMouseUp, 2, 450);
+    // A window that is not standard.
+    auto panel = addWindow({900, 300, 300, 300}, "AXFloatingWindow");
+    dragWindow(1000, 310, {{1005, 310}, {2, 450}});
+    mouse(InputEvent::leftMouseUp, 2, 450);
+    EXPECT_EQ(frame(panel), (TopLeftRect{900 - 998, 300 + 140, 300, 300}));
+    loop.advance(1);
+    EXPECT_EQ(frame(panel), (TopLeftRect{900 - 998, 300 + 140, 300, 300}));
+    EXPECT_EQ(shows, 0);
+}
+
+TEST_F(SnapControllerTest, AResizeIsIgnored) {
+    dragWindow(400, 210, {{405, 210}});
+    ASSERT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
+    desktop.windowServer.window(window)->frame.width += 20;
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
+}
+
+TEST_F(SnapControllerTest, EdgeAndCornerZones) {
+    const platform::BottomLeftRect f{0, 0, 1440, 900};
+    struct Case {
+        double x, y;
+        std::optional<SnapZone> zone;
+    } cases[] = {
+        {6, 450, SnapZone::leftHalf},  {7, 450, std::nullopt},         {1433, 450, SnapZone::rightHalf},
+        {1432, 450, std::nullopt},     {700, 893, SnapZone::maximize}, {120, 893, SnapZone::topLeft},
+        {1320, 893, SnapZone::topRight}, {3, 100, SnapZone::bottomLeft}, {700, 0, std::nullopt},
+        {1439, 0, SnapZone::bottomRight},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapController::edgeZone({c.x, c.y}, f, 6, true, true), c.zone) << c.x << "," << c.y;
+    EXPECT_EQ(SnapController::edgeZone({3, 450}, f, 6, false, true), std::nullopt);
+    EXPECT_EQ(SnapController::edgeZone({3, 895}, f, 6, false, true), SnapZone::maximize);
+    EXPECT_EQ(SnapController::edgeZone({700, 895}, f, 6, true, false), std::nullopt);
+}
+
+TEST_F(SnapControllerTest, OptionSwitchesToTheGridAndTheOverlayFollowsZoneChanges) {
+    prefs.snapOptionDragEnabled.set(true);
+    const std::uint64_t option = SnapController::kOptionFlag;
+    dragWindow(400, 210, {{405, 210}, {420, 220}}, option);
+    ASSERT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
+    EXPECT_EQ(shownZone(), SnapZone::topLeft); // grid, far from any edge
+    mouse(InputEvent::leftMouseDragged, 430, 230, option);
+    EXPECT_EQ(shows, 1); // same zone: no new show
+    mouse(InputEvent::leftMouseDragged, 700, 400, option);
+    EXPECT_EQ(shownZone(), SnapZone::maximize);
+    EXPECT_EQ(overlay.state.get().transition, SnapOverlay::Transition::glide);
+    mouse(InputEvent::leftMouseDragged, 720, 850, option);
+    EXPECT_FALSE(overlay.isVisible()); // bottom centre: no zone
+    // Option with Command is edge mode: the left edge gives the half.
+    mouse(InputEvent::leftMouseDragged, 2, 450, option | SnapController::kCommandFlag);
+    EXPECT_EQ(shownZone(), SnapZone::leftHalf);
+}
+
+TEST_F(SnapControllerTest, ReleasingBeforeTheWindowMovedLeavesItWhereItWas) {
+    dragWindow(400, 400, {{402, 400}});
+    mouse(InputEvent::leftMouseUp, 402, 400);
+    loop.advance(1);
+    EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
+    snap->stop();
+    EXPECT_FALSE(snap->monitor);
+    EXPECT_EQ(events.monitorCount(), 0u);
+}
+
+} // namespace
+} // namespace pierwick::test

@@ -1,0 +1,50 @@
+#pragma once
+// A simulated desktop for window management: one 1440 × 900 screen (25-point menu bar), one
+// application ("Editor", frontmost) with one standard window, Accessibility granted, fresh services.
+
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/Services.h"
+#include "support/SimPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace pierwick::test {
+
+struct SnapScene : SimPlatform, ::testing::Test {
+    Services services{platform};
+    Preferences& prefs = services.preferences();
+    int pid = 0;
+    std::uint32_t window = 0;
+
+    SnapScene() {
+        desktop.permissions.accessibility = true;
+        sim::SimApp app;
+        app.name = "Editor";
+        app.bundleIdentifier = "com.example.Editor";
+        app.active = true;
+        pid = desktop.addApp(app);
+        window = addWindow({200, 200, 600, 400});
+    }
+    std::uint32_t addWindow(platform::TopLeftRect frame, const std::string& subrole = "AXStandardWindow") {
+        sim::SimWindow w;
+        w.pid = pid;
+        w.title = "Document";
+        w.frame = frame;
+        w.subrole = subrole;
+        return desktop.windowServer.addWindow(w);
+    }
+    platform::TopLeftRect frame(std::uint32_t number) { return desktop.windowServer.window(number)->frame; }
+    platform::Element element(std::uint32_t number) { return desktop.accessibility.windowElement(number); }
+    sim::SimSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
+    // Mouse input in top-left coordinates.
+    bool mouse(std::uint32_t type, double x, double y, std::uint64_t flags = 0) {
+        platform::InputEvent e;
+        e.type = type;
+        e.location = {x, y};
+        e.modifierFlags = flags;
+        e.buttonNumber = (type == 3 || type == 4 || type == 7) ? 1 : 0;
+        return events.inject(e);
+    }
+};
+
+} // namespace pierwick::test

@@ -1,0 +1,109 @@
+#include "SnapScene.h"
+
+#include "Pierwick/windows/SnapShortcuts.h"
+
+namespace pierwick::test {
+namespace {
+
+using platform::TopLeftRect;
+using A = SnapShortcuts::Arrow;
+
+struct SnapShortcutsTest : SnapScene {
+    SnapShortcuts& shortcuts = services.snapShortcuts();
+    const std::uint32_t ctrlOpt = 0x1800;
+    void press(std::uint32_t key, std::uint32_t mods) {
+        desktop.hotKeys.press(key, mods);
+        loop.advance(0.5);
+    }
+};
+
+TEST(SnapShortcutsZones, ArrowSetsPickZonesInOrder) {
+    struct Case {
+        std::set<A> arrows;
+        std::optional<SnapZone> zone;
+    } cases[] = {
+        {{A::left, A::up}, SnapZone::topLeft},        {{A::up, A::right}, SnapZone::topRight},
+        {{A::left, A::down}, SnapZone::bottomLeft},   {{A::right, A::down}, SnapZone::bottomRight},
+        {{A::left, A::right}, SnapZone::leftHalf},    {{A::right}, SnapZone::rightHalf},
+        {{A::up, A::down}, SnapZone::topHalf},        {{A::down}, SnapZone::bottomHalf},
+        {{A::left, A::up, A::right}, SnapZone::topLeft}, {{}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SnapShortcuts::zone(c.arrows), c.zone);
+}
+
+TEST_F(SnapShortcutsTest, ArrowsAndChordsSnapTheFrontWindow) {
+    prefs.tileMarginsEnabled.set(true);
+    shortcuts.reload();
+    EXPECT_EQ(shortcuts.hotkeys().size(), 5u);
+    press(123, ctrlOpt);
+    EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 708, 859}));
+    // Holding Left and pressing Up: the top-left quarter.
+    events.setKeyDown(123, true);
+    press(126, ctrlOpt);
+    EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 708, 425}));
+    events.setKeyDown(123, false);
+    press(125, ctrlOpt);
+    EXPECT_EQ(frame(window), (TopLeftRect{8, 466, 1424, 426})); // bottom half
+    press(36, ctrlOpt);
+    EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 1424, 859}));
+}
+
+TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
+    desktop.hotKeys.takenByOthers.insert({124, ctrlOpt});
+    shortcuts.setMaximizeShortcut({123, ctrlOpt}); // the same as the left arrow
+    shortcuts.reload();
+    EXPECT_EQ(shortcuts.failed.get(), (std::vector<std::string>{"⌃⌥→", "⌃⌥←"}));
+    int notified = 0;
+    auto sub = shortcuts.failed.observe([&] { ++notified; });
+    shortcuts.reload();
+    EXPECT_EQ(notified, 0);
+
+    prefs.snapArrowModifiers.set(0);
+    shortcuts.reload();
+    EXPECT_EQ(shortcuts.hotkeys().size(), 1u);
+    EXPECT_TRUE(shortcuts.failed.get().empty());
+    shortcuts.stop();
+    EXPECT_TRUE(shortcuts.hotkeys().empty());
+    press(36, ctrlOpt);
+    EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
+}
+
+TEST_F(SnapShortcutsTest, TheMaximizeShortcutIsStoredUnlessItIsTheDefault) {
+    shortcuts.setMaximizeShortcut({40, 0x1100});
+    EXPECT_EQ(prefs.snapShortcuts.get().at("maximize"), "40:4352");
+    shortcuts.setMaximizeShortcut({36, 0x1800});
+    EXPECT_EQ(prefs.snapShortcuts.get().count("maximize"), 0u);
+    prefs.snapShortcuts.setEntry("maximize", "garbage");
+    EXPECT_EQ(shortcuts.maximizeCombination(), SnapShortcuts::kDefaultMaximize);
+    EXPECT_EQ(prefs.snapShortcuts.get().at("maximize"), "garbage");
+}
+
+TEST_F(SnapShortcutsTest, BeepsWhenThereIsNoFrontWindowOrPermission) {
+    desktop.permissions.accessibility = false;
+    shortcuts.snapFocusedWindow(SnapZone::leftHalf);
+    desktop.permissions.accessibility = true;
+    desktop.app(pid)->active = false;
+    shortcuts.snapFocusedWindow(SnapZone::leftHalf);
+    EXPECT_EQ(sound.beeps, 2);
+    loop.advance(1);
+    EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
+}
+
+TEST_F(SnapShortcutsTest, TheScreenHoldingTheLargerPartWinsAndTiesKeepTheEarlierScreen) {
+    desktop.screens.add({1440, 0, 1440, 900});
+    desktop.windowServer.window(window)->frame = {1000, 100, 800, 400}; // 440 on the first, 360 on the second
+    shortcuts.snapFocusedWindow(SnapZone::rightHalf);
+    loop.advance(1);
+    EXPECT_EQ(frame(window).x, 720);
+    desktop.windowServer.window(window)->frame = {1240, 100, 400, 400}; // 200 on each
+    shortcuts.snapFocusedWindow(SnapZone::leftHalf);
+    loop.advance(1);
+    EXPECT_EQ(frame(window).x, 0);
+    desktop.windowServer.window(window)->frame = {1500, 100, 400, 400};
+    shortcuts.snapFocusedWindow(SnapZone::leftHalf);
+    loop.advance(1);
+    EXPECT_EQ(frame(window), (TopLeftRect{1440, 0, 720, 900}));
+}
+
+} // namespace
+} // namespace pierwick::test

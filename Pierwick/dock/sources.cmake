@@ -4,6 +4,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/NowPlayingService.cpp
   dock/CalendarService.cpp
   dock/DockActionController.cpp
+  dock/CalendarEventSubtitle.cpp
 )
 # The Dock observer and the Dock previews' rules.
 list(APPEND PIERWICK_BASE_SOURCES
@@ -12,4 +13,9 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/DockWatchdog.cpp
   dock/PreviewCoordinator.cpp
   dock/PreviewShowSequence.cpp
+)
+# The now-playing and calendar widgets.
+list(APPEND PIERWICK_APP_SOURCES
+  dock/NowPlayingWidget.cpp
+  dock/CalendarWidget.cpp
 )

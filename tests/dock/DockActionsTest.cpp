@@ -30,7 +30,7 @@ struct ActionsScene : DockScene {
     Services services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    ScriptQueue queue{p.loop};
+    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner runner{players, queue, p.loop};

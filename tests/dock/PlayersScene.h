@@ -11,6 +11,7 @@
 
 #include "Platform/Sim/SimHttp.h"
 #include "Platform/Sim/SimMusicPlayers.h"
+#include "Platform/Sim/SimSerialQueue.h"
 
 #include <string>
 
@@ -33,31 +34,13 @@ struct TestPictures final : platform::PictureDecoder {
     int decodes = 0;
 };
 
-// The script queue on the main loop; a busy queue keeps its work until released.
-struct ScriptQueue final : platform::SerialQueue {
-    explicit ScriptQueue(platform::MainLoop& loop) : loop(loop) {}
-    void async(std::function<void()> work) override {
-        if (held) waiting.push_back(std::move(work));
-        else loop.post(std::move(work));
-    }
-    void hold() { held = true; }
-    void release() {
-        held = false;
-        for (auto& work : waiting) loop.post(std::move(work));
-        waiting.clear();
-    }
-    platform::MainLoop& loop;
-    bool held = false;
-    std::vector<std::function<void()>> waiting;
-};
-
 struct PlayersScene {
     static constexpr const char* kMusic = sim::SimMusicPlayers::kMusic;
     static constexpr const char* kSpotify = sim::SimMusicPlayers::kSpotify;
 
     SimPlatform p;
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    ScriptQueue queue{p.loop};
+    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     TestPictures pictures;
     ScriptRunner runner{players, queue, p.loop};

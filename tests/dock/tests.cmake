@@ -11,4 +11,5 @@ pierwick_test(pierwick_dock_actions_tests
     dock/NowPlayingServiceTest.cpp
     dock/CalendarServiceTest.cpp
     dock/DockActionsTest.cpp
+    dock/WidgetModelsTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -1,0 +1,52 @@
+#pragma once
+// The now-playing widget of the Dock preview: cover, title, artist, volume slider and the three
+// transport buttons. It keeps no data beyond the slider's drag state; actions go out through the
+// two callbacks.
+
+#include "NowPlayingInfo.h"
+#include "NowPlayingService.h"
+#include "VolumeSlider.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+namespace pierwick {
+
+class NowPlayingWidget : public QWidget {
+public:
+    static constexpr int kArtworkSide = 56;
+
+    NowPlayingWidget(const NowPlayingInfo& info, std::function<void(NowPlayingService::Command)> onCommand,
+                     std::function<void(int)> onVolume, QWidget* parent = nullptr);
+
+    // A new state from the player (the slider follows its volume unless the user drags it).
+    void setInfo(const NowPlayingInfo& info);
+
+    const VolumeSlider& slider() const { return slider_; }
+    QSlider* volumeSlider() const { return sliderControl_; }
+    QToolButton* playPauseButton() const { return playPause_; }
+    QString playPauseSymbol() const;
+    QString speakerSymbol() const { return slider_.speakerSymbol(); }
+
+private:
+    void showArtwork();
+    void showSpeaker();
+    QToolButton* transportButton(const QString& symbol, int size, NowPlayingService::Command command);
+
+    NowPlayingInfo info_;
+    std::function<void(NowPlayingService::Command)> onCommand_;
+    VolumeSlider slider_;
+    QLabel* artwork_;
+    QLabel* title_;
+    QLabel* artist_;
+    QLabel* speaker_;
+    QSlider* sliderControl_;
+    QToolButton* playPause_;
+};
+
+} // namespace pierwick

@@ -3,4 +3,5 @@ pierwick_test(pierwick_menubar_tests
   SOURCES
     menubar/MenuBarSwitchesTest.cpp
     menubar/MenuBarLayoutTest.cpp
+    menubar/MenuBarHiderTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -58,7 +58,12 @@ QWidget* FormSection::addLabeledRow(const QString& label, QWidget* control) {
 void FormSection::setFooter(const QString& text) {
     auto* footer = new Caption(text, Caption::secondary(palette()), this);
     footer->setContentsMargins(4, 0, 4, 0);
+    addFooter(footer);
+}
+
+QWidget* FormSection::addFooter(QWidget* footer) {
     column_->addWidget(footer);
+    return footer;
 }
 
 SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {

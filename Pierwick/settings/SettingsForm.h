@@ -39,6 +39,8 @@ public:
     // A row with a label on the leading side and a control on the trailing side.
     QWidget* addLabeledRow(const QString& label, QWidget* control);
     void setFooter(const QString& text);
+    // A control below the panel, such as a button that leads on.
+    QWidget* addFooter(QWidget* footer);
     QVBoxLayout& rows() { return *rows_; }
 
 private:

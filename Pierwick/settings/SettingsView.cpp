@@ -3,6 +3,7 @@
 #include "DockSettings.h"
 #include "GeneralSettings.h"
 #include "SystemSymbol.h"
+#include "WindowSettings.h"
 
 #include "Pierwick/core/AppController.h"
 #include "Pierwick/core/PierwickApp.h"
@@ -47,7 +48,7 @@ SettingsView::SettingsView(QWidget* parent)
     Services& services = Services::current();
     pages_->addWidget(new GeneralSettings(services, pages_));
     pages_->addWidget(new DockSettings(services, pages_));
-    pages_->addWidget(new QWidget(pages_));
+    pages_->addWidget(new WindowSettings(services, pages_));
     pages_->addWidget(new QWidget(pages_));
     pages_->addWidget(new AISettingsView(
         services,

@@ -21,6 +21,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   settings/GeneralSettingsModel.cpp
   settings/DockSettingsModel.cpp
   settings/PermissionsModel.cpp
+  settings/WindowSettingsModel.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
   settings/SettingsForm.cpp
@@ -29,4 +30,7 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/PermissionsSection.cpp
   settings/GeneralSettings.cpp
   settings/DockSettings.cpp
+  settings/ShortcutRecorderKeys.cpp
+  settings/ShortcutRecorder.cpp
+  settings/WindowSettings.cpp
 )

@@ -4,11 +4,16 @@ pierwick_test(pierwick_settings_tests
   SOURCES
     settings/ValueFormattersTest.cpp
     settings/SettingsViewTest.cpp
+    settings/ShortcutRecorderTest.cpp
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)
+# Key presses and clicks that go through Qt's shortcut handling, as a user's would.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(pierwick_settings_tests PRIVATE Qt6::Test)
 
 # The pages' rules on virtual time.
 pierwick_test(pierwick_settings_page_tests
   SOURCES
     settings/PageModelsTest.cpp
+    settings/WindowSettingsModelTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -14,6 +14,17 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/PreviewCoordinator.cpp
   dock/PreviewShowSequence.cpp
 )
+# The Dock preview's placement and tile rules, and its panel, view and tiles on Qt.
+list(APPEND PIERWICK_BASE_SOURCES
+  dock/PreviewPlacement.cpp
+  dock/WindowTileActions.cpp
+)
+list(APPEND PIERWICK_APP_SOURCES
+  dock/TileButton.cpp
+  dock/WindowTile.cpp
+  dock/PreviewView.cpp
+  dock/PreviewPanel.cpp
+)
 # The now-playing and calendar widgets.
 list(APPEND PIERWICK_APP_SOURCES
   dock/NowPlayingWidget.cpp

@@ -13,3 +13,11 @@ pierwick_test(pierwick_dock_actions_tests
     dock/DockActionsTest.cpp
     dock/WidgetModelsTest.cpp
   LIBS pierwick_base pierwick_sim)
+
+# The Dock preview's placement and tile rules, its panel, view and tiles, on Qt's offscreen platform.
+pierwick_test(pierwick_dock_panel_tests
+  SOURCES
+    dock/PreviewPanelTest.cpp
+  LIBS pierwick_ui pierwick_sim)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(pierwick_dock_panel_tests PRIVATE Qt6::Test)

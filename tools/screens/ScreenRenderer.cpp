@@ -14,6 +14,8 @@
 #include "Pierwick/menus/OnboardingWindowController.h"
 #include "Pierwick/menus/StatusMenu.h"
 #include "Pierwick/settings/SettingsView.h"
+#include "Pierwick/dock/PreviewPanel.h"
+#include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
 #include "support/SimPlatform.h"
 #include "Platform/Sim/SimAppAttest.h"
@@ -60,6 +62,7 @@ public:
         guide();
         menus();
         feedback();
+        previewPanel();
         snapOverlay();
         return failures_ == 0;
     }
@@ -67,7 +70,10 @@ public:
 private:
     void save(QWidget& w, const QString& name) {
         w.ensurePolished();
-        QPixmap picture = w.grab();
+        save(w.grab(), name);
+    }
+
+    void save(const QPixmap& picture, const QString& name) {
         QString path = folder_ + QLatin1Char('/') + name + QStringLiteral(".png");
         if (!picture.save(path)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
@@ -186,6 +192,69 @@ private:
         panel.show();
         settle();
         save(desktop, QStringLiteral("snap-overlay"));
+    }
+
+    // A picture of a window: a title bar, a sidebar and lines of text, in the window's own tint.
+    static std::shared_ptr<platform::Picture> windowPicture(int width, int height, QColor tint) {
+        QImage image(width, height, QImage::Format_RGBA8888);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.fillRect(0, 0, width, 28, QColor(0xE8, 0xE8, 0xE8));
+        const QColor lights[] = {QColor(0xFF, 0x5F, 0x57), QColor(0xFE, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)};
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(lights[i]);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(16 + 20 * i, 14), 6, 6);
+        }
+        p.fillRect(0, 28, width / 4, height - 28, tint.lighter(170));
+        p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 6, Qt::SolidLine, Qt::RoundCap));
+        for (int y = 60; y < height - 20; y += 26) p.drawLine(width / 4 + 24, y, width - 40 - (y * 7) % 120, y);
+        p.setBrush(tint);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(width / 4 + 24, height - 70, 140, 36), 8, 8);
+        p.end();
+        auto picture = std::make_shared<platform::Picture>();
+        picture->width = width;
+        picture->height = height;
+        picture->rgba.assign(image.constBits(), image.constBits() + image.sizeInBytes());
+        return picture;
+    }
+
+    // The Dock preview for an application with three windows (one minimised, one on another Space),
+    // the first under the pointer, over a plain desktop.
+    void previewPanel() {
+        PreviewModel model;
+        PreviewPanel panel(model, {sim_.platform, services_.preferences(), services_.accent()});
+        model.appName.set("Mail");
+        model.appIcon.set(windowPicture(64, 64, QColor(0x1E, 0x88, 0xE5)));
+        std::vector<WindowInfo> windows(3);
+        const char* titles[] = {"Inbox — 3 unread", "Re: Quarterly planning", "Drafts"};
+        const QColor tints[] = {QColor(0x1E, 0x88, 0xE5), QColor(0x43, 0xA0, 0x47), QColor(0xF5, 0x7C, 0x00)};
+        PreviewModel::Thumbnails thumbnails;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            windows[i].id = 100 + i;
+            windows[i].title = titles[i];
+            // A window of the simulated desktop, so the tile under the pointer offers its buttons.
+            sim::SimWindow w;
+            w.title = titles[i];
+            windows[i].element = AXUIElement(sim_.platform.accessibility,
+                                             sim_.desktop.accessibility.windowElement(sim_.desktop.windowServer.addWindow(w)));
+            thumbnails[windows[i].id] = windowPicture(880, 560, tints[i]);
+        }
+        windows[1].isMinimized = true;
+        windows[2].isOnScreen = false;
+        model.windows.assignNotifying(windows);
+        model.thumbnails.set(thumbnails);
+        DockItem item;
+        item.frame = {600, 830, 60, 60};
+        panel.show(item, DockObserver::Orientation::bottom);
+        panel.view().tiles()[0]->setHovered(true);
+        settle();
+        const QSize size = panel.view().size();
+        QPixmap picture(size.width() + 40, size.height() + 40);
+        picture.fill(QColor(0x3b, 0x4a, 0x5c));
+        panel.view().render(&picture, QPoint(20, 20), QRegion(), QWidget::DrawChildren);
+        save(picture, QStringLiteral("dock-preview"));
     }
 
     // The feedback window: the form with an error, and the thanks after a send.

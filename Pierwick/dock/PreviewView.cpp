@@ -1,0 +1,147 @@
+#include "PreviewView.h"
+
+#include "WindowTile.h"
+#include "WindowTileActions.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierwick {
+
+namespace {
+
+constexpr int kHeadlinePixels = 13;
+
+QFont headline(const QFont& base) {
+    QFont f = base;
+    f.setPixelSize(kHeadlinePixels);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+} // namespace
+
+PreviewView::PreviewView(PreviewModel& model, Context context, QWidget* parent)
+    : QWidget(parent), model_(model), c_(context) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto stale = [this] { markStale(); };
+    subscriptions_.push_back(model_.appName.observe(stale));
+    subscriptions_.push_back(model_.appIcon.observe(stale));
+    subscriptions_.push_back(model_.windows.observe(stale));
+    subscriptions_.push_back(model_.thumbnails.observe(stale));
+    subscriptions_.push_back(model_.orientation.observe(stale));
+    subscriptions_.push_back(c_.preferences.thumbnailWidth.observe(stale));
+    rebuild();
+}
+
+void PreviewView::markStale() {
+    if (stale_) return;
+    stale_ = true;
+    c_.platform.mainLoop.post(life_.guard([this] { sync(); }));
+}
+
+void PreviewView::sync() {
+    if (stale_) rebuild();
+}
+
+QRect PreviewView::cardRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
+void PreviewView::rebuild() {
+    stale_ = false;
+    name_ = QString::fromStdString(model_.appName.get());
+    const auto& iconPicture = model_.appIcon.get();
+    if (iconPicture != iconPicture_) {
+        iconPicture_ = iconPicture;
+        icon_ = iconPicture ? WindowTile::imageOf(*iconPicture) : QImage();
+    }
+
+    // The header: icon, then the name.
+    const QFontMetrics metrics(headline(font()));
+    int headerWidth = 2 * kHeaderPadding + metrics.horizontalAdvance(name_);
+    if (!icon_.isNull()) headerWidth += kIconSize + kHeaderSpacing;
+
+    // The grid of tiles, by window number; tiles of windows that left are dropped.
+    const double width = c_.preferences.thumbnailWidth.get();
+    const auto& windows = model_.windows.get();
+    const auto& thumbnails = model_.thumbnails.get();
+    std::map<std::uint32_t, WindowTile*> kept;
+    order_.clear();
+    for (const WindowInfo& w : windows) {
+        WindowTile* tile = nullptr;
+        if (auto it = tiles_.find(w.id); it != tiles_.end()) {
+            tile = it->second;
+            tiles_.erase(it);
+        } else if (!kept.count(w.id)) {
+            tile = new WindowTile(c_.platform, c_.accent, this);
+        }
+        if (!tile) continue;
+        auto picture = thumbnails.find(w.id);
+        tile->set(w, picture == thumbnails.end() ? nullptr : picture->second, width);
+        tile->onAction = [this] {
+            if (model_.onFinish) model_.onFinish();
+        };
+        kept[w.id] = tile;
+        order_.push_back(tile);
+    }
+    for (auto& [id, tile] : tiles_) tile->deleteLater();
+    tiles_ = std::move(kept);
+
+    const int columns = model_.columns();
+    const int rows = order_.empty() ? 0 : static_cast<int>((order_.size() + columns - 1) / columns);
+    const int tileWidth = static_cast<int>(std::lround(width));
+    const int tileHeight = WindowTileActions::pictureHeight(width) + WindowTile::kSpacing + WindowTile::kTitleHeight;
+    const int gridWidth = order_.empty() ? 0 : columns * tileWidth + (columns - 1) * kGridSpacing;
+    const int gridHeight = rows == 0 ? 0 : rows * tileHeight + (rows - 1) * kGridSpacing;
+
+    const int contentWidth = std::max(headerWidth, gridWidth);
+    int contentHeight = kHeaderHeight;
+    const int gridTop = kMargin + kPadding + kHeaderHeight + kSpacing;
+    if (!order_.empty()) contentHeight += kSpacing + gridHeight;
+
+    // The grid is centred under the header; each tile reaches a little beyond its picture's corner.
+    const int gridLeft = kMargin + kPadding + (contentWidth - gridWidth) / 2;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const int column = static_cast<int>(i) % columns;
+        const int row = static_cast<int>(i) / columns;
+        order_[i]->move(gridLeft + column * (tileWidth + kGridSpacing) - WindowTile::kOverhang,
+                        gridTop + row * (tileHeight + kGridSpacing) - WindowTile::kOverhang);
+        order_[i]->show();
+    }
+    size_ = QSize(contentWidth + 2 * (kMargin + kPadding), contentHeight + 2 * (kMargin + kPadding));
+    setFixedSize(size_);
+    updateGeometry();
+    update();
+}
+
+void PreviewView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The card: the window colour, a little translucent, with a hairline edge.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.94f);
+    p.fillPath(card, fill);
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.12f);
+    p.setPen(QPen(edge, 1));
+    p.drawPath(card);
+
+    // The header.
+    int x = kMargin + kPadding + kHeaderPadding;
+    const int top = kMargin + kPadding;
+    if (!icon_.isNull()) {
+        p.drawImage(QRectF(x, top + (kHeaderHeight - kIconSize) / 2.0, kIconSize, kIconSize), icon_);
+        x += kIconSize + kHeaderSpacing;
+    }
+    p.setFont(headline(font()));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRect(x, top, width() - x - kMargin - kPadding, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               name_);
+}
+
+} // namespace pierwick

@@ -1,0 +1,75 @@
+#pragma once
+// The content of the Dock preview panel, drawn from the preview model: a translucent rounded card
+// with the application's icon and name and a grid of window tiles. It follows the model: a change
+// of what it shows marks it stale and it is rebuilt on the main loop, or at once by sync() (the
+// panel syncs before it measures). Tiles are kept by window number across rebuilds.
+
+#include "PreviewModel.h"
+
+#include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/settings/Accent.h"
+
+#include "Platform/Platform.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+namespace pierwick {
+
+class WindowTile;
+
+class PreviewView : public QWidget {
+public:
+    static constexpr int kMargin = 16;       // transparent, around the card
+    static constexpr int kPadding = 12;      // inside the card
+    static constexpr int kSpacing = 10;      // between header, widget and grid
+    static constexpr int kGridSpacing = 10;  // between tiles, both ways
+    static constexpr int kCornerRadius = 22;
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kIconSize = 20;
+    static constexpr int kHeaderSpacing = 8;
+    static constexpr int kHeaderPadding = 4;
+
+    struct Context {
+        platform::Platform& platform; // reaches the windows the tiles act on
+        Preferences& preferences;     // the tile width
+        Accent& accent;               // the hover border
+    };
+
+    PreviewView(PreviewModel& model, Context context, QWidget* parent = nullptr);
+
+    // Rebuilds now when the model changed since the last build.
+    void sync();
+
+    QSize sizeHint() const override { return size_; }
+    QSize minimumSizeHint() const override { return size_; }
+
+    // What is shown, for the panel's owner and tests.
+    const std::vector<WindowTile*>& tiles() const { return order_; }
+    QRect cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void markStale();
+    void rebuild();
+
+    PreviewModel& model_;
+    Context c_;
+    QSize size_;
+    QImage icon_;
+    PreviewModel::PictureRef iconPicture_;
+    QString name_;
+    std::map<std::uint32_t, WindowTile*> tiles_;
+    std::vector<WindowTile*> order_;
+    std::vector<Subscription> subscriptions_;
+    bool stale_ = true;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,34 @@
+#pragma once
+// A window tile's small round button: a 16-point circle in its colour with a thin dark rim, a
+// soft shadow and a bold symbol in the middle.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+namespace pierwick {
+
+class TileButton : public QAbstractButton {
+public:
+    static constexpr int kDiameter = 16;
+    static constexpr int kSymbolSize = 8;
+    // The whole widget, with room for the shadow.
+    static constexpr int kExtent = kDiameter + 4;
+
+    static const QColor& closeColor();
+    static const QColor& minimizeColor();
+
+    TileButton(const QString& symbol, const QColor& color, QWidget* parent);
+    const QString& symbol() const { return symbol_; }
+
+    QSize sizeHint() const override { return {kExtent, kExtent}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    QColor color_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,76 @@
+#pragma once
+// One window in the Dock preview: its picture (or a placeholder), title and state; under the
+// pointer it takes an accent border and shows close and minimise buttons; a click brings the
+// window forward. The widget reaches kOverhang points beyond the picture's top-left corner so the
+// buttons can stand over it.
+
+#include "PreviewModel.h"
+#include "WindowTileActions.h"
+
+#include "Pierwick/settings/Accent.h"
+
+#include "Platform/Platform.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace pierwick {
+
+class TileButton;
+
+class WindowTile : public QWidget {
+public:
+    static constexpr int kOverhang = 5;
+    static constexpr int kSpacing = 6;
+    static constexpr int kTitleHeight = 16;
+    static constexpr double kMinimizedOpacity = 0.6;
+    static constexpr int kPictureFadeMilliseconds = 200;
+
+    WindowTile(platform::Platform& platform, Accent& accent, QWidget* parent);
+
+    // What the tile shows; `width` is the picture area's width in points.
+    void set(const WindowInfo& window, const PreviewModel::PictureRef& picture, double width);
+    // Called after the tile's click or button has done its work.
+    std::function<void()> onAction;
+
+    const WindowInfo& window() const { return window_; }
+    bool isHovered() const { return hovered_; }
+    void setHovered(bool hovered);
+    bool hasPicture() const { return !image_.isNull(); }
+    // The picture area, in the tile's coordinates.
+    QRect pictureArea() const;
+    // The button showing `symbol`, while hovered.
+    TileButton* button(const QString& symbol) const;
+    QString stateSymbol() const;
+
+    // A picture as an image (a copy of its pixels).
+    static QImage imageOf(const platform::Picture& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void placeButtons();
+    QColor accentColor() const;
+
+    platform::Platform& platform_;
+    Accent& accent_;
+    WindowInfo window_;
+    PreviewModel::PictureRef picture_;
+    QImage image_;
+    int width_ = 0;
+    bool hovered_ = false;
+    double pictureOpacity_ = 1;
+    QVariantAnimation* pictureFade_;
+    std::vector<TileButton*> buttons_;
+    Subscription accentChoice_;
+};
+
+} // namespace pierwick

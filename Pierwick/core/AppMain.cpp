@@ -14,6 +14,13 @@
 #include "UpdateWindow.h"
 #include "Updater.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/dock/DockActionController.h"
+#include "Pierwick/dock/DockObserver.h"
+#include "Pierwick/dock/DockWatchdog.h"
+#include "Pierwick/dock/PreviewCoordinator.h"
+#include "Pierwick/dock/PreviewPanel.h"
+#include "Pierwick/dock/NowPlayingService.h"
+#include "Pierwick/dock/ScriptRunner.h"
 #include "Pierwick/windows/ModifierDragController.h"
 #include "Pierwick/windows/SnapController.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
@@ -37,7 +44,11 @@
 #include "Platform/Sim/SimAccessibilityTrust.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimEvents.h"
+#include "Platform/Sim/SimWorkspace.h"
 #include "Platform/Sim/SimSerialQueue.h"
+#include "Platform/Sim/SimMusicPlayers.h"
+#include "Platform/Sim/SimNotifications.h"
+#include "Platform/Host/QtPictureDecoder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,14 +119,15 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // The simulated world lives on the main loop, and so does the work of its serial queues.
     sim::SimSerialQueues serialQueues(loop);
 
-    platform::Platform platform{loop,
+    auto platformWith = [&](platform::Workspace& applications) {
+        return platform::Platform{loop,
                                 store,
                                 notifications,
                                 log,
                                 bundle,
                                 processes,
                                 containers,
-                                workspace,
+                                applications,
                                 desktop.screens,
                                 desktop.accessibility,
                                 desktop.windowServer,
@@ -132,8 +144,25 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                 sound,
                                 desktop.dock,
                                 serialQueues};
+    };
+    platform::Platform platform = platformWith(workspace);
+    // The app itself runs among the host's processes (single instance needs that), but the Dock, its
+    // applications and their windows live in the simulated desktop. The Dock features (the observer,
+    // the previews, focusing a window, the Dock actions) see the applications through the desktop's
+    // workspace: the same ports with that one workspace in place of the host's.
+    sim::SimWorkspace dockWorkspace(desktop, processes.ownPid());
+    platform::Platform dockPlatform = platformWith(dockWorkspace);
     // The update framework's network and window outlive the services that use them.
     host::QtHttp http(loop);
+    // The simulated desktop's music players; their playback notifications stay within it.
+    sim::SimNotifications playerNotifications(loop);
+    sim::SimMusicPlayers players(desktop, playerNotifications);
+    std::unique_ptr<platform::SerialQueue> scriptQueue = serialQueues.make(ScriptRunner::kQueueLabel);
+    ScriptRunner scripts(players, *scriptQueue, loop);
+    host::QtPictureDecoder pictures;
+    auto nowPlaying = std::make_shared<NowPlayingService>(
+        NowPlayingService::Context{loop, dockWorkspace, playerNotifications, http, pictures, scripts});
+    DockActionPerformer dockActionPerformer(events, desktop.dock);
     UpdateWindow updateWindow;
     Services services(platform);
     services.setUpdateFramework(UpdateEngine::factory(platform, http, services.appDefaults(), updateWindow));
@@ -151,9 +180,28 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     SnapOverlay snapOverlay;
     std::unique_ptr<SnapOverlayPanel> snapPanel;
 
-    AppDelegate delegate({services, loginItem, nullptr, [&] { services.updater(); },
+    const DockWatchdog::Context watchdog{services.preferences(), services.appDefaults(), desktop.dock, log};
+    AppDelegate delegate({services, loginItem, [&] { DockWatchdog::restoreLeftoverAutoHide(watchdog); },
+                          [&] { services.updater(); },
                           [&] {
                               ControlledFeatures features;
+                              auto dockObserver = std::make_shared<DockObserver>(
+                                  DockObserver::Context{dockPlatform.accessibility, dockPlatform.workspace, loop});
+                              features.dockObserver = dockObserver;
+                              features.nowPlaying = nowPlaying;
+                              features.previews = std::make_shared<PreviewCoordinator>(
+                                  PreviewCoordinator::Context{dockPlatform, services.preferences(),
+                                                              services.appDefaults(), services.shareableContentCache(),
+                                                              services.windowThumbnailer(), nowPlaying.get(),
+                                                              &services.calendarService()},
+                                  *dockObserver, [&](PreviewModel& model) {
+                                      return std::make_unique<PreviewPanel>(
+                                          model, PreviewView::Context{dockPlatform, services.preferences(),
+                                                                      services.accent()});
+                                  });
+                              features.dockActions = std::make_shared<DockActionController>(DockActionController::Context{
+                                  dockPlatform.accessibility, dockPlatform.workspace, loop, services.preferences(),
+                                  *dockObserver, dockActionPerformer});
                               snapPanel = std::make_unique<SnapOverlayPanel>(snapOverlay, services.accent(),
                                                                              platform.screens);
                               features.snapping = std::make_shared<SnapController>(SnapController::Context{

@@ -1,5 +1,7 @@
 #include "PreviewView.h"
 
+#include "CalendarWidget.h"
+#include "NowPlayingWidget.h"
 #include "WindowTile.h"
 #include "WindowTileActions.h"
 
@@ -33,6 +35,10 @@ PreviewView::PreviewView(PreviewModel& model, Context context, QWidget* parent)
     subscriptions_.push_back(model_.windows.observe(stale));
     subscriptions_.push_back(model_.thumbnails.observe(stale));
     subscriptions_.push_back(model_.orientation.observe(stale));
+    subscriptions_.push_back(model_.widget.observe(stale));
+    subscriptions_.push_back(model_.nowPlaying.observe(stale));
+    subscriptions_.push_back(model_.events.observe(stale));
+    subscriptions_.push_back(model_.calendarAuthorized.observe(stale));
     subscriptions_.push_back(c_.preferences.thumbnailWidth.observe(stale));
     rebuild();
 }
@@ -45,6 +51,42 @@ void PreviewView::markStale() {
 
 void PreviewView::sync() {
     if (stale_) rebuild();
+}
+
+void PreviewView::rebuildWidget() {
+    const auto& kind = model_.widget.get();
+    const auto& info = model_.nowPlaying.get();
+    using Kind = PreviewModel::Widget::Kind;
+    const bool nowPlaying = kind && kind->kind == Kind::nowPlaying && info;
+    // The now-playing widget stays while the same player shows, so a drag of its slider goes on.
+    if (nowPlaying && nowPlaying_ && widgetKind_ == kind) {
+        nowPlaying_->setInfo(*info);
+        return;
+    }
+    delete widget_;
+    widget_ = nullptr;
+    nowPlaying_ = nullptr;
+    widgetKind_ = kind;
+    if (nowPlaying) {
+        nowPlaying_ = new NowPlayingWidget(
+            *info,
+            [this](NowPlayingService::Command command) {
+                if (model_.onPlayerCommand) model_.onPlayerCommand(command);
+            },
+            [this](int volume) {
+                if (model_.onPlayerVolume) model_.onPlayerVolume(volume);
+            },
+            this);
+        widget_ = nowPlaying_;
+    } else if (kind && kind->kind == Kind::calendar) {
+        widget_ = new CalendarWidget(
+            model_.events.get(), model_.calendarAuthorized.get(),
+            [this] {
+                if (model_.onRequestCalendarAccess) model_.onRequestCalendarAccess();
+            },
+            c_.platform.mainLoop.nowWall(), this);
+    }
+    if (widget_) widget_->show();
 }
 
 QRect PreviewView::cardRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
@@ -62,6 +104,10 @@ void PreviewView::rebuild() {
     const QFontMetrics metrics(headline(font()));
     int headerWidth = 2 * kHeaderPadding + metrics.horizontalAdvance(name_);
     if (!icon_.isNull()) headerWidth += kIconSize + kHeaderSpacing;
+
+    rebuildWidget();
+    const QSize widgetSize = widget_ ? widget_->sizeHint() : QSize();
+    const int widgetAreaWidth = widget_ ? widgetSize.width() + 2 * kWidgetPadding : 0;
 
     // The grid of tiles, by window number; tiles of windows that left are dropped.
     const double width = c_.preferences.thumbnailWidth.get();
@@ -96,9 +142,16 @@ void PreviewView::rebuild() {
     const int gridWidth = order_.empty() ? 0 : columns * tileWidth + (columns - 1) * kGridSpacing;
     const int gridHeight = rows == 0 ? 0 : rows * tileHeight + (rows - 1) * kGridSpacing;
 
-    const int contentWidth = std::max(headerWidth, gridWidth);
+    const int contentWidth = std::max({headerWidth, widgetAreaWidth, gridWidth});
     int contentHeight = kHeaderHeight;
-    const int gridTop = kMargin + kPadding + kHeaderHeight + kSpacing;
+    if (widget_) {
+        // The widget fills the card's width, inside its own rounded area.
+        widget_->setGeometry(kMargin + kPadding + kWidgetPadding,
+                             kMargin + kPadding + contentHeight + kSpacing + kWidgetPadding,
+                             contentWidth - 2 * kWidgetPadding, widgetSize.height());
+        contentHeight += kSpacing + widgetSize.height() + 2 * kWidgetPadding;
+    }
+    const int gridTop = kMargin + kPadding + contentHeight + kSpacing;
     if (!order_.empty()) contentHeight += kSpacing + gridHeight;
 
     // The grid is centred under the header; each tile reaches a little beyond its picture's corner.
@@ -130,6 +183,16 @@ void PreviewView::paintEvent(QPaintEvent*) {
     edge.setAlphaF(0.12f);
     p.setPen(QPen(edge, 1));
     p.drawPath(card);
+
+    if (widget_) {
+        QPainterPath area;
+        area.addRoundedRect(QRectF(widget_->geometry()).adjusted(-kWidgetPadding, -kWidgetPadding, kWidgetPadding,
+                                                                 kWidgetPadding),
+                            kWidgetRadius, kWidgetRadius);
+        QColor shade = palette().color(QPalette::WindowText);
+        shade.setAlphaF(0.1f * 0.4f);
+        p.fillPath(area, shade);
+    }
 
     // The header.
     int x = kMargin + kPadding + kHeaderPadding;

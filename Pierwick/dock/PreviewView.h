@@ -1,6 +1,6 @@
 #pragma once
 // The content of the Dock preview panel, drawn from the preview model: a translucent rounded card
-// with the application's icon and name and a grid of window tiles. It follows the model: a change
+// with the application's icon and name, the now-playing or calendar widget, and a grid of window tiles. It follows the model: a change
 // of what it shows marks it stale and it is rebuilt on the main loop, or at once by sync() (the
 // panel syncs before it measures). Tiles are kept by window number across rebuilds.
 
@@ -16,10 +16,12 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace pierwick {
 
+class NowPlayingWidget;
 class WindowTile;
 
 class PreviewView : public QWidget {
@@ -33,6 +35,8 @@ public:
     static constexpr int kIconSize = 20;
     static constexpr int kHeaderSpacing = 8;
     static constexpr int kHeaderPadding = 4;
+    static constexpr int kWidgetPadding = 8;
+    static constexpr int kWidgetRadius = 12;
 
     struct Context {
         platform::Platform& platform; // reaches the windows the tiles act on
@@ -50,6 +54,8 @@ public:
 
     // What is shown, for the panel's owner and tests.
     const std::vector<WindowTile*>& tiles() const { return order_; }
+    // The now-playing or calendar widget, when one shows.
+    QWidget* widget() const { return widget_; }
     QRect cardRect() const;
 
 protected:
@@ -58,6 +64,8 @@ protected:
 private:
     void markStale();
     void rebuild();
+    // Makes, keeps or drops the widget for the model's widget kind.
+    void rebuildWidget();
 
     PreviewModel& model_;
     Context c_;
@@ -67,6 +75,9 @@ private:
     QString name_;
     std::map<std::uint32_t, WindowTile*> tiles_;
     std::vector<WindowTile*> order_;
+    QWidget* widget_ = nullptr;
+    NowPlayingWidget* nowPlaying_ = nullptr; // the widget, while it is the now-playing one
+    std::optional<PreviewModel::Widget> widgetKind_;
     std::vector<Subscription> subscriptions_;
     bool stale_ = true;
     Lifetime life_;

@@ -3,6 +3,8 @@
 #include "Pierwick/core/Coordinates.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/dock/CalendarWidget.h"
+#include "Pierwick/dock/NowPlayingWidget.h"
 #include "Pierwick/dock/PreviewCoordinator.h"
 #include "Pierwick/dock/PreviewPanel.h"
 #include "Pierwick/dock/PreviewPlacement.h"
@@ -230,6 +232,42 @@ TEST(PreviewView, HeaderAloneThenAGridOfTilesKeptByWindowNumber) {
     // A tile's action ends in the model's onFinish.
     QTest::mouseClick(view.tiles()[1], Qt::LeftButton, {}, view.tiles()[1]->pictureArea().center());
     EXPECT_EQ(s.finished, 1);
+}
+
+TEST(PreviewView, TheWidgetAreaFollowsTheWidgetKindAndItsData) {
+    PanelScene s;
+    PreviewView view(s.model, s.context());
+    s.model.appName.set("Music");
+    view.sync();
+    const int headerOnly = view.sizeHint().height();
+
+    // The now-playing kind without information shows no widget area.
+    s.model.widget.set(PreviewWidget::nowPlaying(MusicPlayer::music));
+    view.sync();
+    EXPECT_EQ(view.widget(), nullptr);
+    EXPECT_EQ(view.sizeHint().height(), headerOnly);
+
+    NowPlayingInfo info;
+    info.title = "Clair de Lune";
+    s.model.nowPlaying.set(info);
+    view.sync();
+    QWidget* shown = view.widget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GT(view.sizeHint().height(), headerOnly);
+
+    // A new track of the same player keeps the widget; another player or the calendar replaces it.
+    info.title = "Gymnopédie No. 1";
+    s.model.nowPlaying.set(info);
+    view.sync();
+    EXPECT_EQ(view.widget(), shown);
+    EXPECT_NE(dynamic_cast<NowPlayingWidget*>(shown), nullptr);
+    s.model.widget.set(PreviewWidget::calendar());
+    view.sync();
+    EXPECT_NE(dynamic_cast<CalendarWidget*>(view.widget()), nullptr);
+    s.model.widget.set(std::nullopt);
+    view.sync();
+    EXPECT_EQ(view.widget(), nullptr);
+    EXPECT_EQ(view.sizeHint().height(), headerOnly);
 }
 
 TEST(PreviewPanel, ShowsBesideTheIconAndAFadeOutDoesNotHideANewerShow) {

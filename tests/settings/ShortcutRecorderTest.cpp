@@ -61,7 +61,6 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
 
 struct RecorderTest : ::testing::Test {
     RecorderTest() {
-        test::offscreenApp();
         auto* column = new QVBoxLayout(&window);
         recorder = new ShortcutRecorder(sim.desktop.keyboardLayout, sim.sound, services.accent());
         column->addWidget(recorder);
@@ -74,6 +73,8 @@ struct RecorderTest : ::testing::Test {
     }
     void click() { QTest::mouseClick(recorder, Qt::LeftButton); }
 
+    // Before any widget of the fixture.
+    QApplication& app = test::offscreenApp();
     test::SimPlatform sim;
     Services services{sim.platform};
     QWidget window;

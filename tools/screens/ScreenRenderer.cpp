@@ -178,10 +178,11 @@ private:
 
     // Edge snapping's zone preview, drawn over a plain desktop.
     void snapOverlay() {
+        // The desktop first: it outlives the panel it holds.
+        QWidget desktop;
         SnapOverlay overlay;
         SnapOverlayPanel panel(overlay, services_.accent(), sim_.platform.screens);
         overlay.show({0, 0, 492, 332});
-        QWidget desktop;
         desktop.resize(560, 400);
         desktop.setAutoFillBackground(true);
         QPalette palette = desktop.palette();

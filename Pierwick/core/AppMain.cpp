@@ -14,6 +14,9 @@
 #include "UpdateWindow.h"
 #include "Updater.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/menubar/MenuBarHider.h"
+#include "Pierwick/menubar/MenuBarServices.h"
+#include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/dock/DockActionController.h"
 #include "Pierwick/dock/DockObserver.h"
 #include "Pierwick/dock/DockWatchdog.h"
@@ -30,6 +33,7 @@
 #include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostContainerPreferences.h"
 #include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostFileAccess.h"
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
@@ -165,6 +169,12 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     DockActionPerformer dockActionPerformer(events, desktop.dock);
     UpdateWindow updateWindow;
     Services services(platform);
+    // Menu-bar management; on this OS the container functions are missing, so it stays off.
+    host::HostFileAccess files;
+    MenuBarServices menuBar(MenuBarContext{services.appDefaults(), containers, files, workspace, bundle, processes,
+                                           loop, log, MenuBarServices::userBackupFolder(),
+                                           [&] { return services.preferences().menuBarHiderEnabled.get(); },
+                                           [] { QApplication::beep(); }});
     services.setUpdateFramework(UpdateEngine::factory(platform, http, services.appDefaults(), updateWindow));
 
     LoginItem loginItem({workspace, serviceManagement, processes, bundle, loop, log, services.appDefaults(),
@@ -209,6 +219,23 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                               features.snapShortcuts = std::make_shared<SnapShortcutsFeature>(services.snapShortcuts());
                               features.modifierDrag = std::make_shared<ModifierDragController>(
                                   ModifierDragController::Context{platform, services.preferences()});
+                              features.menuBarHider = std::make_shared<MenuBarHider>(MenuBarHider::Context{
+                                  statusBar, workspace, desktop.screens, loop, menuBar.visibility,
+                                  [&] { return events.mouseLocation(); },
+                                  [&] { return services.preferences().menuBarAutoRehideSeconds.get(); },
+                                  [&] {
+                                      return MenuContent::entries(
+                                          MenuItems({services.preferences(), services.accessibilityMonitor(),
+                                                     services.updater(), [] { SettingsOpener::open(); },
+                                                     [] { QApplication::quit(); }})
+                                              .build());
+                                  }});
+                              struct Restore final : ControlledFeatures::MenuBarRestore {
+                                  explicit Restore(MenuBarVisibility& v) : visibility(v) {}
+                                  void restoreAll() override { visibility.restoreAll(); }
+                                  MenuBarVisibility& visibility;
+                              };
+                              features.menuBarRestore = std::make_shared<Restore>(menuBar.visibility);
                               features.makeOnboarding = [&] {
                                   return std::make_shared<OnboardingWindowController>();
                               };
@@ -235,7 +262,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
 
     // This OS has no App Attest service: feedback goes without its fields.
     host::UnsupportedAppAttest appAttest;
-    PierwickApp scenes(services, {http, appAttest}, [] { QApplication::quit(); });
+    PierwickApp scenes(services, {http, appAttest}, [] { QApplication::quit(); },
+                       [&] { return menuBar.visibility.ownIconShown(); });
     workspace.onActivate = [&scenes] { scenes.bringForward(); };
     workspace.onIconImageChange = [](const std::string& path) {
         QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));

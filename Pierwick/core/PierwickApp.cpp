@@ -21,10 +21,10 @@ namespace {
 PierwickApp* g_app = nullptr;
 }
 
-PierwickApp::PierwickApp(Services& services, Network network, std::function<void()> quit)
+PierwickApp::PierwickApp(Services& services, Network network, std::function<void()> quit,
+                         std::function<bool()> ownIconShown)
     : services_(services), statusBar_(services.platform().statusBar),
-      // Menu-bar management does not hide the app's own item on this OS.
-      extra_(services.preferences(), [] { return true; }), quit_(quit) {
+      extra_(services.preferences(), std::move(ownIconShown)), quit_(quit) {
     g_app = this;
     settings_ = std::make_unique<SettingsView>();
     settingsTint_ = std::make_unique<AppAccentTint>(*settings_, services.accent());

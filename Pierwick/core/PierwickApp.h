@@ -27,7 +27,9 @@ public:
         platform::AppAttest& appAttest;
     };
 
-    PierwickApp(Services& services, Network network, std::function<void()> quit);
+    // `ownIconShown`: whether menu-bar management lets the app's own item show now.
+    PierwickApp(Services& services, Network network, std::function<void()> quit,
+                std::function<bool()> ownIconShown = [] { return true; });
     ~PierwickApp();
 
     static PierwickApp* current();

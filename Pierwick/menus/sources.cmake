@@ -10,3 +10,14 @@ list(APPEND PIERWICK_APP_SOURCES
   menus/OnboardingWindowController.cpp
 )
 
+# The AI-tool link installer and the About page's texts.
+list(APPEND PIERWICK_BASE_SOURCES
+  menus/SkillHost.cpp
+  menus/AgentConnections.cpp
+  menus/FeedbackService.cpp
+  menus/AboutPage.cpp
+)
+list(APPEND PIERWICK_APP_SOURCES
+  menus/AISettingsView.cpp
+  menus/AboutView.cpp
+)

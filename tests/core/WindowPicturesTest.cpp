@@ -142,6 +142,13 @@ struct Focus : WindowScene {
         bool setActivationPolicy(ActivationPolicy p) override { return inner.setActivationPolicy(p); }
         void setApplicationIconImage(const std::string& path) override { inner.setApplicationIconImage(path); }
         void activateSelf() override { inner.activateSelf(); }
+        std::optional<std::string> bundleIdentifier(const std::string& path) override {
+            return inner.bundleIdentifier(path);
+        }
+        std::shared_ptr<const platform::Picture> applicationIcon(int pid) override { return inner.applicationIcon(pid); }
+        std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override {
+            return inner.iconForFile(path);
+        }
     } recording{workspace};
     Focus() { recording.journal = &desktop.accessibility.journal; }
     std::vector<std::string> focus(const WindowInfo& r) {

@@ -15,6 +15,7 @@
 #include "Updater.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
 #include "Pierwick/menubar/MenuBarHider.h"
+#include "Pierwick/menubar/MenuBarPresence.h"
 #include "Pierwick/menubar/MenuBarServices.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/dock/DockActionController.h"
@@ -174,7 +175,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     MenuBarServices menuBar(MenuBarContext{services.appDefaults(), containers, files, workspace, bundle, processes,
                                            loop, log, MenuBarServices::userBackupFolder(),
                                            [&] { return services.preferences().menuBarHiderEnabled.get(); },
-                                           [] { QApplication::beep(); }});
+                                           [] { QApplication::beep(); }},
+                            MenuBarPresence({platform.accessibility, workspace, loop, serialQueues}).scan());
     services.setUpdateFramework(UpdateEngine::factory(platform, http, services.appDefaults(), updateWindow));
 
     LoginItem loginItem({workspace, serviceManagement, processes, bundle, loop, log, services.appDefaults(),

@@ -4,6 +4,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   menubar/MenuBarAccess.cpp
   menubar/MenuBarBackups.cpp
   menubar/MenuBarLayout.cpp
+  menubar/MenuBarPresence.cpp
   menubar/MenuBarVisibility.cpp
 )
 list(APPEND PIERWICK_BASE_SOURCES

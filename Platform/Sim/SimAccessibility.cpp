@@ -126,6 +126,22 @@ Element SimAccessibility::addElement(const Element& parent, std::map<std::string
     return handle(id);
 }
 
+Element SimAccessibility::addMenuBarExtra(int pid, const platform::TopLeftRect& frame) {
+    if (!desktop_.app(pid)) return {};
+    const Element application = handle(applicationNode(pid));
+    Element bar;
+    auto& fixed = nodes_[applicationNode(pid)].fixed;
+    if (auto it = fixed.find("AXExtrasMenuBar"); it != fixed.end() && it->second.asElement())
+        bar = *it->second.asElement();
+    else {
+        bar = addElement(application, {{"AXRole", Value("AXMenuBar")}});
+        setAttribute(application, "AXExtrasMenuBar", bar);
+    }
+    return addElement(bar, {{"AXRole", Value("AXMenuBarItem")},
+                            {"AXPosition", AXGeometry::point(frame.origin())},
+                            {"AXSize", AXGeometry::size(frame.size())}});
+}
+
 void SimAccessibility::setAttribute(const Element& element, const std::string& attribute, AttributeValue value) {
     if (Node* n = node(element)) n->fixed.insert_or_assign(attribute, std::move(value));
 }

@@ -49,6 +49,9 @@ public:
     // Adds an element under `parent` with fixed attribute values; AXParent and AXChildren are kept.
     platform::Element addElement(const platform::Element& parent,
                                  std::map<std::string, platform::AttributeValue> attributes = {});
+    // Adds a menu-bar extra (status item) of the application at `frame`, under the application's
+    // extras menu bar (AXExtrasMenuBar), which is made with the first one. Returns the item.
+    platform::Element addMenuBarExtra(int pid, const platform::TopLeftRect& frame);
     // Sets a fixed value that takes precedence over what the world would report.
     void setAttribute(const platform::Element& element, const std::string& attribute, platform::AttributeValue value);
     // The attribute reads fail with `error` (noValue: read succeeds with no value).

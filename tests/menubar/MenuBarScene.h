@@ -50,8 +50,8 @@ struct MenuBarScene {
         grant(Container::controlCenter);
         grant(Container::menuBar);
     }
-    MenuBarVisibility& make() {
-        services = std::make_unique<MenuBarServices>(context);
+    MenuBarVisibility& make(MenuBarVisibility::PresenceScan presenceScan = {}) {
+        services = std::make_unique<MenuBarServices>(context, std::move(presenceScan));
         return services->visibility;
     }
 

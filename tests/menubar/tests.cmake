@@ -4,4 +4,5 @@ pierwick_test(pierwick_menubar_tests
     menubar/MenuBarSwitchesTest.cpp
     menubar/MenuBarLayoutTest.cpp
     menubar/MenuBarHiderTest.cpp
+    menubar/MenuBarPresenceTest.cpp
   LIBS pierwick_base pierwick_sim)

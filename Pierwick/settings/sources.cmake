@@ -22,6 +22,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   settings/DockSettingsModel.cpp
   settings/PermissionsModel.cpp
   settings/WindowSettingsModel.cpp
+  settings/MenuBarSettingsModel.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
   settings/SettingsForm.cpp

@@ -16,4 +16,5 @@ pierwick_test(pierwick_settings_page_tests
   SOURCES
     settings/PageModelsTest.cpp
     settings/WindowSettingsModelTest.cpp
+    settings/MenuBarSettingsModelTest.cpp
   LIBS pierwick_base pierwick_sim)

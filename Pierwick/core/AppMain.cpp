@@ -177,6 +177,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                            [&] { return services.preferences().menuBarHiderEnabled.get(); },
                                            [] { QApplication::beep(); }},
                             MenuBarPresence({platform.accessibility, workspace, loop, serialQueues}).scan());
+    services.setMenuBar(&menuBar);
     services.setUpdateFramework(UpdateEngine::factory(platform, http, services.appDefaults(), updateWindow));
 
     LoginItem loginItem({workspace, serviceManagement, processes, bundle, loop, log, services.appDefaults(),

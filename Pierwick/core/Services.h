@@ -23,6 +23,7 @@ class AppIcon;
 class AppController;
 class Updater;
 class WindowAnimator;
+struct MenuBarServices;
 class SnapShortcuts;
 class SystemTiling;
 
@@ -59,6 +60,9 @@ public:
     // How the update service makes its framework; set by the app before the first updater() call.
     // Without one the update service is unconfigured.
     void setUpdateFramework(UpdateFramework::Factory factory) { updateFramework_ = std::move(factory); }
+    // Menu-bar management of this run, owned by the composition root; null where there is none.
+    MenuBarServices* menuBar() const { return menuBar_; }
+    void setMenuBar(MenuBarServices* menuBar) { menuBar_ = menuBar; }
 
 private:
     platform::Platform& platform_;
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<AppIcon> appIcon_;
     std::unique_ptr<AppController> appController_;
     UpdateFramework::Factory updateFramework_;
+    MenuBarServices* menuBar_ = nullptr;
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<platform::SerialQueue> windowAnimationQueue_;
     std::unique_ptr<WindowAnimator> windowAnimator_;

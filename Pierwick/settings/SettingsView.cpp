@@ -2,6 +2,7 @@
 
 #include "DockSettings.h"
 #include "GeneralSettings.h"
+#include "MenuBarSettings.h"
 #include "SystemSymbol.h"
 #include "WindowSettings.h"
 
@@ -49,7 +50,8 @@ SettingsView::SettingsView(QWidget* parent)
     pages_->addWidget(new GeneralSettings(services, pages_));
     pages_->addWidget(new DockSettings(services, pages_));
     pages_->addWidget(new WindowSettings(services, pages_));
-    pages_->addWidget(new QWidget(pages_));
+    if (MenuBarServices* menuBar = services.menuBar()) pages_->addWidget(new MenuBarSettings(services, *menuBar, pages_));
+    else pages_->addWidget(new QWidget(pages_));
     pages_->addWidget(new AISettingsView(
         services,
         AgentConnections::Context{QDir::homePath().toStdString(),

@@ -34,4 +34,6 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/ShortcutRecorderKeys.cpp
   settings/ShortcutRecorder.cpp
   settings/WindowSettings.cpp
+  settings/MenuBarGroupList.cpp
+  settings/MenuBarSettings.cpp
 )

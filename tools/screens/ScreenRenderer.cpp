@@ -18,6 +18,7 @@
 #include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
 #include "support/SimPlatform.h"
+#include "menubar/MenuBarScene.h"
 #include "Platform/Sim/SimAppAttest.h"
 #include "Platform/Sim/SimHttp.h"
 
@@ -97,6 +98,37 @@ private:
             QString title = QString::fromUtf8(SettingsView::kTabs[i].title).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
             save(view, QStringLiteral("settings-%1-%2").arg(i + 1).arg(title));
         }
+        menuBarPage();
+    }
+
+    // The Menu Bar page where menu-bar management is supported and both folders are granted.
+    void menuBarPage() {
+        test::MenuBarScene scene;
+        scene.grantBoth();
+        for (auto name : {"Dropzone", "Clipwise", "Tempo", "Weathervane", "Nightowl"})
+            scene.launchApp(std::string("com.example.") + name, name);
+        scene.track({{"com.example.Dropzone", true}, {"com.example.Clipwise", true}, {"com.example.Tempo", true},
+                     {"com.example.Weathervane", false}, {"com.example.Nightowl", true}});
+        scene.positions({{"module:WiFi", 1}, {"module:Battery", 2}, {"status:com.example.Dropzone::I", 3},
+                         {"status:com.example.Clipwise::I", 4}, {"status:com.example.Tempo::I", 5},
+                         {"status:com.example.Weathervane::I", 6}, {"status:com.example.Nightowl::I", 7}});
+        auto& visibility = scene.make();
+        visibility.setOverflowApps({"com.example.Tempo", "com.example.Clipwise"});
+        visibility.setHiddenApps({"com.example.Nightowl"});
+        services_.preferences().menuBarHiderEnabled.set(true);
+        services_.setMenuBar(scene.services.get());
+        {
+            SettingsView view;
+            view.setFixedSize(SettingsView::kWidth, 1500); // the whole page, not only its first screen
+            view.setCurrentIndex(3);
+            view.show();
+            settle();
+            scene.sim.loop.runPending();
+            settle();
+            save(view, QStringLiteral("settings-4-menu-bar-managed"));
+        }
+        services_.setMenuBar(nullptr);
+        services_.preferences().menuBarHiderEnabled.set(false);
     }
 
     void guide() {

@@ -5,6 +5,7 @@ pierwick_test(pierwick_settings_tests
     settings/ValueFormattersTest.cpp
     settings/SettingsViewTest.cpp
     settings/ShortcutRecorderTest.cpp
+    settings/MenuBarSettingsTest.cpp
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)
 # Key presses and clicks that go through Qt's shortcut handling, as a user's would.

@@ -3,6 +3,8 @@
 
 #include "Platform/Host/PropertyList.h"
 
+#include "support/BuiltBundle.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,12 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExecutable = fs::path(PIERWICK_BUNDLE_DIR) / "Contents/MacOS/Pierwick";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::kExecutable;
+using test::slurp;
 
 struct AppProcess : ::testing::Test {
     fs::path dir;

@@ -5,6 +5,8 @@
 #include "Platform/Host/PropertyList.h"
 #include "Platform/Sim/VirtualMainLoop.h"
 
+#include "support/BuiltBundle.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,12 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExecutable = fs::path(PIERWICK_BUNDLE_DIR) / "Contents/MacOS/Pierwick";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::kExecutable;
+using test::slurp;
 
 struct Result {
     int status;

@@ -10,10 +10,6 @@ namespace pierwick {
 namespace {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string capitalised(std::string s) {
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
     return s;
@@ -114,7 +110,7 @@ std::optional<std::string> PierwickDockTilePlugIn::globalText(const std::string&
 
 std::string PierwickDockTilePlugIn::variantSuffix(const std::string& theme, bool darkFallback) {
     const char* style = startsWith(theme, "Clear") ? "Clear" : startsWith(theme, "Tinted") ? "Tinted" : "";
-    bool dark = endsWith(theme, "Dark") ? true : endsWith(theme, "Light") ? false : darkFallback;
+    bool dark = theme.ends_with("Dark") ? true : theme.ends_with("Light") ? false : darkFallback;
     if (!*style) return dark ? "Dark" : "Default";
     return std::string(style) + (dark ? "Dark" : "Light");
 }

@@ -13,9 +13,6 @@ using platform::ValueDict;
 namespace {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 std::string lastComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -87,7 +84,7 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
     const std::string toggle = toggleKey();
     std::vector<Item> out;
     for (auto& [key, weight] : *positions) {
-        if (key == toggle || endsWith(key, "::PierwickHiderToggle") || endsWith(key, "::PierwickHiderDivider")) continue;
+        if (key == toggle || key.ends_with("::PierwickHiderToggle") || key.ends_with("::PierwickHiderDivider")) continue;
         if (startsWith(key, "module:")) {
             out.push_back({key, std::nullopt, moduleName(key), weight});
             continue;

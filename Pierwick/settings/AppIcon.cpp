@@ -12,10 +12,6 @@ namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // A file loads as a picture when it is a readable PNG.
 bool loadsAsPicture(const std::string& path) {
     static constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -50,8 +46,8 @@ AppIcon::Variant AppIcon::variantFor(const std::optional<std::string>& theme, bo
     Variant v;
     if (startsWith(t, "Clear")) v.style = Variant::Style::clear;
     else if (startsWith(t, "Tinted")) v.style = Variant::Style::tinted;
-    if (endsWith(t, "Dark")) v.dark = true;
-    else if (endsWith(t, "Light")) v.dark = false;
+    if (t.ends_with("Dark")) v.dark = true;
+    else if (t.ends_with("Light")) v.dark = false;
     else v.dark = fallbackDark;
     return v;
 }

@@ -17,10 +17,6 @@ std::string dirname(const std::string& p) {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 } // namespace
 
 std::string HostBundle::startedExecutablePath() {
@@ -36,7 +32,7 @@ HostBundle::HostBundle(std::string executablePath) {
     executable_ = std::move(executablePath);
     if (executable_.empty()) return;
     std::string dir = dirname(executable_);
-    if (endsWith(dir, "/Contents/MacOS")) {
+    if (dir.ends_with("/Contents/MacOS")) {
         std::string contents = dirname(dir);
         bundle_ = dirname(contents);
         resources_ = contents + "/Resources";

@@ -160,11 +160,17 @@ bool HostDefaults::setValue(const std::string& domain, const std::string& key, c
     int fd = ::mkstemp(name.data());
     if (fd >= 0) {
         std::string bytes = PropertyList::encodeBinary(Value(next));
-        bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        struct stat st {};
+        bool written = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
         ::close(fd);
         if (written && ::rename(name.data(), path.c_str()) == 0) {
+            // The renamed file is what we just wrote: remember it without reading it back.
             ok = true;
-            load(domain, cache);
+            cache.values = std::move(next);
+            cache.dev = st.st_dev;
+            cache.ino = st.st_ino;
+            cache.mtime = st.st_mtim;
+            cache.size = st.st_size;
         } else {
             ::unlink(name.data());
         }

@@ -1,7 +1,7 @@
 #include "MenuBarLayout.h"
 
 #include "MenuBarBackups.h"
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <algorithm>
 
@@ -170,7 +170,7 @@ void MenuBarLayout::backup(const Positions& positions) {
     ValueDict dict;
     for (auto& [key, weight] : positions) dict[key] = Value(weight);
     MenuBarBackups::write(c_.backupFolder, "positions-", ".plist", c_.mainLoop.nowWall(),
-                          host::PropertyList::encodeXml(Value(std::move(dict))));
+                          platform::PropertyList::encodeXml(Value(std::move(dict))));
 }
 
 } // namespace pierwick

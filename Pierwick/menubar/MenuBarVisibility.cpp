@@ -1,7 +1,7 @@
 #include "MenuBarVisibility.h"
 
 #include "MenuBarBackups.h"
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <algorithm>
 
@@ -167,7 +167,7 @@ std::variant<ValueArray, MenuBarVisibility::VisibilityError> MenuBarVisibility::
     if (!domain) return VisibilityError::noAccess;
     auto data = readTrackedApplicationsData();
     if (!data) return VisibilityError::unreadable;
-    auto root = host::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto root = platform::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!root || !root->asArray()) return VisibilityError::unreadable;
     return *root->asArray();
 }
@@ -218,7 +218,7 @@ std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(
     auto raw = readTrackedApplicationsData();
     if (!raw) return VisibilityError::unreadable;
     if (auto error = writeBackup(*raw)) return *error;
-    const std::string encoded = host::PropertyList::encodeBinary(Value(entries));
+    const std::string encoded = platform::PropertyList::encodeBinary(Value(entries));
     if (!domain->set(kTrackedApplicationsKey, Value(platform::Bytes(encoded.begin(), encoded.end()))) ||
         !domain->synchronize())
         return VisibilityError::writeFailed;

@@ -1,6 +1,6 @@
 #include "HostBundle.h"
 
-#include "PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <fstream>
 #include <sstream>
@@ -39,7 +39,7 @@ HostBundle::HostBundle(std::string executablePath) {
         std::ifstream in(contents + "/Info.plist", std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
-        if (auto root = PropertyList::decode(bytes.str()); root && root->isDictionary()) info_ = *root->asDictionary();
+        if (auto root = platform::PropertyList::decode(bytes.str()); root && root->isDictionary()) info_ = *root->asDictionary();
     } else {
         bundle_ = dir;
         resources_ = dir;

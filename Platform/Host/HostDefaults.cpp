@@ -1,6 +1,6 @@
 #include "HostDefaults.h"
 
-#include "PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,7 +90,7 @@ bool HostDefaults::load(const std::string& domain, Cache& cache) {
     cache.size = st.st_size;
     std::string bytes;
     if (!readFile(path, bytes)) return false;
-    auto root = PropertyList::decode(bytes);
+    auto root = platform::PropertyList::decode(bytes);
     if (!root || !root->isDictionary()) return false;
     cache.values = *root->asDictionary();
     return true;
@@ -159,7 +159,7 @@ bool HostDefaults::setValue(const std::string& domain, const std::string& key, c
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd >= 0) {
-        std::string bytes = PropertyList::encodeBinary(Value(next));
+        std::string bytes = platform::PropertyList::encodeBinary(Value(next));
         struct stat st {};
         bool written = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
         ::close(fd);

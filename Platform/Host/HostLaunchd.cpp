@@ -1,7 +1,7 @@
 #include "HostLaunchd.h"
 
 #include "HostProcesses.h"
-#include "PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <csignal>
 #include <filesystem>
@@ -40,7 +40,7 @@ int HostLaunchd::runningInstance(const std::string& label, const std::string& pr
 bool HostLaunchd::start(const std::string& bundlePath, const std::string& plistName) {
     if (plistName.find('/') != std::string::npos || plistName.size() <= 6) return false;
     const std::string label = plistName.substr(0, plistName.size() - 6);
-    auto plist = PropertyList::decode(readText(bundlePath + "/Contents/Library/LaunchAgents/" + plistName));
+    auto plist = platform::PropertyList::decode(readText(bundlePath + "/Contents/Library/LaunchAgents/" + plistName));
     if (!plist || !plist->isDictionary()) return false;
     const auto& dict = *plist->asDictionary();
     auto labelIt = dict.find("Label");

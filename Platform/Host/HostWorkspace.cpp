@@ -1,6 +1,6 @@
 #include "HostWorkspace.h"
 
-#include "PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <csignal>
 #include <fstream>
@@ -51,7 +51,7 @@ std::string HostWorkspace::bundleIdentifierAt(const std::string& bundlePath) {
     if (in) {
         std::ostringstream bytes;
         bytes << in.rdbuf();
-        if (auto root = PropertyList::decode(bytes.str()); root && root->isDictionary()) {
+        if (auto root = platform::PropertyList::decode(bytes.str()); root && root->isDictionary()) {
             auto& dict = *root->asDictionary();
             if (auto it = dict.find("CFBundleIdentifier"); it != dict.end() && it->second.isString())
                 identifier = *it->second.asString();

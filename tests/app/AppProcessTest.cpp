@@ -1,7 +1,7 @@
 // The app as real processes on the session bus: a headless start, a second start that stands down,
 // a setting changed from the command line while it runs, and a clean quit by SIGTERM.
 
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include "support/BuiltBundle.h"
 
@@ -63,7 +63,7 @@ struct AppProcess : ::testing::Test {
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
     std::optional<platform::ValueDict> stored() {
-        auto root = host::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
+        auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
         if (!root || !root->isDictionary()) return std::nullopt;
         return *root->asDictionary();
     }

@@ -2,7 +2,7 @@
 // settings file in a private folder, with a listener on the session bus.
 
 #include "Platform/Host/DBusNotifications.h"
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 #include "Platform/Sim/VirtualMainLoop.h"
 
 #include "support/BuiltBundle.h"
@@ -87,7 +87,7 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
     EXPECT_EQ(pierwick("get hoverDelay").out, "0.5\n");
     std::string bytes = slurp(settingsFile());
     EXPECT_EQ(bytes.substr(0, 8), "bplist00");
-    auto root = host::PropertyList::decode(bytes);
+    auto root = platform::PropertyList::decode(bytes);
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->find("hoverDelay")->isReal());
     if (fs::exists("/usr/bin/plistutil")) {

@@ -3,7 +3,7 @@
 // granted folders (temporary ones), and menu-bar management made over it.
 
 #include "Pierwick/menubar/MenuBarServices.h"
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 #include "Platform/Sim/SimFileAccess.h"
 #include "support/SimPlatform.h"
 
@@ -75,7 +75,7 @@ struct MenuBarScene {
         storeTracked(root);
     }
     void storeTracked(const platform::ValueArray& root) {
-        auto bytes = host::PropertyList::encodeBinary(platform::Value(root));
+        auto bytes = platform::PropertyList::encodeBinary(platform::Value(root));
         sim.containerPreferences.store(folder(Container::controlCenter), "group.com.apple.controlcenter",
                                        "trackedApplications", platform::Bytes(bytes.begin(), bytes.end()));
     }
@@ -84,7 +84,7 @@ struct MenuBarScene {
                                                 "trackedApplications");
         auto* d = v ? v->asData() : nullptr;
         if (!d) return {};
-        auto root = host::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(d->data()), d->size()));
+        auto root = platform::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(d->data()), d->size()));
         return root && root->asArray() ? *root->asArray() : platform::ValueArray{};
     }
     // The stored switch of an application (first entry), or empty.

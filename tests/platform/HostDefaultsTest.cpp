@@ -1,5 +1,5 @@
 #include "Platform/Host/HostDefaults.h"
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST(HostDefaults, WriterKilledMidWriteLeavesAReadableFile) {
         ::waitpid(pid, nullptr, 0);
         host::HostDefaults reader(dir.path);
         EXPECT_EQ(reader.value(kDomain, "keep"), Value("me")) << "round " << round;
-        auto root = host::PropertyList::decode(readAll(reader.pathFor(kDomain)));
+        auto root = platform::PropertyList::decode(readAll(reader.pathFor(kDomain)));
         EXPECT_TRUE(root && root->isDictionary());
     }
 }

@@ -1,4 +1,4 @@
-#include "Platform/Host/PropertyList.h"
+#include "Platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ using namespace pierwick;
 using platform::Value;
 using platform::ValueArray;
 using platform::ValueDict;
-namespace PL = host::PropertyList;
+namespace PL = platform::PropertyList;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <limits>
 
-namespace pierwick::host::PropertyList {
+namespace pierwick::platform::PropertyList {
 
 using platform::Bytes;
 using platform::Date;
@@ -602,4 +602,4 @@ std::string encodeXml(const Value& value) {
     return out;
 }
 
-} // namespace pierwick::host::PropertyList
+} // namespace pierwick::platform::PropertyList

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace pierwick::host::PropertyList {
+namespace pierwick::platform::PropertyList {
 
 // Reads either form; empty when the bytes are no well-formed property list.
 std::optional<platform::Value> decode(std::string_view bytes);
 std::string encodeBinary(const platform::Value& value);
 std::string encodeXml(const platform::Value& value);
 
-} // namespace pierwick::host::PropertyList
+} // namespace pierwick::platform::PropertyList

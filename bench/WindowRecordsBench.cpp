@@ -2,7 +2,7 @@
 // Accessibility scan, then the merge with the screen-capture list. Prints the time per record.
 
 #include "Pierwick/core/Services.h"
-#include "Pierwick/core/WindowInfo.h"
+#include "Pierwick/access/WindowInfo.h"
 #include "support/SimPlatform.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 
 #include "Observable.h"
 #include "UserDefaults.h"
-#include "Pierwick/dock/DockAction.h"
+#include "Pierwick/core/DockAction.h"
 
 #include <map>
 #include <string>

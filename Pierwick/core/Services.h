@@ -1,34 +1,30 @@
 #pragma once
 // The long-lived shared services of one run. The composition root owns the one Services object;
-// T::shared() returns T of the current one. Services are made on first use and kept until it ends.
+// T::shared() returns T of the current one.
+//
+// Core owns the settings store. Every other service belongs to its own folder: that folder's assembly
+// function provides a factory for it, keyed by the service's type, and the service is made on first
+// use. Services are released in reverse order of making, so a service may use any made before it.
 
 #include "Platform/Platform.h"
-#include "UpdateFramework.h"
-#include "UserDefaults.h"
+#include "Pierwick/core/UserDefaults.h"
 
+#include <cassert>
+#include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 namespace pierwick {
 
 class Preferences;
-class Accent;
-class ScreenRecordingPermission;
-class CalendarPermission;
-class CalendarService;
-class ShareableContentCache;
-class WindowThumbnailer;
-class HotkeyCenter;
-class AccessibilityMonitor;
-class AppIcon;
-class AppController;
-class Updater;
-class WindowAnimator;
-struct MenuBarServices;
-class SnapShortcuts;
-class SystemTiling;
 
 class Services {
 public:
+    template <class T>
+    using Factory = std::function<std::unique_ptr<T>()>;
+
     explicit Services(platform::Platform& platform);
     ~Services();
     Services(const Services&) = delete;
@@ -41,50 +37,52 @@ public:
     platform::Platform& platform() { return platform_; }
     UserDefaults& appDefaults() { return appDefaults_; }
     Preferences& preferences();
-    Accent& accent();
-    ScreenRecordingPermission& screenRecordingPermission();
-    CalendarPermission& calendarPermission();
-    CalendarService& calendarService();
-    ShareableContentCache& shareableContentCache();
-    WindowThumbnailer& windowThumbnailer();
-    HotkeyCenter& hotkeyCenter();
-    AccessibilityMonitor& accessibilityMonitor();
-    AppIcon& appIcon();
-    // The feature controller, made by the composition root (it needs the features) and kept here.
-    AppController& appController();
-    void setAppController(std::unique_ptr<AppController> controller);
-    Updater& updater();
-    WindowAnimator& windowAnimator();
-    SnapShortcuts& snapShortcuts();
-    SystemTiling& systemTiling();
-    // How the update service makes its framework; set by the app before the first updater() call.
-    // Without one the update service is unconfigured.
-    void setUpdateFramework(UpdateFramework::Factory factory) { updateFramework_ = std::move(factory); }
-    // Menu-bar management of this run, owned by the composition root; null where there is none.
-    MenuBarServices* menuBar() const { return menuBar_; }
-    void setMenuBar(MenuBarServices* menuBar) { menuBar_ = menuBar; }
+
+    // Offers T to this run, made by `make` on first use. A later offer of the same type replaces an
+    // earlier one that was not made yet.
+    template <class T>
+    void provide(Factory<T> make) {
+        factories_[typeid(T)] = [make = std::move(make)]() -> Held {
+            std::unique_ptr<T> made = make();
+            return Held(made.release(), [](void* p) { delete static_cast<T*>(p); });
+        };
+    }
+    // Keeps an instance made elsewhere as this run's T.
+    template <class T>
+    void adopt(std::unique_ptr<T> instance) {
+        provide<T>([held = std::make_shared<std::unique_ptr<T>>(std::move(instance))] { return std::move(*held); });
+        get<T>();
+    }
+    // Makes `instance`, owned elsewhere, this run's T until another is lent (null: none).
+    template <class T>
+    void lend(T* instance) {
+        factories_.erase(typeid(T));
+        if (instance) made_[typeid(T)] = instance;
+        else made_.erase(typeid(T));
+    }
+    // This run's T, made now if it was not yet; T must have been provided.
+    template <class T>
+    T& get() {
+        T* found = find<T>();
+        assert(found && "the service was not provided");
+        return *found;
+    }
+    // This run's T, or null where nothing provides one.
+    template <class T>
+    T* find() {
+        return static_cast<T*>(instance(typeid(T)));
+    }
 
 private:
+    using Held = std::unique_ptr<void, void (*)(void*)>;
+    void* instance(std::type_index type);
+
     platform::Platform& platform_;
     UserDefaults appDefaults_;
     std::unique_ptr<Preferences> preferences_;
-    std::unique_ptr<Accent> accent_;
-    std::unique_ptr<ScreenRecordingPermission> screenRecordingPermission_;
-    std::unique_ptr<CalendarPermission> calendarPermission_;
-    std::unique_ptr<CalendarService> calendarService_;
-    std::unique_ptr<ShareableContentCache> shareableContentCache_;
-    std::unique_ptr<WindowThumbnailer> windowThumbnailer_;
-    std::unique_ptr<HotkeyCenter> hotkeyCenter_;
-    std::unique_ptr<AccessibilityMonitor> accessibilityMonitor_;
-    std::unique_ptr<AppIcon> appIcon_;
-    std::unique_ptr<AppController> appController_;
-    UpdateFramework::Factory updateFramework_;
-    MenuBarServices* menuBar_ = nullptr;
-    std::unique_ptr<Updater> updater_;
-    std::unique_ptr<platform::SerialQueue> windowAnimationQueue_;
-    std::unique_ptr<WindowAnimator> windowAnimator_;
-    std::unique_ptr<SnapShortcuts> snapShortcuts_;
-    std::unique_ptr<SystemTiling> systemTiling_;
+    std::unordered_map<std::type_index, std::function<Held()>> factories_;
+    std::unordered_map<std::type_index, void*> made_;
+    std::vector<Held> inOrderMade_;
 };
 
 } // namespace pierwick

@@ -2,9 +2,9 @@
 
 #include "Preferences.h"
 #include "ValueText.h"
-#include "Pierwick/dock/DockAction.h"
-#include "Pierwick/settings/AccentChoice.h"
-#include "Pierwick/settings/AppIconOption.h"
+#include "Pierwick/core/DockAction.h"
+#include "Pierwick/core/AccentChoice.h"
+#include "Pierwick/core/AppIconOption.h"
 
 #include <cctype>
 #include <cmath>

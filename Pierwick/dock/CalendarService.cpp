@@ -12,7 +12,7 @@ namespace pierwick {
 CalendarService::CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop)
     : calendar_(calendar), mainLoop_(mainLoop) {}
 
-CalendarService& CalendarService::shared() { return Services::current().calendarService(); }
+CalendarService& CalendarService::shared() { return Services::current().get<CalendarService>(); }
 
 void CalendarService::requestAccess(std::function<void(bool granted)> done) {
     calendar_.requestFullAccessToEvents(std::move(done));

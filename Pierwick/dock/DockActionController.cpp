@@ -1,6 +1,6 @@
 #include "DockActionController.h"
 
-#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/access/AXUIElement.h"
 
 #include <cmath>
 

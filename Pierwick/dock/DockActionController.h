@@ -12,7 +12,7 @@
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/dock/DockAction.h"
+#include "Pierwick/core/DockAction.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/MainLoop.h"

@@ -1,6 +1,6 @@
 #include "DockObserver.h"
 
-#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/access/AXUIElement.h"
 
 #include "Platform/DockControl.h"
 

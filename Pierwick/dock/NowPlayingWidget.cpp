@@ -1,6 +1,6 @@
 #include "NowPlayingWidget.h"
 
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QHBoxLayout>
 #include <QImage>

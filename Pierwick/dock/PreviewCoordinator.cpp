@@ -3,7 +3,7 @@
 #include "CalendarService.h"
 #include "NowPlayingService.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 
 namespace pierwick {
 

@@ -13,8 +13,8 @@
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ShareableContentCache.h"
-#include "Pierwick/core/WindowThumbnailer.h"
+#include "Pierwick/access/ShareableContentCache.h"
+#include "Pierwick/access/WindowThumbnailer.h"
 
 #include "Platform/Platform.h"
 

@@ -10,7 +10,7 @@
 #include "PreviewWidget.h"
 
 #include "Pierwick/core/Observable.h"
-#include "Pierwick/core/WindowInfo.h"
+#include "Pierwick/access/WindowInfo.h"
 
 #include "Platform/Picture.h"
 

@@ -2,7 +2,7 @@
 
 #include "PreviewPlacement.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>

@@ -8,7 +8,7 @@
 #include "PreviewCoordinator.h"
 #include "PreviewView.h"
 
-#include "Pierwick/settings/AppAccentTint.h"
+#include "Pierwick/ui/AppAccentTint.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 
 #include "NowPlayingService.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 
 #include <algorithm>
 #include <set>

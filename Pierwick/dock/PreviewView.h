@@ -8,7 +8,7 @@
 
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/settings/Accent.h"
+#include "Pierwick/ui/Accent.h"
 
 #include "Platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "TileButton.h"
 
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QPainter>
 

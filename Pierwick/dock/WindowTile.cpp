@@ -2,7 +2,7 @@
 
 #include "TileButton.h"
 
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -7,7 +7,7 @@
 #include "PreviewModel.h"
 #include "WindowTileActions.h"
 
-#include "Pierwick/settings/Accent.h"
+#include "Pierwick/ui/Accent.h"
 
 #include "Platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "WindowTileActions.h"
 
-#include "Pierwick/core/WindowFocus.h"
+#include "Pierwick/access/WindowFocus.h"
 
 #include <cmath>
 

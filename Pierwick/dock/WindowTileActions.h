@@ -4,7 +4,7 @@
 // and of its buttons. Every action ends in `done` (the preview then hides), whatever the
 // Accessibility calls answered.
 
-#include "Pierwick/core/WindowInfo.h"
+#include "Pierwick/access/WindowInfo.h"
 
 #include "Platform/Platform.h"
 

@@ -1,4 +1,5 @@
 list(APPEND PIERWICK_BASE_SOURCES
+  dock/DockServices.cpp
   dock/MusicPlayer.cpp
   dock/ScriptRunner.cpp
   dock/NowPlayingService.cpp
@@ -20,6 +21,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   dock/WindowTileActions.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
+  dock/DockFeatures.cpp
   dock/TileButton.cpp
   dock/WindowTile.cpp
   dock/PreviewView.cpp

@@ -1,6 +1,6 @@
 #include "MenuBarHider.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 
 namespace pierwick {
 

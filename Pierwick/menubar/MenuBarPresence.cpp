@@ -1,6 +1,6 @@
 #include "MenuBarPresence.h"
 
-#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/access/AXUIElement.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "FeedbackView.h"
 
-#include "Pierwick/settings/Caption.h"
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QButtonGroup>
 #include <QEvent>

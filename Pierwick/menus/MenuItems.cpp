@@ -1,8 +1,8 @@
 #include "MenuItems.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/Updater.h"
+#include "Pierwick/updates/Updater.h"
 
 namespace pierwick {
 

@@ -1,10 +1,10 @@
 #include "OnboardingGuide.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
-#include "Pierwick/core/Updater.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/updates/Updater.h"
 
 namespace pierwick {
 

@@ -1,6 +1,6 @@
 #include "OnboardingView.h"
 
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #include "OnboardingWindowController.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/core/Updater.h"
-#include "Pierwick/settings/Accent.h"
-#include "Pierwick/settings/AppAccentTint.h"
+#include "Pierwick/updates/Updater.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/AppAccentTint.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,9 +16,9 @@ namespace pierwick {
 OnboardingWindowController::Context OnboardingWindowController::sharedContext() {
     Services& s = Services::current();
     platform::Platform& p = s.platform();
-    return {{s.preferences(), s.accessibilityMonitor(), ScreenRecordingPermission::shared(), s.updater(), p.workspace,
+    return {{s.preferences(), s.get<AccessibilityMonitor>(), ScreenRecordingPermission::shared(), s.get<Updater>(), p.workspace,
              p.processes},
-            s.accent(),
+            s.get<Accent>(),
             p.mainLoop};
 }
 

@@ -1,7 +1,7 @@
 #include "StatusMenu.h"
 
-#include "Pierwick/core/UpdateText.h"
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/updates/UpdateText.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QKeySequence>
 

@@ -2,7 +2,7 @@
 // The row of accent swatches: System, a divider, then the eight colours. A click assigns the
 // swatch's choice (also when it is already chosen, which stores it again).
 
-#include "Accent.h"
+#include "Pierwick/ui/Accent.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "AppIcon.h"
 
-#include "AppIconChoice.h"
+#include "Pierwick/core/AppIconChoice.h"
 #include "Pierwick/core/Services.h"
 
 #include <array>
@@ -39,7 +39,7 @@ AppIcon::~AppIcon() {
     if (activationObserver_) c_.workspace.removeObserver(*activationObserver_);
 }
 
-AppIcon& AppIcon::shared() { return Services::current().appIcon(); }
+AppIcon& AppIcon::shared() { return Services::current().get<AppIcon>(); }
 
 AppIcon::Variant AppIcon::variantFor(const std::optional<std::string>& theme, bool fallbackDark) {
     const std::string t = theme.value_or("RegularAutomatic");

@@ -2,7 +2,7 @@
 // The application icon: applying the stored choice, the picture variant for the icon theme and
 // appearance, the picture files in the bundle's AppIcons folder, and following appearance changes.
 
-#include "AppIconOption.h"
+#include "Pierwick/core/AppIconOption.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "AppIconPicker.h"
 
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,11 @@
 #include "DockSettings.h"
 
-#include "Caption.h"
+#include "Pierwick/ui/Caption.h"
 #include "ValueFormatters.h"
-#include "ValueSlider.h"
+#include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/Services.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 
 namespace pierwick {
 
@@ -22,7 +23,7 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
     auto& platform = services.platform();
     auto& prefs = services.preferences();
     model_ = std::make_unique<DockSettingsModel>(DockSettingsModel::Context{
-        prefs, services.accessibilityMonitor(), services.screenRecordingPermission(), services.calendarPermission(),
+        prefs, services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(), services.get<CalendarPermission>(),
         platform.processes});
     auto& m = *model_;
     auto& loop = platform.mainLoop;

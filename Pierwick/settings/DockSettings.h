@@ -3,7 +3,7 @@
 // the music-volume scroll, each bound to its setting, with the permission each still lacks.
 
 #include "DockSettingsModel.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QComboBox>
 

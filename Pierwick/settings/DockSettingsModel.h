@@ -2,9 +2,9 @@
 // The Dock page without its pixels: the action titles, the captions chosen by the permissions and
 // switches, which controls are enabled, and the watches while the page is shown.
 
-#include "Pierwick/core/CalendarPermission.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
-#include "Pierwick/dock/DockAction.h"
+#include "Pierwick/access/CalendarPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/DockAction.h"
 
 #include "Platform/Processes.h"
 

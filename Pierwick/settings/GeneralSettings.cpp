@@ -2,13 +2,16 @@
 
 #include "AccentPicker.h"
 #include "AppIconPicker.h"
-#include "Caption.h"
+#include "Pierwick/ui/Caption.h"
 #include "PermissionsSection.h"
-#include "SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
-#include "Pierwick/core/AutomaticUpdatesToggle.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/updates/AutomaticUpdatesToggle.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/updates/Updater.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/settings/AppIcon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -122,18 +125,18 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
 
     // 2. The application icon.
     auto* icon = addSection(QStringLiteral("App Icon"));
-    icon->addRow(new AppIconPicker(services.appDefaults(), services.appIcon()));
+    icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
     icon->setFooter(QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
 
     // 3. The accent colour.
     auto* accent = addSection(QStringLiteral("Accent Color"));
-    accent->addRow(new AccentPicker(services.accent()));
+    accent->addRow(new AccentPicker(services.get<Accent>()));
     accent->setFooter(QStringLiteral("System follows your Mac's accent color."));
 
     // 4. The permissions.
     auto* permissions = new PermissionsSection(
-        PermissionsModel::Context{services.accessibilityMonitor(), services.screenRecordingPermission(),
-                                  services.calendarPermission(), platform.calendar, platform.workspace,
+        PermissionsModel::Context{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
+                                  services.get<CalendarPermission>(), platform.calendar, platform.workspace,
                                   platform.pasteboard, loop, platform.processes},
         loop);
     addSection(permissions);
@@ -183,7 +186,7 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     }));
 
     // 6. Automatic update checks.
-    addSection()->addRow(new AutomaticUpdatesToggle(services.updater()));
+    addSection()->addRow(new AutomaticUpdatesToggle(services.get<Updater>()));
 
     onAppear = [&m] { m.pageAppeared(); };
     onDisappear = [&m] { m.pageDisappeared(); };

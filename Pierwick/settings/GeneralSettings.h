@@ -3,7 +3,7 @@
 // permissions, the start options and automatic update checks.
 
 #include "GeneralSettingsModel.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QAbstractButton>
 

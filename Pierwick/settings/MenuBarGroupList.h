@@ -5,7 +5,7 @@
 // itself whenever something it read changes.
 
 #include "MenuBarSettingsModel.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <memory>
 

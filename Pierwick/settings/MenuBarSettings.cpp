@@ -1,8 +1,8 @@
 #include "MenuBarSettings.h"
 
-#include "Caption.h"
+#include "Pierwick/ui/Caption.h"
 #include "MenuBarGroupList.h"
-#include "ValueSlider.h"
+#include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/Services.h"
 

@@ -4,7 +4,7 @@
 // the folder access and the hider switch change.
 
 #include "MenuBarSettingsModel.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <memory>
 #include <vector>

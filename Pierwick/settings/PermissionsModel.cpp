@@ -1,6 +1,6 @@
 #include "PermissionsModel.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/menus/OnboardingGuide.h"
 
 namespace pierwick {

@@ -3,10 +3,10 @@
 // one action that moves it on, the watches while the section is shown, and the copy button of the
 // Accessibility reset command with its two-second "Copied".
 
-#include "Pierwick/core/CalendarPermission.h"
+#include "Pierwick/access/CalendarPermission.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 
 #include "Platform/Calendar.h"
 #include "Platform/MainLoop.h"

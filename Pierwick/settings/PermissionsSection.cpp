@@ -1,7 +1,7 @@
 #include "PermissionsSection.h"
 
-#include "Caption.h"
-#include "SystemSymbol.h"
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
 #include <QFontDatabase>

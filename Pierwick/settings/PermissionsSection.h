@@ -4,7 +4,7 @@
 // moves it on. The permission models are watched while the section is shown.
 
 #include "PermissionsModel.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QToolButton>
 

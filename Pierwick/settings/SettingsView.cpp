@@ -3,14 +3,12 @@
 #include "DockSettings.h"
 #include "GeneralSettings.h"
 #include "MenuBarSettings.h"
-#include "SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 #include "WindowSettings.h"
 
-#include "Pierwick/core/AppController.h"
-#include "Pierwick/core/PierwickApp.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/menus/AISettingsView.h"
-#include "Pierwick/menus/AboutView.h"
+#include "Pierwick/settings/AISettingsView.h"
+#include "Pierwick/settings/AboutView.h"
 
 #include <QDir>
 
@@ -22,7 +20,7 @@
 
 namespace pierwick {
 
-SettingsView::SettingsView(QWidget* parent)
+SettingsView::SettingsView(Actions actions, QWidget* parent)
     : QWidget(parent), buttons_(new QButtonGroup(this)), pages_(new QStackedWidget(this)) {
     setFixedSize(kWidth, kHeight);
 
@@ -50,7 +48,7 @@ SettingsView::SettingsView(QWidget* parent)
     pages_->addWidget(new GeneralSettings(services, pages_));
     pages_->addWidget(new DockSettings(services, pages_));
     pages_->addWidget(new WindowSettings(services, pages_));
-    if (MenuBarServices* menuBar = services.menuBar()) pages_->addWidget(new MenuBarSettings(services, *menuBar, pages_));
+    if (auto* menuBar = services.find<MenuBarServices>()) pages_->addWidget(new MenuBarSettings(services, *menuBar, pages_));
     else pages_->addWidget(new QWidget(pages_));
     pages_->addWidget(new AISettingsView(
         services,
@@ -63,11 +61,8 @@ SettingsView::SettingsView(QWidget* parent)
                                   services.platform().bundle},
         pages_));
     pages_->addWidget(new AboutView(
-        services, [] { AppController::shared().showOnboarding(); },
-        [] {
-            if (auto* app = PierwickApp::current()) app->openWindow("feedback");
-        },
-        pages_));
+        services, [show = actions.showGuide] { if (show) show(); },
+        [open = actions.openFeedback] { if (open) open(); }, pages_));
     row->addStretch();
     bar->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"

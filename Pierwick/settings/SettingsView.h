@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace pierwick {
 
@@ -28,7 +29,13 @@ public:
                                                   {"AI", "sparkles"},
                                                   {"About", "info.circle"}}};
 
-    explicit SettingsView(QWidget* parent = nullptr);
+    // What the About page's buttons ask of the app.
+    struct Actions {
+        std::function<void()> showGuide;
+        std::function<void()> openFeedback;
+    };
+
+    explicit SettingsView(Actions actions = {}, QWidget* parent = nullptr);
 
     int currentIndex() const { return pages_->currentIndex(); }
     void setCurrentIndex(int index);

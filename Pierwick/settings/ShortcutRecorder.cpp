@@ -1,7 +1,7 @@
 #include "ShortcutRecorder.h"
 
-#include "Accent.h"
-#include "SettingsForm.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/SettingsForm.h"
 #include "ShortcutRecorderKeys.h"
 
 #include <QApplication>

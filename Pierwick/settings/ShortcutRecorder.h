@@ -5,7 +5,7 @@
 // another control taking the focus disarms it without a change. While armed it takes every key
 // press and modifier change of the application, so menu shortcuts do not fire.
 
-#include "Pierwick/core/Hotkey.h"
+#include "Pierwick/access/Hotkey.h"
 
 #include "Platform/KeyboardLayout.h"
 #include "Platform/Sound.h"

@@ -1,12 +1,15 @@
 #include "WindowSettings.h"
 
-#include "Caption.h"
+#include "Pierwick/ui/Caption.h"
 #include "ShortcutRecorder.h"
 #include "ValueFormatters.h"
-#include "ValueSlider.h"
+#include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/Services.h"
-#include "Pierwick/settings/Accent.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/windows/SystemTiling.h"
+#include "Pierwick/windows/SnapShortcuts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -46,7 +49,7 @@ WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPa
     auto& platform = services.platform();
     auto& prefs = services.preferences();
     model_ = std::make_unique<WindowSettingsModel>(WindowSettingsModel::Context{
-        prefs, services.accessibilityMonitor(), services.systemTiling(), services.snapShortcuts(),
+        prefs, services.get<AccessibilityMonitor>(), services.get<SystemTiling>(), services.get<SnapShortcuts>(),
         platform.keyboardLayout, platform.processes});
     auto& m = *model_;
     const QColor secondary = Caption::secondary(palette());
@@ -112,7 +115,7 @@ WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPa
     auto* maximizeLine = new QHBoxLayout(maximize);
     maximizeLine->setContentsMargins(0, 0, 0, 0);
     maximizeLine->setSpacing(8);
-    auto* recorder = new ShortcutRecorder(platform.keyboardLayout, platform.sound, services.accent());
+    auto* recorder = new ShortcutRecorder(platform.keyboardLayout, platform.sound, services.get<Accent>());
     recorder->setObjectName(QStringLiteral("maximizeRecorder"));
     recorder->setFixedSize(120, 24);
     recorder->onCommit = [&m](Hotkey::Combination c) { m.setMaximizeShortcut(c); };

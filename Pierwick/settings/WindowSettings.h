@@ -3,7 +3,7 @@
 // does the same; the keyboard shortcuts with the arrow keys' modifiers and the Maximize recorder;
 // moving and resizing with held modifier keys. Disabled as a whole without Accessibility.
 
-#include "SettingsForm.h"
+#include "Pierwick/ui/SettingsForm.h"
 #include "WindowSettingsModel.h"
 
 #include <QAbstractButton>

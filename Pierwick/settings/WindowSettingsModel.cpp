@@ -1,6 +1,6 @@
 #include "WindowSettingsModel.h"
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/menus/OnboardingGuide.h"
 #include "Pierwick/windows/SnapShortcuts.h"

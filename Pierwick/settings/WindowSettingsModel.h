@@ -3,7 +3,7 @@
 // system's own tiling, the captions chosen by the modifier sets, the Maximize shortcut with its
 // reset, the hot keys another application holds, and the tiling watch while the page is shown.
 
-#include "Pierwick/core/Hotkey.h"
+#include "Pierwick/access/Hotkey.h"
 #include "Pierwick/core/ModifierKeys.h"
 
 #include "Platform/KeyboardLayout.h"

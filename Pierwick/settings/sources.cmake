@@ -1,31 +1,21 @@
+# The pages' rules without Qt: the app icon, the page models, the AI-tool link installer and the
+# About page's texts.
 list(APPEND PIERWICK_BASE_SOURCES
-  settings/AccentChoice.cpp
-  settings/AppIconOption.cpp
-  settings/AppIconChoice.cpp
-  settings/Accent.cpp
+  settings/SettingsServices.cpp
   settings/AppIcon.cpp
-)
-list(APPEND PIERWICK_APP_SOURCES
-  settings/AppAccentTint.cpp
-)
-# The settings window's frame, its shared row controls and the system symbols.
-list(APPEND PIERWICK_APP_SOURCES
-  settings/SettingsView.cpp
-  settings/ValueSlider.cpp
-  settings/Caption.cpp
-  settings/ValueFormatters.cpp
-  settings/SystemSymbol.cpp
-)
-# The pages' rules without Qt.
-list(APPEND PIERWICK_BASE_SOURCES
   settings/GeneralSettingsModel.cpp
   settings/DockSettingsModel.cpp
   settings/PermissionsModel.cpp
   settings/WindowSettingsModel.cpp
   settings/MenuBarSettingsModel.cpp
+  settings/SkillHost.cpp
+  settings/AgentConnections.cpp
+  settings/AboutPage.cpp
 )
+# The settings window and its pages.
 list(APPEND PIERWICK_APP_SOURCES
-  settings/SettingsForm.cpp
+  settings/SettingsView.cpp
+  settings/ValueFormatters.cpp
   settings/AccentPicker.cpp
   settings/AppIconPicker.cpp
   settings/PermissionsSection.cpp
@@ -36,4 +26,6 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/WindowSettings.cpp
   settings/MenuBarGroupList.cpp
   settings/MenuBarSettings.cpp
+  settings/AISettingsView.cpp
+  settings/AboutView.cpp
 )

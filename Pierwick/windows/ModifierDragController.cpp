@@ -1,6 +1,6 @@
 #include "ModifierDragController.h"
 
-#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
 

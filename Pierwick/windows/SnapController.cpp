@@ -1,7 +1,7 @@
 #include "SnapController.h"
 
-#include "Pierwick/core/AXUIElement.h"
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/AXUIElement.h"
+#include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/Preferences.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "SnapOverlayPanel.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include "SnapOverlay.h"
 
-#include "Pierwick/settings/Accent.h"
+#include "Pierwick/ui/Accent.h"
 
 #include "Platform/Screens.h"
 

@@ -1,7 +1,7 @@
 #include "SnapShortcuts.h"
 
-#include "Pierwick/core/AXUIElement.h"
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/AXUIElement.h"
+#include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
@@ -26,7 +26,7 @@ SnapShortcuts::SnapShortcuts(Context context) : c_(context) {}
 
 SnapShortcuts::~SnapShortcuts() { unregisterAll(); }
 
-SnapShortcuts& SnapShortcuts::shared() { return Services::current().snapShortcuts(); }
+SnapShortcuts& SnapShortcuts::shared() { return Services::current().get<SnapShortcuts>(); }
 
 void SnapShortcuts::unregisterAll() {
     for (auto& hotkey : hotkeys_) hotkey->unregister();

@@ -6,7 +6,7 @@
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/Hotkey.h"
+#include "Pierwick/access/Hotkey.h"
 #include "Pierwick/core/Observable.h"
 
 #include "Platform/Platform.h"

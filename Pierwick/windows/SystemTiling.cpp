@@ -14,7 +14,7 @@ SystemTiling::~SystemTiling() {
     if (timer_) c_.loop.cancel(*timer_);
 }
 
-SystemTiling& SystemTiling::shared() { return Services::current().systemTiling(); }
+SystemTiling& SystemTiling::shared() { return Services::current().get<SystemTiling>(); }
 
 bool SystemTiling::readSwitch(const std::string& key) {
     // The system's settings may have changed the domain since the last read.

@@ -1,10 +1,11 @@
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/AXUIElement.h"
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/AXUIElement.h"
+#include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/Services.h"
 
 #include <functional>
+#include <utility>
 
 namespace pierwick {
 
@@ -106,7 +107,7 @@ WindowAnimator::~WindowAnimator() {
     for (auto& [number, animation] : registry) animation->finish(false);
 }
 
-WindowAnimator& WindowAnimator::shared() { return Services::current().windowAnimator(); }
+WindowAnimator& WindowAnimator::shared() { return Services::current().get<WindowAnimator>(); }
 
 void WindowAnimator::animate(const Element& window, const TopLeftRect& from, const TopLeftRect& to, double duration) {
     std::uint32_t number = 0;

@@ -1,4 +1,5 @@
 list(APPEND PIERWICK_BASE_SOURCES
+  windows/WindowServices.cpp
   windows/SnapZone.cpp
   windows/WindowAnimator.cpp
   windows/SnapShortcuts.cpp
@@ -8,5 +9,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   windows/ModifierDragController.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
+  windows/WindowFeatures.cpp
   windows/SnapOverlayPanel.cpp
 )

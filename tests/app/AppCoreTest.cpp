@@ -2,13 +2,15 @@
 // decisions and the launch sequence.
 
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
-#include "Pierwick/core/AppController.h"
-#include "Pierwick/core/AppDelegate.h"
+#include "Pierwick/app/AppController.h"
+#include "Pierwick/app/AppDelegate.h"
 #include "Pierwick/core/LoginItem.h"
-#include "Pierwick/core/MenuBarExtra.h"
+#include "Pierwick/app/MenuBarExtra.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ struct FakeActions : ControlledFeatures::DockActions {
 
 struct Fixture : ::testing::Test {
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
     Log log;
     std::shared_ptr<FakeObserver> observer = std::make_shared<FakeObserver>(log);
     std::shared_ptr<FakeDrag> drag = std::make_shared<FakeDrag>();
@@ -62,11 +64,11 @@ struct Fixture : ::testing::Test {
         f.dockObserver = observer;
         f.modifierDrag = drag;
         f.dockActions = actions;
-        services.setAppController(std::make_unique<AppController>(
-            AppController::Context{sim.platform, services.preferences(), services.accessibilityMonitor(),
-                                   services.accent(), services.appIcon()},
+        services.adopt(std::make_unique<AppController>(
+            AppController::Context{sim.platform, services.preferences(), services.get<AccessibilityMonitor>(),
+                                   services.get<Accent>(), services.get<AppIcon>()},
             std::move(f)));
-        return services.appController();
+        return services.get<AppController>();
     }
     platform::ValueDict snapshot() {
         return *services.appDefaults().dictionaryForKey(AppController::kSnapshotKey);
@@ -98,7 +100,7 @@ TEST_F(Fixture, SnapshotHasExactlyTheKeysAndFollowsThePermission) {
     };
     for (Row row : {Row{false, false, false}, Row{true, true, true}}) {
         sim.accessibilityTrust.setTrusted(row.trusted);
-        services.accessibilityMonitor().refresh();
+        services.get<AccessibilityMonitor>().refresh();
         sim.loop.runPending();
         EXPECT_EQ(*snapshot().at("accessibility").asBool(), row.trusted);
         EXPECT_EQ(controller.eventTap().isTapping(), row.tapping);

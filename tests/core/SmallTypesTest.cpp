@@ -2,9 +2,9 @@
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/UserDefaults.h"
 #include "Pierwick/core/ValueText.h"
-#include "Pierwick/dock/DockAction.h"
-#include "Pierwick/settings/Accent.h"
-#include "Pierwick/settings/AppIconChoice.h"
+#include "Pierwick/core/DockAction.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/core/AppIconChoice.h"
 #include "Platform/Sim/MemoryDefaults.h"
 
 #include <gtest/gtest.h>

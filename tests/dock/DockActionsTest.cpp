@@ -1,7 +1,8 @@
 #include "DockScene.h"
+#include "support/TestServices.h"
 #include "PlayersScene.h"
 
-#include "Pierwick/core/AppController.h"
+#include "Pierwick/app/AppController.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/dock/DockActionController.h"
@@ -10,6 +11,8 @@
 
 #include "Platform/Sim/SimHttp.h"
 #include "Platform/Sim/SimMusicPlayers.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/settings/AppIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,7 @@ struct NoPictures final : platform::PictureDecoder {
 // The running app's wiring on the simulated desktop: the feature controller with the Dock
 // observer, the Dock actions on its event tap and the now-playing service, Dock actions on.
 struct ActionsScene : DockScene {
-    Services services{p.platform};
+    test::TestServices services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
     sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
@@ -55,11 +58,11 @@ struct ActionsScene : DockScene {
         f.dockObserver = observer;
         f.dockActions = actions;
         f.nowPlaying = nowPlaying;
-        services.setAppController(std::make_unique<AppController>(
-            AppController::Context{p.platform, prefs, services.accessibilityMonitor(), services.accent(),
-                                   services.appIcon()},
+        services.adopt(std::make_unique<AppController>(
+            AppController::Context{p.platform, prefs, services.get<AccessibilityMonitor>(), services.get<Accent>(),
+                                   services.get<AppIcon>()},
             std::move(f)));
-        services.appController().start();
+        services.get<AppController>().start();
         p.loop.advance(0);
     }
 

@@ -1,6 +1,7 @@
 #include "DockScene.h"
+#include "support/TestServices.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/dock/PreviewCoordinator.h"
@@ -29,11 +30,11 @@ struct FakePanel final : PreviewCoordinator::Panel {
 };
 
 struct PreviewScene : DockScene {
-    Services services{p.platform};
+    test::TestServices services{p.platform};
     DockObserver observer{{p.desktop.accessibility, p.workspace, p.loop}};
     FakePanel* panel = nullptr;
     PreviewCoordinator coordinator{{p.platform, services.preferences(), services.appDefaults(),
-                                    services.shareableContentCache(), services.windowThumbnailer()},
+                                    services.get<ShareableContentCache>(), services.get<WindowThumbnailer>()},
                                    observer,
                                    [this](PreviewModel&) {
                                        auto made = std::make_unique<FakePanel>(p.desktop.screens);

@@ -1,6 +1,7 @@
 #include "DockScene.h"
+#include "support/TestServices.h"
 
-#include "Pierwick/core/Coordinates.h"
+#include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/dock/CalendarWidget.h"
@@ -91,7 +92,7 @@ TEST(WindowTileActions, WhatATileShows) {
 // A Dock with Mail running: one window "Inbox" with a close button, one minimised "Draft" and one
 // without an Accessibility element; the real panel and view over the simulated desktop.
 struct PanelScene : DockScene {
-    Services services{p.platform};
+    test::TestServices services{p.platform};
     std::size_t mail = addApp("Mail", "com.apple.mail");
     int mailPid = launch("Mail");
     std::uint32_t inbox = addWindow("Inbox", false);
@@ -118,7 +119,7 @@ struct PanelScene : DockScene {
         return p.desktop.windowServer.addWindow(w);
     }
     std::vector<WindowInfo> records() { return WindowInfo::axWindows(p.platform, mailPid); }
-    PreviewView::Context context() { return {p.platform, services.preferences(), services.accent()}; }
+    PreviewView::Context context() { return {p.platform, services.preferences(), services.get<Accent>()}; }
     bool journalHas(const std::string& entry) const {
         const auto& j = p.desktop.accessibility.journal;
         return std::find(j.begin(), j.end(), entry) != j.end();
@@ -131,7 +132,7 @@ const WindowInfo& byTitle(const std::vector<WindowInfo>& list, const std::string
 
 TEST(WindowTile, AClickFocusesTheWindowAndFinishes) {
     PanelScene s;
-    WindowTile tile(s.p.platform, s.services.accent(), nullptr);
+    WindowTile tile(s.p.platform, s.services.get<Accent>(), nullptr);
     tile.onAction = [&] { ++s.finished; };
     const auto list = s.records();
     tile.set(byTitle(list, "Draft"), nullptr, 220);
@@ -163,7 +164,7 @@ TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + c.symbol);
-        WindowTile tile(s.p.platform, s.services.accent(), nullptr);
+        WindowTile tile(s.p.platform, s.services.get<Accent>(), nullptr);
         int done = 0;
         tile.onAction = [&] { ++done; };
         tile.set(byTitle(list, c.title), nullptr, 220);
@@ -185,7 +186,7 @@ TEST(WindowTile, WithoutAnElementNoButtonsAndTheStateShows) {
     elsewhere.id = 77;
     elsewhere.pid = s.mailPid;
     elsewhere.isOnScreen = false;
-    WindowTile tile(s.p.platform, s.services.accent(), nullptr);
+    WindowTile tile(s.p.platform, s.services.get<Accent>(), nullptr);
     tile.set(elsewhere, nullptr, 140);
     tile.setHovered(true);
     EXPECT_EQ(tile.button("xmark"), nullptr);
@@ -319,7 +320,7 @@ TEST(PreviewPanel, RestingOnAnIconShowsTheRealPanelAndATileClickBringsTheWindowF
     DockObserver observer{{s.p.desktop.accessibility, s.p.workspace, s.p.loop}};
     PreviewPanel* panel = nullptr;
     PreviewCoordinator coordinator{{s.p.platform, s.services.preferences(), s.services.appDefaults(),
-                                    s.services.shareableContentCache(), s.services.windowThumbnailer()},
+                                    s.services.get<ShareableContentCache>(), s.services.get<WindowThumbnailer>()},
                                    observer, [&](PreviewModel& model) {
                                        auto made = std::make_unique<PreviewPanel>(model, s.context());
                                        panel = made.get();

@@ -1,7 +1,7 @@
 // The skill and command links, in a private home folder.
 
-#include "Pierwick/menus/AgentConnections.h"
-#include "Pierwick/menus/AboutPage.h"
+#include "Pierwick/settings/AgentConnections.h"
+#include "Pierwick/settings/AboutPage.h"
 #include "Platform/Sim/SimBundle.h"
 
 #include <gtest/gtest.h>

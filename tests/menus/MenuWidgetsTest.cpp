@@ -5,6 +5,7 @@
 #include "Pierwick/menus/OnboardingWindowController.h"
 #include "Pierwick/menus/StatusMenu.h"
 #include "support/OffscreenApp.h"
+#include "Pierwick/ui/Accent.h"
 
 #include <QKeyEvent>
 
@@ -22,7 +23,7 @@ struct MenuWidgetsTest : ::testing::Test {
     OnboardingWindowController::Context context() {
         return {{f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
                  f.sim.processes},
-                f.services->accent(),
+                f.services->get<Accent>(),
                 f.sim.loop};
     }
     static void pressReturn(QWidget* w) {

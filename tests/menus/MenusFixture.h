@@ -2,11 +2,13 @@
 // The shared models that the menus and the guide read, over the simulated platform, with an update
 // framework stand-in whose findings and check state a test sets.
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/updates/UpdateServices.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/core/Updater.h"
+#include "Pierwick/updates/Updater.h"
 #include "support/SimPlatform.h"
 
 #include <memory>
@@ -38,8 +40,8 @@ struct MenusFixture {
             sim.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
             sim.bundle.info_["SUPublicEDKey"] = "a2V5";
         }
-        services = std::make_unique<Services>(sim.platform);
-        services->setUpdateFramework([this](UpdateFramework::Delegate&) {
+        services = std::make_unique<test::TestServices>(sim.platform);
+        provideUpdateServices(*services, [this](UpdateFramework::Delegate&) {
             auto made = std::make_unique<StandInFramework>();
             framework = made.get();
             return made;
@@ -47,9 +49,9 @@ struct MenusFixture {
     }
 
     Preferences& preferences() { return services->preferences(); }
-    AccessibilityMonitor& accessibility() { return services->accessibilityMonitor(); }
-    Updater& updater() { return services->updater(); }
-    ScreenRecordingPermission& screenRecording() { return services->screenRecordingPermission(); }
+    AccessibilityMonitor& accessibility() { return services->get<AccessibilityMonitor>(); }
+    Updater& updater() { return services->get<Updater>(); }
+    ScreenRecordingPermission& screenRecording() { return services->get<ScreenRecordingPermission>(); }
 
     void setTrusted(bool trusted) {
         sim.accessibilityTrust.setTrusted(trusted);

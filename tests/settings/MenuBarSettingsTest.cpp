@@ -4,7 +4,7 @@
 
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/settings/Caption.h"
+#include "Pierwick/ui/Caption.h"
 #include "Pierwick/settings/MenuBarSettings.h"
 #include "support/OffscreenApp.h"
 

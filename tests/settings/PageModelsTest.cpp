@@ -1,9 +1,10 @@
 // The rules of the General and Dock pages and the Permissions section, on virtual time.
 
-#include "Pierwick/core/AccessibilityMonitor.h"
-#include "Pierwick/core/CalendarPermission.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "support/TestServices.h"
+#include "Pierwick/access/CalendarPermission.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/DockSettingsModel.h"
 #include "Pierwick/settings/GeneralSettingsModel.h"
@@ -21,12 +22,12 @@ namespace {
 
 struct PagesFixture : ::testing::Test {
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
     Preferences& prefs = services.preferences();
 
     void setTrusted(bool trusted) {
         sim.accessibilityTrust.setTrusted(trusted);
-        services.accessibilityMonitor().refresh();
+        services.get<AccessibilityMonitor>().refresh();
     }
 };
 
@@ -130,8 +131,8 @@ TEST_F(GeneralPage, ApprovalWaitsAreSeenByTheOneSecondRefreshWhileShown) {
 }
 
 TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
-    DockSettingsModel m({prefs, services.accessibilityMonitor(), services.screenRecordingPermission(),
-                         services.calendarPermission(), sim.processes});
+    DockSettingsModel m({prefs, services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
+                         services.get<CalendarPermission>(), sim.processes});
     using Caption = DockSettingsModel::Caption;
     for (int version : {26, 27}) {
         sim.processes.systemVersion = version;
@@ -147,7 +148,7 @@ TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
     EXPECT_TRUE(m.previewsToggleEnabled());
     EXPECT_EQ(m.previewsCaption().text.rfind("Without Screen Recording", 0), 0u);
     sim.desktop.permissions.screenRecording = true;
-    services.screenRecordingPermission().request();
+    services.get<ScreenRecordingPermission>().request();
     EXPECT_EQ(m.previewsCaption().text.rfind("Includes minimized windows", 0), 0u);
 
     prefs.previewsEnabled.set(false);
@@ -157,24 +158,24 @@ TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
     EXPECT_EQ(prefs.middleClickAction.get(), DockAction::newWindow);
 
     sim.desktop.calendar.authorization = platform::Calendar::denied;
-    services.calendarPermission().refresh();
+    services.get<CalendarPermission>().refresh();
     EXPECT_TRUE(m.calendarCaption());
     prefs.calendarWidgetEnabled.set(false);
     EXPECT_FALSE(m.calendarCaption());
 }
 
 struct Permissions : PagesFixture {
-    PermissionsModel model{{services.accessibilityMonitor(), services.screenRecordingPermission(),
-                            services.calendarPermission(), sim.desktop.calendar, sim.workspace, sim.pasteboard,
+    PermissionsModel model{{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
+                            services.get<CalendarPermission>(), sim.desktop.calendar, sim.workspace, sim.pasteboard,
                             sim.loop, sim.processes}};
 };
 
 TEST_F(Permissions, RowsByStateAndVersion) {
     setTrusted(true);
     sim.desktop.permissions.screenRecording = true;
-    services.screenRecordingPermission().request();
+    services.get<ScreenRecordingPermission>().request();
     sim.desktop.calendar.authorization = platform::Calendar::fullAccess;
-    services.calendarPermission().refresh();
+    services.get<CalendarPermission>().refresh();
     EXPECT_FALSE(model.accessibilityHelp());
     EXPECT_FALSE(model.screenRecordingHelp());
     EXPECT_FALSE(model.calendarHelp());
@@ -195,12 +196,12 @@ TEST_F(Permissions, RowsByStateAndVersion) {
 
     // Denied leads to Settings; never asked offers the request, whose answer the row then shows.
     sim.desktop.calendar.authorization = platform::Calendar::denied;
-    services.calendarPermission().refresh();
+    services.get<CalendarPermission>().refresh();
     EXPECT_EQ(model.calendarHelp()->button, "Open Calendars Settings\u2026");
     model.calendarHelp()->action();
     EXPECT_EQ(sim.workspace.openedURLs.back(), CalendarPermission::kSettingsAddress);
     sim.desktop.calendar.authorization = platform::Calendar::notDetermined;
-    services.calendarPermission().refresh();
+    services.get<CalendarPermission>().refresh();
     EXPECT_EQ(model.calendarStatus().text, "Not requested");
     model.calendarHelp()->action();
     sim.loop.runPending();
@@ -222,13 +223,13 @@ TEST_F(Permissions, EachCopyHasItsOwnTwoSecondReset) {
 TEST_F(Permissions, WatchesRunOnlyWhileShown) {
     model.sectionAppeared();
     model.sectionAppeared();
-    EXPECT_EQ(services.accessibilityMonitor().watchers(), 1);
-    EXPECT_EQ(services.screenRecordingPermission().watchers(), 1);
-    EXPECT_TRUE(services.calendarPermission().isObservingActivation());
+    EXPECT_EQ(services.get<AccessibilityMonitor>().watchers(), 1);
+    EXPECT_EQ(services.get<ScreenRecordingPermission>().watchers(), 1);
+    EXPECT_TRUE(services.get<CalendarPermission>().isObservingActivation());
     model.sectionDisappeared();
-    EXPECT_EQ(services.accessibilityMonitor().watchers(), 0);
-    EXPECT_EQ(services.screenRecordingPermission().watchers(), 0);
-    EXPECT_FALSE(services.calendarPermission().isObservingActivation());
+    EXPECT_EQ(services.get<AccessibilityMonitor>().watchers(), 0);
+    EXPECT_EQ(services.get<ScreenRecordingPermission>().watchers(), 0);
+    EXPECT_FALSE(services.get<CalendarPermission>().isObservingActivation());
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // The settings window's frame and its slider row, on the offscreen platform.
 
 #include "Pierwick/core/Preferences.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/SettingsView.h"
-#include "Pierwick/settings/SystemSymbol.h"
+#include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/settings/ValueFormatters.h"
-#include "Pierwick/settings/ValueSlider.h"
+#include "Pierwick/ui/ValueSlider.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
 
@@ -24,7 +25,7 @@ struct SettingsWidgetsTest : ::testing::Test {
         sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR; // the built bundle, with the symbol drawings
     }
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
 };
 
 TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {

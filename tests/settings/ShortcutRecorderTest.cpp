@@ -2,10 +2,11 @@
 // platform's key codes and modifiers, arming, committing, refusing and swallowing keys, and the
 // page's Maximize row and modifier toggles over the shared settings.
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/settings/Accent.h"
+#include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/ShortcutRecorder.h"
 #include "Pierwick/settings/ShortcutRecorderKeys.h"
 #include "Pierwick/settings/WindowSettings.h"
@@ -62,7 +63,7 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
 struct RecorderTest : ::testing::Test {
     RecorderTest() {
         auto* column = new QVBoxLayout(&window);
-        recorder = new ShortcutRecorder(sim.desktop.keyboardLayout, sim.sound, services.accent());
+        recorder = new ShortcutRecorder(sim.desktop.keyboardLayout, sim.sound, services.get<Accent>());
         column->addWidget(recorder);
         column->addWidget(field);
         recorder->setCombination(SnapShortcuts::kDefaultMaximize);
@@ -76,7 +77,7 @@ struct RecorderTest : ::testing::Test {
     // Before any widget of the fixture.
     QApplication& app = test::offscreenApp();
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
     QWidget window;
     ShortcutRecorder* recorder;
     QLineEdit* field = new QLineEdit;
@@ -151,10 +152,10 @@ struct WindowsPageWidgets : ::testing::Test {
         test::offscreenApp();
         sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
         sim.accessibilityTrust.setTrusted(true);
-        services.accessibilityMonitor().refresh();
+        services.get<AccessibilityMonitor>().refresh();
     }
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
     Preferences& prefs = services.preferences();
 };
 
@@ -207,7 +208,7 @@ TEST_F(WindowsPageWidgets, ModifierTogglesStoreTheSetAndTheFormFollowsAccessibil
 
     EXPECT_TRUE(toggles[0]->isEnabledTo(&page));
     sim.accessibilityTrust.setTrusted(false);
-    services.accessibilityMonitor().refresh();
+    services.get<AccessibilityMonitor>().refresh();
     sim.loop.runPending();
     EXPECT_FALSE(toggles[0]->isEnabledTo(&page));
 }

@@ -2,7 +2,8 @@
 // the modifier sets, the arrow keys' re-registration, the Maximize shortcut and its reset, and the
 // hot keys another application holds.
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/WindowSettingsModel.h"
@@ -20,17 +21,17 @@ constexpr std::uint32_t kCtrlOpt = Hotkey::kControl | Hotkey::kOption;
 
 struct WindowsPage : ::testing::Test {
     test::SimPlatform sim;
-    Services services{sim.platform};
+    test::TestServices services{sim.platform};
     Preferences& prefs = services.preferences();
-    SnapShortcuts& shortcuts = services.snapShortcuts();
-    WindowSettingsModel model{{prefs, services.accessibilityMonitor(), services.systemTiling(), shortcuts,
+    SnapShortcuts& shortcuts = services.get<SnapShortcuts>();
+    WindowSettingsModel model{{prefs, services.get<AccessibilityMonitor>(), services.get<SystemTiling>(), shortcuts,
                                sim.desktop.keyboardLayout, sim.processes}};
 
     void systemTiling(bool sides, bool top, bool optionDrag) {
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kSidesKey, platform::Value(sides));
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kTopKey, platform::Value(top));
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kOptionDragKey, platform::Value(optionDrag));
-        services.systemTiling().refresh();
+        services.get<SystemTiling>().refresh();
     }
     void start() {
         shortcuts.isRunning.set(true);
@@ -72,15 +73,15 @@ TEST_F(WindowsPage, TheSystemSwitchesAreWatchedOnlyWhileShown) {
     systemTiling(false, false, false);
     model.pageAppeared();
     model.pageAppeared();
-    EXPECT_EQ(services.systemTiling().watchers(), 1);
+    EXPECT_EQ(services.get<SystemTiling>().watchers(), 1);
     sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kSidesKey, platform::Value(true));
     sim.loop.advance(1.0);
     EXPECT_TRUE(model.sidesConflict());
     EXPECT_TRUE(model.showsTilingSettingsButton());
 
     model.pageDisappeared();
-    EXPECT_EQ(services.systemTiling().watchers(), 0);
-    EXPECT_FALSE(services.systemTiling().isRefreshing());
+    EXPECT_EQ(services.get<SystemTiling>().watchers(), 0);
+    EXPECT_FALSE(services.get<SystemTiling>().isRefreshing());
     sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kSidesKey, platform::Value(false));
     sim.loop.advance(3.0);
     EXPECT_TRUE(model.sidesConflict());
@@ -180,12 +181,12 @@ TEST_F(WindowsPage, TakenShortcutsAreListedInRegistrationOrderWhileShortcutsAreO
 
 TEST_F(WindowsPage, WithoutAccessibilityTheFormIsOffAndTheClosingCaptionNamesThePermission) {
     sim.accessibilityTrust.setTrusted(true);
-    services.accessibilityMonitor().refresh();
+    services.get<AccessibilityMonitor>().refresh();
     EXPECT_TRUE(model.formEnabled());
     EXPECT_EQ(model.closingCaption(), std::nullopt);
 
     sim.accessibilityTrust.setTrusted(false);
-    services.accessibilityMonitor().refresh();
+    services.get<AccessibilityMonitor>().refresh();
     EXPECT_FALSE(model.formEnabled());
     struct Case {
         int version;

@@ -1,6 +1,6 @@
 #include "SnapScene.h"
 
-#include "Pierwick/core/EventTap.h"
+#include "Pierwick/app/EventTap.h"
 #include "Pierwick/windows/ModifierDragController.h"
 
 namespace pierwick::test {

@@ -11,7 +11,7 @@ using platform::TopLeftRect;
 struct SnapControllerTest : SnapScene {
     SnapOverlay overlay;
     std::shared_ptr<SnapController> snap = std::make_shared<SnapController>(
-        SnapController::Context{platform, prefs, services.windowAnimator(), overlay});
+        SnapController::Context{platform, prefs, services.get<WindowAnimator>(), overlay});
     int shows = 0;
     Subscription counting = overlay.state.observe([this] { shows += overlay.state.get().visible; });
 

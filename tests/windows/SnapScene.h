@@ -3,6 +3,7 @@
 // application ("Editor", frontmost) with one standard window, Accessibility granted, fresh services.
 
 #include "Pierwick/core/Preferences.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
 #include "support/SimPlatform.h"
 
@@ -11,7 +12,7 @@
 namespace pierwick::test {
 
 struct SnapScene : SimPlatform, ::testing::Test {
-    Services services{platform};
+    test::TestServices services{platform};
     Preferences& prefs = services.preferences();
     int pid = 0;
     std::uint32_t window = 0;

@@ -9,7 +9,7 @@ using platform::TopLeftRect;
 using A = SnapShortcuts::Arrow;
 
 struct SnapShortcutsTest : SnapScene {
-    SnapShortcuts& shortcuts = services.snapShortcuts();
+    SnapShortcuts& shortcuts = services.get<SnapShortcuts>();
     const std::uint32_t ctrlOpt = 0x1800;
     void press(std::uint32_t key, std::uint32_t mods) {
         desktop.hotKeys.press(key, mods);

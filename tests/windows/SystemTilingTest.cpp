@@ -12,14 +12,14 @@ struct SystemTilingTest : SnapScene {
 TEST_F(SystemTilingTest, MissingOrNonBooleanSwitchesReadAsOn) {
     store(SystemTiling::kTopKey, platform::Value(std::int64_t{0}));
     store(SystemTiling::kOptionDragKey, platform::Value("NO"));
-    auto& tiling = services.systemTiling();
+    auto& tiling = services.get<SystemTiling>();
     EXPECT_TRUE(tiling.sides.get());
     EXPECT_TRUE(tiling.top.get());
     EXPECT_TRUE(tiling.optionDrag.get());
 }
 
 TEST_F(SystemTilingTest, WatchingRefreshesEverySecondAndNotifiesOnlyRealChanges) {
-    auto& tiling = services.systemTiling();
+    auto& tiling = services.get<SystemTiling>();
     int sides = 0, top = 0;
     auto a = tiling.sides.observe([&] { ++sides; });
     auto b = tiling.top.observe([&] { ++top; });
@@ -42,7 +42,7 @@ TEST_F(SystemTilingTest, WatchingRefreshesEverySecondAndNotifiesOnlyRealChanges)
 }
 
 TEST_F(SystemTilingTest, OpensTheDesktopSettings) {
-    services.systemTiling().openSettings();
+    services.get<SystemTiling>().openSettings();
     ASSERT_EQ(workspace.openedURLs.size(), 1u);
     EXPECT_EQ(workspace.openedURLs[0], "x-apple.systempreferences:com.apple.Desktop-Settings.extension");
 }

@@ -1,6 +1,6 @@
 #include "SnapScene.h"
 
-#include "Pierwick/core/AXUIElement.h"
+#include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/windows/WindowAnimator.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace {
 using platform::TopLeftRect;
 
 struct WindowAnimatorTest : SnapScene {
-    WindowAnimator& animator = services.windowAnimator();
+    WindowAnimator& animator = services.get<WindowAnimator>();
     const TopLeftRect start{200, 200, 600, 400};
     const TopLeftRect end{8, 33, 708, 859};
     int writes(const std::string& attribute) {

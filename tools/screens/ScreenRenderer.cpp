@@ -4,11 +4,13 @@
 //
 //   pierwick_screens <output folder>
 
-#include "Pierwick/core/AccessibilityMonitor.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/ScreenRecordingPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/core/Updater.h"
+#include "Pierwick/updates/Updater.h"
+#include "Pierwick/updates/UpdateServices.h"
 #include "Pierwick/menus/FeedbackView.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
@@ -55,7 +57,7 @@ public:
         sim_.bundle.info_["CFBundleName"] = "Pierwick";
         sim_.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
         sim_.bundle.info_["SUPublicEDKey"] = "a2V5";
-        services_.setUpdateFramework([](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });
+        provideUpdateServices(services_, [](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });
     }
 
     bool run() {
@@ -116,7 +118,7 @@ private:
         visibility.setOverflowApps({"com.example.Tempo", "com.example.Clipwise"});
         visibility.setHiddenApps({"com.example.Nightowl"});
         services_.preferences().menuBarHiderEnabled.set(true);
-        services_.setMenuBar(scene.services.get());
+        services_.lend(scene.services.get());
         {
             SettingsView view;
             view.setFixedSize(SettingsView::kWidth, 1500); // the whole page, not only its first screen
@@ -127,7 +129,7 @@ private:
             settle();
             save(view, QStringLiteral("settings-4-menu-bar-managed"));
         }
-        services_.setMenuBar(nullptr);
+        services_.lend<MenuBarServices>(nullptr);
         services_.preferences().menuBarHiderEnabled.set(false);
     }
 
@@ -141,9 +143,9 @@ private:
         };
         auto trusted = [this](bool on) {
             sim_.accessibilityTrust.setTrusted(on);
-            services_.accessibilityMonitor().refresh();
+            services_.get<AccessibilityMonitor>().refresh();
         };
-        auto recording = [this](Status s) { services_.screenRecordingPermission().statusProperty().set(s); };
+        auto recording = [this](Status s) { services_.get<ScreenRecordingPermission>().statusProperty().set(s); };
         const std::vector<Shot> shots = {
             {"1-welcome", Page::welcome, {}},
             {"2-accessibility", Page::accessibility, [&](OnboardingGuide&) { trusted(false); }},
@@ -177,15 +179,15 @@ private:
     void menus() {
         Preferences& p = services_.preferences();
         auto items = [&](std::function<void()> openSettings) {
-            return MenuItems({p, services_.accessibilityMonitor(), services_.updater(), std::move(openSettings), [] {}});
+            return MenuItems({p, services_.get<AccessibilityMonitor>(), services_.get<Updater>(), std::move(openSettings), [] {}});
         };
         // The menu-bar item's menu while an update is known and window control is not allowed yet.
         sim_.accessibilityTrust.setTrusted(false);
-        services_.accessibilityMonitor().refresh();
+        services_.get<AccessibilityMonitor>().refresh();
         UpdateFeed::Item update;
         update.version = "42";
         update.shortVersion = "1.2.0";
-        services_.updater().updateFound(update);
+        services_.get<Updater>().updateFound(update);
         settle();
         QMenu barMenu;
         MenuContent content(items([] {}), sim_.loop, [&](const auto& list) { StatusMenu::fill(barMenu, list); });
@@ -193,8 +195,8 @@ private:
 
         // The toggle item's context menu in the usual state: trusted, nothing found, hider on.
         sim_.accessibilityTrust.setTrusted(true);
-        services_.accessibilityMonitor().refresh();
-        services_.updater().noUpdateFound();
+        services_.get<AccessibilityMonitor>().refresh();
+        services_.get<Updater>().noUpdateFound();
         p.menuBarHiderEnabled.set(true);
         settle();
         auto context = StatusMenu::makeMenu(items([] {}));
@@ -213,7 +215,7 @@ private:
         // The desktop first: it outlives the panel it holds.
         QWidget desktop;
         SnapOverlay overlay;
-        SnapOverlayPanel panel(overlay, services_.accent(), sim_.platform.screens);
+        SnapOverlayPanel panel(overlay, services_.get<Accent>(), sim_.platform.screens);
         overlay.show({0, 0, 492, 332});
         desktop.resize(560, 400);
         desktop.setAutoFillBackground(true);
@@ -257,7 +259,7 @@ private:
     // the first under the pointer, over a plain desktop.
     void previewPanel() {
         PreviewModel model;
-        PreviewPanel panel(model, {sim_.platform, services_.preferences(), services_.accent()});
+        PreviewPanel panel(model, {sim_.platform, services_.preferences(), services_.get<Accent>()});
         model.appName.set("Mail");
         model.appIcon.set(windowPicture(64, 64, QColor(0x1E, 0x88, 0xE5)));
         std::vector<WindowInfo> windows(3);
@@ -316,7 +318,7 @@ private:
 
     QString folder_;
     test::SimPlatform sim_;
-    Services services_{sim_.platform};
+    test::TestServices services_{sim_.platform};
     int failures_ = 0;
 };
 

@@ -1,0 +1,115 @@
+#include "Pierwick/access/Hotkey.h"
+
+#include "Pierwick/access/HotkeyCenter.h"
+
+#include <charconv>
+#include <cwctype>
+#include <vector>
+
+namespace pierwick {
+
+std::string Hotkey::Combination::rawValue() const { return std::to_string(keyCode) + ":" + std::to_string(modifiers); }
+
+std::optional<Hotkey::Combination> Hotkey::Combination::fromRaw(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t colon = text.find(':', start);
+        if (colon == std::string_view::npos) colon = text.size();
+        if (colon > start) pieces.push_back(text.substr(start, colon - start));
+        start = colon + 1;
+    }
+    if (pieces.size() != 2) return std::nullopt;
+    std::uint32_t numbers[2];
+    for (int i = 0; i < 2; ++i) {
+        // Decimal digits only: no sign, no spaces, nothing after the number.
+        for (char ch : pieces[i])
+            if (ch < '0' || ch > '9') return std::nullopt;
+        auto [end, error] = std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), numbers[i]);
+        if (error != std::errc() || end != pieces[i].data() + pieces[i].size()) return std::nullopt;
+    }
+    return Combination{numbers[0], numbers[1]};
+}
+
+std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout) const {
+    std::string out;
+    if (modifiers & kControl) out += "⌃";
+    if (modifiers & kOption) out += "⌥";
+    if (modifiers & kShift) out += "⇧";
+    if (modifiers & kCommand) out += "⌘";
+    return out + keyName(keyCode, layout);
+}
+
+namespace {
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Upper case for ASCII and Latin-1 letters; other characters stay as they are.
+char32_t upper(char32_t c) {
+    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    return c;
+}
+} // namespace
+
+std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout) {
+    switch (keyCode) {
+    case 36: return "↩";
+    case 48: return "⇥";
+    case 49: return "Space";
+    case 51: return "⌫";
+    case 53: return "⎋";
+    case 117: return "⌦";
+    case 123: return "←";
+    case 124: return "→";
+    case 125: return "↓";
+    case 126: return "↑";
+    default: break;
+    }
+    // The layout takes 16-bit key codes; no key of a keyboard has a larger one.
+    if (keyCode > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
+    std::u16string text;
+    if (layout.translateKey(static_cast<std::uint16_t>(keyCode), platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
+        text.empty())
+        return "?";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        appendUtf8(out, upper(c));
+    }
+    return out;
+}
+
+std::shared_ptr<Hotkey> Hotkey::make(Combination combination, std::function<void()> action) {
+    return HotkeyCenter::shared().registerHotkey(combination, std::move(action));
+}
+
+Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, std::function<void()> action)
+    : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination), action_(std::move(action)) {}
+
+Hotkey::~Hotkey() {
+    if (reference_ && !centerAlive_.expired()) center_->service_.unregisterHotKey(*reference_);
+}
+
+void Hotkey::unregister() {
+    if (!reference_ || centerAlive_.expired()) return;
+    center_->release(*this);
+}
+
+} // namespace pierwick

@@ -1,0 +1,65 @@
+#include "Pierwick/access/HotkeyCenter.h"
+
+#include <utility>
+
+#include "Pierwick/core/Services.h"
+
+#include <limits>
+
+namespace pierwick {
+
+HotkeyCenter::~HotkeyCenter() {
+    for (auto& [id, hotkey] : registry_)
+        if (hotkey->reference_) service_.unregisterHotKey(*std::exchange(hotkey->reference_, std::nullopt));
+}
+
+HotkeyCenter& HotkeyCenter::shared() { return Services::current().get<HotkeyCenter>(); }
+
+bool HotkeyCenter::ensureHandler() {
+    if (handler_) return true;
+    std::weak_ptr<char> alive = life_;
+    platform::HotKeys::HandlerRef ref = 0;
+    int status = service_.installHandler(
+        [this, alive](const platform::HotKeyEvent& event) {
+            return alive.expired() ? platform::HotKeys::noErr : dispatch(event);
+        },
+        ref);
+    if (status != platform::HotKeys::noErr) return false;
+    handler_ = ref;
+    return true;
+}
+
+std::shared_ptr<Hotkey> HotkeyCenter::registerHotkey(Hotkey::Combination combination, std::function<void()> action) {
+    // Without the handler a registered key could never run: that is a failed registration.
+    if (!ensureHandler()) return nullptr;
+    // Ids are never reused: once the last one is taken, nothing more registers.
+    if (nextId_ == std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    const std::uint32_t id = nextId_++;
+    std::shared_ptr<Hotkey> hotkey(new Hotkey(*this, id, combination, std::move(action)));
+    platform::HotKeys::HotKeyRef ref = 0;
+    if (service_.registerHotKey(combination.keyCode, combination.modifiers, {kSignature, id}, ref) !=
+        platform::HotKeys::noErr)
+        return nullptr;
+    hotkey->reference_ = ref;
+    registry_[id] = hotkey;
+    return hotkey;
+}
+
+void HotkeyCenter::release(Hotkey& hotkey) {
+    service_.unregisterHotKey(*std::exchange(hotkey.reference_, std::nullopt));
+    registry_.erase(hotkey.id_); // may release the last owner of `hotkey`
+}
+
+int HotkeyCenter::dispatch(const platform::HotKeyEvent& event) {
+    if (!event.hotKeyID) return platform::HotKeys::eventParameterNotFoundErr;
+    auto it = registry_.find(event.hotKeyID->id);
+    if (it != registry_.end()) {
+        std::shared_ptr<Hotkey> hotkey = it->second;
+        loop_.post([hotkey] {
+            if (hotkey->action_) hotkey->action_();
+        });
+    }
+    return platform::HotKeys::noErr;
+}
+
+} // namespace pierwick

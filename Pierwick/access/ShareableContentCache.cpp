@@ -1,0 +1,45 @@
+#include "Pierwick/access/ShareableContentCache.h"
+
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+
+namespace pierwick {
+
+void ShareableContentCache::Fetch::whenFinished(std::function<void()> then) {
+    if (finished_) then();
+    else waiting_.push_back(std::move(then));
+}
+
+void ShareableContentCache::Fetch::finish() {
+    finished_ = true;
+    auto waiting = std::move(waiting_);
+    for (auto& then : waiting) then();
+}
+
+ShareableContentCache& ShareableContentCache::shared() { return Services::current().get<ShareableContentCache>(); }
+
+std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {
+    if (!c_.capture.preflightAccess() && !c_.defaults.boolForKey(ScreenRecordingPermission::kHasRequestedKey))
+        return nullptr;
+    if (inFlight_) return inFlight_;
+    auto fetch = std::make_shared<Fetch>();
+    inFlight_ = fetch;
+    std::weak_ptr<char> alive = life_;
+    platform::MainLoop& loop = c_.loop;
+    c_.capture.getShareableContent(true, false, [this, alive, fetch, &loop](auto content, std::string) {
+        // The answer may come on any thread: take it to the main loop before touching the cache.
+        loop.post([this, alive, fetch, content] {
+            if (!alive.expired()) {
+                if (content) {
+                    content_ = content;
+                    fetchedAt_ = c_.loop.nowMonotonic();
+                }
+                if (inFlight_ == fetch) inFlight_.reset();
+            }
+            fetch->finish();
+        });
+    });
+    return fetch;
+}
+
+} // namespace pierwick

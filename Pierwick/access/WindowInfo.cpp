@@ -1,0 +1,74 @@
+#include "Pierwick/access/WindowInfo.h"
+
+#include "Pierwick/access/Coordinates.h"
+#include "Pierwick/access/Spaces.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pierwick {
+
+std::vector<WindowInfo> WindowInfo::axWindows(platform::Platform& platform, int pid) {
+    auto& ax = platform.accessibility;
+    platform::Element appElement = ax.createApplication(pid);
+    ax.setMessagingTimeout(appElement, static_cast<float>(kMessagingTimeout));
+    std::vector<WindowInfo> out;
+    for (const AXUIElement& window : AXUIElement(ax, appElement).elements("AXWindows")) {
+        auto subrole = window.string("AXSubrole");
+        if (subrole != "AXStandardWindow" && subrole != "AXDialog") continue;
+        std::uint32_t number = 0;
+        if (ax.windowNumber(window.element(), number) != platform::AXError::success || number == 0) continue;
+        auto position = window.position();
+        if (!position) continue;
+        auto size = window.size();
+        if (!size) continue;
+        auto frame = platform::TopLeftRect::make(*position, *size);
+        if (!Coordinates::isOnSomeScreen(frame, platform.screens)) continue;
+        WindowInfo info;
+        info.id = number;
+        info.pid = pid;
+        info.title = window.string("AXTitle").value_or("");
+        info.frame = frame;
+        info.isMinimized = window.boolean("AXMinimized").value_or(false);
+        info.element = window;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::vector<WindowInfo> WindowInfo::merge(platform::Platform& platform, std::vector<WindowInfo> records,
+                                          const std::shared_ptr<const platform::ShareableContent>& content, int pid) {
+    if (!content) return records;
+    std::optional<std::set<std::uint64_t>> current; // asked once, when first needed
+    for (const platform::ShareableWindow& w : content->windows) {
+        if (w.windowID == 0 || !w.owningApplication || w.owningApplication->processID != pid) continue;
+        auto known = std::find_if(records.begin(), records.end(), [&](const WindowInfo& r) { return r.id == w.windowID; });
+        if (known != records.end()) {
+            known->captureWindow = w;
+            known->isOnScreen = w.isOnScreen;
+            continue;
+        }
+        if (w.windowLayer != 0) continue;
+        if (!(w.frame.width >= kMinimumWidth && w.frame.height >= kMinimumHeight)) continue;
+        if (!w.title || w.title->empty()) continue;
+        if (!Coordinates::isOnSomeScreen(w.frame, platform.screens)) continue;
+        if (!w.isOnScreen) {
+            auto spaces = Spaces::spaceIDs(platform.windowServer, w.windowID);
+            if (spaces.empty()) continue;
+            if (!current) current = Spaces::currentSpaceIDs(platform.windowServer);
+            bool shown = std::any_of(spaces.begin(), spaces.end(), [&](auto s) { return current->count(s) > 0; });
+            if (shown) continue;
+        }
+        WindowInfo info;
+        info.id = w.windowID;
+        info.pid = pid;
+        info.title = *w.title;
+        info.frame = w.frame;
+        info.isOnScreen = w.isOnScreen;
+        info.captureWindow = w;
+        records.push_back(std::move(info));
+    }
+    return records;
+}
+
+} // namespace pierwick

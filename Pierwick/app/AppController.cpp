@@ -1,0 +1,224 @@
+#include "Pierwick/app/AppController.h"
+
+#include "Pierwick/core/Services.h"
+#include "Pierwick/menubar/MenuBarVisibility.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/settings/AppIcon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierwick {
+
+using platform::Value;
+using platform::ValueDict;
+using Player = ControlledFeatures::NowPlaying::Player;
+
+AppController::AppController(Context context, ControlledFeatures features)
+    : c_(context), f_(std::move(features)), eventTap_(c_.platform.events, c_.platform.accessibilityTrust) {}
+
+AppController::~AppController() {
+    if (c_.accessibility.onChange) c_.accessibility.onChange = nullptr;
+}
+
+AppController& AppController::shared() { return Services::current().get<AppController>(); }
+
+void AppController::applyActivationPolicy(platform::Workspace& workspace, bool showsDockIcon) {
+    auto wanted = showsDockIcon ? platform::ActivationPolicy::regular : platform::ActivationPolicy::accessory;
+    if (workspace.activationPolicy() != wanted) workspace.setActivationPolicy(wanted);
+}
+
+void AppController::start() {
+    auto& p = c_.platform;
+    p.accessibilityTrust.setSystemWideMessagingTimeout(kMessagingTimeout);
+    if (f_.nowPlaying) f_.nowPlaying->startObserving();
+    p.notifications.observe(Preferences::kSettingsChangedNotification, life_.guard([this] { handleSettingsChanged(); }));
+    p.notifications.observe(MenuBarVisibility::kRestoreNotification, life_.guard([this] { handleRestoreMenuBar(); }));
+    if (f_.previews && f_.dockObserver) f_.previews->follow(*f_.dockObserver);
+    if (f_.dockActions) {
+        auto weak = life_.weak();
+        f_.dockActions->setScrollOverride([this, weak](const std::string& bundleIdentifier, double delta) {
+            return !weak.expired() && handleVolumeScroll(bundleIdentifier, delta);
+        });
+    }
+    c_.accessibility.onChange = life_.guard([this](bool) { applyFeatures(); });
+    c_.accessibility.startBackgroundMonitoring();
+    applyFeatures();
+    observeFeatureSwitches();
+}
+
+void AppController::handleSettingsChanged() {
+    // reload() re-reads the file first, so what the command line wrote is what the store keeps.
+    c_.preferences.reload();
+    applyActivationPolicy(c_.platform.workspace, c_.preferences.showsDockIcon.get());
+    c_.appIcon.apply(c_.appIcon.current());
+    AccentChoice stored = Accent::storedChoice(c_.preferences.defaults());
+    if (stored != c_.accent.choice()) c_.accent.setChoice(stored);
+}
+
+void AppController::handleRestoreMenuBar() {
+    if (!MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)) return;
+    if (f_.menuBarRestore) f_.menuBarRestore->restoreAll();
+}
+
+void AppController::applyFeatures() {
+    ++applications_;
+    auto& prefs = c_.preferences;
+    auto& events = c_.platform.events;
+    const bool t = c_.accessibility.isTrusted();
+
+    if (f_.dockObserver) {
+        if (t && (prefs.previewsEnabled.get() || prefs.dockActionsEnabled.get())) f_.dockObserver->start();
+        else f_.dockObserver->stop();
+    }
+    if (auto previews = f_.previews) {
+        if (t && prefs.previewsEnabled.get()) {
+            previews->setRunning(true);
+            if (!previews->clickMonitor) {
+                std::weak_ptr<ControlledFeatures::Previews> weak = previews;
+                previews->clickMonitor = events.addGlobalMonitor(kClickMask, [weak](const platform::InputEvent& e) {
+                    if (auto p = weak.lock()) p->handleGlobalMouseDown(e);
+                });
+            }
+        } else {
+            previews->stop();
+        }
+    }
+    if (auto snapping = f_.snapping) {
+        if (t && prefs.snappingEnabled.get()) {
+            if (!snapping->monitor) {
+                std::weak_ptr<ControlledFeatures::Snapping> weak = snapping;
+                snapping->monitor = events.addGlobalMonitor(kDragMask, [weak](const platform::InputEvent& e) {
+                    if (auto s = weak.lock()) s->handle(e.type);
+                });
+            }
+        } else {
+            snapping->stop();
+        }
+    }
+    if (auto shortcuts = f_.snapShortcuts) {
+        if (t && prefs.snapShortcutsEnabled.get()) {
+            if (!shortcuts->isRunning()) {
+                shortcuts->setRunning(true);
+                shortcuts->reload();
+            }
+        } else {
+            shortcuts->stop();
+        }
+    }
+    if (auto drag = f_.modifierDrag) {
+        if (t && prefs.modifierDragEnabled.get()) {
+            drag->setRunning(true);
+            std::weak_ptr<ControlledFeatures::ModifierDrag> weak = drag;
+            eventTap_.add(kModifierDragHandler, [weak](std::uint32_t type, const platform::InputEvent& e) {
+                auto d = weak.lock();
+                return d && d->handle(type, e);
+            });
+        } else {
+            drag->setRunning(false);
+            drag->clearSession();
+            eventTap_.remove(kModifierDragHandler);
+        }
+    }
+    if (auto actions = f_.dockActions) {
+        if (t && prefs.dockActionsEnabled.get()) {
+            std::weak_ptr<ControlledFeatures::DockActions> weak = actions;
+            eventTap_.add(kDockActionsHandler, [weak](std::uint32_t type, const platform::InputEvent& e) {
+                auto a = weak.lock();
+                return a && a->handle(type, e);
+            });
+        } else {
+            eventTap_.remove(kDockActionsHandler);
+        }
+    }
+    if (f_.menuBarHider) {
+        if (prefs.menuBarHiderEnabled.get() &&
+            MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences))
+            f_.menuBarHider->install();
+        else
+            f_.menuBarHider->uninstall();
+    }
+    writeSnapshot(t);
+}
+
+void AppController::writeSnapshot(bool t) {
+    auto& prefs = c_.preferences;
+    const bool screenRecording = f_.screenRecordingGranted && f_.screenRecordingGranted();
+    ValueDict features{
+        {"previews", Value(t && prefs.previewsEnabled.get())},
+        {"dragSnapping", Value(t && prefs.snappingEnabled.get())},
+        {"keyboardSnapping", Value(t && prefs.snapShortcutsEnabled.get())},
+        {"moveAndResize", Value(t && prefs.modifierDragEnabled.get())},
+        {"dockActions", Value(t && prefs.dockActionsEnabled.get())},
+        {"menuBarHider", Value(prefs.menuBarHiderEnabled.get() &&
+                               MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences))},
+    };
+    ValueDict snapshot{
+        {"accessibility", Value(t)},
+        {"screenRecording", Value(screenRecording)},
+        {"activeFeatures", Value(std::move(features))},
+    };
+    prefs.defaults().set(kSnapshotKey, Value(std::move(snapshot)));
+}
+
+void AppController::observeFeatureSwitches() {
+    auto& prefs = c_.preferences;
+    withObservationTracking(
+        [&] {
+            prefs.previewsEnabled.get();
+            prefs.snappingEnabled.get();
+            prefs.snapShortcutsEnabled.get();
+            prefs.modifierDragEnabled.get();
+            prefs.dockActionsEnabled.get();
+            prefs.menuBarHiderEnabled.get();
+            return 0;
+        },
+        // Fires before the change: apply on a later turn, when every change of this turn is in.
+        life_.guard([this] {
+            c_.platform.mainLoop.post(life_.guard([this] {
+                applyFeatures();
+                observeFeatureSwitches();
+            }));
+        }));
+}
+
+bool AppController::handleVolumeScroll(const std::string& bundleIdentifier, double delta) {
+    if (!c_.preferences.scrollAdjustsMusicVolume.get() || !f_.nowPlaying) return false;
+    Player player;
+    if (bundleIdentifier == "com.apple.Music") player = Player::music;
+    else if (bundleIdentifier == "com.spotify.client") player = Player::spotify;
+    else return false;
+    if (!f_.nowPlaying->isRunning(player)) return false;
+    pendingVolumeDelta_ += delta;
+    if (volumeFlushScheduled_) return true;
+    volumeFlushScheduled_ = true;
+    c_.platform.mainLoop.after(kVolumeFlushDelay, life_.guard([this, player] { flushVolume(player); }));
+    return true;
+}
+
+void AppController::flushVolume(Player player) {
+    volumeFlushScheduled_ = false;
+    double steps = std::round(pendingVolumeDelta_ * 0.5); // halves away from zero
+    pendingVolumeDelta_ = 0;
+    steps = std::clamp(steps, -10.0, 10.0);
+    f_.nowPlaying->adjustVolume(player, static_cast<int>(steps));
+    if (auto previews = f_.previews) {
+        std::weak_ptr<ControlledFeatures::Previews> weak = previews;
+        c_.platform.mainLoop.post([weak] {
+            if (auto p = weak.lock()) p->refreshNowPlaying();
+        });
+    }
+}
+
+void AppController::showOnboarding() {
+    if (!onboarding_) {
+        if (!f_.makeOnboarding) return;
+        onboarding_ = f_.makeOnboarding();
+        if (!onboarding_) return;
+    }
+    // The guide calls this from inside its own close: let go of it on a later turn.
+    onboarding_->onClose = life_.guard([this] { c_.platform.mainLoop.post(life_.guard([this] { onboarding_.reset(); })); });
+    onboarding_->show();
+}
+
+} // namespace pierwick

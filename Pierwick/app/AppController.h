@@ -1,0 +1,73 @@
+#pragma once
+// The feature controller: owns the event tap and keeps every feature in step with its switch and
+// the Accessibility permission, writes the status snapshot after each application of the features,
+// answers the command line's notifications and opens the first-run guide.
+
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/app/EventTap.h"
+#include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/Preferences.h"
+
+#include "Platform/Platform.h"
+
+namespace pierwick {
+
+class Accent;
+class AppIcon;
+
+class AppController {
+public:
+    static constexpr const char* kSnapshotKey = "status.snapshot";
+    static constexpr const char* kModifierDragHandler = "modifierDrag";
+    static constexpr const char* kDockActionsHandler = "dockActions";
+    static constexpr double kMessagingTimeout = 0.5;
+    static constexpr double kVolumeFlushDelay = 0.06;
+    // Left and right mouse down; left down, up and dragged.
+    static constexpr std::uint64_t kClickMask = 0xA;
+    static constexpr std::uint64_t kDragMask = 0x46;
+
+    struct Context {
+        platform::Platform& platform;
+        Preferences& preferences;
+        AccessibilityMonitor& accessibility;
+        Accent& accent;
+        AppIcon& appIcon;
+    };
+
+    AppController(Context context, ControlledFeatures features);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    static AppController& shared();
+
+    // The activation policy that `showsDockIcon` asks for, set only when it differs.
+    static void applyActivationPolicy(platform::Workspace& workspace, bool showsDockIcon);
+
+    void start();
+    void applyFeatures();
+    bool handleVolumeScroll(const std::string& bundleIdentifier, double delta);
+    void showOnboarding();
+
+    EventTap& eventTap() { return eventTap_; }
+    int applications() const { return applications_; }
+
+private:
+    void handleSettingsChanged();
+    void handleRestoreMenuBar();
+    void flushVolume(ControlledFeatures::NowPlaying::Player player);
+    void observeFeatureSwitches();
+    void writeSnapshot(bool trusted);
+
+    Context c_;
+    ControlledFeatures f_;
+    EventTap eventTap_;
+    std::shared_ptr<ControlledFeatures::Onboarding> onboarding_;
+    double pendingVolumeDelta_ = 0;
+    bool volumeFlushScheduled_ = false;
+    int applications_ = 0;
+    Lifetime life_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,25 @@
+#include "Pierwick/app/AppDesktop.h"
+
+namespace pierwick {
+
+AppDesktop::AppDesktop()
+    : bundle(host::HostBundle::startedExecutablePath()), store(host::HostDefaults::defaultFolder()),
+      notifications(&loop), workspace(processes, bundle, notifications, loop),
+      serviceManagement(bundle, host::HostDefaults::defaultFolder() + "/LaunchServices"),
+      statusBar(bundle.resourcesPath() + "/Symbols"), http(loop), desktop(loop), trust(desktop, notifications),
+      events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
+      players(desktop, playerNotifications), windows_(platformWith(workspace)), dock_(platformWith(dockWorkspace)) {
+    desktop.permissions.accessibility = true;
+}
+
+platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {
+    return platform::Platform{loop,        store,        notifications,         log,
+                              bundle,      processes,    containers,            applications,
+                              desktop.screens,          desktop.accessibility, desktop.windowServer,
+                              desktop.screenCapture,    desktop.calendar,      desktop.hotKeys,
+                              desktop.keyboardLayout,   trust,                 events,
+                              serviceManagement,        statusBar,             appearance,
+                              pasteboard,  sound,        desktop.dock,          serialQueues};
+}
+
+} // namespace pierwick

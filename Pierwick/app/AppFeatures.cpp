@@ -1,0 +1,39 @@
+#include "Pierwick/app/AppFeatures.h"
+
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/app/AppController.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/menubar/MenuBarAssembly.h"
+#include "Pierwick/menubar/MenuBarServices.h"
+#include "Pierwick/menus/MenuContent.h"
+#include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/updates/Updater.h"
+
+namespace pierwick {
+
+AppFeatures::AppFeatures(Context context)
+    : c_(std::move(context)), dock_(c_.dock), windows_(c_.windows, c_.services) {}
+
+void AppFeatures::makeController() {
+    Services& services = c_.services;
+    ControlledFeatures features;
+    dock_.addTo(features);
+    windows_.addTo(features);
+    if (services.find<MenuBarServices>())
+        addMenuBarFeatures(features, services, c_.windows, [this] {
+            Services& s = c_.services;
+            return MenuContent::entries(MenuItems({s.preferences(), s.get<AccessibilityMonitor>(), s.get<Updater>(),
+                                                   c_.openSettings, c_.quit})
+                                            .build());
+        });
+    features.makeOnboarding = [] { return std::make_shared<OnboardingWindowController>(); };
+    services.adopt(std::make_unique<AppController>(
+        AppController::Context{c_.windows, services.preferences(), services.get<AccessibilityMonitor>(),
+                               services.get<Accent>(), services.get<AppIcon>()},
+        std::move(features)));
+}
+
+} // namespace pierwick

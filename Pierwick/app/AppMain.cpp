@@ -1,0 +1,142 @@
+// The application's composition root on this OS. Loaded by MacOS/Pierwick, which calls
+// pierwick_app_main.
+
+#include "Pierwick/app/AppController.h"
+#include "Pierwick/app/AppDelegate.h"
+#include "Pierwick/app/AppDesktop.h"
+#include "Pierwick/app/AppFeatures.h"
+#include "Pierwick/app/PierwickApp.h"
+#include "Pierwick/app/SettingsOpener.h"
+#include "Pierwick/app/SharedServices.h"
+#include "Pierwick/core/AppPresence.h"
+#include "Pierwick/core/LoginItem.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/dock/DockWatchdog.h"
+#include "Pierwick/menubar/MenuBarAssembly.h"
+#include "Pierwick/menubar/MenuBarServices.h"
+#include "Pierwick/updates/UpdateEngine.h"
+#include "Pierwick/updates/UpdateWindow.h"
+#include "Pierwick/updates/Updater.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace pierwick;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the app as a quit from its menu does.
+void quitOnSignals(QApplication& app) {
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// Waits out `seconds` while the loop keeps answering: the login item's pause between quitting an
+// older copy and forcing it.
+void waitAnswering(double seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(seconds * 1000));
+    qint64 left = static_cast<qint64>(seconds * 1000) - timer.elapsed();
+    if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
+}
+
+void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
+    provideSharedServices(services, desktop.windows(), desktop.dock(),
+                          UpdateEngine::factory(desktop.windows(), desktop.http, services.appDefaults(), updateWindow));
+    provideMenuBarServices(services, desktop.windows(), desktop.files, [] { QApplication::beep(); });
+}
+
+AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
+    return {desktop.windows(),
+            {desktop.dock(), services, desktop.players, desktop.playerNotifications, desktop.http, desktop.pictures},
+            services,
+            [] { SettingsOpener::open(); },
+            [] { QApplication::quit(); }};
+}
+
+AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppFeatures& features,
+                                     AppDesktop& desktop) {
+    return {services, loginItem,
+            [&services, &desktop] {
+                DockWatchdog::restoreLeftoverAutoHide(
+                    {services.preferences(), services.appDefaults(), desktop.desktop.dock, desktop.log});
+            },
+            [&services] { services.get<Updater>(); }, [&features] { features.makeController(); },
+            [] { SettingsOpener::open(); }};
+}
+
+// Checks in as the running app; false when a copy that started in the same instant won.
+bool claimPresence(AppDesktop& desktop) {
+    if (AppPresence::claim(desktop.processes)) return true;
+    Logger launch(desktop.log, "launch");
+    auto holder = desktop.processes.markerHolder(AppPresence::kMarker);
+    launch.notice("Another Pierwick (pid %{public}d) is running; standing down.",
+                  {holder ? std::to_string(*holder) : std::string("?")});
+    if (holder) desktop.workspace.activate(*holder, false);
+    return false;
+}
+
+// The app's windows come forward when another copy asks, and its icon follows the chosen one.
+void followWorkspace(AppDesktop& desktop, PierwickApp& scenes) {
+    desktop.workspace.onActivate = [&scenes] { scenes.bringForward(); };
+    desktop.workspace.onIconImageChange = [](const std::string& path) {
+        QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));
+    };
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDesktop desktop;
+    UpdateWindow updateWindow;
+    Services services(desktop.windows());
+    provideServices(services, desktop, updateWindow);
+    AppFeatures features(featuresContext(services, desktop));
+    auto& p = desktop.windows();
+    LoginItem loginItem({p.workspace, p.serviceManagement, p.processes, p.bundle, p.mainLoop, p.log,
+                         services.appDefaults(), waitAnswering});
+    AppDelegate delegate(delegateContext(services, loginItem, features, desktop));
+
+    // Before any window, status item or service: a copy that stands down shows nothing.
+    if (!delegate.prepareLaunch() || !claimPresence(desktop)) return 0;
+    quitOnSignals(app);
+
+    auto* menuBar = services.find<MenuBarServices>();
+    PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },
+                       [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
+    followWorkspace(desktop, scenes);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
+
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
+}

@@ -1,0 +1,97 @@
+// The Pierwick executable: re-executes itself through its resolved path when started through a link
+// outside its bundle, runs the command-line mode, or loads the Qt application and starts it.
+// This file and everything it links stay free of Qt, so a command-line run starts in a millisecond.
+
+#include "Pierwick/cli/CommandLine.h"
+#include "Pierwick/menubar/MenuBarServices.h"
+
+#include "Platform/Host/DBusNotifications.h"
+#include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostContainerPreferences.h"
+#include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostFileAccess.h"
+#include "Platform/Host/HostMainLoop.h"
+#include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostWorkspace.h"
+#include "Platform/Host/StderrLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
+#include <iostream>
+#include <thread>
+
+using namespace pierwick;
+
+namespace {
+
+int runCommandLine(const std::vector<std::string>& args, const platform::Bundle& bundle,
+                   platform::Processes& processes) {
+    host::HostDefaults store(host::HostDefaults::defaultFolder());
+    UserDefaults defaults(store);
+    host::DBusNotifications notifications;
+    host::HostContainerPreferences containers;
+    // Made only for a restore without a running app.
+    std::optional<host::HostMainLoop> loop;
+    std::optional<host::HostWorkspace> workspace;
+    host::HostFileAccess files;
+    host::StderrLog log;
+    auto makeMenuBar = [&]() -> std::unique_ptr<MenuBarServices> {
+        loop.emplace();
+        workspace.emplace(processes, bundle, notifications, *loop);
+        return std::make_unique<MenuBarServices>(MenuBarContext{
+            defaults, containers, files, *workspace, bundle, processes, *loop, log,
+            MenuBarServices::userBackupFolder(), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
+    };
+    CommandLine::Context context{
+        defaults,
+        notifications,
+        bundle,
+        processes,
+        containers,
+        std::cout,
+        std::cerr,
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
+        makeMenuBar,
+    };
+    int status = CommandLine::run(args, context);
+    std::cout.flush();
+    return status;
+}
+
+// Loads the Qt application from the bundle's Frameworks folder and runs it.
+int runApplication(int argc, char** argv, const platform::Bundle& bundle) {
+    const std::string library = bundle.bundlePath() + "/Contents/Frameworks/libPierwickApp.so";
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "Pierwick: can't load the application (%s)\n", ::dlerror());
+        return 1;
+    }
+    using Main = int (*)(int, char**);
+    auto appMain = reinterpret_cast<Main>(::dlsym(handle, "pierwick_app_main"));
+    if (!appMain) {
+        std::fprintf(stderr, "Pierwick: the application library has no entry\n");
+        return 1;
+    }
+    return appMain(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    host::HostProcesses processes;
+    host::HostBundle bundle(host::HostBundle::startedExecutablePath());
+
+    std::string path = bundle.executablePath();
+    if (path.empty() && !args.empty()) path = args[0];
+    if (!path.empty()) {
+        std::string resolved = processes.resolvePath(path);
+        // Started through a link outside the bundle: run from inside it, with the same arguments.
+        if (!resolved.empty() && resolved != path && !bundle.bundleIdentifier()) processes.exec(resolved, args);
+    }
+
+    if (CommandLine::isCommandLineInvocation(args)) return runCommandLine(args, bundle, processes);
+    return runApplication(argc, argv, bundle);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The AI page: what the app offers AI tools, a link button per tool for the skill, the skill folder
+// for other tools, the shell command's switch, and what a tool can do with it.
+
+#include "Pierwick/settings/AgentConnections.h"
+
+#include "Pierwick/ui/SettingsForm.h"
+
+#include <memory>
+
+namespace pierwick {
+
+class Services;
+
+class AISettingsView : public SettingsPage {
+public:
+    AISettingsView(Services& services, AgentConnections::Context connections, QWidget* parent = nullptr);
+    ~AISettingsView() override;
+    AgentConnections& connections() { return *connections_; }
+
+private:
+    std::unique_ptr<AgentConnections> connections_;
+    std::vector<std::unique_ptr<LiveUpdate>> live_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,16 @@
+#include "Pierwick/settings/SettingsServices.h"
+
+#include "Pierwick/settings/AppIcon.h"
+
+namespace pierwick {
+
+void provideSettingsServices(Services& services) {
+    services.provide<AppIcon>([&services] {
+        platform::Platform& p = services.platform();
+        return std::make_unique<AppIcon>(AppIcon::Context{services.appDefaults(), p.defaults, p.notifications,
+                                                          p.workspace, p.appearance, p.bundle, p.mainLoop,
+                                                          p.processes.ownPid()});
+    });
+}
+
+} // namespace pierwick

@@ -1,0 +1,149 @@
+#include "Pierwick/ui/SettingsForm.h"
+
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SystemSymbol.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace pierwick {
+
+LiveUpdate::LiveUpdate(platform::MainLoop& loop, std::function<void()> update)
+    : loop_(loop), update_(std::move(update)) {
+    run();
+}
+
+void LiveUpdate::run() {
+    withObservationTracking([this] { update_(); },
+                            life_.guard([this] { loop_.post(life_.guard([this] { run(); })); }));
+}
+
+FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(5);
+    if (!header.isEmpty()) {
+        auto* title = new QLabel(header, this);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        title->setContentsMargins(4, 0, 0, 0);
+        column_->addWidget(title);
+    }
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("formPanel"));
+    panel->setStyleSheet(QStringLiteral("#formPanel { background: palette(base); border: 1px solid palette(midlight);"
+                                        " border-radius: 8px; }"));
+    rows_ = new QVBoxLayout(panel);
+    rows_->setContentsMargins(12, 9, 12, 9);
+    rows_->setSpacing(7);
+    column_->addWidget(panel);
+}
+
+QWidget* FormSection::addRow(QWidget* row) {
+    rows_->addWidget(row);
+    return row;
+}
+
+QWidget* FormSection::addLabeledRow(const QString& label, QWidget* control) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new QLabel(label, row));
+    line->addStretch();
+    line->addWidget(control);
+    return addRow(row);
+}
+
+void FormSection::setFooter(const QString& text) {
+    auto* footer = new Caption(text, Caption::secondary(palette()), this);
+    footer->setContentsMargins(4, 0, 4, 0);
+    addFooter(footer);
+}
+
+QWidget* FormSection::addFooter(QWidget* footer) {
+    column_->addWidget(footer);
+    return footer;
+}
+
+SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(20, 16, 20, 20);
+    column_->setSpacing(18);
+    column_->addStretch();
+    setWidget(content);
+}
+
+FormSection* SettingsPage::addSection(const QString& header) {
+    auto* section = new FormSection(header, widget());
+    addSection(section);
+    return section;
+}
+
+void SettingsPage::addSection(FormSection* section) {
+    column_->insertWidget(column_->count() - 1, section);
+}
+
+void SettingsPage::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (onAppear) onAppear();
+}
+
+void SettingsPage::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    if (onDisappear) onDisappear();
+}
+
+SettingToggle::SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent)
+    : QCheckBox(title, parent) {
+    setChecked(setting.get());
+    connect(this, &QCheckBox::toggled, this, [&setting](bool on) {
+        if (setting.get() != on) setting.set(on);
+    });
+    subscription_ = setting.observe([this, &setting] { setChecked(setting.get()); });
+}
+
+SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
+                         QWidget* parent)
+    : QWidget(parent), icon_(new QLabel(this)), text_(new QLabel(this)), small_(small) {
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(5);
+    line->addWidget(icon_, 0, Qt::AlignTop);
+    line->addWidget(text_, 1);
+    text_->setWordWrap(true);
+    if (small_) {
+        text_->setFont(scaledFont(text_->font(), 0.85));
+    }
+    set(symbol, text, color);
+}
+
+void SymbolLabel::set(const QString& symbol, const QString& text, const QColor& color) {
+    int size = small_ ? 12 : 15;
+    icon_->setPixmap(SystemSymbol::pixmap(symbol, size, color, devicePixelRatioF()));
+    icon_->setFixedSize(size, size + 2);
+    text_->setText(text);
+    QPalette p = text_->palette();
+    p.setColor(QPalette::WindowText, color);
+    text_->setPalette(p);
+}
+
+QFont scaledFont(QFont font, qreal factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+namespace Colors {
+QColor orange() { return QColor(0xF0, 0x8A, 0x00); }
+QColor green() { return QColor(0x28, 0xA7, 0x45); }
+QColor red() { return QColor(0xE0, 0x30, 0x2A); }
+} // namespace Colors
+
+} // namespace pierwick

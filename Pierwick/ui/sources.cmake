@@ -1,0 +1,13 @@
+# Qt helpers the feature folders share: the accent and its tint, system symbols, captions, form rows,
+# the value slider.
+list(APPEND PIERWICK_BASE_SOURCES
+  ui/UiServices.cpp
+  ui/Accent.cpp
+)
+list(APPEND PIERWICK_APP_SOURCES
+  ui/AppAccentTint.cpp
+  ui/SystemSymbol.cpp
+  ui/Caption.cpp
+  ui/SettingsForm.cpp
+  ui/ValueSlider.cpp
+)

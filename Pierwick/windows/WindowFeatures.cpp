@@ -1,0 +1,27 @@
+#include "Pierwick/windows/WindowFeatures.h"
+
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/windows/ModifierDragController.h"
+#include "Pierwick/windows/SnapController.h"
+#include "Pierwick/windows/SnapOverlayPanel.h"
+#include "Pierwick/windows/SnapShortcutsFeature.h"
+#include "Pierwick/windows/WindowAnimator.h"
+
+namespace pierwick {
+
+WindowFeatures::WindowFeatures(platform::Platform& windows, Services& services)
+    : windows_(windows), services_(services) {}
+
+WindowFeatures::~WindowFeatures() = default;
+
+void WindowFeatures::addTo(ControlledFeatures& features) {
+    panel_ = std::make_unique<SnapOverlayPanel>(overlay_, services_.get<Accent>(), windows_.screens);
+    features.snapping = std::make_shared<SnapController>(SnapController::Context{
+        windows_, services_.preferences(), services_.get<WindowAnimator>(), overlay_});
+    features.snapShortcuts = std::make_shared<SnapShortcutsFeature>(services_.get<SnapShortcuts>());
+    features.modifierDrag = std::make_shared<ModifierDragController>(
+        ModifierDragController::Context{windows_, services_.preferences()});
+}
+
+} // namespace pierwick

@@ -1,0 +1,39 @@
+#include "Pierwick/windows/WindowServices.h"
+
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/windows/SnapShortcuts.h"
+#include "Pierwick/windows/SystemTiling.h"
+#include "Pierwick/windows/WindowAnimator.h"
+
+namespace pierwick {
+
+namespace {
+
+// The animator's serial write queue, made before the animator and released after it.
+struct WindowAnimationQueue {
+    std::unique_ptr<platform::SerialQueue> queue;
+};
+
+} // namespace
+
+void provideWindowServices(Services& services, platform::Platform& windows) {
+    services.provide<WindowAnimationQueue>([&windows] {
+        return std::make_unique<WindowAnimationQueue>(
+            WindowAnimationQueue{windows.serialQueues.make(WindowAnimator::kQueueLabel)});
+    });
+    services.provide<WindowAnimator>([&services, &windows] {
+        platform::SerialQueue& queue = *services.get<WindowAnimationQueue>().queue;
+        return std::make_unique<WindowAnimator>(
+            WindowAnimator::Context{windows.accessibility, windows.screens, windows.mainLoop, queue});
+    });
+    services.provide<SnapShortcuts>([&services, &windows] {
+        return std::make_unique<SnapShortcuts>(
+            SnapShortcuts::Context{windows, services.preferences(), services.get<WindowAnimator>()});
+    });
+    services.provide<SystemTiling>([&windows] {
+        return std::make_unique<SystemTiling>(
+            SystemTiling::Context{windows.defaults, windows.mainLoop, windows.workspace});
+    });
+}
+
+} // namespace pierwick

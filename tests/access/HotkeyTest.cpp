@@ -1,0 +1,107 @@
+#include "WindowScene.h"
+
+#include "Pierwick/access/Hotkey.h"
+#include "Pierwick/access/HotkeyCenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+using pierwick::test::WindowScene;
+using Combination = Hotkey::Combination;
+
+namespace {
+
+TEST(HotkeyText, ParseTable) {
+    const std::pair<const char*, std::optional<Combination>> table[] = {
+        {"36:6144", Combination{36, 6144}},
+        {"36::6144", Combination{36, 6144}},
+        {":36:6144", Combination{36, 6144}},
+        {"36:6144:", Combination{36, 6144}},
+        {"0:4294967295", Combination{0, 4294967295u}},
+        {"36", std::nullopt},
+        {"36:6144:1", std::nullopt},
+        {"a:1", std::nullopt},
+        {"36:", std::nullopt},
+        {"-1:6144", std::nullopt},
+        {"+36:6144", std::nullopt},
+        {" 36:6144", std::nullopt},
+        {"36:6144 ", std::nullopt},
+        {"３６:6144", std::nullopt}, // full-width digits are not decimal digits here
+        {"36:4294967296", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (auto& [text, expected] : table) EXPECT_EQ(Combination::fromRaw(text), expected) << text;
+    EXPECT_EQ((Combination{36, 6144}).rawValue(), "36:6144");
+}
+
+TEST(HotkeyText, Display) {
+    sim::SimKeyboardLayout layout;
+    const std::pair<Combination, const char*> table[] = {
+        {{36, 0x1800}, "⌃⌥↩"},
+        {{123, 0x1800}, "⌃⌥←"},
+        {{123, 0x1B00}, "⌃⌥⇧⌘←"},
+        {{0, 0x100}, "⌘A"},
+        {{49, 0x4000 | 0x200}, "⇧Space"}, // unknown bits are ignored
+        {{10, 0}, "?"},                  // no character on this layout
+        {{70000, 0}, "?"},
+    };
+    for (auto& [c, text] : table) EXPECT_EQ(c.displayString(layout), text) << c.rawValue();
+    layout.keys[0] = u"é";
+    EXPECT_EQ(Hotkey::keyName(0, layout), "É");
+    layout.available = false;
+    EXPECT_EQ(Hotkey::keyName(0, layout), "?");
+    EXPECT_EQ(Hotkey::keyName(36, layout), "↩");
+}
+
+struct Hotkeys : WindowScene {
+    sim::SimHotKeys& keys = desktop.hotKeys;
+};
+
+TEST_F(Hotkeys, RegistrationAndPresses) {
+    int runs = 0;
+    auto first = Hotkey::make({123, 0x1800}, [&] { ++runs; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id(), 1u);
+
+    // Taken by this app or by another: no hot key, but the id is used.
+    EXPECT_FALSE(Hotkey::make({123, 0x1800}, [] {}));
+    keys.takenByOthers.insert({124, 0x1800});
+    EXPECT_FALSE(Hotkey::make({124, 0x1800}, [] {}));
+    auto next = Hotkey::make({125, 0x1800}, [] {});
+    EXPECT_EQ(next->id(), 4u);
+
+    // The first still works; its action runs on a later turn, not inside the handler.
+    EXPECT_EQ(keys.press(123, 0x1800), 0);
+    EXPECT_EQ(runs, 0);
+    loop.runPending();
+    EXPECT_EQ(runs, 1);
+
+    first->unregister();
+    first->unregister();
+    EXPECT_FALSE(keys.isRegistered(123, 0x1800));
+    EXPECT_EQ(keys.deliver({platform::HotKeyID{HotkeyCenter::kSignature, 1}}), 0); // gone: nothing runs
+    EXPECT_EQ(keys.deliver({}), platform::HotKeys::eventParameterNotFoundErr);
+    loop.runPending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(keys.handlerInstalls, 1);
+}
+
+TEST_F(Hotkeys, NoHandlerMeansNoHotkey) {
+    keys.handlerInstallFails = true;
+    EXPECT_FALSE(Hotkey::make({36, 0x1800}, [] {}));
+    EXPECT_FALSE(keys.isRegistered(36, 0x1800));
+    keys.handlerInstallFails = false; // tried again at the next registration
+    EXPECT_TRUE(Hotkey::make({36, 0x1800}, [] {}));
+}
+
+TEST_F(Hotkeys, IdsNeverWrap) {
+    HotkeyCenter center(keys, loop, 4294967294u);
+    auto last = center.registerHotkey({36, 0}, [] {});
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->id(), 4294967294u);
+    EXPECT_FALSE(center.registerHotkey({48, 0}, [] {}));
+    EXPECT_FALSE(center.registerHotkey({48, 0}, [] {}));
+    EXPECT_EQ(center.nextId(), 4294967295u);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "WindowScene.h"
+
+#include "Pierwick/access/CalendarPermission.h"
+#include "Pierwick/core/Deadline.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+using namespace pierwick::platform;
+using pierwick::test::WindowScene;
+using Status = ScreenRecordingPermission::Status;
+
+namespace {
+
+struct ScreenRecording : WindowScene {
+    ScreenRecording() { desktop.permissions.screenRecording = false; }
+    sim::SimScreenCapture& capture = desktop.screenCapture;
+    ScreenRecordingPermission& model() { return ScreenRecordingPermission::shared(); }
+    void askedBefore() { services.appDefaults().set(ScreenRecordingPermission::kHasRequestedKey, true); }
+};
+
+TEST_F(ScreenRecording, NeverAskedIsNotRequestedAndNeverProbes) {
+    EXPECT_EQ(model().status(), Status::notRequested);
+    model().refresh();
+    loop.advance(10);
+    EXPECT_EQ(model().status(), Status::notRequested);
+    EXPECT_EQ(capture.contentRequests, 0);
+}
+
+TEST_F(ScreenRecording, RefusedRequestIsRememberedAcrossRuns) {
+    EXPECT_FALSE(model().request());
+    EXPECT_EQ(model().status(), Status::denied);
+    EXPECT_EQ(services.appDefaults().object(ScreenRecordingPermission::kHasRequestedKey), Value(true));
+    ScreenRecordingPermission nextRun({capture, workspace, loop, services.appDefaults(), processes.pid});
+    EXPECT_EQ(nextRun.status(), Status::denied);
+    desktop.permissions.screenRecordingGrantedOnRequest = true;
+    EXPECT_TRUE(model().request());
+    EXPECT_EQ(model().status(), Status::granted);
+}
+
+TEST_F(ScreenRecording, ProbeDecidesWhenTheQuickCheckLags) {
+    askedBefore();
+    desktop.permissions.screenRecording = true;
+    desktop.permissions.screenRecordingPreflight = false;
+    EXPECT_EQ(model().status(), Status::denied);
+    model().refresh();
+    loop.advance(0.1);
+    EXPECT_EQ(model().status(), Status::granted);
+    EXPECT_EQ(capture.contentRequests, 1);
+}
+
+TEST_F(ScreenRecording, ProbeThatNeverAnswersIsDeniedAfterFiveSeconds) {
+    askedBefore();
+    desktop.permissions.screenRecording = true;
+    desktop.permissions.screenRecordingPreflight = false;
+    capture.contentDelay = 7;
+    std::optional<Status> heard;
+    model().refresh([&](Status s) { heard = s; });
+    loop.advance(4.99);
+    EXPECT_FALSE(heard);
+    loop.advance(0.01);
+    EXPECT_EQ(heard, Status::denied);
+    loop.advance(5); // the late answer changes nothing
+    EXPECT_EQ(model().status(), Status::denied);
+}
+
+TEST_F(ScreenRecording, LaterRefreshWinsOverAnEarlierOneThatEndsLater) {
+    askedBefore();
+    desktop.permissions.screenRecording = true;
+    desktop.permissions.screenRecordingPreflight = false;
+    capture.contentDelay = 3; // the first probe will answer "granted" at t = 3
+    model().refresh();
+    loop.advance(1);
+    capture.contentError = "declined"; // the second probe fails at t = 1.5
+    capture.contentDelay = 0.5;
+    model().refresh();
+    loop.advance(0.5);
+    EXPECT_EQ(model().status(), Status::denied);
+    loop.advance(2);
+    EXPECT_EQ(model().status(), Status::denied);
+}
+
+TEST_F(ScreenRecording, WatchingIsCountedAndRefreshesOnActivation) {
+    askedBefore();
+    desktop.permissions.screenRecording = true;
+    desktop.permissions.screenRecordingPreflight = false;
+    model().beginWatching();
+    model().beginWatching();
+    loop.advance(1);
+    EXPECT_EQ(capture.contentRequests, 2); // every begin refreshes
+    model().endWatching();
+    EXPECT_TRUE(model().isObservingActivation());
+    activateSelf();
+    loop.advance(1);
+    EXPECT_EQ(capture.contentRequests, 3);
+    model().endWatching();
+    EXPECT_FALSE(model().isObservingActivation());
+    model().endWatching();
+    EXPECT_EQ(model().watchers(), 0);
+    activateSelf();
+    loop.advance(1);
+    EXPECT_EQ(capture.contentRequests, 3);
+}
+
+TEST(Deadline, OutcomeOrLimit) {
+    sim::VirtualMainLoop loop;
+    std::optional<Deadline::Result<int>> heard;
+    auto record = [&](Deadline::Result<int> r) { heard = r; };
+    Deadline::run<int>(loop, 5, [](auto finish) { finish(std::string("failed")); }, record);
+    loop.runPending();
+    EXPECT_EQ(heard, (Deadline::Result<int>{std::string("failed")}));
+
+    std::function<void(Deadline::Outcome<int>)> late;
+    Deadline::run<int>(loop, 2.5, [&](auto finish) { late = finish; }, record);
+    loop.advance(2.5);
+    EXPECT_EQ(heard, (Deadline::Result<int>{Deadline::Exceeded{2.5}}));
+    late(42);
+    loop.runPending();
+    EXPECT_EQ(heard, (Deadline::Result<int>{Deadline::Exceeded{2.5}}));
+}
+
+struct Calendar : WindowScene {
+    CalendarPermission& model() { return CalendarPermission::shared(); }
+};
+
+TEST_F(Calendar, StatusFromTheSystemsCode) {
+    using S = CalendarPermission::Status;
+    const std::pair<int, S> table[] = {{0, S::notRequested}, {1, S::denied}, {2, S::denied},
+                                       {3, S::granted},      {4, S::denied}, {99, S::denied}};
+    for (auto [code, status] : table) EXPECT_EQ(CalendarPermission::statusFor(code), status) << code;
+}
+
+TEST_F(Calendar, ObservingIsCountedAndRereadsOnActivation) {
+    int other = addApp("Other");
+    model().startObserving();
+    model().startObserving();
+    model().stopObserving(); // the other view still observes
+    EXPECT_TRUE(model().isObservingActivation());
+    desktop.calendar.authorization = sim::SimCalendar::fullAccess;
+    workspace.activate(other, false);
+    loop.runPending();
+    EXPECT_EQ(model().status(), CalendarPermission::Status::notRequested); // not this app's activation
+    activateSelf();
+    loop.runPending();
+    EXPECT_EQ(model().status(), CalendarPermission::Status::granted);
+    model().stopObserving();
+    EXPECT_FALSE(model().isObservingActivation());
+}
+
+} // namespace

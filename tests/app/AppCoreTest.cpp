@@ -145,7 +145,10 @@ TEST_F(Fixture, TapRunsHandlersInOrderSwallowsAndComesBackAfterADisableNotice) {
     auto& controller = makeController();
     controller.start();
     drag->takes = true;
-    InputEvent down{InputEvent::leftMouseDown}, up{InputEvent::leftMouseUp}, otherDrag{InputEvent::otherMouseDragged};
+    InputEvent down, up, otherDrag;
+    down.type = InputEvent::leftMouseDown;
+    up.type = InputEvent::leftMouseUp;
+    otherDrag.type = InputEvent::otherMouseDragged;
     EXPECT_FALSE(sim.events.inject(down)); // swallowed by modifier-drag
     EXPECT_TRUE(sim.events.inject(up));
     EXPECT_TRUE(sim.events.inject(otherDrag)); // not in the mask
@@ -220,8 +223,12 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
         EXPECT_TRUE(sim.log.contains(row.logLine));
         EXPECT_EQ(defaults.storedObject(LoginItem::kRunningKey).has_value(), row.goesOn);
         EXPECT_EQ(sim.workspace.application(other).has_value(), !row.goesOn);
-        if (!row.goesOn) EXPECT_TRUE(sim.desktop.app(other)->active);
-        if (row.signalsOrForce.size() == 2) EXPECT_NEAR(waited, LoginItem::kQuitTimeout + LoginItem::kWaitStep, 0.11);
+        if (!row.goesOn) {
+            EXPECT_TRUE(sim.desktop.app(other)->active);
+        }
+        if (row.signalsOrForce.size() == 2) {
+            EXPECT_NEAR(waited, LoginItem::kQuitTimeout + LoginItem::kWaitStep, 0.11);
+        }
     }
 }
 
@@ -256,9 +263,10 @@ TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
         EXPECT_TRUE(item.prepareLaunch());
         EXPECT_EQ(sim.serviceManagement.calls, row.calls);
         EXPECT_EQ(sim.processes.runs.size(), row.runs);
-        if (row.runs)
+        if (row.runs) {
             EXPECT_EQ(sim.processes.runs[0].args,
                       (std::vector<std::string>{"kickstart", "gui/501/com.quillmoor.pierwick.agent"}));
+        }
     }
 }
 

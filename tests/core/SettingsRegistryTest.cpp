@@ -76,7 +76,9 @@ TEST_F(Registry, BoolParsing) {
     for (auto& c : cases) {
         std::string expect = c.value ? "ok" : "previewsEnabled: expected true or false";
         EXPECT_EQ(set("previewsEnabled", cli("previewsEnabled", c.text)), expect) << c.text;
-        if (c.value) EXPECT_EQ(stored("previewsEnabled"), Value(*c.value)) << c.text;
+        if (c.value) {
+            EXPECT_EQ(stored("previewsEnabled"), Value(*c.value)) << c.text;
+        }
     }
     EXPECT_EQ(SettingsRegistry::parseBool(Value(2.0)), true);
     EXPECT_EQ(SettingsRegistry::parseBool(Value(ValueArray{})), std::nullopt);

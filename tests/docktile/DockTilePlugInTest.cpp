@@ -94,7 +94,9 @@ TEST_F(PlugInFixture, DrawsTheChosenPictureInTheVariantOfTheAppearance) {
         global("AppleInterfaceStyle", c.style);
         choose(c.appIcon);
         EXPECT_EQ(shown(), c.shown) << c.appIcon.value_or("(absent)");
-        if (tile.content) EXPECT_EQ(tile.content->width, 128);
+        if (tile.content) {
+            EXPECT_EQ(tile.content->width, 128);
+        }
     }
 }
 

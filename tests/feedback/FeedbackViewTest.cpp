@@ -78,8 +78,11 @@ TEST_F(FeedbackViewTest, FailureShowsASelectableErrorAndUnconfiguredBuildsSayWhy
     f.loop.advance(1);
     QString text = "Too many messages in a row — try again in a few minutes.";
     ASSERT_TRUE(showsText(view, text));
-    for (auto* label : view.findChildren<QLabel*>())
-        if (label->text() == text) EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    for (auto* label : view.findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+    }
 
     f.bundle.info_.erase("SupportHost");
     FeedbackView unconfigured(f.context);

@@ -24,7 +24,11 @@ struct Hider : ::testing::Test, test::MenuBarScene {
         v->setHiddenApps({"com.hidden"});
         hider = std::make_unique<MenuBarHider>(MenuBarHider::Context{
             sim.statusBar, sim.workspace, sim.desktop.screens, sim.loop, *v, [this] { return pointer; },
-            [this] { return rehideSeconds; }, [] { return std::vector<platform::StatusMenuEntry>{{"Settings…"}}; }});
+            [this] { return rehideSeconds; }, [] {
+                platform::StatusMenuEntry settings;
+                settings.title = "Settings…";
+                return std::vector<platform::StatusMenuEntry>{settings};
+            }});
     }
     StatusBar::ItemId item() const { return *hider->toggleItem(); }
     std::string symbol() const { return sim.statusBar.item(item())->symbol; }

@@ -35,6 +35,7 @@
 #include "Platform/Host/HostContainerPreferences.h"
 #include "Platform/Host/HostDefaults.h"
 #include "Platform/Host/HostFileAccess.h"
+#include "Platform/Host/HostLaunchd.h"
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
@@ -44,8 +45,9 @@
 #include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtStatusBar.h"
-#include "Platform/Host/StderrLog.h"
+#include "Platform/Host/SystemLog.h"
 #include "Platform/Host/UnsupportedAppAttest.h"
+#include "Platform/Host/UserFolders.h"
 #include "Platform/Sim/SimAccessibilityTrust.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimEvents.h"
@@ -72,15 +74,19 @@ using namespace pierwick;
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+host::QtMainLoop* g_loop = nullptr;
 
 void onQuitSignal(int) {
+    // Whatever is queued (a burst of settings notices, say) is dropped: the quit comes first.
+    if (g_loop) g_loop->halt();
     char byte = 1;
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the app as a quit from its menu does.
-void quitOnSignals(QApplication& app) {
+// SIGTERM and SIGINT end the app as a quit from its menu does, ahead of any work still queued.
+void quitOnSignals(QApplication& app, host::QtMainLoop& loop) {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_loop = &loop;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char buf[16];
@@ -105,12 +111,15 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     host::QtMainLoop loop;
     host::HostProcesses processes;
     host::HostBundle bundle(host::HostBundle::startedExecutablePath());
-    host::HostDefaults store(host::HostDefaults::defaultFolder());
+    // Reopened by the helper with its output on the null device: the journal or a log file keeps what it says.
+    host::SystemLog log("Pierwick");
+    const Logger settingsLog(log, "settings");
+    host::HostDefaults store(host::HostDefaults::defaultFolder(),
+                             [&](const std::string& message) { settingsLog.error("%{public}s", {message}); });
     host::DBusNotifications notifications(&loop);
-    host::StderrLog log;
     host::HostContainerPreferences containers;
     host::HostWorkspace workspace(processes, bundle, notifications, loop);
-    host::HostServiceManagement serviceManagement(bundle, host::HostDefaults::defaultFolder() + "/LaunchServices");
+    host::HostServiceManagement serviceManagement(bundle, host::HostLaunchd::defaultFolder());
     host::QtStatusBar statusBar(bundle.resourcesPath() + "/Symbols");
     host::QtAppearance appearance;
     host::QtPasteboard pasteboard;
@@ -173,7 +182,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // Menu-bar management; on this OS the container functions are missing, so it stays off.
     host::HostFileAccess files;
     MenuBarServices menuBar(MenuBarContext{services.appDefaults(), containers, files, workspace, bundle, processes,
-                                           loop, log, MenuBarServices::userBackupFolder(),
+                                           loop, log, MenuBarServices::backupFolderIn(host::UserFolders::dataHome()),
                                            [&] { return services.preferences().menuBarHiderEnabled.get(); },
                                            [] { QApplication::beep(); }},
                             MenuBarPresence({platform.accessibility, workspace, loop, serialQueues}).scan());
@@ -255,13 +264,19 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // Check in as the running app; a copy that started in the same instant may have won.
     if (!AppPresence::claim(processes)) {
         Logger launch(log, "launch");
+        std::string problem;
+        if (host::HostProcesses::runtimeFolder(&problem).empty()) {
+            // Without a safe place for the marker no one can tell whether another copy runs.
+            launch.error("Can't keep track of running copies: %{public}s; not starting.", {problem});
+            return 1;
+        }
         auto holder = processes.markerHolder(AppPresence::kMarker);
         launch.notice("Another Pierwick (pid %{public}d) is running; standing down.",
                       {holder ? std::to_string(*holder) : std::string("?")});
         if (holder) workspace.activate(*holder, false);
         return 0;
     }
-    quitOnSignals(app);
+    quitOnSignals(app, loop);
 
     // This OS has no App Attest service: feedback goes without its fields.
     host::UnsupportedAppAttest appAttest;

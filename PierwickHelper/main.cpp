@@ -11,7 +11,8 @@
 #include "Platform/Host/HostProcessExits.h"
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostWorkspace.h"
-#include "Platform/Host/StderrLog.h"
+#include "Platform/Host/SystemLog.h"
+#include "Pierwick/core/Logger.h"
 
 using namespace pierwick;
 
@@ -20,8 +21,12 @@ int main() {
     host::HostProcesses processes;
     // The bundle of the resolved executable: argument 0 says only what the starter chose to say.
     host::HostBundle ownBundle(processes.ownExecutablePath());
-    host::HostDefaults defaults(host::HostDefaults::defaultFolder());
-    host::StderrLog log;
+    // Started by the launch agent with its output on the null device: the journal or a log file is
+    // where its messages are read.
+    host::SystemLog log("PierwickHelper");
+    Logger settings(log, "helper");
+    host::HostDefaults defaults(host::HostDefaults::defaultFolder(),
+                                [&](const std::string& message) { settings.error("%{public}s", {message}); });
     host::DBusNotifications notifications(&loop);
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     host::HostProcessExits processExits(loop);

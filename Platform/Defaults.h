@@ -1,9 +1,10 @@
 #pragma once
 // User defaults: one key-value store per domain, shared by every process of the user.
-// Mirrors the system's application preferences: copy a value, set or remove one key, synchronise.
+// Mirrors the system's application preferences: copy a value, set or remove keys, synchronise.
 
 #include "Value.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace pierwick::platform {
 
 class Defaults {
 public:
+    // Keys to change: a value stores it, an empty value removes the key.
+    using Changes = std::map<std::string, std::optional<Value>>;
+
     virtual ~Defaults() = default;
 
     // The stored value, or empty when the key holds nothing.
@@ -19,6 +23,9 @@ public:
     // Stores `value` under `key`; an empty value removes the key. Returns false when the write failed.
     virtual bool setValue(const std::string& domain, const std::string& key,
                           const std::optional<Value>& value) = 0;
+    // Changes several keys in one write: either every change is stored or none is. Returns false when
+    // the write failed.
+    virtual bool setValues(const std::string& domain, const Changes& changes) = 0;
     // Re-reads the domain from storage, so other processes' writes become visible.
     virtual bool synchronize(const std::string& domain) = 0;
     // Every stored key of the domain.

@@ -39,6 +39,9 @@ public:
     virtual std::string homeDirectory() = 0;
     // The user's temporary folder.
     virtual std::string temporaryDirectory() = 0;
+    // Makes a folder (with missing parents) for this user's own files, which nobody else may change;
+    // empty when it is one, else why it can't be used.
+    virtual std::optional<std::string> makePrivateFolder(const std::string& path) = 0;
 };
 
 } // namespace pierwick::platform

@@ -1,11 +1,16 @@
 #include "Pierwick/app/AppDesktop.h"
 
+#include "Pierwick/core/Logger.h"
+#include "Platform/Host/HostLaunchd.h"
+
 namespace pierwick {
 
 AppDesktop::AppDesktop()
-    : bundle(host::HostBundle::startedExecutablePath()), store(host::HostDefaults::defaultFolder()),
+    : bundle(host::HostBundle::startedExecutablePath()), log("Pierwick"),
+      store(host::HostDefaults::defaultFolder(),
+            [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),
-      serviceManagement(bundle, host::HostDefaults::defaultFolder() + "/LaunchServices"),
+      serviceManagement(bundle, host::HostLaunchd::defaultFolder()),
       statusBar(bundle.resourcesPath() + "/Symbols"), http(loop), desktop(loop), trust(desktop, notifications),
       events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
       players(desktop, playerNotifications), windows_(platformWith(workspace)), dock_(platformWith(dockWorkspace)) {

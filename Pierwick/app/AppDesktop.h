@@ -22,7 +22,7 @@
 #include "Platform/Host/QtPictureDecoder.h"
 #include "Platform/Host/QtSound.h"
 #include "Platform/Host/QtStatusBar.h"
-#include "Platform/Host/StderrLog.h"
+#include "Platform/Host/SystemLog.h"
 #include "Platform/Host/UnsupportedAppAttest.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/SimAccessibilityTrust.h"
@@ -47,9 +47,10 @@ public:
     host::QtMainLoop loop;
     host::HostProcesses processes;
     host::HostBundle bundle;
+    // Reopened by the helper with its output on the null device: the journal or a log file keeps what it says.
+    host::SystemLog log;
     host::HostDefaults store;
     host::DBusNotifications notifications;
-    host::StderrLog log;
     host::HostContainerPreferences containers;
     host::HostWorkspace workspace;
     host::HostServiceManagement serviceManagement;

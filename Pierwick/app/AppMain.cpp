@@ -17,6 +17,7 @@
 #include "Pierwick/updates/UpdateEngine.h"
 #include "Pierwick/updates/UpdateWindow.h"
 #include "Pierwick/updates/Updater.h"
+#include "Platform/Host/UserFolders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,15 +35,19 @@ using namespace pierwick;
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+host::QtMainLoop* g_loop = nullptr;
 
 void onQuitSignal(int) {
+    // Whatever is queued (a burst of settings notices, say) is dropped: the quit comes first.
+    if (g_loop) g_loop->halt();
     char byte = 1;
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the app as a quit from its menu does.
-void quitOnSignals(QApplication& app) {
+// SIGTERM and SIGINT end the app as a quit from its menu does, ahead of any work still queued.
+void quitOnSignals(QApplication& app, host::QtMainLoop& loop) {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_loop = &loop;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char buf[16];
@@ -70,7 +76,8 @@ void waitAnswering(double seconds) {
 void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
     provideSharedServices(services, desktop.windows(), desktop.dock(),
                           UpdateEngine::factory(desktop.windows(), desktop.http, services.appDefaults(), updateWindow));
-    provideMenuBarServices(services, desktop.windows(), desktop.files, [] { QApplication::beep(); });
+    provideMenuBarServices(services, desktop.windows(), desktop.files,
+                           MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [] { QApplication::beep(); });
 }
 
 AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
@@ -92,15 +99,22 @@ AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, A
             [] { SettingsOpener::open(); }};
 }
 
-// Checks in as the running app; false when a copy that started in the same instant won.
-bool claimPresence(AppDesktop& desktop) {
-    if (AppPresence::claim(desktop.processes)) return true;
+// Checks in as the running app; the exit status when this copy must not run (a copy that started in
+// the same instant won, or there is no safe place to tell).
+std::optional<int> checkIn(AppDesktop& desktop) {
+    if (AppPresence::claim(desktop.processes)) return std::nullopt;
     Logger launch(desktop.log, "launch");
+    std::string problem;
+    if (host::HostProcesses::runtimeFolder(&problem).empty()) {
+        // Without a safe place for the marker no one can tell whether another copy runs.
+        launch.error("Can't keep track of running copies: %{public}s; not starting.", {problem});
+        return 1;
+    }
     auto holder = desktop.processes.markerHolder(AppPresence::kMarker);
     launch.notice("Another Pierwick (pid %{public}d) is running; standing down.",
                   {holder ? std::to_string(*holder) : std::string("?")});
     if (holder) desktop.workspace.activate(*holder, false);
-    return false;
+    return 0;
 }
 
 // The app's windows come forward when another copy asks, and its icon follows the chosen one.
@@ -128,8 +142,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     AppDelegate delegate(delegateContext(services, loginItem, features, desktop));
 
     // Before any window, status item or service: a copy that stands down shows nothing.
-    if (!delegate.prepareLaunch() || !claimPresence(desktop)) return 0;
-    quitOnSignals(app);
+    if (!delegate.prepareLaunch()) return 0;
+    if (auto status = checkIn(desktop)) return *status;
+    quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },

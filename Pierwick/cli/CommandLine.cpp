@@ -7,6 +7,8 @@
 #include "Pierwick/menubar/MenuBarServices.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <set>
 
@@ -35,7 +37,8 @@ std::string lowercased(std::string s) {
 
 
 int fail(CommandLine::Context& c, const std::string& message) {
-    c.err << "pierwick: " << message << "\n";
+    // Messages may quote the user's arguments or a stored text: never raw control characters.
+    c.err << "pierwick: " << ValueText::printable(message) << "\n";
     c.err.flush();
     return 1;
 }
@@ -133,6 +136,17 @@ Value CommandLine::statusReport(Context& c) {
 }
 
 int CommandLine::run(const std::vector<std::string>& args, Context& c) {
+    int status = runCommand(args, c);
+    // Output that never arrived (a full disk, a closed standard output) is a failure, not a success.
+    errno = 0;
+    if (!c.out.flush()) {
+        const int error = errno;
+        return fail(c, std::string("couldn't write the output") + (error ? std::string(": ") + std::strerror(error) : ""));
+    }
+    return status;
+}
+
+int CommandLine::runCommand(const std::vector<std::string>& args, Context& c) {
     const std::string command = args.size() > 1 ? args[1] : "";
     const std::vector<std::string> operands(args.size() > 2 ? args.begin() + 2 : args.end(), args.end());
     if (command == "status") {

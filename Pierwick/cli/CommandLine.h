@@ -40,6 +40,9 @@ public:
 
     static platform::Value statusReport(Context& context);
     static const char* usageText();
+
+private:
+    static int runCommand(const std::vector<std::string>& args, Context& context);
 };
 
 } // namespace pierwick

@@ -3,6 +3,7 @@
 // This file and everything it links stay free of Qt, so a command-line run starts in a millisecond.
 
 #include "Pierwick/cli/CommandLine.h"
+#include "Pierwick/core/ValueText.h"
 #include "Pierwick/menubar/MenuBarServices.h"
 
 #include "Platform/Host/DBusNotifications.h"
@@ -14,6 +15,7 @@
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/StderrLog.h"
+#include "Platform/Host/UserFolders.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,7 +29,9 @@ namespace {
 
 int runCommandLine(const std::vector<std::string>& args, const platform::Bundle& bundle,
                    platform::Processes& processes) {
-    host::HostDefaults store(host::HostDefaults::defaultFolder());
+    host::HostDefaults store(host::HostDefaults::defaultFolder(), [](const std::string& message) {
+        std::cerr << "pierwick: " << ValueText::printable(message) << "\n";
+    });
     UserDefaults defaults(store);
     host::DBusNotifications notifications;
     host::HostContainerPreferences containers;
@@ -41,7 +45,7 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
         workspace.emplace(processes, bundle, notifications, *loop);
         return std::make_unique<MenuBarServices>(MenuBarContext{
             defaults, containers, files, *workspace, bundle, processes, *loop, log,
-            MenuBarServices::userBackupFolder(), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
+            MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
     };
     CommandLine::Context context{
         defaults,
@@ -55,9 +59,7 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
         makeMenuBar,
     };
-    int status = CommandLine::run(args, context);
-    std::cout.flush();
-    return status;
+    return CommandLine::run(args, context);
 }
 
 // Loads the Qt application from the bundle's Frameworks folder and runs it.

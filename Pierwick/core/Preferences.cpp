@@ -136,7 +136,7 @@ Preferences::Preferences(UserDefaults& defaults) : defaults_(defaults) {
 void Preferences::reload() {
     // Another process wrote the file: read what is on disk now, not what was cached.
     defaults_.synchronize();
-    readAll([](auto& setting, auto value) { setting.set(std::move(value)); });
+    readAll([](auto& setting, auto value) { setting.load(std::move(value)); });
 }
 
 } // namespace pierwick

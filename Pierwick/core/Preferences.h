@@ -1,7 +1,7 @@
 #pragma once
 // The app's settings store: one observable property per setting, each stored under its own name in
 // the app's defaults. Every assignment writes the key at once; observers hear only of changes.
-// Other processes' writes arrive through reload().
+// Other processes' writes arrive through reload(), which only reads.
 
 #include "Observable.h"
 #include "UserDefaults.h"
@@ -27,6 +27,8 @@ public:
         write();
     }
     void write();
+    // Takes a value read from storage: observers hear of a change, nothing is written.
+    void load(T v) { Observable<T>::set(std::move(v)); }
 
 protected:
     UserDefaults& defaults_;
@@ -56,7 +58,8 @@ public:
     static const std::vector<std::pair<std::string, platform::Value>>& defaultValues();
     static std::optional<platform::Value> defaultValue(const std::string& key);
 
-    // Re-reads every key from storage and assigns each property through its setter.
+    // Re-reads every key from storage and takes each value, telling observers of the changed ones.
+    // It writes nothing: a write-back could undo another process's newer write.
     void reload();
 
     UserDefaults& defaults() { return defaults_; }
@@ -99,7 +102,7 @@ private:
     bool readBool(const char* key) const { return defaults_.boolForKey(key); }
     ShortcutMap readShortcuts() const;
     DockAction readAction(const char* key) const;
-    // Reads every property (creation: silently; reload: through the setters).
+    // Reads every property (creation: silently; reload: telling observers).
     template <class Assign>
     void readAll(Assign&& assign);
 };

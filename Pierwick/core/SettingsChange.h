@@ -1,6 +1,6 @@
 #pragma once
-// A change of several settings at once: every value is checked before anything is written, the
-// keys are written in key order, and a failed write puts every touched key back as it was.
+// A change of several settings at once: every value is checked before anything is written, and
+// all keys are stored in one write, so an interrupted change leaves all of it or none.
 // Only a complete change tells the running app.
 
 #include "SettingsRegistry.h"
@@ -11,7 +11,7 @@
 
 namespace pierwick::SettingsChange {
 
-using Table = std::map<std::string, platform::Value>;
+using Table = SettingsRegistry::Change;
 
 std::optional<SettingsRegistry::UpdateError> apply(const Table& change, UserDefaults& defaults,
                                                    platform::DistributedNotifications& notifications);

@@ -306,25 +306,33 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
         row->kind);
 }
 
-std::vector<std::string> SettingsRegistry::coupledKeys(const std::string& key) {
-    if (key == "showsMenuBarIcon" || key == "showsDockIcon") return {"showsMenuBarIcon"};
-    return {};
+std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const std::string& key, const Value& value) {
+    return set(Change{{key, value}});
 }
 
-std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const std::string& key, const Value& value) {
-    auto checked = validate(key, value);
-    if (auto* e = std::get_if<UpdateError>(&checked)) return *e;
-    if (!defaults_.set(key, std::get<Value>(checked))) return UpdateError{UpdateError::Type::notSaved, key, {}};
-    if (!coupledKeys(key).empty()) {
+std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const Change& change) {
+    // What the write stores, key by key in key order, over what is stored now.
+    platform::Defaults::Changes writes;
+    auto stored = [&](const std::string& key) {
+        auto it = writes.find(key);
+        return it != writes.end() ? it->second : defaults_.storedObject(key);
+    };
+    for (auto& [key, value] : change) {
+        auto checked = validate(key, value);
+        if (auto* e = std::get_if<UpdateError>(&checked)) return *e;
+        writes[key] = std::get<Value>(checked);
+        if (key != "showsMenuBarIcon" && key != "showsDockIcon") continue;
         // The icon rule: when neither icon would show, the menu-bar icon comes back on.
-        auto menu = defaults_.storedObject("showsMenuBarIcon");
-        auto dock = defaults_.storedObject("showsDockIcon");
+        auto menu = stored("showsMenuBarIcon");
+        auto dock = stored("showsDockIcon");
         bool menuOff = menu && menu->asBool() == std::optional<bool>(false);
         bool dockOn = dock && dock->asBool() == std::optional<bool>(true);
-        if (menuOff && !dockOn && !defaults_.set("showsMenuBarIcon", Value(true)))
-            return UpdateError{UpdateError::Type::notSaved, "showsMenuBarIcon", {}};
+        if (menuOff && !dockOn) writes["showsMenuBarIcon"] = Value(true);
     }
-    return std::nullopt;
+    if (writes.empty() || defaults_.setValues(writes)) return std::nullopt;
+    std::string keys;
+    for (auto& [key, value] : change) keys += (keys.empty() ? "" : ", ") + key;
+    return UpdateError{UpdateError::Type::notSaved, keys, {}};
 }
 
 } // namespace pierwick

@@ -4,6 +4,7 @@
 
 #include "UserDefaults.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -59,9 +60,10 @@ public:
     std::variant<platform::Value, UpdateError> validate(const std::string& key, const platform::Value& value) const;
     // Validates, writes, then applies the icon rule. Returns the error and writes nothing on failure.
     std::optional<UpdateError> set(const std::string& key, const platform::Value& value);
-
-    // Keys that set() may write besides its own.
-    static std::vector<std::string> coupledKeys(const std::string& key);
+    // The same for several keys as one write: each value is validated, the keys are taken in key
+    // order with the icon rule after each, and everything is stored at once, or nothing is.
+    using Change = std::map<std::string, platform::Value>;
+    std::optional<UpdateError> set(const Change& change);
 
 private:
     UserDefaults& defaults_;

@@ -91,6 +91,7 @@ std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const st
 
 bool UserDefaults::set(const std::string& key, const Value& value) { return store_.setValue(domain_, key, value); }
 bool UserDefaults::remove(const std::string& key) { return store_.setValue(domain_, key, std::nullopt); }
+bool UserDefaults::setValues(const platform::Defaults::Changes& changes) { return store_.setValues(domain_, changes); }
 bool UserDefaults::synchronize() { return store_.synchronize(domain_); }
 
 } // namespace pierwick

@@ -35,6 +35,8 @@ public:
 
     bool set(const std::string& key, const platform::Value& value);
     bool remove(const std::string& key);
+    // Every change in one write: all are stored or none.
+    bool setValues(const platform::Defaults::Changes& changes);
     bool synchronize();
 
     const std::string& domain() const { return domain_; }

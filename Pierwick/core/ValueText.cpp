@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace pierwick::ValueText {
 
@@ -33,29 +34,84 @@ std::string real(double d) {
 
 namespace {
 
+constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at `i` (its code point in `cp`), or 0.
+size_t sequenceAt(const std::string& s, size_t i, char32_t& cp) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = byte(i);
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > s.size()) return 0;
+    cp = b & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// Walks `s` by code point: `take(cp, bytes)` for each well-formed one, `bad()` for each byte that is not.
+template <class Take, class Bad>
+void forEachCodePoint(const std::string& s, Take&& take, Bad&& bad) {
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        size_t n = sequenceAt(s, i, cp);
+        if (n == 0) {
+            bad();
+            ++i;
+            continue;
+        }
+        take(cp, std::string_view(s).substr(i, n));
+        i += n;
+    }
+}
+
+std::string escaped(char32_t cp, const char* format) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, format, static_cast<unsigned>(cp));
+    return buf;
+}
+
 std::string quoted(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out.push_back(static_cast<char>(c));
+    forEachCodePoint(
+        s,
+        [&](char32_t cp, std::string_view bytes) {
+            switch (cp) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default: out += isControl(cp) ? escaped(cp, "\\u%04x") : std::string(bytes);
             }
-        }
-    }
+        },
+        [&] { out += kReplacement; });
     return out + "\"";
 }
+
+} // namespace
+
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    forEachCodePoint(
+        text, [&](char32_t cp, std::string_view bytes) { out += isControl(cp) ? escaped(cp, "\\u%04X") : std::string(bytes); },
+        [&] { out += kReplacement; });
+    return out;
+}
+
+namespace {
 
 bool writeJson(const Value& v, std::string& out, int level) {
     const std::string pad(2 * (level + 1), ' '), closePad(2 * level, ' ');
@@ -120,7 +176,7 @@ std::string plain(const Value& v) {
     case Value::Type::Bool: return *v.asBool() ? "true" : "false";
     case Value::Type::Integer: return std::to_string(*v.asInteger());
     case Value::Type::Real: return real(*v.asReal());
-    case Value::Type::String: return *v.asString();
+    case Value::Type::String: return printable(*v.asString());
     case Value::Type::Data: return "<" + std::to_string(v.asData()->size()) + " bytes>";
     case Value::Type::Date: return real(v.asDate()->secondsSinceReference);
     case Value::Type::Array: {
@@ -135,7 +191,7 @@ std::string plain(const Value& v) {
     }
     case Value::Type::Dictionary: {
         std::string out = "{";
-        for (auto& [k, e] : *v.asDictionary()) out += k + " = " + plain(e) + "; ";
+        for (auto& [k, e] : *v.asDictionary()) out += printable(k) + " = " + plain(e) + "; ";
         return out + "}";
     }
     }

@@ -18,12 +18,13 @@ struct Restore final : ControlledFeatures::MenuBarRestore {
 } // namespace
 
 void provideMenuBarServices(Services& services, platform::Platform& platform, platform::FileAccess& files,
-                            std::function<void()> beep) {
-    services.provide<MenuBarServices>([&services, &platform, &files, beep = std::move(beep)] {
+                            std::string backupFolder, std::function<void()> beep) {
+    services.provide<MenuBarServices>([&services, &platform, &files, backupFolder = std::move(backupFolder),
+                                       beep = std::move(beep)] {
         Preferences& preferences = services.preferences();
         MenuBarContext context{services.appDefaults(), platform.containerPreferences, files, platform.workspace,
                                platform.bundle, platform.processes, platform.mainLoop, platform.log,
-                               MenuBarServices::userBackupFolder(),
+                               backupFolder,
                                [&preferences] { return preferences.menuBarHiderEnabled.get(); }, beep};
         return std::make_unique<MenuBarServices>(
             std::move(context), MenuBarPresence({platform.accessibility, platform.workspace, platform.mainLoop,

@@ -12,10 +12,10 @@
 
 namespace pierwick {
 
-// Offers MenuBarServices over `platform` and `files` (both must outlive `services`); `beep` sounds
-// the system's alert.
+// Offers MenuBarServices over `platform` and `files` (both must outlive `services`), with the
+// backups in `backupFolder`; `beep` sounds the system's alert.
 void provideMenuBarServices(Services& services, platform::Platform& platform, platform::FileAccess& files,
-                            std::function<void()> beep);
+                            std::string backupFolder, std::function<void()> beep);
 
 // Adds the hider toggle item and the restore to `features`; `makeMenu` gives the app's menu of the
 // moment for the toggle item's context menu.

@@ -20,12 +20,11 @@ std::string MenuBarBackups::stamp(double secondsSince1970) {
     return buf;
 }
 
-std::optional<std::string> MenuBarBackups::write(const std::string& folder, const std::string& prefix,
+std::optional<std::string> MenuBarBackups::write(platform::FileAccess& files, const std::string& folder, const std::string& prefix,
                                                  const std::string& extension, double now,
                                                  const std::string& bytes) {
+    if (auto problem = files.makePrivateFolder(folder)) return *problem;
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return ec.message();
     const fs::path target = fs::path(folder) / (prefix + stamp(now) + extension);
     const fs::path temporary = fs::path(folder) / ("." + target.filename().string() + ".tmp");
     {

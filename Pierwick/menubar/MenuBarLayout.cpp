@@ -169,7 +169,7 @@ bool MenuBarLayout::write(const std::vector<std::string>& shown, const std::vect
 void MenuBarLayout::backup(const Positions& positions) {
     ValueDict dict;
     for (auto& [key, weight] : positions) dict[key] = Value(weight);
-    MenuBarBackups::write(c_.backupFolder, "positions-", ".plist", c_.mainLoop.nowWall(),
+    MenuBarBackups::write(c_.files, c_.backupFolder, "positions-", ".plist", c_.mainLoop.nowWall(),
                           platform::PropertyList::encodeXml(Value(std::move(dict))));
 }
 

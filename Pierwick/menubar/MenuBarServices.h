@@ -7,7 +7,7 @@
 #include "MenuBarLayout.h"
 #include "MenuBarVisibility.h"
 
-#include <cstdlib>
+#include <string>
 
 namespace pierwick {
 
@@ -18,13 +18,8 @@ struct MenuBarServices {
     MenuBarServices(const MenuBarServices&) = delete;
     MenuBarServices& operator=(const MenuBarServices&) = delete;
 
-    // The backups' folder under this user's application data ($XDG_DATA_HOME, else ~/.local/share).
-    static std::string userBackupFolder() {
-        const char* data = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        std::string base = data && *data == '/' ? data : std::string(home ? home : "") + "/.local/share";
-        return base + "/Pierwick/MenuBarBackups";
-    }
+    // The backups' folder under this user's application data folder.
+    static std::string backupFolderIn(const std::string& dataFolder) { return dataFolder + "/Pierwick/MenuBarBackups"; }
 
     MenuBarContext context;
     MenuBarAccess access;

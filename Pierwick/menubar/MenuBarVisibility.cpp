@@ -190,7 +190,7 @@ std::optional<std::string> MenuBarVisibility::bundleIdentifier(const Value* loca
 }
 
 std::optional<std::string> MenuBarVisibility::writeBackup(const platform::Bytes& data) {
-    return MenuBarBackups::write(c_.backupFolder, "trackedApplications-", ".bplist", c_.mainLoop.nowWall(),
+    return MenuBarBackups::write(c_.files, c_.backupFolder, "trackedApplications-", ".bplist", c_.mainLoop.nowWall(),
                                  std::string(data.begin(), data.end()));
 }
 

@@ -140,9 +140,11 @@ void DBusNotifications::readLoop() {
 void DBusNotifications::deliver(const std::string& name) {
     std::lock_guard lock(mutex_);
     for (auto& [id, o] : observers_) {
-        if (o.name != name) continue;
+        if (o.name != name || o.waiting->exchange(true)) continue;
         std::weak_ptr<std::function<void()>> weak = o.handler;
-        loop_->post([weak] {
+        loop_->post([weak, waiting = o.waiting] {
+            // Cleared first: a notification posted while the handler runs is delivered again.
+            waiting->store(false);
             if (auto h = weak.lock()) (*h)();
         });
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Distributed notifications as signals on the D-Bus session bus.
-// Posting needs no main loop; observing runs a reader thread that hands each notification to the main loop.
+// Posting needs no main loop; observing runs a reader thread that hands notifications to the main loop.
+// Notifications carry nothing but their name, so a burst is handed over as one: an observer has at most
+// one delivery waiting on the main loop, and the work a flood of signals causes stays bounded.
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/MainLoop.h"
@@ -44,6 +46,8 @@ private:
     struct Observer {
         std::string name;
         std::shared_ptr<std::function<void()>> handler;
+        // Set while a delivery waits on the main loop.
+        std::shared_ptr<std::atomic<bool>> waiting = std::make_shared<std::atomic<bool>>(false);
     };
     std::mutex mutex_;
     std::map<ObserverId, Observer> observers_;

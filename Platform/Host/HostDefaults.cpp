@@ -1,11 +1,12 @@
 #include "HostDefaults.h"
 
+#include "PrivateFolder.h"
+#include "SettingsFile.h"
+#include "UserFolders.h"
 #include "Platform/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,42 +18,6 @@ using platform::ValueDict;
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    out.clear();
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool makeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        }
-    }
-    return true;
-}
-
 // A domain name becomes a file name; anything that could leave the folder is refused.
 bool validDomain(const std::string& domain) {
     if (domain.empty() || domain[0] == '.') return false;
@@ -61,38 +26,102 @@ bool validDomain(const std::string& domain) {
     return true;
 }
 
+// The domain's lock, held while it lives: every writer of the domain takes it around its read,
+// change and rename.
+class DomainLock {
+public:
+    explicit DomainLock(const std::string& settingsPath)
+        : fd_(::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0)
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+    }
+    ~DomainLock() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    }
+    DomainLock(const DomainLock&) = delete;
+    DomainLock& operator=(const DomainLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 } // namespace
 
-HostDefaults::HostDefaults(std::string folder) : folder_(std::move(folder)) {}
+HostDefaults::HostDefaults(std::string folder, Report report) : folder_(std::move(folder)), report_(std::move(report)) {}
 
 std::string HostDefaults::defaultFolder() {
     if (const char* d = std::getenv("PIERWICK_DEFAULTS_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/Pierwick/Preferences";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/Pierwick/Preferences";
+    const std::string config = UserFolders::configHome();
+    return config.empty() ? std::string() : config + "/Pierwick/Preferences";
 }
 
 std::string HostDefaults::pathFor(const std::string& domain) const { return folder_ + "/" + domain + ".plist"; }
 
-bool HostDefaults::load(const std::string& domain, Cache& cache) {
-    std::string path = pathFor(domain);
+void HostDefaults::tell(const std::string& message) {
+    if (report_ && told_.insert(message).second) report_(message);
+}
+
+bool HostDefaults::folderUsable() {
     struct stat st {};
+    // A folder not made yet holds nothing to read.
+    if (!folder_.empty() && ::stat(folder_.c_str(), &st) != 0 && errno == ENOENT) return true;
+    if (auto problem = PrivateFolder::problem(folder_)) {
+        tell("the settings folder can't be used: " + *problem + "; the defaults are in use.");
+        return false;
+    }
+    return true;
+}
+
+bool HostDefaults::load(const std::string& domain, Cache& cache, bool locked) {
     cache.loaded = true;
     cache.values.clear();
-    if (::stat(path.c_str(), &st) != 0) {
-        cache.size = -1;
-        cache.ino = 0;
-        return true;
+    cache.size = -1;
+    cache.ino = 0;
+    if (!folderUsable()) return true;
+    const SettingsFile file(pathFor(domain));
+    SettingsFile::Contents contents = file.read();
+    if (contents.state == SettingsFile::Contents::State::missing) return true;
+    if (contents.state == SettingsFile::Contents::State::read) {
+        cache.dev = contents.identity.st_dev;
+        cache.ino = contents.identity.st_ino;
+        cache.mtime = contents.identity.st_mtim;
+        cache.size = contents.identity.st_size;
+        auto root = platform::PropertyList::decode(contents.bytes);
+        if (root && root->isDictionary()) {
+            cache.values = *root->asDictionary();
+            return true;
+        }
+        contents.reason = "it is not a settings property list";
     }
-    cache.dev = st.st_dev;
-    cache.ino = st.st_ino;
-    cache.mtime = st.st_mtim;
-    cache.size = st.st_size;
-    std::string bytes;
-    if (!readFile(path, bytes)) return false;
-    auto root = platform::PropertyList::decode(bytes);
-    if (!root || !root->isDictionary()) return false;
-    cache.values = *root->asDictionary();
+    if (!locked) {
+        // Looked at again under the lock: another process may have dealt with it meanwhile.
+        DomainLock lock(file.path());
+        return lock.held() && load(domain, cache, true);
+    }
+    const std::string moved = file.aside();
+    if (moved.empty()) {
+        tell("the settings file " + file.path() + " could not be read (" + contents.reason +
+             ") nor moved aside; the defaults are in use.");
+        // Remember what is in the way, so reads do not try again until it changes.
+        struct stat st {};
+        if (::stat(file.path().c_str(), &st) == 0) {
+            cache.dev = st.st_dev;
+            cache.ino = st.st_ino;
+            cache.mtime = st.st_mtim;
+            cache.size = st.st_size;
+        }
+        return false;
+    }
+    tell("the settings file " + file.path() + " could not be read (" + contents.reason + "); it was moved to " +
+         moved + " and the defaults are in use.");
+    cache.size = -1;
+    cache.ino = 0;
     return true;
 }
 
@@ -104,7 +133,7 @@ HostDefaults::Cache& HostDefaults::refresh(const std::string& domain) {
                                            st.st_size == cache.size && st.st_mtim.tv_sec == cache.mtime.tv_sec &&
                                            st.st_mtim.tv_nsec == cache.mtime.tv_nsec)
                                         : cache.size == -1);
-    if (!same) load(domain, cache);
+    if (!same) load(domain, cache, false);
     return cache;
 }
 
@@ -128,56 +157,40 @@ std::vector<std::string> HostDefaults::keys(const std::string& domain) {
 bool HostDefaults::synchronize(const std::string& domain) {
     if (!validDomain(domain)) return false;
     std::lock_guard lock(mutex_);
-    Cache& cache = caches_[domain];
-    return load(domain, cache);
+    return load(domain, caches_[domain], false);
 }
 
 bool HostDefaults::setValue(const std::string& domain, const std::string& key, const std::optional<Value>& value) {
-    if (!validDomain(domain) || !makeFolders(folder_)) return false;
+    return setValues(domain, {{key, value}});
+}
+
+bool HostDefaults::setValues(const std::string& domain, const Changes& changes) {
+    if (!validDomain(domain)) return false;
     std::lock_guard guard(mutex_);
-    std::string path = pathFor(domain);
-    std::string lockPath = path + ".lock";
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) return false;
-    while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+    if (auto problem = PrivateFolder::make(folder_)) {
+        tell("the settings folder can't be used: " + *problem + "; nothing was saved.");
+        return false;
     }
-
-    bool ok = false;
+    const std::string path = pathFor(domain);
+    DomainLock lock(path);
+    if (!lock.held()) return false;
     Cache& cache = caches_[domain];
-    if (!load(domain, cache)) {
-        // Another program left something we cannot read: keep it aside rather than overwrite it.
-        std::string aside = path + ".unreadable-" + std::to_string(std::time(nullptr));
-        ::rename(path.c_str(), aside.c_str());
-        cache.values.clear();
-    }
+    // An unreadable file that could not be moved aside is never overwritten.
+    if (!load(domain, cache, true)) return false;
     ValueDict next = cache.values;
-    if (value) next[key] = *value;
-    else next.erase(key);
-
-    std::string temp = path + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd >= 0) {
-        std::string bytes = platform::PropertyList::encodeBinary(Value(next));
-        struct stat st {};
-        bool written = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
-        ::close(fd);
-        if (written && ::rename(name.data(), path.c_str()) == 0) {
-            // The renamed file is what we just wrote: remember it without reading it back.
-            ok = true;
-            cache.values = std::move(next);
-            cache.dev = st.st_dev;
-            cache.ino = st.st_ino;
-            cache.mtime = st.st_mtim;
-            cache.size = st.st_size;
-        } else {
-            ::unlink(name.data());
-        }
+    for (auto& [key, value] : changes) {
+        if (value) next[key] = *value;
+        else next.erase(key);
     }
-    ::flock(lockFd, LOCK_UN);
-    ::close(lockFd);
-    return ok;
+    auto written = SettingsFile(path).replace(platform::PropertyList::encodeBinary(Value(next)));
+    if (!written) return false;
+    // The renamed file is what we just wrote: remember it without reading it back.
+    cache.values = std::move(next);
+    cache.dev = written->st_dev;
+    cache.ino = written->st_ino;
+    cache.mtime = written->st_mtim;
+    cache.size = written->st_size;
+    return true;
 }
 
 } // namespace pierwick::host

@@ -1,26 +1,35 @@
 #pragma once
-// User defaults as one binary property-list file per domain in one folder.
-// Every write locks the domain, re-reads the file, changes the one key, writes a temporary file and
-// renames it over the old one, so no other process's key is lost and a crash never leaves a torn file.
+// User defaults as one binary property-list file per domain in one private folder.
+// Every write locks the domain, re-reads the file, changes only the keys of this write, writes a
+// temporary file and renames it over the old one, so no other process's key is lost and a crash
+// never leaves a torn file. A file that cannot be read is moved aside, never overwritten, and the
+// defaults are used; the owner is told through `report`.
 
 #include "Platform/Defaults.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 namespace pierwick::host {
 
 class HostDefaults final : public platform::Defaults {
 public:
-    // `folder` holds "<domain>.plist" files; created on the first write.
-    explicit HostDefaults(std::string folder);
-    // $PIERWICK_DEFAULTS_DIR, else $XDG_CONFIG_HOME/Pierwick/Preferences, else ~/.config/Pierwick/Preferences.
+    // Receives one sentence for the user about a settings file or folder that can't be used.
+    using Report = std::function<void(const std::string& message)>;
+
+    // `folder` holds "<domain>.plist" files; made (private) on the first write.
+    explicit HostDefaults(std::string folder, Report report = {});
+    // $PIERWICK_DEFAULTS_DIR, else $XDG_CONFIG_HOME/Pierwick/Preferences, else
+    // <home>/.config/Pierwick/Preferences; empty when the user has no home folder.
     static std::string defaultFolder();
 
     std::optional<platform::Value> value(const std::string& domain, const std::string& key) override;
     bool setValue(const std::string& domain, const std::string& key,
                   const std::optional<platform::Value>& value) override;
+    bool setValues(const std::string& domain, const Changes& changes) override;
     bool synchronize(const std::string& domain) override;
     std::vector<std::string> keys(const std::string& domain) override;
 
@@ -37,12 +46,18 @@ private:
     };
     // Re-reads the domain's file when it changed since the last read. Caller holds mutex_.
     Cache& refresh(const std::string& domain);
-    // Reads the file; false when it exists but cannot be decoded.
-    bool load(const std::string& domain, Cache& cache);
+    // Reads the file into `cache`. An unreadable file is moved aside (taking the domain's lock unless
+    // `locked`); false when it is still in the way.
+    bool load(const std::string& domain, Cache& cache, bool locked);
+    // Whether the folder may be read; reports it once when it is refused.
+    bool folderUsable();
+    void tell(const std::string& message);
 
     std::string folder_;
+    Report report_;
     std::mutex mutex_;
     std::map<std::string, Cache> caches_;
+    std::set<std::string> told_;
 };
 
 } // namespace pierwick::host

@@ -3,9 +3,10 @@
 // folder exists, and access needs no start. There is no open panel outside the app's windows: the
 // panel reports a cancel.
 
+#include "PrivateFolder.h"
+#include "UserFolders.h"
 #include "Platform/FileAccess.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace pierwick::host {
@@ -25,15 +26,13 @@ public:
     }
     bool startAccessing(const std::string&) override { return true; }
     std::optional<std::string> runOpenPanel(const OpenPanel&) override { return std::nullopt; }
-    std::string homeDirectory() override {
-        const char* home = std::getenv("HOME");
-        return home ? home : "";
-    }
+    std::string homeDirectory() override { return UserFolders::home(); }
     std::string temporaryDirectory() override {
         std::error_code ec;
         auto dir = std::filesystem::temp_directory_path(ec);
         return ec ? std::string("/tmp") : dir.string();
     }
+    std::optional<std::string> makePrivateFolder(const std::string& path) override { return PrivateFolder::make(path); }
 };
 
 } // namespace pierwick::host

@@ -1,5 +1,8 @@
 #include "HostProcesses.h"
 
+#include "PrivateFolder.h"
+#include "UserFolders.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -60,7 +63,7 @@ double startTimeOf(const std::string& pid, double boot) {
 int openMarker(const std::string& name) {
     std::string folder = HostProcesses::runtimeFolder();
     if (folder.empty() || name.find('/') != std::string::npos) return -1;
-    return ::open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return ::open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 } // namespace
@@ -204,16 +207,17 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
 
 bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }
 
-std::string HostProcesses::runtimeFolder() {
+std::string HostProcesses::runtimeFolder(std::string* problem) {
+    // The session's runtime folder is the user's own and local; without one, a folder under the
+    // user's cache folder, which no other user can create first (a shared temporary folder could be).
     std::string base;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) base = std::string(r) + "/pierwick";
-    else base = "/tmp/pierwick-" + std::to_string(::getuid());
-    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    // Only a folder of our own that nobody else can write is safe to keep markers in.
-    if (::lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 0077) != 0)
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') base = std::string(r) + "/pierwick";
+    else if (std::string cache = UserFolders::cacheHome(); !cache.empty()) base = cache + "/Pierwick/run";
+    // Only a folder of our own that nobody else can change is safe to keep markers in.
+    if (auto refused = PrivateFolder::make(base)) {
+        if (problem) *problem = *refused;
         return {};
+    }
     return base;
 }
 

@@ -24,8 +24,9 @@ public:
     bool holdMarker(const std::string& name) override;
     std::optional<int> markerHolder(const std::string& name) const override;
 
-    // The user's private runtime folder for markers; empty when no safe one can be had.
-    static std::string runtimeFolder();
+    // The user's private runtime folder for markers: $XDG_RUNTIME_DIR/pierwick, else
+    // <cache folder>/Pierwick/run. Empty when no safe one can be had; `problem` then says why.
+    static std::string runtimeFolder(std::string* problem = nullptr);
 
 private:
     // Markers this process holds. A record lock ends when the process closes any descriptor of the

@@ -1,6 +1,7 @@
 #include "HostServiceManagement.h"
 
 #include "HostLaunchd.h"
+#include "PrivateFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,14 +28,15 @@ bool HostServiceManagement::plistPresent(const ServiceRef& service) const {
 
 ServiceStatus HostServiceManagement::status(const ServiceRef& service) {
     if (!plistPresent(service)) return ServiceStatus::notFound;
+    // A record in a folder others can change says nothing about what this user registered.
+    if (PrivateFolder::problem(folder_)) return ServiceStatus::notRegistered;
     std::error_code ec;
     return fs::exists(recordPath(service), ec) ? ServiceStatus::enabled : ServiceStatus::notRegistered;
 }
 
 std::optional<std::string> HostServiceManagement::registerService(const ServiceRef& service) {
     if (!plistPresent(service)) return "The service's property list is not in the application bundle.";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
+    if (auto problem = PrivateFolder::make(folder_)) return "The registration could not be recorded: " + *problem + ".";
     std::ofstream out(recordPath(service), std::ios::trunc);
     out << bundle_.bundlePath() << "\n";
     if (!out) return "The registration could not be recorded.";

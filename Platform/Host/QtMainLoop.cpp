@@ -15,7 +15,12 @@ QtMainLoop::~QtMainLoop() {
 }
 
 void QtMainLoop::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, work = std::move(work)] {
+            if (!halted_.load(std::memory_order_relaxed)) work();
+        },
+        Qt::QueuedConnection);
 }
 
 platform::TimerId QtMainLoop::schedule(double seconds, bool repeats, std::function<void()> work) {
@@ -27,7 +32,7 @@ platform::TimerId QtMainLoop::schedule(double seconds, bool repeats, std::functi
     timer->setInterval(static_cast<int>(std::lround(ms)));
     QObject::connect(timer, &QTimer::timeout, context_.get(), [this, id, repeats, work = std::move(work)] {
         if (!repeats) cancel(id);
-        work();
+        if (!halted_.load(std::memory_order_relaxed)) work();
     });
     timers_[id] = timer;
     timer->start();

@@ -5,6 +5,7 @@
 #include "Platform/MainLoop.h"
 
 #include <QObject>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -24,12 +25,18 @@ public:
     double nowWall() const override;
     double nowMonotonic() const override;
 
+    // From now on no posted work and no timer runs: a quit goes ahead of whatever is queued.
+    // Safe to call from a signal handler.
+    void halt() { halted_.store(true, std::memory_order_relaxed); }
+
 private:
     platform::TimerId schedule(double seconds, bool repeats, std::function<void()> work);
 
     std::unique_ptr<QObject> context_;
     std::map<platform::TimerId, QTimer*> timers_;
     platform::TimerId nextId_ = 1;
+    std::atomic<bool> halted_{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
 };
 
 } // namespace pierwick::host

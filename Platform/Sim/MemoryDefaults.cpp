@@ -13,10 +13,16 @@ std::optional<platform::Value> MemoryDefaults::value(const std::string& domain, 
 
 bool MemoryDefaults::setValue(const std::string& domain, const std::string& key,
                               const std::optional<platform::Value>& value) {
+    return setValues(domain, {{key, value}});
+}
+
+bool MemoryDefaults::setValues(const std::string& domain, const Changes& changes) {
     std::lock_guard lock(mutex_);
     ++writes_[domain];
-    if (value) domains_[domain][key] = *value;
-    else domains_[domain].erase(key);
+    for (auto& [key, value] : changes) {
+        if (value) domains_[domain][key] = *value;
+        else domains_[domain].erase(key);
+    }
     return true;
 }
 

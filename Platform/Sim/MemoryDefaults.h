@@ -13,6 +13,7 @@ public:
     std::optional<platform::Value> value(const std::string& domain, const std::string& key) override;
     bool setValue(const std::string& domain, const std::string& key,
                   const std::optional<platform::Value>& value) override;
+    bool setValues(const std::string& domain, const Changes& changes) override;
     bool synchronize(const std::string& domain) override;
     std::vector<std::string> keys(const std::string& domain) override;
 

@@ -36,10 +36,17 @@ public:
     }
     std::string homeDirectory() override { return home; }
     std::string temporaryDirectory() override { return temporary; }
+    std::optional<std::string> makePrivateFolder(const std::string& path) override {
+        if (refusedFolders.count(path)) return path + " belongs to another user";
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        return ec ? std::optional<std::string>(ec.message()) : std::nullopt;
+    }
 
     // Test-facing.
     std::string home = "/home/sim", temporary = "/tmp";
     std::set<std::string> stale;          // folders whose bookmarks resolve as stale
+    std::set<std::string> refusedFolders; // folders another user owns
     bool refuseBookmarks = false;
     std::optional<std::string> panelAnswer; // what the user picks; empty: cancel
     std::vector<OpenPanel> panels;

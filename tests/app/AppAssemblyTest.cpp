@@ -45,7 +45,7 @@ struct WholeApp {
 
     void launch() {
         provideSharedServices(services, sim.platform, sim.platform);
-        provideMenuBarServices(services, sim.platform, scene.files, [] {});
+        provideMenuBarServices(services, sim.platform, scene.files, scene.context.backupFolder, [] {});
         features = std::make_unique<AppFeatures>(AppFeatures::Context{
             sim.platform,
             {sim.platform, services, players, playerNotifications, http, pictures},

@@ -1,6 +1,8 @@
 // The app as real processes on the session bus: a headless start, a second start that stands down,
 // a setting changed from the command line while it runs, and a clean quit by SIGTERM.
 
+#include "Platform/Host/DBusNotifications.h"
+#include "Platform/Host/HostDefaults.h"
 #include "Platform/PropertyList.h"
 
 #include "support/BuiltBundle.h"
@@ -14,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace pierwick;
@@ -37,7 +41,13 @@ struct AppProcess : ::testing::Test {
         fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
         ::setenv("PIERWICK_DEFAULTS_DIR", (dir / "prefs").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "no-journal").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     }
     void TearDown() override {
         if (app > 0) {
@@ -62,7 +72,18 @@ struct AppProcess : ::testing::Test {
         std::string cmd = "'" + kExecutable.string() + "' " + args + " >'" + out.string() + "' 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
+    // Ends the app with SIGTERM; true when it ended cleanly within 10 seconds.
+    bool quit() {
+        ::kill(app, SIGTERM);
+        int status = -1;
+        bool ended = waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
+        if (ended) app = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    bool started() { return waitFor(15, [&] { return dragSnapping().has_value(); }); }
     std::optional<platform::ValueDict> stored() {
+        // Never opened unless it is a regular file: a pipe would block the test itself.
+        if (!fs::is_regular_file(dir / "prefs/com.quillmoor.pierwick.plist")) return std::nullopt;
         auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
         if (!root || !root->isDictionary()) return std::nullopt;
         return *root->asDictionary();
@@ -121,4 +142,130 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     app = -1;
     EXPECT_TRUE(WIFEXITED(appStatus) && WEXITSTATUS(appStatus) == 0);
     EXPECT_FALSE(*stored()->at("crashRecovery.running").asBool());
+}
+
+// The running app only reads what the command line wrote: no set is undone by its reload, whether
+// the sets come one after another from one shell or from several shells at once.
+TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    app = start(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    auto storedReal = [&](const std::string& key) {
+        auto s = stored();
+        return s && s->count(key) ? s->at(key).asReal().value_or(-1) : -1;
+    };
+    // Two sets in a row, then a look once the app has had time to reload.
+    for (int round = 0; round < 12; ++round) {
+        const double delay = 0.05 * (round % 10 + 1), width = 150 + round;
+        ASSERT_EQ(runCli("set hoverDelay " + std::to_string(delay), dir / "a.out"), 0);
+        ASSERT_EQ(runCli("set thumbnailWidth " + std::to_string(width), dir / "b.out"), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_DOUBLE_EQ(storedReal("hoverDelay"), delay) << "round " << round;
+        EXPECT_DOUBLE_EQ(storedReal("thumbnailWidth"), width) << "round " << round;
+    }
+    // Four shells at once, each on its own setting, each looking at its own value after every set.
+    struct Writer {
+        std::string key;
+        double first, step;
+    };
+    const std::vector<Writer> writers = {
+        {"hoverDelay", 0.1, 0.1}, {"snapEdgeThreshold", 2, 1}, {"menuBarAutoRehideSeconds", 1, 1}, {"thumbnailWidth", 140, 1}};
+    std::vector<int> undone(writers.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < writers.size(); ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 8; ++i) {
+                const std::string text = std::to_string(writers[w].first + writers[w].step * i);
+                if (runCli("set " + writers[w].key + " " + text, dir / ("w" + std::to_string(w) + ".out")) != 0) ++undone[w];
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (storedReal(writers[w].key) != std::stod(text)) ++undone[w];
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(undone, std::vector<int>(writers.size(), 0));
+    EXPECT_TRUE(quit());
+}
+
+// A pipe at the settings path: the app reads nothing from it, says so in its log, starts, and quits.
+TEST_F(AppProcess, APipeAtTheSettingsPathNeitherHangsNorStopsTheApp) {
+    fs::create_directories(dir / "prefs");
+    fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path settings = dir / "prefs/com.quillmoor.pierwick.plist";
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    app = start(dir / "app.log");
+    ASSERT_TRUE(waitFor(10, [&] { return dragSnapping().has_value(); })) << slurp(dir / "app.log");
+    const std::string log = slurp(dir / "state/Pierwick/Pierwick.log");
+    EXPECT_NE(log.find("the settings file " + settings.string() + " could not be read (it is not a regular file)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the defaults are in use"), std::string::npos) << log;
+    EXPECT_TRUE(quit());
+}
+
+// A flood of settings notices is worked off a few at a time, and a quit goes ahead of whatever is left:
+// after SIGTERM nothing is reloaded, and the quit's crashRecovery.running false is the file's only change.
+TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    // No first-run guide, whose closing at the quit would be a change of its own.
+    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
+    app = start(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    // The app holds still while the burst queues up for it and a setting changes underneath; a reload
+    // would pick that change up and write a new status snapshot.
+    ASSERT_EQ(::kill(app, SIGSTOP), 0);
+    host::DBusNotifications bus;
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(bus.post("com.quillmoor.pierwick.settingsChanged"));
+    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "snappingEnabled", platform::Value(false));
+    auto before = *stored();
+    ::kill(app, SIGTERM);
+    ::kill(app, SIGCONT);
+    int status = -1;
+    ASSERT_TRUE(waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; })) << "the app ignored SIGTERM";
+    app = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    before["crashRecovery.running"] = platform::Value(false);
+    auto after = *stored();
+    for (auto& [key, value] : after)
+        EXPECT_TRUE(before.count(key) && before.at(key) == value)
+            << key << " changed: " << platform::PropertyList::encodeXml(value);
+    EXPECT_EQ(after.size(), before.size());
+}
+
+// Another user's folder where the old fallback kept run markers: the app uses its own cache folder
+// and starts. Shown in a private mount namespace with a /tmp of the test's own; the test's folders
+// live outside /tmp for it.
+TEST_F(AppProcess, AFolderSquattedByAnotherUserDoesNotKeepTheAppFromStarting) {
+    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no private mount namespace";
+    char tmpl[] = "/var/tmp/pierwick-squat-XXXXXX";
+    const fs::path own = ::mkdtemp(tmpl);
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove_all(p); }
+    } remove{own};
+    fs::create_directories(own / "tmp/pierwick-0");
+    ASSERT_EQ(::chown((own / "tmp/pierwick-0").c_str(), 65534, 65534), 0);
+    ::setenv("PIERWICK_DEFAULTS_DIR", (own / "prefs").c_str(), 1);
+    ::setenv("HOME", own.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (own / "state").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (own / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    app = ::fork();
+    if (app == 0) {
+        int fd = ::open((own / "app.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string script = "mount --bind '" + (own / "tmp").string() + "' /tmp && exec '" +
+                                   kExecutable.string() + "'";
+        ::execlp("unshare", "unshare", "-m", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto snapshot = [&] {
+        auto root = platform::PropertyList::decode(slurp(own / "prefs/com.quillmoor.pierwick.plist"));
+        return root && root->find("status.snapshot");
+    };
+    ASSERT_TRUE(waitFor(15, snapshot)) << slurp(own / "app.log");
+    EXPECT_TRUE(fs::is_directory(own / "cache/Pierwick/run")) << slurp(own / "app.log");
+    EXPECT_EQ(slurp(own / "app.log").find("Another Pierwick"), std::string::npos);
+    EXPECT_TRUE(quit());
 }

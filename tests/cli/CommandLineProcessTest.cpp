@@ -13,8 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
+#include <random>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace pierwick;
 namespace fs = std::filesystem;
@@ -39,10 +45,13 @@ struct CliProcess : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Result run(const std::string& program, const std::string& args) {
+    // Runs with private folders and at most 10 seconds (status 124 when that ran out); `out` is where
+    // standard output goes.
+    Result run(const std::string& program, const std::string& args, std::string out = {}) {
+        if (out.empty()) out = "'" + (dir / "out").string() + "'";
         std::string cmd = "env PIERWICK_DEFAULTS_DIR='" + (dir / "prefs").string() + "' XDG_RUNTIME_DIR='" +
-                          dir.string() + "' '" + program + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                          (dir / "err").string() + "'";
+                          dir.string() + "' HOME='" + dir.string() + "' timeout -s KILL 10 '" + program + "' " + args +
+                          " >" + out + " 2>'" + (dir / "err").string() + "'";
         int status = std::system(cmd.c_str());
         return {WEXITSTATUS(status), slurp(dir / "out"), slurp(dir / "err")};
     }
@@ -118,4 +127,117 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
         EXPECT_EQ(e.err, "pierwick: " + message + "\n");
     }
     EXPECT_EQ(slurp(settingsFile()), bytes);
+}
+
+TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
+    const std::vector<std::string> keys = {"hoverDelay", "menuBarAutoRehideSeconds", "previewsEnabled",
+                                           "snapEdgeThreshold", "snappingEnabled", "thumbnailWidth"};
+    const std::vector<std::vector<std::string>> sets = {{"0.2", "20", "true", "10", "true", "200"},
+                                                        {"0.8", "40", "false", "20", "false", "300"}};
+    // What each set stores.
+    auto stores = [](const std::vector<std::string>& texts) {
+        std::vector<std::optional<platform::Value>> out;
+        for (auto& t : texts)
+            out.push_back(t == "true" || t == "false" ? platform::Value(t == "true") : platform::Value(std::stod(t)));
+        return out;
+    };
+    std::mt19937 random(7);
+    const std::string prefs = (dir / "prefs").string(), runtime = dir.string();
+    int killed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> args = {kExecutable.string(), "set"};
+        for (size_t k = 0; k < keys.size(); ++k) {
+            args.push_back(keys[k]);
+            args.push_back(sets[round % 2][k]);
+        }
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("PIERWICK_DEFAULTS_DIR", prefs.c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // The kill lands at some moment of the command's work.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        killed += WIFSIGNALED(status);
+
+        auto root = platform::PropertyList::decode(slurp(settingsFile()));
+        if (!root) continue; // nothing written yet
+        std::vector<std::optional<platform::Value>> stored;
+        for (auto& key : keys) {
+            auto* v = root->find(key);
+            stored.push_back(v ? std::optional<platform::Value>(*v) : std::nullopt);
+        }
+        EXPECT_TRUE(stored == stores(sets[0]) || stored == stores(sets[1])) << "round " << round;
+    }
+    EXPECT_GT(killed, 0);
+    // Nothing a killed writer left behind survives the next write.
+    ASSERT_EQ(pierwick("set hoverDelay 0.5").status, 0);
+    for (auto& e : fs::directory_iterator(dir / "prefs"))
+        EXPECT_EQ(e.path().filename().string().rfind("com.quillmoor.pierwick.plist", 0), 0u) << e.path();
+}
+
+TEST_F(CliProcess, APipeOrADeviceAtTheSettingsPathIsReportedNeverWaitedOn) {
+    fs::create_directories(dir / "prefs");
+    fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
+    for (const char* what : {"pipe", "device"}) {
+        if (std::string(what) == "pipe") ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+        else fs::create_symlink("/dev/zero", settingsFile());
+        // Bounded memory too: reading a device to its end would exhaust it.
+        Result r = run("/bin/sh", "-c 'ulimit -v 4000000; exec \"" + kExecutable.string() + "\" get hoverDelay'");
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "0.1\n") << what;
+        EXPECT_NE(r.err.find("pierwick: the settings file " + settingsFile().string() + " could not be read"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the defaults are in use"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(settingsFile()))) << what;
+        Result set = pierwick("set hoverDelay 0.5");
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settingsFile())));
+        fs::remove(settingsFile());
+    }
+}
+
+TEST_F(CliProcess, OutputThatCannotBeWrittenFails) {
+    Result r = run(kExecutable.string(), "settings", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pierwick: couldn't write the output: No space left on device\n");
+}
+
+// With HOME unset, the settings and launch records live in the home folder of the user database, never
+// in a shared folder. Shown in a private mount namespace whose /tmp and home folder are the test's own.
+TEST_F(CliProcess, WithoutHomeNothingIsReadFromOrWrittenToASharedFolder) {
+    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no private mount namespace";
+    const std::string home = ::getpwuid(::getuid())->pw_dir;
+    fs::create_directories(dir / "tmp/.config/Pierwick/Preferences");
+    fs::create_directories(dir / "home");
+    // Another user's planted settings where the old fallback looked.
+    std::ofstream(dir / "tmp/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist")
+        << platform::PropertyList::encodeXml(platform::Value(platform::ValueDict{{"hoverDelay", platform::Value(0.9)}}));
+    const std::string noHome = "env -u HOME -u XDG_CONFIG_HOME -u PIERWICK_DEFAULTS_DIR '" + kExecutable.string() + "'";
+    const std::string script = "mount --bind '" + (dir / "home").string() + "' '" + home + "' && mount --bind '" +
+                               (dir / "tmp").string() + "' /tmp && " + noHome + " get hoverDelay && " + noHome +
+                               " set hoverDelay 0.4";
+    std::string cmd = "timeout -s KILL 10 unshare -m sh -c \"" + script + "\" >'" + (dir / "out").string() + "' 2>'" +
+                      (dir / "err").string() + "'";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << slurp(dir / "err");
+    EXPECT_EQ(slurp(dir / "out"), "0.1\nhoverDelay = 0.4\n");
+    auto root = platform::PropertyList::decode(slurp(dir / "home/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(*root->find("hoverDelay"), platform::Value(0.4));
+    EXPECT_EQ(fs::status(dir / "home/.config/Pierwick/Preferences").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "tmp/.config/Pierwick/Preferences"), {}), 1);
 }

@@ -231,3 +231,43 @@ TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
     EXPECT_EQ(CommandLine::run({"pierwick", "restore"}, context), 1);
     EXPECT_EQ(err.str(), "pierwick: macOS didn't accept the change, so nothing was changed.\n");
 }
+
+TEST_F(Cli, StoredTextsArePrintedSafelyInEveryForm) {
+    // A hostile settings file: an escape sequence, a line break faking another setting, broken UTF-8.
+    const std::string hostile = "x\x1b]0;owned\x07\nshowsDockIcon = true\xff\xc3(\xe2\x82";
+    const std::string safe = "x\\u001B]0;owned\\u0007\\u000AshowsDockIcon = true\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD";
+    defaults.set("appIcon", Value(hostile));
+    defaults.set("status.snapshot", Value(platform::ValueDict{{"note\xc2\x9b", Value(hostile)}}));
+
+    ASSERT_EQ(run({"get", "appIcon"}), 0);
+    EXPECT_EQ(out.str(), safe + "\n");
+    ASSERT_EQ(run({"settings", "general"}), 0);
+    EXPECT_NE(out.str().find("appIcon = " + safe + "\n"), std::string::npos);
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+
+    // JSON that strict parsers take: control characters escaped, broken bytes replaced.
+    ASSERT_EQ(run({"status"}), 0);
+    EXPECT_NE(out.str().find("\"note\\u009b\" : \"x\\u001b]0;owned\\u0007\\nshowsDockIcon = true\xEF\xBF\xBD"),
+              std::string::npos)
+        << out.str();
+
+    // The user's own argument, echoed in an error, is made safe too.
+    EXPECT_EQ(run({"set", "hover\x1b[2J", "1"}), 1);
+    EXPECT_EQ(err.str(), "pierwick: unknown setting hover\\u001B[2J; see pierwick settings\n");
+}
+
+namespace {
+// Standard output on a full disk: every write fails.
+struct FullBuffer : std::streambuf {
+    int overflow(int) override { return traits_type::eof(); }
+};
+} // namespace
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    FullBuffer full;
+    std::ostream fullOut(&full);
+    CommandLine::Context failing{defaults, sim.notifications, sim.bundle, sim.processes, sim.containerPreferences,
+                                 fullOut, err, context.now, context.sleep};
+    EXPECT_EQ(CommandLine::run({"pierwick", "settings"}, failing), 1);
+    EXPECT_EQ(err.str().rfind("pierwick: couldn't write the output", 0), 0u) << err.str();
+}

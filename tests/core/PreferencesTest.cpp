@@ -53,11 +53,16 @@ TEST_F(Store, DockIconRuleAndFallbacksAtCreationAndReload) {
     EXPECT_TRUE(p.snapShortcuts.get().empty());
     EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 5.0); // never clamped
 
+    // A reload reads and takes the same rules, and writes nothing back: a write-back could undo
+    // another process's newer value.
+    const int writes = memory.writeCount(UserDefaults::kAppDomain);
     p.reload();
-    EXPECT_EQ(stored("showsMenuBarIcon"), Value(true));
-    EXPECT_EQ(stored("middleClickAction"), Value("none"));
-    EXPECT_EQ(stored("snapShortcuts"), Value(platform::ValueDict{}));
-    EXPECT_EQ(stored("thumbnailWidth"), Value(220.0)); // every key written back explicitly
+    EXPECT_TRUE(p.showsMenuBarIcon.get());
+    EXPECT_EQ(p.middleClickAction.get(), DockAction::none);
+    EXPECT_EQ(memory.writeCount(UserDefaults::kAppDomain), writes);
+    EXPECT_EQ(stored("showsMenuBarIcon"), Value(false));
+    EXPECT_EQ(stored("middleClickAction"), Value("Quit"));
+    EXPECT_FALSE(defaults.storedObject("thumbnailWidth"));
 }
 
 TEST_F(Store, DockOnlyKeepsBothStoredValues) {

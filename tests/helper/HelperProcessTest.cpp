@@ -4,6 +4,8 @@
 
 #include "Platform/Host/HostProcesses.h"
 
+#include "support/JournalListener.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -45,6 +47,10 @@ struct HelperProcess : ::testing::Test {
         ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
         ::setenv("PIERWICK_LOG_FILE", logFile.c_str(), 1);
         ::setenv("PIERWICK_STANDIN_PIDS", pidFile.c_str(), 1);
+        ::setenv("HOME", root.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        ::setenv("PIERWICK_JOURNAL_SOCKET", (root / "no-journal").c_str(), 1);
+        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     }
 
     ~HelperProcess() override {
@@ -189,6 +195,41 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
               std::string::npos)
         << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
+}
+
+// Started by the launch agent, the helper's standard error leads nowhere; its lines reach the journal
+// with the log's subsystem and category as fields.
+TEST_F(HelperProcess, ItsLinesReachTheJournalWithTheirFields) {
+    test::JournalListener journal((root / "journal.socket").string());
+    ASSERT_TRUE(journal.listening());
+    ::setenv("PIERWICK_JOURNAL_SOCKET", (root / "journal.socket").c_str(), 1);
+    ::unsetenv("PIERWICK_LOG_FILE");
+    startHelper(bundle / "Contents/MacOS/PierwickHelper");
+    int pid = appNumber(1);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    auto entries = journal.until("Pierwick stopped unexpectedly; reopening it.", 10);
+    ASSERT_FALSE(entries.empty());
+    auto& entry = entries.back();
+    EXPECT_EQ(entry["MESSAGE"], "Pierwick stopped unexpectedly; reopening it.");
+    EXPECT_EQ(entry["SUBSYSTEM"], "com.quillmoor.pierwick");
+    EXPECT_EQ(entry["CATEGORY"], "helper");
+    EXPECT_EQ(entry["SYSLOG_IDENTIFIER"], "PierwickHelper");
+    EXPECT_EQ(entry["PRIORITY"], "5");
+}
+
+// Without a journal the same lines go to the helper's own log file.
+TEST_F(HelperProcess, WithoutAJournalItsLinesGoToItsLogFile) {
+    ::unsetenv("PIERWICK_LOG_FILE");
+    startHelper(bundle / "Contents/MacOS/PierwickHelper");
+    int pid = appNumber(1);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(helperExitStatus(), 0);
+    std::ifstream in(root / "state/Pierwick/PierwickHelper.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << s.str();
 }
 
 TEST_F(HelperProcess, OpensNothingFromABundleThatIsNotPierwicks) {

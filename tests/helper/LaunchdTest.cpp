@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -82,3 +84,59 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
 }
 
 } // namespace
+
+namespace {
+
+// The agent's bundle in `parent`, and launch services over a private registrations folder.
+struct AgentBundle {
+    fs::path root, bundle;
+    explicit AgentBundle(const fs::path& r) : root(r), bundle(r / "shared/Pierwick.app") {
+        fs::create_directories(bundle / "Contents/MacOS");
+        fs::create_directories(bundle / "Contents/Library/LaunchAgents");
+        fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
+        fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/com.quillmoor.pierwick.agent.plist",
+                      bundle / "Contents/Library/LaunchAgents/com.quillmoor.pierwick.agent.plist");
+        fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/PierwickHelper");
+    }
+};
+
+} // namespace
+
+// A bundle that another user could have changed on its way: its program never runs.
+TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs to hand a folder to another user";
+    fs::path root = fs::temp_directory_path() / ("pierwick-launchd-trust-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ::setenv("PIERWICK_STANDIN_PIDS", (root / "pids").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+    } cases[] = {
+        {"a folder above it writable by all", [](const fs::path& b) { fs::permissions(b.parent_path(), fs::perms::all); }},
+        {"a folder above it of another user", [](const fs::path& b) { ASSERT_EQ(::chown(b.parent_path().c_str(), 65534, 65534), 0); }},
+        {"the bundle of another user", [](const fs::path& b) { ASSERT_EQ(::chown(b.c_str(), 65534, 65534), 0); }},
+        {"its program writable by all", [](const fs::path& b) { fs::permissions(b / "Contents/MacOS/PierwickHelper", fs::perms::all); }},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(root);
+        AgentBundle agent(root);
+        c.spoil(agent.bundle);
+        host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
+        host::HostServiceManagement services(app, (root / "records").string());
+        EXPECT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
+                  std::nullopt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(pids(root / "pids").empty()) << c.what;
+    }
+    // The system's temporary folder itself (root's, sticky) is no reason to refuse.
+    fs::remove_all(root);
+    AgentBundle agent(root);
+    host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
+    host::HostServiceManagement services(app, (root / "records").string());
+    const auto ref = platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist");
+    ASSERT_EQ(services.registerService(ref), std::nullopt);
+    EXPECT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));
+    EXPECT_EQ(services.unregisterService(ref), std::nullopt);
+    fs::remove_all(root);
+}

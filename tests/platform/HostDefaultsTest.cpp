@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <pwd.h>
+#include <set>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -57,20 +62,127 @@ TEST(HostDefaults, DomainNamesNeverLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(dir.path / "escape.plist"));
 }
 
-TEST(HostDefaults, UnreadableFileIsKeptAsideNotOverwritten) {
+// Every file in the folder but the settings file and its lock.
+std::vector<std::string> strayFiles(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(folder)) {
+        auto name = e.path().filename().string();
+        if (name != kDomain + ".plist" && name != kDomain + ".plist.lock") out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(HostDefaults, UnreadableFilesAreKeptAsideUnderNamesThatNeverCollideAndReported) {
     TempFolder dir;
-    host::HostDefaults d(dir.path);
-    std::ofstream(d.pathFor(kDomain)) << "garbage written by someone else";
-    EXPECT_FALSE(d.value(kDomain, "x"));
-    ASSERT_TRUE(d.setValue(kDomain, "x", Value(1)));
-    EXPECT_EQ(d.value(kDomain, "x"), Value(1));
-    int aside = 0;
-    for (auto& e : fs::directory_iterator(dir.path))
-        if (e.path().filename().string().find(".unreadable-") != std::string::npos) {
-            ++aside;
-            EXPECT_EQ(readAll(e.path()), "garbage written by someone else");
-        }
-    EXPECT_EQ(aside, 1);
+    std::vector<std::string> told;
+    host::HostDefaults d(dir.path, [&](const std::string& m) { told.push_back(m); });
+    // Two unreadable files within the same second: both copies survive.
+    for (const char* garbage : {"garbage written by someone else", "more garbage"}) {
+        std::ofstream(d.pathFor(kDomain)) << garbage;
+        EXPECT_FALSE(d.value(kDomain, "x"));
+        ASSERT_TRUE(d.setValue(kDomain, "x", Value(1)));
+        EXPECT_EQ(d.value(kDomain, "x"), Value(1));
+    }
+    auto aside = strayFiles(dir.path);
+    ASSERT_EQ(aside.size(), 2u);
+    std::set<std::string> contents;
+    for (auto& name : aside) {
+        EXPECT_NE(name.find(".unreadable-"), std::string::npos) << name;
+        contents.insert(readAll(dir.path / name));
+    }
+    EXPECT_EQ(contents, (std::set<std::string>{"garbage written by someone else", "more garbage"}));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find((dir.path / aside[0]).string()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("the defaults are in use"), std::string::npos) << told[0];
+}
+
+TEST(HostDefaults, OnlyABoundedRegularFileIsRead) {
+    TempFolder dir;
+    std::vector<std::string> told;
+    host::HostDefaults d(dir.path, [&](const std::string& m) { told.push_back(m); });
+    const fs::path path = d.pathFor(kDomain);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a device behind a link", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"a file larger than 16 MB",
+         [&] {
+             std::ofstream{path};
+             fs::resize_file(path, 17u << 20);
+         }},
+    };
+    for (auto& c : cases) {
+        told.clear();
+        c.make();
+        // Reading never blocks: the file is moved aside and the defaults are in use.
+        EXPECT_FALSE(d.value(kDomain, "x")) << c.what;
+        ASSERT_EQ(told.size(), 1u) << c.what;
+        EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what;
+        ASSERT_TRUE(d.setValue(kDomain, "x", Value(2))) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.what;
+        fs::remove(path);
+    }
+    EXPECT_EQ(strayFiles(dir.path).size(), 3u);
+}
+
+TEST(HostDefaults, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
+    TempFolder dir;
+    fs::create_directories(dir.path / "dotfiles");
+    fs::create_directories(dir.path / "prefs");
+    host::HostDefaults d(dir.path / "prefs");
+    fs::create_symlink("../dotfiles/pierwick.plist", d.pathFor(kDomain));
+    ASSERT_TRUE(d.setValue(kDomain, "hoverDelay", Value(0.5)));
+    ASSERT_TRUE(d.setValues(kDomain, {{"thumbnailWidth", Value(200.0)}, {"hoverDelay", std::nullopt}}));
+    EXPECT_TRUE(fs::is_symlink(d.pathFor(kDomain)));
+    auto root = platform::PropertyList::decode(readAll(dir.path / "dotfiles/pierwick.plist"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(*root, Value(platform::ValueDict{{"thumbnailWidth", Value(200.0)}}));
+    EXPECT_EQ(host::HostDefaults(dir.path / "prefs").value(kDomain, "thumbnailWidth"), Value(200.0));
+}
+
+TEST(HostDefaults, FoldersOthersCanChangeAreNeitherReadNorWritten) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs to hand a folder to another user";
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"another user's", [](const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }, "belongs to another user"},
+        {"writable by all", [](const fs::path& p) { fs::permissions(p, fs::perms::all); }, "can be changed by other users"},
+    };
+    for (auto& c : cases) {
+        const fs::path folder = dir.path / c.what;
+        fs::create_directories(folder);
+        host::HostDefaults(folder).setValue(kDomain, "hoverDelay", Value(0.9)); // planted
+        c.spoil(folder);
+        std::vector<std::string> told;
+        host::HostDefaults d(folder, [&](const std::string& m) { told.push_back(m); });
+        EXPECT_FALSE(d.value(kDomain, "hoverDelay")) << c.what;
+        EXPECT_FALSE(d.setValue(kDomain, "hoverDelay", Value(0.2))) << c.what;
+        ASSERT_FALSE(told.empty()) << c.what;
+        EXPECT_NE(told[0].find(c.reason), std::string::npos) << told[0];
+    }
+    // A linked folder whose target is private is fine.
+    fs::create_directories(dir.path / "real");
+    fs::create_symlink(dir.path / "real", dir.path / "linked");
+    EXPECT_TRUE(host::HostDefaults(dir.path / "linked").setValue(kDomain, "hoverDelay", Value(0.3)));
+}
+
+TEST(HostDefaults, WithoutHomeTheUserDatabaseNamesTheFolder) {
+    const char* saved = std::getenv("HOME");
+    std::string home = saved ? saved : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("PIERWICK_DEFAULTS_DIR");
+    const std::string folder = host::HostDefaults::defaultFolder();
+    if (saved) ::setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(folder, std::string(::getpwuid(::getuid())->pw_dir) + "/.config/Pierwick/Preferences");
 }
 
 TEST(HostDefaults, ConcurrentWriterProcessesLoseNoKey) {
@@ -117,4 +229,15 @@ TEST(HostDefaults, WriterKilledMidWriteLeavesAReadableFile) {
         auto root = platform::PropertyList::decode(readAll(reader.pathFor(kDomain)));
         EXPECT_TRUE(root && root->isDictionary());
     }
+    // The next writer clears whatever temporary files the killed ones left.
+    ASSERT_TRUE(setup.setValue(kDomain, "after", Value(true)));
+    EXPECT_EQ(strayFiles(dir.path), std::vector<std::string>{});
+}
+
+TEST(HostDefaults, SeveralKeysAreOneWrite) {
+    TempFolder dir;
+    host::HostDefaults d(dir.path);
+    ASSERT_TRUE(d.setValues(kDomain, {{"a", Value(1)}, {"b", Value(2)}}));
+    ASSERT_TRUE(d.setValues(kDomain, {{"a", std::nullopt}, {"c", Value(3)}, {"b", Value(4)}}));
+    EXPECT_EQ(host::HostDefaults(dir.path).keys(kDomain), (std::vector<std::string>{"b", "c"}));
 }

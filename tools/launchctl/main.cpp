@@ -2,7 +2,6 @@
 // with that label unless it already runs. Exit status 0 on success, 113 when no such agent is
 // registered for this user, 64 for a call it does not understand.
 
-#include "Platform/Host/HostDefaults.h"
 #include "Platform/Host/HostLaunchd.h"
 
 #include <string>
@@ -15,6 +14,6 @@ int main(int argc, char** argv) {
     if (target.rfind(prefix, 0) != 0 || target.size() == prefix.size()) return 113;
     const std::string label = target.substr(prefix.size());
     if (label.find('/') != std::string::npos) return 113;
-    pierwick::host::HostLaunchd launchd(pierwick::host::HostDefaults::defaultFolder() + "/LaunchServices");
+    pierwick::host::HostLaunchd launchd(pierwick::host::HostLaunchd::defaultFolder());
     return launchd.kickstart(label) ? 0 : 113;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// A folder for this user's own files (settings, launch records, run markers, logs, backups): once
+// links are followed, a folder that this user owns and that neither group nor others can write.
+// Anything else could hold files another local user planted, so it is refused.
+
+#include <optional>
+#include <string>
+
+namespace pierwick::host {
+
+class PrivateFolder {
+public:
+    // Why `path` is no such folder ("… belongs to another user", "… does not exist"); empty when it is one.
+    static std::optional<std::string> problem(const std::string& path);
+    // Makes the folder and its missing parents (only this user may enter what is made), then checks it
+    // as problem() does.
+    static std::optional<std::string> make(const std::string& path);
+};
+
+} // namespace pierwick::host

@@ -3,4 +3,5 @@ pierwick_test(pierwick_platform_tests
     platform/PropertyListTest.cpp
     platform/HostDefaultsTest.cpp
     platform/VirtualMainLoopTest.cpp
+    platform/MainLoopWatchTest.cpp
   LIBS pierwick_host pierwick_sim)

@@ -12,14 +12,6 @@ using platform::Element;
 using platform::Value;
 
 namespace {
-std::optional<bool> truth(const AttributeValue& v) {
-    const Value* value = v.asValue();
-    if (!value) return std::nullopt;
-    if (auto b = value->asBool()) return *b;
-    if (auto n = value->asNumber()) return *n != 0;
-    return std::nullopt;
-}
-
 platform::Accessibility::Copied found(AttributeValue v) { return {AXError::success, std::move(v)}; }
 platform::Accessibility::Copied failed(AXError e) { return {e, std::nullopt}; }
 } // namespace
@@ -165,7 +157,7 @@ AXError X11Accessibility::setOnWindow(const X11Element& e, const std::string& at
         if (!g || g->kind != AXGeometry::Kind::size) return AXError::illegalArgument;
         return actions_.setFrame(w, std::nullopt, platform::Size{g->a, g->b}, timeout(e));
     }
-    auto flag = truth(value);
+    auto flag = value.truth();
     if (attribute == "AXMinimized") return flag ? actions_.setMinimized(w, *flag, timeout(e)) : AXError::illegalArgument;
     if (attribute == "AXFullScreen") return flag ? actions_.setFullScreen(w, *flag, timeout(e)) : AXError::illegalArgument;
     if (attribute == "AXMain" || attribute == "AXFocused") {
@@ -179,7 +171,7 @@ AXError X11Accessibility::setOnApplication(const X11Element& e, const std::strin
                                            const AttributeValue& value) {
     if (!processExists(e.pid)) return AXError::invalidUIElement;
     if (attribute == "AXFrontmost") {
-        auto flag = truth(value);
+        auto flag = value.truth();
         if (!flag) return AXError::illegalArgument;
         if (!*flag) return AXError::success;
         const xcb_window_t w = focusedWindowOf(e.pid);

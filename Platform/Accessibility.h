@@ -79,6 +79,14 @@ public:
     AttributeValue(Array a) : v_(std::make_shared<const Array>(std::move(a))) {}
 
     const Value* asValue() const { return std::get_if<Value>(&v_); }
+    // A Boolean or number as a Boolean (as the system reads a number object); absent otherwise.
+    std::optional<bool> truth() const {
+        const Value* v = asValue();
+        if (!v) return std::nullopt;
+        if (auto b = v->asBool()) return *b;
+        if (auto n = v->asNumber()) return *n != 0;
+        return std::nullopt;
+    }
     const Element* asElement() const { return std::get_if<Element>(&v_); }
     const AXGeometry* asGeometry() const { return std::get_if<AXGeometry>(&v_); }
     const Array* asArray() const {

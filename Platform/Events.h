@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pierwick::platform {
 
@@ -55,6 +56,10 @@ public:
     virtual void enableTap(TapId tap, bool enabled) = 0;
     // Takes the tap off the run loop and releases it.
     virtual void removeTap(TapId tap) = 0;
+    // The modifier combinations (flag bits as in InputEvent::modifierFlags, lock keys aside) whose
+    // mouse presses the taps must be able to take. A system whose taps see every event ignores it;
+    // one whose taps work by grabbing the pointer grabs only presses held with one of these.
+    virtual void setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) = 0;
 
     // Watches events of the types in `mask` that go to other applications; empty when refused.
     virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,

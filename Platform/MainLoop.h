@@ -8,6 +8,7 @@
 namespace pierwick::platform {
 
 using TimerId = std::uint64_t;
+using WatchId = std::uint64_t;
 
 class MainLoop {
 public:
@@ -21,6 +22,15 @@ public:
     virtual TimerId repeating(double interval, std::function<void()> work) = 0;
     // Cancels a timer; unknown or finished ids are ignored.
     virtual void cancel(TimerId id) = 0;
+
+    // Runs `callback` on the main thread whenever `fd` has data to read (or is at its end), until the
+    // watch is cancelled. Main thread only.
+    virtual WatchId watchReadable(int fd, std::function<void()> callback) = 0;
+    // Runs `hook` each time the loop has no more work in hand and is about to wait, until cancelled.
+    // Main thread only.
+    virtual WatchId beforeSleep(std::function<void()> hook) = 0;
+    // Cancels a descriptor watch or a before-sleep hook; unknown ids are ignored.
+    virtual void cancelWatch(WatchId id) = 0;
 
     // Seconds since 1970-01-01 UTC.
     virtual double nowWall() const = 0;

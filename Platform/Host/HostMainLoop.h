@@ -1,22 +1,31 @@
 #pragma once
-// A main loop without Qt for the small programs (the helper): posted work and timers on the thread
-// that calls run(), which sleeps until the next timer is due or work is posted.
+// A main loop without Qt for the small programs (the helper): posted work, timers and watched
+// descriptors on the thread that calls run(), which sleeps in poll() until the next timer is due,
+// a descriptor is readable or work is posted.
 
 #include "Platform/MainLoop.h"
 
-#include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace pierwick::host {
 
 class HostMainLoop final : public platform::MainLoop {
 public:
+    HostMainLoop();
+    ~HostMainLoop() override;
+    HostMainLoop(const HostMainLoop&) = delete;
+    HostMainLoop& operator=(const HostMainLoop&) = delete;
+
     void post(std::function<void()> work) override;
     platform::TimerId after(double seconds, std::function<void()> work) override;
     platform::TimerId repeating(double interval, std::function<void()> work) override;
     void cancel(platform::TimerId id) override;
+    platform::WatchId watchReadable(int fd, std::function<void()> callback) override;
+    platform::WatchId beforeSleep(std::function<void()> hook) override;
+    void cancelWatch(platform::WatchId id) override;
     double nowWall() const override;
     double nowMonotonic() const override;
 
@@ -31,12 +40,22 @@ private:
         double interval; // 0 for one-shot
         std::function<void()> work;
     };
+    struct Watch {
+        int fd; // -1 for a before-sleep hook
+        std::shared_ptr<std::function<void()>> work;
+    };
+    void wake();
+    // Runs the posted work and the due timers; true when something ran.
+    bool runDue(std::unique_lock<std::mutex>& lock);
+    void sleep(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    int wakeFd_ = -1; // an eventfd: post() and quit() wake the poll
     std::deque<std::function<void()>> posted_;
     std::map<platform::TimerId, Timer> timers_;
+    std::map<platform::WatchId, Watch> watches_; // main thread only
     platform::TimerId nextId_ = 1;
+    platform::WatchId nextWatch_ = 1;
     bool quitting_ = false;
     int status_ = 0;
 };

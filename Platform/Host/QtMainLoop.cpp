@@ -1,6 +1,8 @@
 #include "QtMainLoop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@ QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()) {}
 
 QtMainLoop::~QtMainLoop() {
     for (auto& [id, timer] : timers_) delete timer;
+    for (auto& [id, watch] : watches_) delete watch.owner;
 }
 
 void QtMainLoop::post(std::function<void()> work) {
@@ -53,6 +56,38 @@ void QtMainLoop::cancel(platform::TimerId id) {
     it->second->stop();
     it->second->deleteLater(); // it may be the timer whose slot is running now
     timers_.erase(it);
+}
+
+platform::WatchId QtMainLoop::watchReadable(int fd, std::function<void()> callback) {
+    const platform::WatchId id = nextWatch_++;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
+    auto active = std::make_shared<bool>(true);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [active, callback = std::move(callback)] {
+        if (*active) callback();
+    });
+    watches_[id] = {notifier, active};
+    return id;
+}
+
+platform::WatchId QtMainLoop::beforeSleep(std::function<void()> hook) {
+    const platform::WatchId id = nextWatch_++;
+    auto* owner = new QObject(context_.get());
+    auto active = std::make_shared<bool>(true);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(context_->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, owner, [active, hook = std::move(hook)] {
+            if (*active) hook();
+        });
+    watches_[id] = {owner, active};
+    return id;
+}
+
+void QtMainLoop::cancelWatch(platform::WatchId id) {
+    auto it = watches_.find(id);
+    if (it == watches_.end()) return;
+    *it->second.active = false;
+    if (auto* notifier = qobject_cast<QSocketNotifier*>(it->second.owner)) notifier->setEnabled(false);
+    it->second.owner->deleteLater(); // it may be the one whose callback is running now
+    watches_.erase(it);
 }
 
 double QtMainLoop::nowWall() const {

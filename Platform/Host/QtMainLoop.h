@@ -1,5 +1,6 @@
 #pragma once
-// The main loop over Qt's event loop: posted work and timers run on the thread of the QObject
+// The main loop over Qt's event loop: posted work, timers, descriptor watches (socket notifiers) and
+// before-sleep hooks (the event dispatcher's about-to-block signal) run on the thread of the QObject
 // context (the application's main thread).
 
 #include "Platform/MainLoop.h"
@@ -22,6 +23,9 @@ public:
     platform::TimerId after(double seconds, std::function<void()> work) override;
     platform::TimerId repeating(double interval, std::function<void()> work) override;
     void cancel(platform::TimerId id) override;
+    platform::WatchId watchReadable(int fd, std::function<void()> callback) override;
+    platform::WatchId beforeSleep(std::function<void()> hook) override;
+    void cancelWatch(platform::WatchId id) override;
     double nowWall() const override;
     double nowMonotonic() const override;
 
@@ -37,6 +41,14 @@ private:
     platform::TimerId nextId_ = 1;
     std::atomic<bool> halted_{false};
     static_assert(std::atomic<bool>::is_always_lock_free);
+    // Socket notifiers and the connections of hooks, each owned by its own context object; a
+    // cancelled one stays silent until Qt deletes it.
+    struct Watch {
+        QObject* owner;
+        std::shared_ptr<bool> active;
+    };
+    std::map<platform::WatchId, Watch> watches_;
+    platform::WatchId nextWatch_ = 1;
 };
 
 } // namespace pierwick::host

@@ -47,13 +47,6 @@ std::string describe(const AttributeValue& v) {
     return "<value>";
 }
 
-// A Boolean as the system reads a number object.
-std::optional<bool> truth(const AttributeValue& v) {
-    if (auto e = v.asValue())
-        if (auto n = e->asBool() ? std::optional<double>(*e->asBool() ? 1 : 0) : e->asNumber()) return *n != 0;
-    return std::nullopt;
-}
-
 } // namespace
 
 SimAccessibility::SimAccessibility(SimDesktop& desktop) : desktop_(desktop) {
@@ -298,7 +291,7 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string
             return AXError::success;
         }
         if (attribute == "AXMinimized" || attribute == "AXMain") {
-            auto b = truth(value);
+            auto b = value.truth();
             if (!b) return AXError::illegalArgument;
             if (attribute == "AXMinimized") {
                 if (w->minimized != *b) {
@@ -315,7 +308,7 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string
     if (n.kind == Node::Kind::application) {
         SimApp* app = desktop_.app(n.pid);
         if (attribute == "AXFrontmost") {
-            auto b = truth(value);
+            auto b = value.truth();
             if (!b) return AXError::illegalArgument;
             if (*b) {
                 for (SimApp* other : desktop_.runningApps()) other->active = false;

@@ -19,6 +19,10 @@ public:
     std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
+    // The simulated taps see every event; the combinations are only kept for tests to read.
+    void setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) override {
+        tapModifierCombinations = combinations;
+    }
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
@@ -49,6 +53,7 @@ public:
     size_t tapCount() const { return taps_.size(); }
     bool tapEnabled(TapId tap) const;
     size_t monitorCount() const { return monitors_.size(); }
+    std::vector<std::uint64_t> tapModifierCombinations;
     // Every event that reached the applications, in order.
     std::vector<platform::InputEvent> delivered;
     // What the last notice callback returned (a notice is passed on, never swallowed).

@@ -1,6 +1,8 @@
 #include "VirtualMainLoop.h"
 
 #include <limits>
+#include <poll.h>
+#include <vector>
 
 namespace pierwick::sim {
 
@@ -39,10 +41,58 @@ bool VirtualMainLoop::runPosted() {
     }
 }
 
+platform::WatchId VirtualMainLoop::watchReadable(int fd, std::function<void()> callback) {
+    platform::WatchId id = nextWatch_++;
+    watches_[id] = {fd, std::make_shared<std::function<void()>>(std::move(callback))};
+    return id;
+}
+
+platform::WatchId VirtualMainLoop::beforeSleep(std::function<void()> hook) {
+    platform::WatchId id = nextWatch_++;
+    watches_[id] = {-1, std::make_shared<std::function<void()>>(std::move(hook))};
+    return id;
+}
+
+void VirtualMainLoop::cancelWatch(platform::WatchId id) { watches_.erase(id); }
+
+bool VirtualMainLoop::runReadable() {
+    std::vector<pollfd> fds;
+    std::vector<std::weak_ptr<std::function<void()>>> work;
+    for (auto& [id, w] : watches_)
+        if (w.fd >= 0) {
+            fds.push_back({w.fd, POLLIN, 0});
+            work.push_back(w.work);
+        }
+    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return false;
+    bool ran = false;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents)
+            if (auto w = work[i].lock()) { // a callback may cancel a later watch
+                (*w)();
+                ran = true;
+            }
+    return ran;
+}
+
+void VirtualMainLoop::settle() {
+    for (;;) {
+        bool ran = runPosted();
+        if (runReadable()) ran = true;
+        if (ran) continue;
+        std::vector<std::weak_ptr<std::function<void()>>> hooks;
+        for (auto& [id, w] : watches_)
+            if (w.fd < 0) hooks.push_back(w.work);
+        for (auto& h : hooks)
+            if (auto w = h.lock()) (*w)();
+        std::lock_guard lock(postedMutex_);
+        if (posted_.empty()) return;
+    }
+}
+
 void VirtualMainLoop::advance(double seconds) {
     const double end = now_ + (seconds > 0 ? seconds : 0);
     for (;;) {
-        runPosted();
+        settle();
         // The earliest due timer; ties run in creation order.
         auto next = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
@@ -62,7 +112,6 @@ void VirtualMainLoop::advance(double seconds) {
         work();
     }
     now_ = end;
-    runPosted();
 }
 
 } // namespace pierwick::sim

@@ -1,11 +1,14 @@
 #pragma once
-// A main loop on virtual time for tests: nothing runs until the test advances the clock.
+// A main loop on virtual time for tests: nothing runs until the test advances the clock. Watched
+// descriptors are looked at (never waited for) while it advances; before-sleep hooks run whenever it
+// has no work in hand.
 
 #include "Platform/MainLoop.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace pierwick::sim {
@@ -18,6 +21,9 @@ public:
     platform::TimerId after(double seconds, std::function<void()> work) override;
     platform::TimerId repeating(double interval, std::function<void()> work) override;
     void cancel(platform::TimerId id) override;
+    platform::WatchId watchReadable(int fd, std::function<void()> callback) override;
+    platform::WatchId beforeSleep(std::function<void()> hook) override;
+    void cancelWatch(platform::WatchId id) override;
     double nowWall() const override { return wall0_ + now_; }
     double nowMonotonic() const override { return now_; }
 
@@ -34,11 +40,21 @@ private:
         std::function<void()> work;
     };
     bool runPosted();
+    bool runReadable();
+    // Runs posted work and ready descriptors until none is left, then the before-sleep hooks, until
+    // they leave no work behind.
+    void settle();
 
     double wall0_;
     double now_ = 0;
     platform::TimerId nextId_ = 1;
     std::map<platform::TimerId, Timer> timers_;
+    struct Watch {
+        int fd; // -1 for a before-sleep hook
+        std::shared_ptr<std::function<void()>> work;
+    };
+    std::map<platform::WatchId, Watch> watches_;
+    platform::WatchId nextWatch_ = 1;
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
 };

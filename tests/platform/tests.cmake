@@ -5,4 +5,5 @@ pierwick_test(pierwick_platform_tests
     platform/HostLogTest.cpp
     platform/DBusNotificationsTest.cpp
     platform/VirtualMainLoopTest.cpp
+    platform/MainLoopWatchTest.cpp
   LIBS pierwick_host pierwick_sim pierwick_base)

@@ -1,0 +1,239 @@
+#include "X11Clients.h"
+
+#include <xcb/res.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace pierwick::x11 {
+
+namespace {
+constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+} // namespace
+
+bool X11Clients::State::has(xcb_atom_t state) const {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens) {
+    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP",
+                    "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
+                    "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                    "_NET_WM_WINDOW_TYPE_DIALOG"});
+    x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
+    readClientList(false);
+    active_ = activeWindow();
+}
+
+X11Clients::~X11Clients() { x_.unsubscribe(handler_); }
+
+std::uint64_t X11Clients::listen(Listener listener) {
+    const std::uint64_t id = nextListener_++;
+    listeners_[id] = std::make_shared<Listener>(std::move(listener));
+    return id;
+}
+
+void X11Clients::unlisten(std::uint64_t id) { listeners_.erase(id); }
+
+void X11Clients::emit(Change change, xcb_window_t window) {
+    std::vector<std::weak_ptr<Listener>> listeners;
+    for (auto& [id, l] : listeners_) listeners.push_back(l);
+    for (auto& weak : listeners)
+        if (auto l = weak.lock()) (*l)(change, window);
+}
+
+void X11Clients::readClientList(bool announce) {
+    const auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (x_.isLost()) return;
+    const std::set<xcb_window_t> now(list.begin(), list.end());
+    std::vector<xcb_window_t> gone;
+    for (auto& [w, c] : clients_)
+        if (!now.count(w)) gone.push_back(w);
+    for (xcb_window_t w : gone) {
+        if (announce) emit(Change::removed, w); // listeners may still ask for its pid
+        clients_.erase(w);
+    }
+    for (xcb_window_t w : list) {
+        if (clients_.count(w)) continue;
+        xcb_change_window_attributes(x_.c(), w, XCB_CW_EVENT_MASK, &kClientEvents);
+        clients_[w] = {};
+        clients_[w].pid = readPid(w);
+        if (auto s = state(w)) {
+            clients_[w].hidden = s->hidden;
+            clients_[w].announced = s->frame;
+        }
+        if (announce) emit(Change::added, w);
+    }
+}
+
+void X11Clients::handle(const xcb_generic_event_t& e) {
+    switch (e.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window == x_.root()) {
+            if (p.atom == x_.atom("_NET_CLIENT_LIST")) readClientList(true);
+            else if (p.atom == x_.atom("_NET_ACTIVE_WINDOW")) {
+                xcb_window_t now = activeWindow();
+                if (now != active_) {
+                    active_ = now;
+                    emit(Change::activated, now);
+                }
+            }
+            return;
+        }
+        auto it = clients_.find(p.window);
+        if (it == clients_.end()) return;
+        if (p.atom == x_.atom("_NET_WM_NAME") || p.atom == XCB_ATOM_WM_NAME) {
+            emit(Change::retitled, p.window);
+        } else if (p.atom == x_.atom("_NET_WM_PID")) {
+            it->second.pid = -1;
+        } else if (p.atom == x_.atom("_NET_WM_STATE")) {
+            const bool was = it->second.hidden;
+            auto s = state(p.window);
+            if (!s || s->hidden == was || !clients_.count(p.window)) return;
+            clients_[p.window].hidden = s->hidden;
+            emit(s->hidden ? Change::minimized : Change::restored, p.window);
+        }
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        auto it = clients_.find(c.window);
+        if (it == clients_.end() || c.event != c.window) return;
+        auto s = state(c.window);
+        if (!s || s->hidden || !clients_.count(c.window)) return;
+        const auto before = std::exchange(clients_[c.window].announced, s->frame);
+        if (!before) return;
+        if (s->frame.x != before->x || s->frame.y != before->y) emit(Change::moved, c.window);
+        if (s->frame.width != before->width || s->frame.height != before->height) emit(Change::resized, c.window);
+        return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+        if (d.event != d.window || !clients_.count(d.window)) return;
+        emit(Change::removed, d.window);
+        clients_.erase(d.window);
+        return;
+    }
+    default: return;
+    }
+}
+
+std::vector<xcb_window_t> X11Clients::frontToBack() {
+    auto l = x_.lock();
+    auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return std::vector<xcb_window_t>(list.rbegin(), list.rend());
+}
+
+std::vector<xcb_window_t> X11Clients::inMappingOrder() {
+    auto l = x_.lock();
+    return x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+}
+
+std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
+    auto l = x_.lock();
+    auto* c = x_.c();
+    auto geometryCookie = xcb_get_geometry(c, w);
+    auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
+    auto extentsCookie = xcb_get_property(c, 0, w, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    auto statesCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    auto desktopCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
+    auto words = [&](xcb_get_property_cookie_t cookie) {
+        auto r = x_.reply(xcb_get_property_reply(c, cookie, nullptr));
+        std::vector<std::uint32_t> out;
+        if (r && r->format == 32) {
+            auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+            out.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+        }
+        return out;
+    };
+    const auto extents = words(extentsCookie);
+    State s;
+    s.states = words(statesCookie);
+    if (auto d = words(desktopCookie); !d.empty()) s.desktop = d.front();
+    if (!geometry || !place) return std::nullopt;
+    if (extents.size() == 4)
+        s.extents = {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
+                     static_cast<int>(extents[3])};
+    const int b = geometry->border_width;
+    s.frame = screens_.global({place->dst_x - b - s.extents.left, place->dst_y - b - s.extents.top,
+                               geometry->width + 2 * b + s.extents.left + s.extents.right,
+                               geometry->height + 2 * b + s.extents.top + s.extents.bottom});
+    s.hidden = s.has(x_.atom("_NET_WM_STATE_HIDDEN"));
+    if (auto it = clients_.find(w); it != clients_.end()) {
+        if (!s.hidden) it->second.shownFrame = s.frame;
+        else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
+    }
+    return s;
+}
+
+int X11Clients::readPid(xcb_window_t w) {
+    if (auto pid = x_.cardinal(w, x_.atom("_NET_WM_PID"))) return static_cast<int>(*pid);
+    // Without the property, the server knows the pid of a local client.
+    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto r = x_.reply(xcb_res_query_client_ids_reply(x_.c(), xcb_res_query_client_ids(x_.c(), 1, &spec), nullptr));
+    if (!r) return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1)
+            return static_cast<int>(*xcb_res_client_id_value_value(it.data));
+    return 0;
+}
+
+int X11Clients::pid(xcb_window_t w) {
+    auto l = x_.lock();
+    auto it = clients_.find(w);
+    if (it == clients_.end()) return readPid(w);
+    if (it->second.pid < 0) it->second.pid = readPid(w);
+    return it->second.pid;
+}
+
+std::string X11Clients::title(xcb_window_t w) {
+    auto l = x_.lock();
+    if (auto t = x_.text(w, x_.atom("_NET_WM_NAME"))) return *t;
+    return x_.text(w, XCB_ATOM_WM_NAME).value_or("");
+}
+
+std::string X11Clients::className(xcb_window_t w) {
+    auto l = x_.lock();
+    const std::string raw = x_.text(w, XCB_ATOM_WM_CLASS).value_or("");
+    // "instance\0class\0"
+    const auto end = raw.find('\0');
+    if (end == std::string::npos) return raw;
+    std::string cls = raw.substr(end + 1);
+    if (auto z = cls.find('\0'); z != std::string::npos) cls.resize(z);
+    return cls.empty() ? raw.substr(0, end) : cls;
+}
+
+std::string X11Clients::machine(xcb_window_t w) {
+    auto l = x_.lock();
+    return x_.text(w, XCB_ATOM_WM_CLIENT_MACHINE).value_or("");
+}
+
+xcb_atom_t X11Clients::windowType(xcb_window_t w) {
+    auto l = x_.lock();
+    auto types = x_.cardinals(w, x_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 16);
+    if (!types.empty()) return types.front();
+    const bool transient = !x_.cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty();
+    return x_.atom(transient ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+}
+
+xcb_window_t X11Clients::activeWindow() {
+    auto l = x_.lock();
+    return x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW).value_or(XCB_NONE);
+}
+
+std::uint32_t X11Clients::currentDesktop() {
+    auto l = x_.lock();
+    return x_.cardinal(x_.root(), x_.atom("_NET_CURRENT_DESKTOP")).value_or(0);
+}
+
+bool X11Clients::onCurrentDesktop(const State& s) {
+    return !s.desktop || *s.desktop == kAllDesktops || *s.desktop == currentDesktop();
+}
+
+} // namespace pierwick::x11

@@ -1,0 +1,87 @@
+#pragma once
+// The window manager's client windows, as EWMH describes them: the client list and its stacking
+// order, each window's frame (its rectangle plus _NET_FRAME_EXTENTS), owner pid (_NET_WM_PID, else
+// the X-Resource extension's client ids), title, type, states and desktop, the active window and
+// the desktops. Each window's frame is remembered while it is shown, since a minimised window's
+// geometry reads wrong; the remembered one is reported instead.
+//
+// Listeners hear of changes from the server's events: windows added to and removed from the
+// client list, moved, resized, retitled, minimised or restored, and the active window changing.
+
+#include "X11Connection.h"
+#include "X11Screens.h"
+
+#include "Platform/Geometry.h"
+
+#include <map>
+#include <set>
+
+namespace pierwick::x11 {
+
+class X11Clients {
+public:
+    enum class Change { added, removed, moved, resized, retitled, minimized, restored, activated };
+    using Listener = std::function<void(Change, xcb_window_t)>;
+    static constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    // One window as the server reports it now.
+    struct State {
+        platform::TopLeftRect frame; // including the window manager's decorations
+        Extents extents;
+        std::vector<xcb_atom_t> states; // _NET_WM_STATE
+        std::optional<std::uint32_t> desktop;
+        bool hidden = false;
+        bool has(xcb_atom_t state) const;
+    };
+
+    X11Clients(X11Connection& x, X11Screens& screens);
+    ~X11Clients();
+
+    // Managed windows, front to back.
+    std::vector<xcb_window_t> frontToBack();
+    // Managed windows in the order they were first mapped.
+    std::vector<xcb_window_t> inMappingOrder();
+    bool isClient(xcb_window_t window) const { return clients_.count(window) > 0; }
+    // Absent when the window is gone.
+    std::optional<State> state(xcb_window_t window);
+    int pid(xcb_window_t window);
+    std::string title(xcb_window_t window);
+    // WM_CLASS's class part (else its instance part), empty when unset.
+    std::string className(xcb_window_t window);
+    // The client machine the window names, empty when unset.
+    std::string machine(xcb_window_t window);
+    // _NET_WM_WINDOW_TYPE's first entry; NORMAL, or DIALOG for a transient window, when unset.
+    xcb_atom_t windowType(xcb_window_t window);
+    xcb_window_t activeWindow();
+    std::uint32_t currentDesktop();
+    // Whether the window shows on the current desktop (or on all of them).
+    bool onCurrentDesktop(const State& state);
+
+    std::uint64_t listen(Listener listener);
+    void unlisten(std::uint64_t id);
+
+private:
+    struct Client {
+        std::optional<platform::TopLeftRect> shownFrame; // the last frame read while shown
+        std::optional<platform::TopLeftRect> announced;  // the frame listeners last heard of
+        bool hidden = false;
+        int pid = -1; // -1: not yet read
+    };
+    void handle(const xcb_generic_event_t& event);
+    void readClientList(bool announce);
+    void emit(Change change, xcb_window_t window);
+    int readPid(xcb_window_t window);
+
+    X11Connection& x_;
+    X11Screens& screens_;
+    X11Connection::HandlerId handler_;
+    std::map<xcb_window_t, Client> clients_;
+    xcb_window_t active_ = XCB_NONE;
+    std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
+    std::uint64_t nextListener_ = 1;
+};
+
+} // namespace pierwick::x11

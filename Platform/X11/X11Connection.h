@@ -1,0 +1,131 @@
+#pragma once
+// The X11 backends' own connection to the X server (never the GUI toolkit's): the atom cache,
+// checked requests, property reads, client messages to the window manager, and the events.
+//
+// Events are read on the main loop: when the socket is readable, and before the loop sleeps, since
+// a blocking reply may have read events into xcb's queue without waking the socket watch. Every
+// blocking reply therefore goes through reply(), which moves what xcb queued meanwhile into this
+// connection's own queue and schedules its dispatch; handlers never run inside a port call.
+// Waits for the window manager's answer look at that queue without dispatching it.
+//
+// A lost connection is logged once; from then on every request fails quietly and the handlers
+// given to onLost() run once on the main loop.
+
+#include "Platform/Log.h"
+#include "Platform/MainLoop.h"
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pierwick::x11 {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+// A reply or event as xcb hands it over.
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+class X11Connection {
+public:
+    using EventHandler = std::function<void(const xcb_generic_event_t&)>;
+    using HandlerId = std::uint64_t;
+    static constexpr const char* kLogCategory = "x11";
+
+    // Null when the display cannot be opened; `displayName` empty: $DISPLAY.
+    static std::unique_ptr<X11Connection> open(const std::string& displayName, platform::MainLoop& loop,
+                                               platform::Log& log);
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* c() const { return c_; }
+    const xcb_screen_t& screen() const { return *screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    platform::MainLoop& loop() { return loop_; }
+    void log(platform::LogLevel level, const std::string& message);
+
+    // Every port call holds this while it talks to the server, so a port may be used from a
+    // serial queue as well as from the main thread.
+    std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
+
+    // The atom of a name, asked of the server once.
+    xcb_atom_t atom(const std::string& name);
+    // Asks for many atoms in one round trip.
+    void internAtoms(const std::vector<std::string>& names);
+
+    // Takes a reply that a blocking wait returned (null after an error or a lost connection).
+    template <class T>
+    Reply<T> reply(T* raw) {
+        afterReply();
+        return Reply<T>(raw);
+    }
+    // After a library (xkbcommon) waited for replies on this connection.
+    void replied() { afterReply(); }
+    // The error code of a checked request; 0 when it succeeded. A lost connection gives
+    // XCB_CONN_ERROR's code as an error too.
+    int check(xcb_void_cookie_t cookie);
+    bool isLost();
+    void flush() { xcb_flush(c_); }
+
+    // Every event, in order, on the main loop.
+    HandlerId subscribe(EventHandler handler);
+    void unsubscribe(HandlerId id);
+    void onLost(std::function<void()> handler) { lostHandlers_.push_back(std::move(handler)); }
+    // Adds to the events this connection selects on the root window (each backend asks for its own).
+    void selectRootEvents(std::uint32_t mask);
+    // The first event of an extension (0 when the server lacks it).
+    std::uint8_t firstEvent(xcb_extension_t& extension);
+
+    // Waits until an event that `match` accepts has arrived, generated after the request with
+    // `sequence`; false when `seconds` pass first or the connection is lost. The event stays queued.
+    bool waitForEvent(unsigned int sequence, const std::function<bool(const xcb_generic_event_t&)>& match,
+                      double seconds);
+
+    // Properties, read in one round trip each. Absent or of another format: empty.
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property,
+                                         xcb_atom_t type = XCB_ATOM_CARDINAL, std::uint32_t maxWords = 1 << 16);
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t property,
+                                          xcb_atom_t type = XCB_ATOM_CARDINAL);
+    // Text of a property of any 8-bit type (UTF8_STRING, STRING, COMPOUND_TEXT as bytes).
+    std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
+    // A 32-bit client message about `window`, sent to the root window as the window manager
+    // specification asks; returns the request's sequence number.
+    unsigned int sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
+
+private:
+    X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop, platform::Log& log);
+    void afterReply();
+    void readSocket();
+    void takeQueued();
+    void dispatch();
+    void scheduleDispatch();
+
+    xcb_connection_t* c_;
+    const xcb_screen_t* screen_;
+    platform::MainLoop& loop_;
+    platform::Log& log_;
+    std::recursive_mutex mutex_;
+    std::map<std::string, xcb_atom_t> atoms_;
+    std::deque<Reply<xcb_generic_event_t>> pending_;
+    std::map<HandlerId, std::shared_ptr<EventHandler>> handlers_;
+    HandlerId nextHandler_ = 1;
+    std::vector<std::function<void()>> lostHandlers_;
+    std::optional<platform::WatchId> socketWatch_, sleepHook_;
+    std::uint32_t rootEvents_ = 0;
+    bool dispatchScheduled_ = false;
+    bool lost_ = false;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
+};
+
+} // namespace pierwick::x11

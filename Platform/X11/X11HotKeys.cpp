@@ -1,0 +1,73 @@
+#include "X11HotKeys.h"
+
+namespace pierwick::x11 {
+
+X11HotKeys::X11HotKeys(X11Connection& x, X11Keymap& keymap) : x_(x), keymap_(keymap) {
+    handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
+}
+
+X11HotKeys::~X11HotKeys() {
+    x_.unsubscribe(handler_);
+    for (auto& [ref, g] : grabs_) ungrab(g.keycode, g.variants);
+    x_.flush();
+}
+
+int X11HotKeys::installHandler(Handler handler, HandlerRef& ref) {
+    auto l = x_.lock();
+    pressed_ = std::make_shared<Handler>(std::move(handler));
+    ref = 1;
+    return noErr;
+}
+
+void X11HotKeys::ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>& variants) {
+    for (std::uint16_t m : variants) xcb_ungrab_key(x_.c(), keycode, x_.root(), m);
+}
+
+int X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, platform::HotKeyID id, HotKeyRef& ref) {
+    auto l = x_.lock();
+    if (keyCode > 0xFFFF) return eventHotKeyInvalidErr;
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(static_cast<std::uint16_t>(keyCode)));
+    if (keycodes.empty() || x_.isLost()) return eventHotKeyInvalidErr;
+    const xcb_keycode_t keycode = keycodes.front();
+    const std::uint16_t modifiers = X11Keymap::fromCarbon(carbon);
+    for (auto& [r, g] : grabs_)
+        if (g.keycode == keycode && g.modifiers == modifiers) return eventHotKeyExistsErr;
+    std::vector<std::uint16_t> grabbed;
+    for (std::uint16_t m : keymap_.lockVariants(modifiers)) {
+        const int error = x_.check(xcb_grab_key_checked(x_.c(), 1, x_.root(), m, keycode, XCB_GRAB_MODE_ASYNC,
+                                                        XCB_GRAB_MODE_ASYNC));
+        if (error != 0) {
+            ungrab(keycode, grabbed);
+            x_.flush();
+            return error == XCB_ACCESS ? eventHotKeyExistsErr : eventHotKeyInvalidErr;
+        }
+        grabbed.push_back(m);
+    }
+    ref = nextRef_++;
+    grabs_[ref] = {keycode, modifiers, id, std::move(grabbed)};
+    return noErr;
+}
+
+int X11HotKeys::unregisterHotKey(HotKeyRef ref) {
+    auto l = x_.lock();
+    auto it = grabs_.find(ref);
+    if (it == grabs_.end()) return eventHotKeyInvalidErr;
+    ungrab(it->second.keycode, it->second.variants);
+    x_.flush();
+    grabs_.erase(it);
+    return noErr;
+}
+
+void X11HotKeys::handle(const xcb_generic_event_t& e) {
+    if ((e.response_type & 0x7f) != XCB_KEY_PRESS || !pressed_) return;
+    const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
+    const std::uint16_t modifiers = k.state & ~keymap_.lockMask() & 0xFF;
+    for (auto& [ref, g] : grabs_)
+        if (g.keycode == k.detail && g.modifiers == modifiers) {
+            auto handler = pressed_; // the handler may replace itself
+            (*handler)(platform::HotKeyEvent{g.id});
+            return;
+        }
+}
+
+} // namespace pierwick::x11

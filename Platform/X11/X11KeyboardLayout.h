@@ -1,0 +1,26 @@
+#pragma once
+// The current keyboard layout on X11: what a key (by the app's virtual key code) types in the
+// server's current layout, from xkbcommon-x11.
+
+#include "X11Keymap.h"
+
+#include "Platform/KeyboardLayout.h"
+
+namespace pierwick::x11 {
+
+class X11KeyboardLayout final : public platform::KeyboardLayout {
+public:
+    static constexpr int kParamErr = -50;
+
+    X11KeyboardLayout(X11Connection& x, X11Keymap& keymap) : x_(x), keymap_(keymap) {}
+
+    bool hasUnicodeLayout() override;
+    int translateKey(std::uint16_t keyCode, std::uint16_t keyAction, std::uint32_t modifierState,
+                     std::size_t maxLength, std::u16string& text) override;
+
+private:
+    X11Connection& x_;
+    X11Keymap& keymap_;
+};
+
+} // namespace pierwick::x11

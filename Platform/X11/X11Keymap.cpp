@@ -1,0 +1,185 @@
+#include "X11Keymap.h"
+
+// xcb's XKB header names a member `explicit`, a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <algorithm>
+#include <map>
+
+namespace pierwick::x11 {
+
+namespace {
+// The app's virtual key codes (the positions of a US keyboard) of the keys that type characters:
+// index = key code.
+constexpr char kTyping[] = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\0\0`";
+
+const std::map<std::uint16_t, xkb_keysym_t>& namedKeys() {
+    static const std::map<std::uint16_t, xkb_keysym_t> keys{
+        {36, XKB_KEY_Return},  {48, XKB_KEY_Tab},     {49, XKB_KEY_space},    {51, XKB_KEY_BackSpace},
+        {53, XKB_KEY_Escape},  {117, XKB_KEY_Delete}, {115, XKB_KEY_Home},    {119, XKB_KEY_End},
+        {116, XKB_KEY_Prior},  {121, XKB_KEY_Next},   {123, XKB_KEY_Left},    {124, XKB_KEY_Right},
+        {125, XKB_KEY_Down},   {126, XKB_KEY_Up},     {122, XKB_KEY_F1},      {120, XKB_KEY_F2},
+        {99, XKB_KEY_F3},      {118, XKB_KEY_F4},     {96, XKB_KEY_F5},       {97, XKB_KEY_F6},
+        {98, XKB_KEY_F7},      {100, XKB_KEY_F8},     {101, XKB_KEY_F9},      {109, XKB_KEY_F10},
+        {103, XKB_KEY_F11},    {111, XKB_KEY_F12},    {105, XKB_KEY_F13},     {107, XKB_KEY_F14},
+        {113, XKB_KEY_F15},    {106, XKB_KEY_F16},    {64, XKB_KEY_F17},      {79, XKB_KEY_F18},
+        {80, XKB_KEY_F19},     {90, XKB_KEY_F20},     {76, XKB_KEY_KP_Enter},
+    };
+    return keys;
+}
+} // namespace
+
+X11Keymap::X11Keymap(X11Connection& x) : x_(x) {
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    std::uint8_t firstEvent = 0;
+    if (context_ && xkb_x11_setup_xkb_extension(x_.c(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent,
+                                                nullptr)) {
+        xkbEvent_ = firstEvent;
+        device_ = xkb_x11_get_core_keyboard_device_id(x_.c());
+    }
+    load();
+    readNumLock();
+    if (device_ >= 0) {
+        const std::uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                    XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                    XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        xcb_xkb_select_events_details_t details{};
+        details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+        details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+        xcb_xkb_select_events_aux(x_.c(), static_cast<xcb_xkb_device_spec_t>(device_),
+                                  XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, parts,
+                                  parts, &details);
+    }
+    handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
+}
+
+X11Keymap::~X11Keymap() {
+    x_.unsubscribe(handler_);
+    if (keymap_) xkb_keymap_unref(keymap_);
+    if (context_) xkb_context_unref(context_);
+}
+
+void X11Keymap::load() {
+    if (device_ < 0) return;
+    xkb_keymap* fresh = xkb_x11_keymap_new_from_device(context_, x_.c(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    x_.replied();
+    if (!fresh) return;
+    if (keymap_) xkb_keymap_unref(keymap_);
+    keymap_ = fresh;
+}
+
+void X11Keymap::readNumLock() {
+    numLock_ = 0;
+    const auto numLockKeys = keycodes(XKB_KEY_Num_Lock);
+    auto r = x_.reply(xcb_get_modifier_mapping_reply(x_.c(), xcb_get_modifier_mapping(x_.c()), nullptr));
+    if (!r) return;
+    const xcb_keycode_t* map = xcb_get_modifier_mapping_keycodes(r.get());
+    const int perModifier = r->keycodes_per_modifier;
+    for (int mod = 0; mod < 8; ++mod)
+        for (int i = 0; i < perModifier; ++i)
+            if (std::count(numLockKeys.begin(), numLockKeys.end(), map[mod * perModifier + i]))
+                numLock_ = static_cast<std::uint16_t>(1u << mod);
+}
+
+void X11Keymap::handle(const xcb_generic_event_t& e) {
+    const std::uint8_t type = e.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        readNumLock();
+    } else if (xkbEvent_ && type == xkbEvent_) {
+        const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(&e)[1];
+        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+            load();
+            readNumLock();
+        }
+    }
+}
+
+xkb_keysym_t X11Keymap::keysym(std::uint16_t keyCode) {
+    if (keyCode < sizeof kTyping - 1 && kTyping[keyCode]) return static_cast<unsigned char>(kTyping[keyCode]);
+    auto it = namedKeys().find(keyCode);
+    return it == namedKeys().end() ? 0 : it->second;
+}
+
+std::vector<xcb_keycode_t> X11Keymap::keycodes(xkb_keysym_t sym) const {
+    std::vector<xcb_keycode_t> out;
+    if (!keymap_ || sym == 0) return out;
+    for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap_); k <= xkb_keymap_max_keycode(keymap_) && k < 256; ++k) {
+        const xkb_keysym_t* syms = nullptr;
+        const int n = xkb_keymap_key_get_syms_by_level(keymap_, k, 0, 0, &syms);
+        if (n == 1 && syms[0] == sym) out.push_back(static_cast<xcb_keycode_t>(k));
+    }
+    return out;
+}
+
+std::optional<std::string> X11Keymap::text(xcb_keycode_t keycode) {
+    if (!keymap_) return std::nullopt;
+    // The current layout is the server's keyboard state now.
+    xkb_state* state = xkb_x11_state_new_from_device(keymap_, x_.c(), device_);
+    x_.replied();
+    if (!state) return std::nullopt;
+    // Only the layout counts: what the key types without modifiers.
+    const xkb_layout_index_t layout = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
+    xkb_state_update_mask(state, 0, 0, 0, 0, 0, layout);
+    char buffer[64] = {};
+    xkb_state_key_get_utf8(state, keycode, buffer, sizeof buffer);
+    xkb_state_unref(state);
+    return std::string(buffer);
+}
+
+std::uint16_t X11Keymap::fromCarbon(std::uint32_t carbon) {
+    std::uint16_t m = 0;
+    if (carbon & 0x1000) m |= XCB_MOD_MASK_CONTROL;
+    if (carbon & 0x800) m |= XCB_MOD_MASK_1;
+    if (carbon & 0x200) m |= XCB_MOD_MASK_SHIFT;
+    if (carbon & 0x100) m |= XCB_MOD_MASK_4;
+    return m;
+}
+
+std::uint16_t X11Keymap::fromFlags(std::uint64_t flags) {
+    std::uint16_t m = 0;
+    if (flags & 0x40000) m |= XCB_MOD_MASK_CONTROL;
+    if (flags & 0x80000) m |= XCB_MOD_MASK_1;
+    if (flags & 0x20000) m |= XCB_MOD_MASK_SHIFT;
+    if (flags & 0x100000) m |= XCB_MOD_MASK_4;
+    return m;
+}
+
+std::uint64_t X11Keymap::flags(std::uint16_t state) {
+    std::uint64_t f = 0;
+    if (state & XCB_MOD_MASK_LOCK) f |= 0x10000;
+    if (state & XCB_MOD_MASK_SHIFT) f |= 0x20000;
+    if (state & XCB_MOD_MASK_CONTROL) f |= 0x40000;
+    if (state & XCB_MOD_MASK_1) f |= 0x80000;
+    if (state & XCB_MOD_MASK_4) f |= 0x100000;
+    return f;
+}
+
+std::vector<std::uint16_t> X11Keymap::lockVariants(std::uint16_t modifiers) const {
+    std::vector<std::uint16_t> out{modifiers, static_cast<std::uint16_t>(modifiers | XCB_MOD_MASK_LOCK)};
+    if (numLock_) {
+        out.push_back(modifiers | numLock_);
+        out.push_back(modifiers | numLock_ | XCB_MOD_MASK_LOCK);
+    }
+    return out;
+}
+
+std::vector<xcb_keycode_t> X11Keymap::modifierKeys(std::uint16_t modifiers) const {
+    std::vector<xcb_keycode_t> out;
+    auto add = [&](std::uint16_t mask, xkb_keysym_t sym) {
+        if (!(modifiers & mask)) return;
+        auto codes = keycodes(sym);
+        if (!codes.empty()) out.push_back(codes.front());
+    };
+    add(XCB_MOD_MASK_CONTROL, XKB_KEY_Control_L);
+    add(XCB_MOD_MASK_1, XKB_KEY_Alt_L);
+    add(XCB_MOD_MASK_SHIFT, XKB_KEY_Shift_L);
+    add(XCB_MOD_MASK_4, XKB_KEY_Super_L);
+    return out;
+}
+
+} // namespace pierwick::x11

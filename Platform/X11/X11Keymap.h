@@ -1,0 +1,60 @@
+#pragma once
+// The keyboard on X11, from xkbcommon-x11 (kept current when the server's keymap changes): the
+// table from the app's virtual key codes to X keysyms (arrows, Return, letters, digits, function
+// keys, punctuation), the X key codes that type a keysym, a key's text in the current layout, and
+// modifiers: control → Control, option → Mod1 (Alt), shift → Shift, command → Mod4 (Super), with
+// Caps Lock and Num Lock as the lock keys that grabs must allow for.
+
+#include "X11Connection.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pierwick::x11 {
+
+class X11Keymap {
+public:
+    explicit X11Keymap(X11Connection& x);
+    ~X11Keymap();
+    X11Keymap(const X11Keymap&) = delete;
+    X11Keymap& operator=(const X11Keymap&) = delete;
+
+    bool hasKeymap() const { return keymap_ != nullptr; }
+    // The keysym of a virtual key code; 0 when the table has none.
+    static xkb_keysym_t keysym(std::uint16_t keyCode);
+    // The X key codes whose first level types `sym` in the first layout.
+    std::vector<xcb_keycode_t> keycodes(xkb_keysym_t sym) const;
+    // What the key types without modifiers in the current layout (UTF-8; empty for keys that type
+    // nothing); absent without a keymap.
+    std::optional<std::string> text(xcb_keycode_t keycode);
+
+    // The X modifier mask of a Carbon mask (command 0x100, shift 0x200, option 0x800, control 0x1000).
+    static std::uint16_t fromCarbon(std::uint32_t carbon);
+    // The X modifier mask of event flag bits, and back.
+    static std::uint16_t fromFlags(std::uint64_t flags);
+    static std::uint64_t flags(std::uint16_t state);
+    // The X modifiers that only lock keys set (Caps Lock, and Num Lock's modifier).
+    std::uint16_t lockMask() const { return XCB_MOD_MASK_LOCK | numLock_; }
+    // A combination with every state of the lock keys: a grab needs each.
+    std::vector<std::uint16_t> lockVariants(std::uint16_t modifiers) const;
+    // The key codes of the modifier keys of a mask (left-hand keys).
+    std::vector<xcb_keycode_t> modifierKeys(std::uint16_t modifiers) const;
+
+private:
+    void load();
+    void readNumLock();
+    void handle(const xcb_generic_event_t& event);
+
+    X11Connection& x_;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    std::int32_t device_ = -1;
+    std::uint8_t xkbEvent_ = 0;
+    std::uint16_t numLock_ = 0;
+    X11Connection::HandlerId handler_ = 0;
+};
+
+} // namespace pierwick::x11

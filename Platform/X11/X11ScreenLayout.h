@@ -1,0 +1,46 @@
+#pragma once
+// How RandR's monitors and the panels' struts become the app's screens: the primary monitor first
+// (it holds the origin of the global coordinates), each visible frame its monitor minus the struts
+// that lie on it. _NET_WORKAREA cannot serve: it is one rectangle across all monitors.
+
+#include "Platform/Screens.h"
+
+#include <xcb/randr.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pierwick::x11 {
+
+struct X11ScreenLayout {
+    // A monitor in root coordinates.
+    struct Monitor {
+        xcb_atom_t name = 0;
+        bool primary = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<xcb_randr_output_t> outputs;
+    };
+    // _NET_WM_STRUT_PARTIAL: left, right, top, bottom widths from the root's edges, then the start
+    // and end of each along its edge (left y, right y, top x, bottom x).
+    struct Strut {
+        std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+        std::uint32_t leftStartY = 0, leftEndY = 0, rightStartY = 0, rightEndY = 0;
+        std::uint32_t topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
+        // From the property's words: 12 (partial), or 4 (the older _NET_WM_STRUT, whole edges).
+        static std::optional<Strut> from(const std::vector<std::uint32_t>& words, int rootWidth, int rootHeight);
+    };
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // The monitors of a GetMonitors reply, primary first, others in the server's order.
+    static std::vector<Monitor> monitors(const xcb_randr_get_monitors_reply_t& reply);
+    // The area of `monitor` left for windows by the struts (root coordinates).
+    static Rect visibleArea(const Monitor& monitor, const std::vector<Strut>& struts, int rootWidth, int rootHeight);
+    // The screens in bottom-left global coordinates; a screen's display id is its monitor's name atom.
+    static std::vector<platform::Screen> screens(const std::vector<Monitor>& monitors, const std::vector<Strut>& struts,
+                                                 int rootWidth, int rootHeight);
+};
+
+} // namespace pierwick::x11

@@ -1,0 +1,56 @@
+#pragma once
+// What the app asks of the window manager about a client window, as EWMH requests with source
+// indication 2 (a pager or similar tool acting for the user), each waiting for the manager's answer
+// at most the given time-out:
+// - move and resize: _NET_MOVERESIZE_WINDOW with north-west gravity (a plain ConfigureWindow lands
+//   off for clients with static gravity), after taking away a maximised state; done when the frame
+//   is at the place asked for with the size the client's hints allow (character-cell clients round
+//   it to whole cells), which is what reads back afterwards;
+// - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again;
+// - activate: _NET_ACTIVE_WINDOW, switching to the window's desktop first;
+// - close: _NET_CLOSE_WINDOW (the client may ask its user, so nothing is awaited);
+// - full screen: _NET_WM_STATE.
+
+#include "X11Clients.h"
+#include "X11Connection.h"
+#include "X11Screens.h"
+
+#include "Platform/Accessibility.h"
+
+namespace pierwick::x11 {
+
+class X11WindowActions {
+public:
+    X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
+        : x_(x), clients_(clients), screens_(screens) {}
+
+    // Moves the frame's top-left corner and/or sets the frame's size (top-left global coordinates).
+    platform::AXError setFrame(xcb_window_t window, std::optional<platform::TopLeftPoint> origin,
+                               std::optional<platform::Size> size, double timeout);
+    platform::AXError setMinimized(xcb_window_t window, bool minimized, double timeout);
+    platform::AXError setFullScreen(xcb_window_t window, bool fullScreen, double timeout);
+    platform::AXError activate(xcb_window_t window, double timeout);
+    platform::AXError close(xcb_window_t window);
+
+private:
+    // Sends a request about `window` and waits until `done` holds, looking again each time the
+    // manager changes `property` of `owner`.
+    platform::AXError request(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data,
+                              xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done,
+                              double timeout);
+    // Waits until `done` holds, looking again after each event that `changed` picks.
+    platform::AXError await(const std::function<bool(const xcb_generic_event_t&)>& changed,
+                            const std::function<bool()>& done, double timeout);
+    platform::AXError await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done, double timeout);
+    // The client's WM_NORMAL_HINTS sizes (0: none given).
+    struct SizeHints {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, widthIncrement = 0, heightIncrement = 0;
+    };
+    SizeHints sizeHints(xcb_window_t window);
+
+    X11Connection& x_;
+    X11Clients& clients_;
+    X11Screens& screens_;
+};
+
+} // namespace pierwick::x11

@@ -1,0 +1,74 @@
+#include "X11WindowServer.h"
+
+#include <algorithm>
+
+namespace pierwick::x11 {
+
+using platform::Value;
+using platform::ValueArray;
+using platform::ValueDict;
+
+std::optional<platform::WindowServerWindow> X11WindowServer::record(xcb_window_t w) {
+    auto s = clients_.state(w);
+    if (!s) return std::nullopt;
+    platform::WindowServerWindow r;
+    r.number = w;
+    r.ownerPid = clients_.pid(w);
+    r.ownerName = clients_.className(w);
+    r.title = clients_.title(w);
+    r.bounds = s->frame;
+    r.isOnScreen = !s->hidden && clients_.onCurrentDesktop(*s);
+    return r;
+}
+
+std::vector<platform::WindowServerWindow> X11WindowServer::windowList(bool onScreenOnly) {
+    auto l = x_.lock();
+    std::vector<platform::WindowServerWindow> out;
+    for (xcb_window_t w : clients_.frontToBack())
+        if (auto r = record(w); r && (r->isOnScreen || !onScreenOnly)) out.push_back(std::move(*r));
+    return out;
+}
+
+std::vector<platform::WindowServerWindow> X11WindowServer::windowListIncluding(std::uint32_t number) {
+    auto l = x_.lock();
+    if (!clients_.isClient(number)) return {};
+    auto r = record(number);
+    if (!r) return {};
+    return {std::move(*r)};
+}
+
+std::uint32_t X11WindowServer::desktopCount() {
+    return x_.cardinal(x_.root(), x_.atom("_NET_NUMBER_OF_DESKTOPS")).value_or(1);
+}
+
+std::optional<Value> X11WindowServer::copySpacesForWindows(int, const std::vector<std::uint32_t>& windows) {
+    auto l = x_.lock();
+    if (x_.isLost()) return std::nullopt;
+    ValueArray ids;
+    auto add = [&](std::uint32_t desktop) {
+        Value id(static_cast<std::int64_t>(desktop) + 1);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    };
+    for (std::uint32_t w : windows) {
+        if (!clients_.isClient(w)) continue;
+        auto s = clients_.state(w);
+        if (!s) continue;
+        const std::uint32_t desktop = s->desktop.value_or(clients_.currentDesktop());
+        if (desktop == X11Clients::kAllDesktops)
+            for (std::uint32_t d = 0, n = desktopCount(); d < n; ++d) add(d);
+        else
+            add(desktop);
+    }
+    return Value(std::move(ids));
+}
+
+std::optional<Value> X11WindowServer::copyManagedDisplaySpaces() {
+    auto l = x_.lock();
+    if (x_.isLost()) return std::nullopt;
+    // EWMH desktops span every monitor: one display entry showing the current desktop.
+    ValueDict current{{"id64", Value(static_cast<std::int64_t>(clients_.currentDesktop()) + 1)}, {"type", Value(0)}};
+    return Value(ValueArray{Value(ValueDict{{"Current Space", Value(std::move(current))},
+                                            {"Display Identifier", Value("Main")}})});
+}
+
+} // namespace pierwick::x11

@@ -1,0 +1,142 @@
+// Hot keys, the event tap's grab and the global monitors of the X11 backends, with input sent
+// through XTEST from the test's own connection.
+
+#include "X11Fixture.h"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+
+using namespace pierwick;
+using namespace pierwick::test;
+using platform::InputEvent;
+
+namespace {
+constexpr std::uint32_t kControlOption = 0x1000 | 0x800; // Carbon masks
+constexpr std::uint64_t kControlOptionFlags = 0x40000 | 0x80000;
+constexpr std::uint32_t kLeft = 123, kUp = 126;
+
+// Who owns the primary selection: xterm takes it when a drag selects its text.
+xcb_window_t primaryOwner(XDesktop& d) {
+    auto r = xcb_get_selection_owner_reply(d.c(), xcb_get_selection_owner(d.c(), XCB_ATOM_PRIMARY), nullptr);
+    xcb_window_t owner = r ? r->owner : XCB_NONE;
+    std::free(r);
+    return owner;
+}
+} // namespace
+
+using X11Input = X11Test;
+
+TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
+    auto& keys = x->hotKeys();
+    std::vector<std::uint32_t> pressed;
+    platform::HotKeys::HandlerRef handler = 0;
+    ASSERT_EQ(keys.installHandler(
+                  [&](const platform::HotKeyEvent& e) {
+                      pressed.push_back(e.hotKeyID->id);
+                      return platform::HotKeys::noErr;
+                  },
+                  handler),
+              platform::HotKeys::noErr);
+
+    // Another client holds Control-Option-Up, with Caps Lock only: ours is grabbed in part, then
+    // taken back.
+    auto upCode = [&] {
+        auto r = xcb_get_keyboard_mapping_reply(desktop->c(), xcb_get_keyboard_mapping(desktop->c(), 8, 248), nullptr);
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        xcb_keycode_t code = 0;
+        for (int k = 0; k < 248 && !code; ++k)
+            if (syms[k * r->keysyms_per_keycode] == XKB_KEY_Up) code = static_cast<xcb_keycode_t>(8 + k);
+        std::free(r);
+        return code;
+    }();
+    const std::uint16_t held = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK;
+    xcb_grab_key(desktop->c(), 1, desktop->root(), held, upCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    desktop->sync();
+
+    platform::HotKeys::HotKeyRef up = 0, left = 0;
+    EXPECT_EQ(keys.registerHotKey(kUp, kControlOption, {0x5152564B, 1}, up), platform::HotKeys::eventHotKeyExistsErr);
+    EXPECT_EQ(keys.registerHotKey(kLeft, kControlOption, {0x5152564B, 2}, left), platform::HotKeys::noErr);
+    // Nothing of the failed registration stays: the plain combination is free for anyone.
+    auto error = xcb_request_check(desktop->c(), xcb_grab_key_checked(desktop->c(), 1, desktop->root(),
+                                                                       XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, upCode,
+                                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+
+    desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+    EXPECT_TRUE(waitFor([&] { return pressed == std::vector<std::uint32_t>{2}; }));
+    EXPECT_EQ(keys.unregisterHotKey(left), platform::HotKeys::noErr);
+    desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+    pump();
+    EXPECT_EQ(pressed.size(), 1u);
+}
+
+TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
+    auto& events = x->events();
+    std::vector<std::uint32_t> tapped, watched;
+    events.setTapModifierCombinations({kControlOptionFlags});
+    auto tap = events.createSessionTap(0x64000DE, [&](std::uint32_t type, const InputEvent& e) {
+        tapped.push_back(type);
+        return e.modifierFlags == kControlOptionFlags;
+    });
+    ASSERT_TRUE(tap);
+    events.enableTap(*tap, true);
+    const std::uint64_t leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
+                                   InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                   InputEvent::maskBit(InputEvent::leftMouseUp);
+    ASSERT_TRUE(events.addGlobalMonitor(leftMask, [&](const InputEvent& e) { watched.push_back(e.type); }));
+    pump();
+
+    const auto& term = desktop->xterms[0];
+    auto f = desktop->frame(term.window);
+    ASSERT_TRUE(f);
+    // Over the first lines of text, below the title bar.
+    const XDesktop::Rect from{f->x + 10, f->y + 40, 0, 0}, to{f->x + 200, f->y + 60, 0, 0};
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, from, to, 4, [&] { pump(); });
+    EXPECT_TRUE(waitFor([&] { return !tapped.empty() && tapped.back() == InputEvent::leftMouseUp; }));
+    EXPECT_EQ(tapped.front(), InputEvent::leftMouseDown);
+    EXPECT_TRUE(std::count(tapped.begin(), tapped.end(), InputEvent::leftMouseDragged));
+    EXPECT_TRUE(watched.empty()) << "a taken press is nobody else's";
+    EXPECT_EQ(primaryOwner(*desktop), XCB_NONE) << "xterm saw the press";
+
+    // Without the modifiers nothing is grabbed: xterm selects, the monitors see the drag.
+    tapped.clear();
+    desktop->drag({}, 1, from, to, 4, [&] { pump(); });
+    EXPECT_TRUE(waitFor([&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
+    EXPECT_TRUE(std::count(watched.begin(), watched.end(), InputEvent::leftMouseDragged));
+    EXPECT_TRUE(tapped.empty());
+    EXPECT_TRUE(waitFor([&] { return primaryOwner(*desktop) != XCB_NONE; }));
+
+    // A grabbed press that the tap passes on is replayed, and the monitors see it after all.
+    events.setTapModifierCombinations({0x40000}); // control alone
+    tapped.clear();
+    watched.clear();
+    desktop->drag({XKB_KEY_Control_L}, 1, from, to, 2, [&] { pump(); });
+    EXPECT_TRUE(waitFor([&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
+    EXPECT_EQ(tapped, std::vector<std::uint32_t>{InputEvent::leftMouseDown});
+    events.removeTap(*tap);
+}
+
+TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
+    auto& events = x->events();
+    desktop->movePointer(321, 123);
+    EXPECT_EQ(events.mouseLocation(), (platform::BottomLeftPoint{321, 900 - 123}));
+    desktop->key(XKB_KEY_Control_L, true);
+    desktop->key(XKB_KEY_Up, true);
+    desktop->button(3, true);
+    EXPECT_EQ(events.modifierFlags(), 0x40000u);
+    EXPECT_TRUE(events.keyState(kUp));
+    EXPECT_FALSE(events.keyState(kLeft));
+    EXPECT_TRUE(events.buttonState(1));
+    EXPECT_FALSE(events.buttonState(0));
+    desktop->button(3, false);
+    desktop->key(XKB_KEY_Up, false);
+    desktop->key(XKB_KEY_Control_L, false);
+
+    std::u16string text;
+    EXPECT_EQ(x->keyboardLayout().translateKey(0, 3, 0, 4, text), 0);
+    EXPECT_EQ(text, u"a");
+}

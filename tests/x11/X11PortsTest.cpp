@@ -1,0 +1,238 @@
+// The X11 backends' window ports against a real window manager and real clients: what they report
+// and what they do, checked against what the X server says.
+
+#include "X11Fixture.h"
+
+#include <algorithm>
+#include <csignal>
+
+using namespace pierwick;
+using namespace pierwick::test;
+using platform::AXError;
+using platform::AXGeometry;
+using platform::Element;
+using platform::Value;
+
+namespace {
+std::optional<platform::TopLeftRect> frameOf(platform::Accessibility& ax, const Element& w) {
+    auto p = ax.copyAttributeValue(w, "AXPosition"), s = ax.copyAttributeValue(w, "AXSize");
+    if (!p.value || !s.value || !p.value->asGeometry() || !s.value->asGeometry()) return std::nullopt;
+    return platform::TopLeftRect{p.value->asGeometry()->a, p.value->asGeometry()->b, s.value->asGeometry()->a,
+                                 s.value->asGeometry()->b};
+}
+
+Element elementAttribute(platform::Accessibility& ax, const Element& e, const std::string& attribute) {
+    auto v = ax.copyAttributeValue(e, attribute);
+    return v.value && v.value->asElement() ? *v.value->asElement() : Element();
+}
+
+bool hasState(XDesktop& d, xcb_window_t w, const std::string& state) {
+    auto s = d.states(w);
+    return std::count(s.begin(), s.end(), d.atom(state)) > 0;
+}
+
+// xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
+constexpr int kCellSlack = 20;
+} // namespace
+
+using X11Ports = X11Test;
+
+TEST_F(X11Ports, RecordsListTheClientsFrontToBackWithTitlesPidsAndFrames) {
+    auto& ax = x->accessibility();
+    ASSERT_EQ(ax.performAction(windowElement(desktop->xterms[0].window), "AXRaise"), AXError::success);
+    ASSERT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+
+    auto list = x->windowServer().windowList(false);
+    auto stacking = desktop->clientList(true);
+    std::vector<std::uint32_t> numbers, expected(stacking.rbegin(), stacking.rend());
+    for (auto& w : list) numbers.push_back(w.number);
+    EXPECT_EQ(numbers, expected);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().number, desktop->xterms[0].window);
+    for (const auto& client : desktop->xterms) {
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& w) { return w.number == client.window; });
+        ASSERT_NE(it, list.end());
+        EXPECT_EQ(it->title, client.title);
+        EXPECT_EQ(it->ownerPid, client.pid);
+        EXPECT_EQ(it->ownerName, "XTerm");
+        EXPECT_TRUE(it->isOnScreen);
+        auto f = desktop->frame(client.window);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(it->bounds, (platform::TopLeftRect{double(f->x), double(f->y), double(f->width), double(f->height)}));
+    }
+    // Spaces are the desktops: everything is on the first, which is shown.
+    auto spaces = x->windowServer().copySpacesForWindows(7, {desktop->xterms[1].window});
+    ASSERT_TRUE(spaces && spaces->asArray());
+    EXPECT_EQ(*spaces->asArray(), (platform::ValueArray{Value(1)}));
+}
+
+TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAccepted) {
+    auto& ax = x->accessibility();
+    const xcb_window_t window = desktop->xterms[0].window;
+    const Element w = windowElement(window);
+    const int pid = desktop->xterms[0].pid;
+    std::vector<std::string> heard;
+    auto observer = ax.createObserver(pid, [&](const Element&, const std::string& n) { heard.push_back(n); });
+    ASSERT_EQ(ax.addNotification(observer, ax.createApplication(pid), "AXMoved"), AXError::success);
+    ASSERT_EQ(ax.addNotification(observer, w, "AXResized"), AXError::success);
+    ax.setMessagingTimeout(w, 2);
+
+    // A maximised window first becomes an ordinary one.
+    xcb_client_message_event_t maximise{};
+    maximise.response_type = XCB_CLIENT_MESSAGE;
+    maximise.format = 32;
+    maximise.window = window;
+    maximise.type = desktop->atom("_NET_WM_STATE");
+    maximise.data.data32[0] = 1;
+    maximise.data.data32[1] = desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    maximise.data.data32[2] = desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    xcb_send_event(desktop->c(), 0, desktop->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&maximise));
+    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+
+    for (platform::TopLeftRect target : {platform::TopLeftRect{300, 200, 700, 500}, {20, 40, 500, 300}}) {
+        EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+        EXPECT_EQ(ax.setAttributeValue(w, "AXSize", AXGeometry::size(target.size())), AXError::success);
+        EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+        auto f = desktop->frame(window);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->x, target.x);
+        EXPECT_EQ(f->y, target.y);
+        EXPECT_LE(f->width, target.width);
+        EXPECT_GT(f->width, target.width - kCellSlack);
+        EXPECT_LE(f->height, target.height);
+        EXPECT_GT(f->height, target.height - kCellSlack);
+        EXPECT_EQ(frameOf(ax, w), (platform::TopLeftRect{double(f->x), double(f->y), double(f->width), double(f->height)}));
+    }
+    EXPECT_FALSE(hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_TRUE(waitFor([&] {
+        return std::count(heard.begin(), heard.end(), "AXMoved") && std::count(heard.begin(), heard.end(), "AXResized");
+    }));
+}
+
+TEST_F(X11Ports, CloseMinimiseAndRaiseActOnTheRealWindows) {
+    auto& ax = x->accessibility();
+    const auto& second = desktop->xterms[1];
+    const Element w = windowElement(second.window);
+    const auto before = frameOf(ax, w);
+    ASSERT_TRUE(before);
+
+    const Element minimise = elementAttribute(ax, w, "AXMinimizeButton");
+    ASSERT_TRUE(minimise);
+    EXPECT_EQ(ax.performAction(minimise, "AXPress"), AXError::success);
+    EXPECT_TRUE(hasState(*desktop, second.window, "_NET_WM_STATE_HIDDEN"));
+    auto minimised = ax.copyAttributeValue(w, "AXMinimized");
+    ASSERT_TRUE(minimised.value && minimised.value->asValue());
+    EXPECT_EQ(minimised.value->asValue()->asBool(), true);
+    EXPECT_EQ(frameOf(ax, w), before) << "a minimised window reports where it was";
+    EXPECT_EQ(ax.setAttributeValue(w, "AXMinimized", Value(false)), AXError::success);
+    EXPECT_FALSE(hasState(*desktop, second.window, "_NET_WM_STATE_HIDDEN"));
+
+    const Element first = windowElement(desktop->xterms[0].window);
+    EXPECT_EQ(ax.performAction(first, "AXRaise"), AXError::success);
+    EXPECT_EQ(desktop->activeWindow(), desktop->xterms[0].window);
+    EXPECT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+    auto focused = ax.copyAttributeValue(first, "AXFocused");
+    EXPECT_EQ(focused.value->asValue()->asBool(), true);
+
+    const Element logo = windowElement(desktop->xlogo.window);
+    EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, "AXCloseButton"), "AXPress"), AXError::success);
+    ASSERT_TRUE(waitFor([&] {
+        auto list = desktop->clientList(false);
+        return std::find(list.begin(), list.end(), desktop->xlogo.window) == list.end();
+    }));
+    EXPECT_TRUE(waitFor([&] { return ax.copyAttributeValue(logo, "AXTitle").error == AXError::invalidUIElement; }));
+}
+
+TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
+    auto& ax = x->accessibility();
+    const auto& first = desktop->xterms[0];
+    ASSERT_EQ(ax.performAction(windowElement(first.window), "AXRaise"), AXError::success);
+    auto f = desktop->frame(first.window);
+    ASSERT_TRUE(f);
+    Element found;
+    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found), AXError::success);
+    std::uint32_t number = 0;
+    EXPECT_EQ(ax.windowNumber(found, number), AXError::success);
+    EXPECT_EQ(number, first.window);
+    auto subrole = ax.copyAttributeValue(found, "AXSubrole");
+    EXPECT_EQ(*subrole.value->asValue()->asString(), "AXStandardWindow");
+    EXPECT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), 1000, 850, found), AXError::noValue);
+}
+
+TEST_F(X11Ports, ScreensAndDisplayLinksOfTheServer) {
+    auto screens = x->screens().screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0].frame, (platform::BottomLeftRect{0, 0, 1600, 900}));
+    EXPECT_EQ(screens[0].visibleFrame, screens[0].frame);
+    // Xvfb's mode has no timings: the display link ticks at 60 Hz.
+    int ticks = 0;
+    auto link = x->screens().createDisplayLink(screens[0].displayID, [&] { ++ticks; });
+    ASSERT_TRUE(link);
+    loop.advance(1.0);
+    EXPECT_EQ(ticks, 60);
+    x->screens().invalidateDisplayLink(*link);
+    loop.advance(1.0);
+    EXPECT_EQ(ticks, 60);
+    EXPECT_FALSE(x->screens().createDisplayLink(screens[0].displayID + 1, [] {}));
+}
+
+TEST_F(X11Ports, WorkspaceListsTheOwnersOfWindowsAndActsOnThem) {
+    auto& ws = x->workspace();
+    auto apps = ws.runningApplications();
+    std::vector<int> pids;
+    for (auto& a : apps) pids.push_back(a.pid);
+    EXPECT_EQ(pids, (std::vector<int>{desktop->xterms[0].pid, desktop->xterms[1].pid, desktop->xlogo.pid}));
+    EXPECT_EQ(apps[0].name, "XTerm");
+    EXPECT_EQ(apps[2].name, "XLogo");
+
+    ASSERT_TRUE(ws.activate(desktop->xterms[1].pid, false));
+    EXPECT_EQ(desktop->activeWindow(), desktop->xterms[1].window);
+    EXPECT_EQ(ws.frontmostApplication()->pid, desktop->xterms[1].pid);
+    ASSERT_TRUE(ws.hide(desktop->xterms[1].pid));
+    EXPECT_TRUE(hasState(*desktop, desktop->xterms[1].window, "_NET_WM_STATE_HIDDEN"));
+    EXPECT_TRUE(ws.application(desktop->xterms[1].pid)->hidden);
+
+    std::vector<int> ended;
+    ws.observe(platform::Workspace::Notice::didTerminate, [&](const platform::RunningApplication& a) { ended.push_back(a.pid); });
+    ASSERT_TRUE(ws.terminate(desktop->xlogo.pid));
+    EXPECT_TRUE(waitFor([&] { return ended == std::vector<int>{desktop->xlogo.pid}; }));
+}
+
+TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
+    auto& ax = x->accessibility();
+    const Element w = windowElement(desktop->xterms[0].window);
+    bool told = false;
+    x->onLost([&] { told = true; });
+    desktop->killServer();
+    EXPECT_TRUE(waitFor([&] { return told; }));
+    EXPECT_FALSE(x->isConnected());
+    EXPECT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::cannotComplete);
+    EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point({1, 1})), AXError::cannotComplete);
+    EXPECT_TRUE(x->workspace().runningApplications().empty());
+    EXPECT_TRUE(x->windowServer().windowList(false).empty());
+    EXPECT_FALSE(x->events().createSessionTap(1, [](std::uint32_t, const platform::InputEvent&) { return false; }));
+    pump();
+    const auto lines = std::count_if(log.entries.begin(), log.entries.end(),
+                                     [](auto& e) { return e.level == platform::LogLevel::Error; });
+    EXPECT_EQ(lines, 1);
+}
+
+class X11WithoutWindowManager : public X11Test {
+protected:
+    XDesktop::Options options() override { return {1600, 900, {}, false, false}; }
+    void SetUp() override {
+        desktop = std::make_unique<XDesktop>(options());
+        if (desktop->noServer()) GTEST_SKIP() << desktop->failure();
+        ASSERT_EQ(desktop->failure(), "");
+    }
+};
+
+TEST_F(X11WithoutWindowManager, TheBackendsAreNotOfferedAndSaySoOnce) {
+    EXPECT_FALSE(x11::X11Desktop::connect(desktop->display(), loop, log));
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].message, "The X display has no EWMH window manager; the window features stay off");
+    EXPECT_FALSE(x11::X11Desktop::connect(":999", loop, log));
+    EXPECT_EQ(log.entries.size(), 2u);
+}

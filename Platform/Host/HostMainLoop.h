@@ -13,6 +13,8 @@ namespace pierwick::host {
 
 class HostMainLoop final : public platform::MainLoop {
 public:
+    ~HostMainLoop() override { retirePosters(); }
+
     void post(std::function<void()> work) override;
     platform::TimerId after(double seconds, std::function<void()> work) override;
     platform::TimerId repeating(double interval, std::function<void()> work) override;

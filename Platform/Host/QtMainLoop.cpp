@@ -11,6 +11,7 @@ namespace pierwick::host {
 QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()) {}
 
 QtMainLoop::~QtMainLoop() {
+    retirePosters();
     for (auto& [id, timer] : timers_) delete timer;
 }
 

@@ -204,6 +204,24 @@ TEST(PreviewCoordinator, TheWidgetsCommandsAndVolumeGoToThePlayerShown) {
     EXPECT_EQ(s.panel->shows.size(), shows + 2);
 }
 
+TEST(PreviewCoordinator, CalendarAccessFromTheWidgetFillsTheListOrKeepsTheButton) {
+    for (bool grants : {true, false}) {
+        SCOPED_TRACE(grants ? "granted" : "refused");
+        PreviewScene s;
+        s.p.desktop.calendar.grantsRequest = grants;
+        s.addEvent("Lunch");
+        s.showPreview(s.calendar);
+        auto& model = s.coordinator.model();
+        ASSERT_FALSE(model.calendarAuthorized.get());
+        const auto shows = s.panel->shows.size();
+        model.onRequestCalendarAccess();
+        s.p.loop.advance(0);
+        EXPECT_EQ(model.calendarAuthorized.get(), grants);
+        EXPECT_EQ(model.events.get().size(), grants ? 1u : 0u);
+        EXPECT_EQ(s.panel->shows.size(), shows + 1); // re-placed for what the widget shows now
+    }
+}
+
 // A volume scroll over Music asks for a fresh state; the answer comes after the preview has moved
 // to Spotify and must not land in Spotify's widget.
 TEST(PreviewCoordinator, ANowPlayingRefreshIsTakenOnlyForThePlayerItAskedAbout) {

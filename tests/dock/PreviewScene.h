@@ -106,6 +106,14 @@ struct PreviewScene : DockScene {
         p.loop.advance(0);
         return pid;
     }
+    // An hour-long event in the calendar store, starting an hour from now.
+    void addEvent(const std::string& title) {
+        platform::CalendarEvent event;
+        event.title = title;
+        event.start = p.loop.nowWall() + 3600;
+        event.end = event.start + 3600;
+        p.desktop.calendar.storedEvents.push_back(event);
+    }
     void pointerAt(platform::TopLeftPoint at) {
         platform::InputEvent move;
         move.type = platform::InputEvent::mouseMoved;

@@ -65,11 +65,7 @@ TEST(PreviewShowSequence, AnApplicationStillLaunchingShowsOnlyWhatTheWindowListH
 TEST(PreviewShowSequence, TheCalendarIconShowsItsWidgetEvenWhenCalendarIsNotRunning) {
     PreviewScene s;
     s.p.desktop.calendar.authorization = PreviewCoordinator::kCalendarFullAccess;
-    platform::CalendarEvent lunch;
-    lunch.title = "Lunch";
-    lunch.start = s.p.loop.nowWall() + 3600;
-    lunch.end = lunch.start + 3600;
-    s.p.desktop.calendar.storedEvents = {lunch};
+    s.addEvent("Lunch");
     s.showPreview(s.calendar);
     auto& model = s.coordinator.model();
     EXPECT_EQ(s.shown(), "Calendar");

@@ -4,16 +4,52 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace pierwick::platform {
 
 using TimerId = std::uint64_t;
 using WatchId = std::uint64_t;
 
+class MainLoop;
+
+// A copyable handle for handing work to a main loop from any thread. Once the loop is gone, work
+// posted through it is dropped, so a late answer of a background thread never touches a freed loop.
+class MainLoopPoster {
+public:
+    // Hands `work` to the loop; false (and `work` dropped) once the loop is gone.
+    bool post(std::function<void()> work) const;
+
+private:
+    friend class MainLoop;
+    struct State {
+        MainLoop* loop;
+        std::mutex lock;
+    };
+    explicit MainLoopPoster(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+};
+
 class MainLoop {
 public:
-    virtual ~MainLoop() = default;
+    virtual ~MainLoop() { retirePosters(); }
 
+    // A handle that other threads may keep and post through for as long as they like.
+    MainLoopPoster poster() const { return MainLoopPoster(posterState_); }
+
+protected:
+    MainLoop() : posterState_(std::make_shared<MainLoopPoster::State>(this)) {}
+    // Every implementation calls this first in its destructor: from then on posters drop their work.
+    void retirePosters() {
+        std::lock_guard guard(posterState_->lock);
+        posterState_->loop = nullptr;
+    }
+
+private:
+    std::shared_ptr<MainLoopPoster::State> posterState_;
+
+public:
     // Runs `work` on the main thread on a later turn of the loop. Safe to call from any thread.
     virtual void post(std::function<void()> work) = 0;
     // Runs `work` once, `seconds` from now (0 or less: on a later turn). Main thread only.
@@ -37,5 +73,12 @@ public:
     // Seconds on a clock that never jumps; only differences mean anything.
     virtual double nowMonotonic() const = 0;
 };
+
+inline bool MainLoopPoster::post(std::function<void()> work) const {
+    std::lock_guard guard(state_->lock);
+    if (!state_->loop) return false;
+    state_->loop->post(std::move(work));
+    return true;
+}
 
 } // namespace pierwick::platform

@@ -26,7 +26,8 @@ struct RunningApplication {
     bool hidden = false;
     bool active = false;
     bool terminated = false;
-    double launchTime = 0; // wall-clock seconds, 0 when unknown
+    bool finishedLaunching = false; // false while the application is still starting up
+    double launchTime = 0;          // wall-clock seconds, 0 when unknown
 };
 
 class Workspace {

@@ -25,10 +25,9 @@ std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {
     auto fetch = std::make_shared<Fetch>();
     inFlight_ = fetch;
     std::weak_ptr<char> alive = life_;
-    platform::MainLoop& loop = c_.loop;
-    c_.capture.getShareableContent(true, false, [this, alive, fetch, &loop](auto content, std::string) {
+    c_.capture.getShareableContent(true, false, [this, alive, fetch, poster = c_.loop.poster()](auto content, std::string) {
         // The answer may come on any thread: take it to the main loop before touching the cache.
-        loop.post([this, alive, fetch, content] {
+        poster.post([this, alive, fetch, content] {
             if (!alive.expired()) {
                 if (content) {
                     content_ = content;

@@ -55,10 +55,10 @@ void WindowThumbnailer::image(const WindowInfo& record, double width, std::funct
     configuration.showsCursor = false;
     configuration.ignoreShadowsSingleWindow = true;
     std::weak_ptr<char> alive = life_;
-    platform::MainLoop& loop = c_.loop;
     const std::pair<int, std::uint32_t> key{record.pid, record.id};
-    c_.capture.captureWindow(*record.captureWindow, configuration, [this, alive, key, done, &loop](PictureRef picture, std::string) {
-        loop.post([this, alive, key, done, picture] {
+    c_.capture.captureWindow(*record.captureWindow, configuration,
+                             [this, alive, key, done, poster = c_.loop.poster()](PictureRef picture, std::string) {
+        poster.post([this, alive, key, done, picture] {
             if (alive.expired()) return done(picture);
             if (picture) cache_[key] = picture;
             done(picture ? picture : cached(key.first, key.second));

@@ -189,17 +189,16 @@ bool AppController::handleVolumeScroll(const std::string& bundleIdentifier, doub
     else if (bundleIdentifier == "com.spotify.client") player = Player::spotify;
     else return false;
     if (!f_.nowPlaying->isRunning(player)) return false;
-    pendingVolumeDelta_ += delta;
-    if (volumeFlushScheduled_) return true;
-    volumeFlushScheduled_ = true;
+    auto [pending, idle] = pendingVolumeDelta_.try_emplace(player, 0.0);
+    pending->second += delta;
+    if (!idle) return true;
     c_.platform.mainLoop.after(kVolumeFlushDelay, life_.guard([this, player] { flushVolume(player); }));
     return true;
 }
 
 void AppController::flushVolume(Player player) {
-    volumeFlushScheduled_ = false;
-    double steps = std::round(pendingVolumeDelta_ * 0.5); // halves away from zero
-    pendingVolumeDelta_ = 0;
+    double steps = std::round(pendingVolumeDelta_[player] * 0.5); // halves away from zero
+    pendingVolumeDelta_.erase(player);
     steps = std::clamp(steps, -10.0, 10.0);
     f_.nowPlaying->adjustVolume(player, static_cast<int>(steps));
     if (auto previews = f_.previews) {

@@ -11,6 +11,8 @@
 
 #include "Platform/Platform.h"
 
+#include <map>
+
 namespace pierwick {
 
 class Accent;
@@ -64,8 +66,8 @@ private:
     ControlledFeatures f_;
     EventTap eventTap_;
     std::shared_ptr<ControlledFeatures::Onboarding> onboarding_;
-    double pendingVolumeDelta_ = 0;
-    bool volumeFlushScheduled_ = false;
+    // Scroll deltas not yet sent, per player; a player is listed while its flush is scheduled.
+    std::map<ControlledFeatures::NowPlaying::Player, double> pendingVolumeDelta_;
     int applications_ = 0;
     Lifetime life_;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace pierwick {
@@ -46,9 +47,9 @@ public:
         loop.after(seconds, [once, shared, seconds] {
             if (once->claim()) (*shared)(Exceeded{seconds});
         });
-        operation([&loop, once, shared](Outcome<T> outcome) {
+        operation([poster = loop.poster(), once, shared](Outcome<T> outcome) {
             if (!once->claim()) return;
-            loop.post([shared, outcome = std::move(outcome)]() mutable {
+            poster.post([shared, outcome = std::move(outcome)]() mutable {
                 if (auto* v = std::get_if<T>(&outcome)) (*shared)(std::move(*v));
                 else (*shared)(std::get<std::string>(std::move(outcome)));
             });

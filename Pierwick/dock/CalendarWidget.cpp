@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace pierwick {
@@ -13,6 +14,13 @@ namespace pierwick {
 namespace {
 
 QDateTime local(double moment) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment * 1000)); }
+
+// The locale's short time form held to hours and minutes: some locales' short form (the C locale's
+// "HH:mm:ss" among them) carries seconds.
+QString hoursAndMinutes(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?ss?(?:[.,]z+)?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale) {
     auto* label = new QLabel(text, parent);
@@ -32,7 +40,10 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale) {
 
 CalendarEventSubtitle CalendarWidget::localeSubtitle() {
     return {[](double t) { return QLocale().dayName(local(t).date().dayOfWeek(), QLocale::LongFormat).toStdString(); },
-            [](double t) { return QLocale().toString(local(t).time(), QLocale::ShortFormat).toStdString(); }};
+            [](double t) {
+                const QLocale locale;
+                return locale.toString(local(t).time(), hoursAndMinutes(locale)).toStdString();
+            }};
 }
 
 std::string CalendarWidget::subtitle(const CalendarEventInfo& event, double now) { return localeSubtitle()(event, now); }

@@ -5,7 +5,7 @@ namespace pierwick {
 bool isRunning(MusicPlayer player, platform::Workspace& workspace) {
     const std::string_view identifier = rawValue(player);
     for (const auto& app : workspace.runningApplications())
-        if (!app.terminated && app.bundleIdentifier == identifier) return true;
+        if (!app.terminated && app.finishedLaunching && app.bundleIdentifier == identifier) return true;
     return false;
 }
 

@@ -88,6 +88,7 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
     sliderControl_->setValue(static_cast<int>(slider_.volume()));
     connect(sliderControl_, &QSlider::sliderPressed, this, [this] { slider_.beginEditing(); });
     connect(sliderControl_, &QSlider::sliderReleased, this, [this] { slider_.endEditing(); });
+    // The widget sets the value only with signals blocked: every change heard here is the user's.
     connect(sliderControl_, &QSlider::valueChanged, this, [this](int value) {
         slider_.moved(value);
         showSpeaker();

@@ -106,12 +106,21 @@ void PreviewCoordinator::startHideTimer() {
     hideTimer_ = c_.platform.mainLoop.repeating(kHideInterval, life_.guard([this] { hideIfPointerLeft(); }));
 }
 
+bool PreviewCoordinator::followingPointer() const {
+    return showTask_ && !showTask_->cancelled && !showTask_->presented && !showTask_->ended &&
+           sameItem(showTask_->item, dockObserver_.hoveredItem());
+}
+
 void PreviewCoordinator::hideIfPointerLeft() {
     if (!panel().isShowing()) {
+        // Hidden some other way, or the panel would not show: the Dock is not held for it either.
         if (hideTimer_) c_.platform.mainLoop.cancel(*hideTimer_);
         hideTimer_.reset();
+        DockWatchdog::restoreAutoHide(watchdog());
         return;
     }
+    // The pointer reached the next icon: its preview replaces this one when it is presented.
+    if (followingPointer()) return;
     const auto p = c_.platform.events.mouseLocation();
     for (const auto& r : keepAliveRects())
         if (contains(r, p)) return;
@@ -184,7 +193,10 @@ void PreviewCoordinator::nowPlayingChanged(MusicPlayer player) {
 void PreviewCoordinator::refreshNowPlaying() {
     auto player = shownPlayer();
     if (!player || !c_.nowPlaying || !panel().isShowing()) return;
-    c_.nowPlaying->fetch(*player, life_.guard([this](std::optional<NowPlayingInfo> info) { model_.nowPlaying.set(info); }));
+    c_.nowPlaying->fetch(*player, life_.guard([this, player](std::optional<NowPlayingInfo> info) {
+        // The widget may show another player by now.
+        if (shownPlayer() == player) model_.nowPlaying.set(info);
+    }));
 }
 
 void PreviewCoordinator::requestCalendarAccess() {

@@ -101,11 +101,14 @@ private:
         DockItem item;
         bool cancelled = false;
         bool presented = false;
+        bool ended = false; // the sequence stopped before presenting
     };
     using TaskRef = std::shared_ptr<ShowTask>;
     struct Run; // one run of the show sequence
 
     void cancelShowTask();
+    // A show for the icon under the pointer is still on its way.
+    bool followingPointer() const;
     void startHideTimer();
     void hideIfPointerLeft();
     void handlePlayerCommand(NowPlayingService::Command command);

@@ -25,6 +25,9 @@ struct PreviewCoordinator::Run {
     std::optional<NowPlayingInfo> info;
     bool held = false;
     DockItem settled;
+
+    // The last step of the sequence has let go of it.
+    ~Run() { task->ended = true; }
 };
 
 bool PreviewCoordinator::checkpoint(const TaskRef& task) const {
@@ -40,7 +43,8 @@ void PreviewCoordinator::show(const TaskRef& task) {
     run->kind = run->item.widget(workspace, c_.preferences);
     if (run->app) {
         run->pid = run->app->pid;
-        run->axWindows = WindowInfo::axWindows(c_.platform, run->pid);
+        // A launching application's windows come only from the window list.
+        if (run->app->finishedLaunching) run->axWindows = WindowInfo::axWindows(c_.platform, run->pid);
     } else if (!run->kind) {
         hide();
         return;

@@ -3,7 +3,7 @@
 namespace pierwick {
 
 ScriptRunner::ScriptRunner(platform::Scripting& scripting, platform::SerialQueue& queue, platform::MainLoop& mainLoop)
-    : state_(std::make_shared<State>(scripting, queue, mainLoop)) {}
+    : state_(std::make_shared<State>(scripting, queue, mainLoop.poster())) {}
 
 std::string ScriptRunner::wrapped(const std::string& source) {
     return "with timeout of 2 seconds\n" + source + "\nend timeout";

@@ -50,7 +50,7 @@ private:
     struct State {
         platform::Scripting& scripting;
         platform::SerialQueue& queue;
-        platform::MainLoop& mainLoop;
+        platform::MainLoopPoster mainLoop; // answers come back from the queue's thread
         std::map<std::string, std::shared_ptr<platform::Scripting::Script>> compiled; // queue only
         std::mutex pendingLock;
         std::map<std::string, std::string> pending; // under pendingLock

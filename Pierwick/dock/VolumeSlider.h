@@ -1,6 +1,7 @@
 #pragma once
 // The now-playing widget's volume slider state: it shows the player's volume until the user
-// drags it, then the user's value, sending each dragged value out rounded to a whole number.
+// drags it, then the user's value. Every value the user gives it (dragging, a click on the track,
+// the wheel, the arrow keys) goes out rounded to a whole number.
 
 #include <cmath>
 #include <functional>
@@ -23,11 +24,11 @@ public:
     }
     void beginEditing() { isDragging_ = true; }
     void endEditing() { isDragging_ = false; }
-    // The slider moved to `value`; while dragging, `onVolume` hears it rounded (halves away from zero).
+    // The user moved the slider to `value`; `onVolume` hears it rounded (halves away from zero).
     void moved(double value) {
         if (value == volume_) return;
         volume_ = value;
-        if (isDragging_ && onVolume) onVolume(static_cast<int>(std::round(value)));
+        if (onVolume) onVolume(static_cast<int>(std::round(value)));
     }
 
     std::function<void(int)> onVolume;

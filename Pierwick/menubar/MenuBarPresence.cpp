@@ -31,9 +31,9 @@ struct Scan : std::enable_shared_from_this<Scan> {
         const auto candidate = candidates[next++];
         ++running;
         std::weak_ptr<Scan> weak = shared_from_this();
-        lane.async([presence = presence, &loop = loop, weak, candidate, &lane] {
+        lane.async([presence = presence, poster = loop.poster(), weak, candidate, &lane] {
             const bool has = presence.hasMenuBarExtras(candidate.pid);
-            loop.post([weak, has, candidate, &lane] {
+            poster.post([weak, has, candidate, &lane] {
                 if (auto scan = weak.lock()) scan->finished(lane, has ? std::optional(candidate.bundleIdentifier)
                                                                        : std::nullopt);
             });

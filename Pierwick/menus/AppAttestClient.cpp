@@ -21,9 +21,9 @@ void AppAttestClient::runNext() {
 }
 
 platform::AppAttest::Completion AppAttestClient::onMain(std::function<void(std::optional<std::string>)> then) {
-    return [&loop = c_.loop, weak = life_.weak(), then = std::move(then)](std::optional<std::string> value,
-                                                                          std::string) {
-        loop.post([weak, then, value = std::move(value)] {
+    return [poster = c_.loop.poster(), weak = life_.weak(), then = std::move(then)](std::optional<std::string> value,
+                                                                                    std::string) {
+        poster.post([weak, then, value = std::move(value)] {
             if (!weak.expired()) then(value);
         });
     };

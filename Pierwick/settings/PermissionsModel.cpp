@@ -116,7 +116,7 @@ void PermissionsModel::copyResetCommand() {
 void PermissionsModel::requestCalendarAccess() {
     // The answer may come later; the shared model is re-read whatever it was.
     c_.calendarStore.requestFullAccessToEvents(
-        [&loop = c_.loop, &calendar = c_.calendar](bool) { loop.post([&calendar] { calendar.refresh(); }); });
+        [poster = c_.loop.poster(), &calendar = c_.calendar](bool) { poster.post([&calendar] { calendar.refresh(); }); });
 }
 
 void PermissionsModel::sectionAppeared() {

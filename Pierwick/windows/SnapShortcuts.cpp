@@ -37,10 +37,16 @@ void SnapShortcuts::reload() {
     unregisterAll();
     std::vector<std::string> failures;
     std::weak_ptr<char> alive = life_;
+    // A key without a modifier would be taken from every application: such a combination (say, from
+    // a hand-edited settings file) is refused like one the system refuses.
+    constexpr std::uint32_t modifierKeys = Hotkey::kCommand | Hotkey::kShift | Hotkey::kOption | Hotkey::kControl;
     auto add = [&](Hotkey::Combination combination, std::function<void()> action) {
-        if (auto hotkey = Hotkey::make(combination, [alive, action = std::move(action)] {
+        std::shared_ptr<Hotkey> hotkey;
+        if (combination.modifiers & modifierKeys)
+            hotkey = Hotkey::make(combination, [alive, action = std::move(action)] {
                 if (!alive.expired()) action();
-            }))
+            });
+        if (hotkey)
             hotkeys_.push_back(std::move(hotkey));
         else
             failures.push_back(combination.displayString(c_.platform.keyboardLayout));

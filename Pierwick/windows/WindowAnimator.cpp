@@ -57,10 +57,9 @@ public:
         inFlight_ = true;
         std::weak_ptr<Animation> weak = weak_from_this();
         auto& ax = c_.accessibility;
-        auto& loop = c_.loop;
-        c_.queue.async([&ax, &loop, window = window_, f, weak] {
+        c_.queue.async([&ax, poster = c_.loop.poster(), window = window_, f, weak] {
             writeStep(ax, window, f);
-            loop.post([weak] {
+            poster.post([weak] {
                 if (auto self = weak.lock()) self->inFlight_ = false;
             });
         });

@@ -13,6 +13,7 @@ namespace pierwick::host {
 HostMainLoop::HostMainLoop() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 HostMainLoop::~HostMainLoop() {
+    retirePosters();
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 

@@ -77,6 +77,8 @@ std::optional<RunningApplication> HostWorkspace::describe(const platform::Proces
     app.executablePath = process.executablePath;
     app.name = lastComponent(process.executablePath);
     app.launchTime = process.startTime;
+    // Listed only once it has checked in as its bundle's application, which it does when started up.
+    app.finishedLaunching = true;
     if (self) {
         app.activationPolicy = policy_;
         app.active = active_;

@@ -13,6 +13,7 @@ namespace pierwick::host {
 QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()) {}
 
 QtMainLoop::~QtMainLoop() {
+    retirePosters();
     for (auto& [id, timer] : timers_) delete timer;
     for (auto& [id, watch] : watches_) delete watch.owner;
 }

@@ -33,6 +33,7 @@ struct SimApp {
     bool active = false;
     bool terminated = false;
     double launchTime = 0; // wall-clock seconds
+    bool finishedLaunching = true;
 };
 
 class SimDesktop {

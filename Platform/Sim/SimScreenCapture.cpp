@@ -50,6 +50,20 @@ std::uint32_t SimScreenCapture::colourOf(std::uint32_t windowNumber) {
 void SimScreenCapture::captureWindow(const ShareableWindow& window, const CaptureConfiguration& configuration,
                                      PictureHandler done) {
     captures.push_back(configuration);
+    requests_.push_back({window, configuration, std::move(done)});
+    if (requests_.size() == 1) drawLater();
+}
+
+void SimScreenCapture::drawLater() {
+    desktop_.loop().post([this, alive = std::weak_ptr<char>(alive_)] {
+        if (!alive.expired()) drawNext();
+    });
+}
+
+void SimScreenCapture::drawNext() {
+    auto [window, configuration, done] = std::move(requests_.front());
+    requests_.pop_front();
+    if (!requests_.empty()) drawLater();
     std::shared_ptr<Picture> picture;
     std::string error = captureError;
     if (error.empty() && !desktop_.permissions.screenRecording) error = "The user declined TCCs";
@@ -67,6 +81,7 @@ void SimScreenCapture::captureWindow(const ShareableWindow& window, const Captur
             picture->rgba[i + 2] = (c >> 16) & 0xff;
             picture->rgba[i + 3] = 0xff;
         }
+        ++picturesDrawn;
     }
     if (captureDelay < 0) return;
     desktop_.loop().after(captureDelay, [done = std::move(done), picture, error] { done(picture, error); });

@@ -2,9 +2,13 @@
 // The simulated desktop's screen capture: shareable content listed from the window server's windows
 // and generated pictures of the requested pixel size, each answered on the main loop after a delay
 // that a test controls, or failed on request. Access follows the desktop's Screen Recording permission.
+// Pictures are drawn on the main loop, at most one per turn, so the loop keeps answering while many
+// are asked for.
 
 #include "Platform/ScreenCapture.h"
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +37,23 @@ public:
     int contentRequests = 0;
     int accessRequests = 0;
     std::vector<platform::CaptureConfiguration> captures;
+    int picturesDrawn = 0;
 
     // The colour every picture of this window is filled with.
     static std::uint32_t colourOf(std::uint32_t windowNumber);
 
 private:
+    struct Request {
+        platform::ShareableWindow window;
+        platform::CaptureConfiguration configuration;
+        PictureHandler done;
+    };
+    void drawNext();
+    void drawLater();
+
     SimDesktop& desktop_;
+    std::deque<Request> requests_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace pierwick::sim

@@ -24,6 +24,7 @@ platform::RunningApplication SimWorkspace::describe(const SimApp& app) const {
     r.hidden = app.hidden;
     r.active = app.active;
     r.terminated = app.terminated;
+    r.finishedLaunching = app.finishedLaunching;
     r.launchTime = app.launchTime;
     return r;
 }
@@ -124,10 +125,18 @@ void SimWorkspace::activateSelf() {
 
 int SimWorkspace::launch(SimApp app) {
     app.terminated = false;
+    const bool started = app.finishedLaunching;
     int pid = desktop_.addApp(std::move(app));
     notify(Notice::willLaunch, pid);
-    notify(Notice::didLaunch, pid);
+    if (started) notify(Notice::didLaunch, pid);
     return pid;
+}
+
+void SimWorkspace::finishLaunching(int pid) {
+    SimApp* app = desktop_.app(pid);
+    if (!app || app->finishedLaunching) return;
+    app->finishedLaunching = true;
+    notify(Notice::didLaunch, pid);
 }
 
 void SimWorkspace::quit(int pid) {

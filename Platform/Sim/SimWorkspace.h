@@ -41,7 +41,10 @@ public:
     std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override;
 
     // Test-facing: starts an application as the system would, with its launch notices. Returns its pid.
+    // An app with `finishedLaunching` false is still starting up: its did-launch notice waits for
+    // finishLaunching().
     int launch(SimApp app);
+    void finishLaunching(int pid);
     // Test-facing: the application ends on its own, with its termination notice.
     void quit(int pid);
 

@@ -16,6 +16,7 @@ namespace pierwick::sim {
 class VirtualMainLoop final : public platform::MainLoop {
 public:
     explicit VirtualMainLoop(double startWall = 1'800'000'000.0) : wall0_(startWall) {}
+    ~VirtualMainLoop() override { retirePosters(); }
 
     void post(std::function<void()> work) override;
     platform::TimerId after(double seconds, std::function<void()> work) override;

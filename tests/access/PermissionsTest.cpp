@@ -1,5 +1,6 @@
 #include "WindowScene.h"
 
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/access/CalendarPermission.h"
 #include "Pierwick/core/Deadline.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
@@ -146,6 +147,101 @@ TEST_F(Calendar, ObservingIsCountedAndRereadsOnActivation) {
     EXPECT_EQ(model().status(), CalendarPermission::Status::granted);
     model().stopObserving();
     EXPECT_FALSE(model().isObservingActivation());
+}
+
+// The Accessibility permission, starting out refused, with this app in front.
+struct Accessibility : WindowScene {
+    Accessibility() {
+        desktop.permissions.accessibility = false;
+        activateSelf();
+        loop.runPending();
+    }
+    AccessibilityMonitor& monitor() { return services.get<AccessibilityMonitor>(); }
+    const std::string settingsURL = AccessibilityMonitor::kSettingsURL;
+    size_t settingsOpened() { return std::count(workspace.openedURLs.begin(), workspace.openedURLs.end(), settingsURL); }
+};
+
+TEST_F(Accessibility, TheFirstRequestLeavesTheSystemPromptAloneForOneAndAHalfSeconds) {
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile; // within the 1.5 seconds
+        size_t opened;
+    };
+    const Case cases[] = {
+        {"the user stays and does nothing", [] {}, 1},
+        {"the user grants access", [&] { accessibilityTrust.setTrusted(true); }, 0},
+        {"the user leaves the app", [&] { workspace.activate(addApp("Other"), false); }, 0},
+    };
+    monitor().beginWatching(); // as the settings page does: the system's notice is heard
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.appDefaults().remove(AccessibilityMonitor::kRequestedKey); // never asked
+        desktop.permissions.accessibility = false;
+        monitor().refresh();
+        activateSelf();
+        loop.runPending();
+        workspace.openedURLs.clear();
+        EXPECT_FALSE(monitor().requestAccess());
+        EXPECT_EQ(services.appDefaults().object(AccessibilityMonitor::kRequestedKey), Value(true));
+        c.meanwhile();
+        loop.advance(1.49);
+        EXPECT_EQ(settingsOpened(), 0u);
+        loop.advance(0.01);
+        EXPECT_EQ(settingsOpened(), c.opened);
+    }
+}
+
+TEST_F(Accessibility, LaterRequestsOpenTheSettingsAtOnceAndPostEventAccessCounts) {
+    EXPECT_FALSE(monitor().requestAccess());
+    EXPECT_FALSE(monitor().requestAccess()); // asked before
+    EXPECT_EQ(settingsOpened(), 1u);
+    loop.advance(2);
+    EXPECT_EQ(settingsOpened(), 2u); // the first request's delayed opening
+
+    accessibilityTrust.grantsPostEventOnRequest = true;
+    EXPECT_TRUE(monitor().requestAccess());
+    EXPECT_TRUE(monitor().requestAccess()); // now preflighted
+    EXPECT_EQ(accessibilityTrust.postEventRequests, 3); // the fourth request found it preflighted
+    EXPECT_FALSE(monitor().isTrusted()); // still what the trust check answers
+    loop.advance(2);
+    EXPECT_EQ(settingsOpened(), 2u);
+}
+
+TEST_F(Accessibility, BackgroundMonitoringPollsEveryTwoSecondsOnlyWhileUntrusted) {
+    std::vector<bool> changes;
+    monitor().onChange = [&](bool trusted) { changes.push_back(trusted); };
+    monitor().startBackgroundMonitoring();
+    monitor().startBackgroundMonitoring();
+    EXPECT_TRUE(monitor().isPolling());
+    desktop.permissions.accessibility = true; // granted without a notice reaching the app
+    loop.advance(1.99);
+    EXPECT_FALSE(monitor().isTrusted());
+    loop.advance(0.01);
+    EXPECT_TRUE(monitor().isTrusted());
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    EXPECT_TRUE(log.contains("Accessibility is now granted"));
+    EXPECT_FALSE(monitor().isPolling());
+    const int checks = accessibilityTrust.trustChecks;
+    loop.advance(10);
+    EXPECT_EQ(accessibilityTrust.trustChecks, checks); // trusted: no polling
+
+    // Withdrawn: noticed at the next activation, and the poll starts again.
+    desktop.permissions.accessibility = false;
+    activateSelf();
+    loop.runPending();
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(monitor().isPolling());
+}
+
+TEST_F(Accessibility, TheSystemsNoticeIsCheckedThreeTenthsLater) {
+    monitor().beginWatching();
+    accessibilityTrust.setTrusted(true);
+    loop.advance(0.29);
+    EXPECT_FALSE(monitor().isTrusted());
+    loop.advance(0.01);
+    EXPECT_TRUE(monitor().isTrusted());
+    monitor().endWatching();
+    EXPECT_FALSE(monitor().isWatching());
 }
 
 } // namespace

@@ -114,6 +114,20 @@ TEST_F(Pictures, CacheIsKeptPerProcessAndDroppedWhenTheApplicationQuits) {
     EXPECT_EQ(thumbnailer.cacheSize(), 0u);
 }
 
+// Many pictures asked for at once are drawn one per loop turn, so other work keeps its turn.
+TEST_F(Pictures, ManyPicturesAreDrawnOnePerLoopTurn) {
+    const WindowInfo front = records()[0];
+    int answered = 0;
+    for (int i = 0; i < 50; ++i) thumbnailer.image(front, 220, [&](auto p) { answered += p != nullptr; });
+    int drawnBeforeOtherWork = -1;
+    loop.post([&] { drawnBeforeOtherWork = desktop.screenCapture.picturesDrawn; });
+    loop.runPending();
+    EXPECT_EQ(drawnBeforeOtherWork, 1);
+    loop.advance(1);
+    EXPECT_EQ(desktop.screenCapture.picturesDrawn, 50);
+    EXPECT_EQ(answered, 50);
+}
+
 struct Focus : WindowScene {
     // Passes everything to the simulated workspace and notes activations in the Accessibility journal,
     // so the order of both shows in one list.

@@ -1,5 +1,5 @@
 pierwick_test(pierwick_app_core_tests
-  SOURCES app/AppCoreTest.cpp
+  SOURCES app/AppCoreTest.cpp app/FeatureControllerTest.cpp
   LIBS pierwick_base pierwick_sim)
 
 # The whole app assembled on the simulated desktop, offscreen.

@@ -213,6 +213,20 @@ TEST(DockActions, ScrollOverMusicChangesItsVolumeInstead) {
     EXPECT_EQ(s.actions->scrollAccumulator(), 0); // fired (on no running application)
 }
 
+TEST(DockActions, ScrollsOverTwoPlayersInOneWindowAreSummedPerPlayer) {
+    ActionsScene s;
+    const std::size_t spotify = s.addApp("Spotify", sim::SimMusicPlayers::kSpotify);
+    s.launch("Music");
+    s.launch("Spotify");
+    s.hover(s.music);
+    EXPECT_FALSE(s.scroll(s.music, 4));
+    s.hover(spotify);
+    EXPECT_FALSE(s.scroll(spotify, -6));
+    s.p.loop.advance(0.2);
+    EXPECT_EQ(s.players.player(sim::SimMusicPlayers::kMusic).volume, 52);
+    EXPECT_EQ(s.players.player(sim::SimMusicPlayers::kSpotify).volume, 47);
+}
+
 TEST(DockActions, ActionsOnTheItemsApplication) {
     ActionsScene s;
     // Not running: only a new window does something, by opening the application.

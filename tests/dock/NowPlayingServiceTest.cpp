@@ -85,6 +85,16 @@ TEST(NowPlayingPoll, ReadsThePlayerAndForgetsItWhenStopped) {
     EXPECT_FALSE(s.fetch(MusicPlayer::music)); // not running: no script at all
     EXPECT_TRUE(s.players.executed.empty());
 
+    // Still launching counts as not running.
+    auto launching = sim::SimMusicPlayers::application(PlayersScene::kMusic);
+    launching.finishedLaunching = false;
+    const int pid = s.p.workspace.launch(launching);
+    EXPECT_FALSE(s.service.isRunning(MusicPlayer::music));
+    s.p.workspace.finishLaunching(pid);
+    EXPECT_TRUE(s.service.isRunning(MusicPlayer::music));
+    s.p.workspace.quit(pid);
+    s.p.loop.advance(0);
+
     s.launch(PlayersScene::kMusic);
     s.players.play(PlayersScene::kMusic, {PlayersScene::track("One"), PlayersScene::track("Two")});
     s.players.player(PlayersScene::kMusic).volume = 64;

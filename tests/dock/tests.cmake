@@ -3,6 +3,7 @@ pierwick_test(pierwick_dock_preview_tests
   SOURCES
     dock/DockObserverTest.cpp
     dock/PreviewCoordinatorTest.cpp
+    dock/PreviewShowSequenceTest.cpp
   LIBS pierwick_base pierwick_sim)
 
 # Dock actions, now playing and the calendar, on the simulated desktop and virtual time.
@@ -18,6 +19,7 @@ pierwick_test(pierwick_dock_actions_tests
 pierwick_test(pierwick_dock_panel_tests
   SOURCES
     dock/PreviewPanelTest.cpp
+    dock/DockWidgetsTest.cpp
   LIBS pierwick_ui pierwick_sim)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(pierwick_dock_panel_tests PRIVATE Qt6::Test)

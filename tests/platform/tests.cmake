@@ -7,3 +7,16 @@ pierwick_test(pierwick_platform_tests
     platform/VirtualMainLoopTest.cpp
     platform/MainLoopWatchTest.cpp
   LIBS pierwick_host pierwick_sim pierwick_base)
+
+# Answers that other threads hand to a main loop after the loop is gone, under AddressSanitizer. The
+# program compiles the loops and the code it exercises itself, with the sanitizer, so a use after
+# free is reported; it links none of the uninstrumented libraries.
+pierwick_test(pierwick_loop_lifetime_tests
+  SOURCES
+    platform/LoopLifetimeTest.cpp
+    ${PROJECT_SOURCE_DIR}/Platform/Value.cpp
+    ${PROJECT_SOURCE_DIR}/Platform/Sim/VirtualMainLoop.cpp
+    ${PROJECT_SOURCE_DIR}/Platform/Host/HostMainLoop.cpp
+    ${PROJECT_SOURCE_DIR}/Pierwick/dock/ScriptRunner.cpp)
+target_compile_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+target_link_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address)

@@ -68,6 +68,15 @@ TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
     EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
 }
 
+TEST_F(SnapShortcutsTest, AMaximizeKeyWithoutModifiersIsRefusedAndShownAsFailed) {
+    prefs.snapShortcuts.setEntry("maximize", "36:0"); // plain Return, from a hand-edited file
+    shortcuts.reload();
+    EXPECT_EQ(shortcuts.hotkeys().size(), 4u);
+    EXPECT_EQ(shortcuts.failed.get(), std::vector<std::string>{"↩"});
+    press(36, 0);
+    EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
+}
+
 TEST_F(SnapShortcutsTest, TheMaximizeShortcutIsStoredUnlessItIsTheDefault) {
     shortcuts.setMaximizeShortcut({40, 0x1100});
     EXPECT_EQ(prefs.snapShortcuts.get().at("maximize"), "40:4352");

@@ -1,0 +1,142 @@
+// The now-playing and calendar widgets on Qt's offscreen platform: what the user does reaches the
+// callbacks, and what they show follows their data.
+
+#include "Pierwick/dock/CalendarWidget.h"
+#include "Pierwick/dock/NowPlayingWidget.h"
+#include "support/OffscreenApp.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace pierwick::test {
+namespace {
+
+using Command = NowPlayingService::Command;
+
+NowPlayingInfo playing(int volume) {
+    NowPlayingInfo info;
+    info.isPlaying = true;
+    info.title = "Clair de Lune";
+    info.volume = volume;
+    return info;
+}
+
+// A click on the track, the wheel and the arrow keys move the slider as a drag does, and each sets
+// the player's volume.
+TEST(NowPlayingWidget, EveryChangeTheUserMakesToTheSliderSetsTheVolume) {
+    offscreenApp();
+    struct Case {
+        const char* what;
+        std::function<void(QSlider*)> act;
+    };
+    const Case cases[] = {
+        {"arrow key", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
+        {"wheel",
+         [](QSlider* s) {
+             const QPointF at(s->width() / 2.0, s->height() / 2.0);
+             QWheelEvent wheel(at, s->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                               false);
+             QApplication::sendEvent(s, &wheel);
+         }},
+        {"click on the track", [](QSlider* s) { QTest::mouseClick(s, Qt::LeftButton, {}, {s->width() - 3, s->height() / 2}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> sent;
+        NowPlayingWidget widget(playing(40), {}, [&](int v) { sent.push_back(v); });
+        widget.show();
+        QSlider* slider = widget.volumeSlider();
+        c.act(slider);
+        ASSERT_NE(slider->value(), 40);
+        EXPECT_EQ(sent, std::vector<int>{slider->value()});
+        EXPECT_EQ(widget.slider().volume(), slider->value());
+
+        // A new volume from the player moves the slider and sends nothing.
+        widget.setInfo(playing(70));
+        EXPECT_EQ(slider->value(), 70);
+        EXPECT_EQ(sent.size(), 1u);
+    }
+}
+
+TEST(NowPlayingWidget, TheTransportButtonsSendTheirCommandsAndPlayPauseFollowsTheState) {
+    offscreenApp();
+    std::vector<Command> sent;
+    NowPlayingWidget widget(playing(40), [&](Command c) { sent.push_back(c); }, {});
+    EXPECT_EQ(widget.playPauseSymbol(), "pause.fill");
+    for (QToolButton* button : widget.findChildren<QToolButton*>()) button->click();
+    EXPECT_EQ(sent, (std::vector<Command>{Command::previous, Command::playPause, Command::next}));
+    NowPlayingInfo paused = playing(40);
+    paused.isPlaying = false;
+    widget.setInfo(paused);
+    EXPECT_EQ(widget.playPauseSymbol(), "play.fill");
+    EXPECT_EQ(widget.playPauseButton()->property("symbol").toString(), "play.fill");
+}
+
+std::vector<QString> labels(const QWidget& w) {
+    std::vector<QString> out;
+    for (QLabel* l : w.findChildren<QLabel*>()) out.push_back(l->text());
+    return out;
+}
+
+TEST(CalendarWidget, AccessButtonNoEventsOrTheEventRows) {
+    offscreenApp();
+    QLocale::setDefault(QLocale::c());
+    const QDate today = QDate::currentDate();
+    const double now = QDateTime(today, QTime(9, 0)).toSecsSinceEpoch();
+    CalendarEventInfo lunch;
+    lunch.id = "1";
+    lunch.title = "Lunch";
+    lunch.start = QDateTime(today, QTime(13, 0)).toSecsSinceEpoch();
+    lunch.end = lunch.start + 3600;
+    int requests = 0;
+    auto request = [&] { ++requests; };
+
+    CalendarWidget refused({lunch}, false, request, now);
+    const auto buttons = refused.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "Show Upcoming Events…");
+    EXPECT_TRUE(labels(refused).empty());
+    buttons[0]->click();
+    EXPECT_EQ(requests, 1);
+
+    CalendarWidget empty({}, true, request, now);
+    EXPECT_TRUE(empty.findChildren<QPushButton*>().empty());
+    EXPECT_EQ(labels(empty), std::vector<QString>{"No events in the next 7 days"});
+
+    CalendarWidget listed({lunch}, true, request, now);
+    EXPECT_EQ(labels(listed), (std::vector<QString>{"Lunch", "Today · 13:00"}));
+    QLocale::setDefault(QLocale::system());
+}
+
+// The short time form is hours and minutes in every locale, the C locale's included.
+TEST(CalendarWidget, EventTimesShowHoursAndMinutesInEveryLocale) {
+    const QDate today = QDate::currentDate();
+    CalendarEventInfo e;
+    e.start = QDateTime(today, QTime(13, 5, 9)).toSecsSinceEpoch();
+    e.end = e.start + 3600;
+    const double now = QDateTime(today, QTime(9, 0)).toSecsSinceEpoch();
+    for (const char* name : {"C", "en_US", "de_DE", "fr_FR", "ja_JP", "fi_FI"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(name));
+        const std::string subtitle = CalendarWidget::subtitle(e, now);
+        EXPECT_EQ(subtitle.rfind("Today · ", 0), 0u) << subtitle;
+        EXPECT_NE(subtitle.find("05"), std::string::npos) << subtitle;
+        EXPECT_EQ(subtitle.find("09"), std::string::npos) << subtitle;
+    }
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(CalendarWidget::subtitle(e, now), "Today · 13:05");
+    QLocale::setDefault(QLocale::system());
+}
+
+} // namespace
+} // namespace pierwick::test

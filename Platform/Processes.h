@@ -33,6 +33,8 @@ public:
     virtual int systemMajorVersion() const = 0;
     // Every process the system lists (all users); entries that vanish while reading are skipped.
     virtual std::vector<ProcessInfo> list() const = 0;
+    // The process with this pid, when there is one (what list() would give for it).
+    virtual std::optional<ProcessInfo> process(int pid) const = 0;
 
     // Resolves symbolic links in `path`; empty when the path does not exist.
     virtual std::string resolvePath(const std::string& path) const = 0;

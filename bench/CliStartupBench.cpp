@@ -1,73 +1,76 @@
-// How fast the command line answers: `pierwick get hoverDelay` against `git config --file F --get k`
-// on a small file, each run as a fresh process many times. Prints both and the ratio.
+// How fast the command line answers, run as people run it: through a link named `pierwick`, each run a
+// fresh process, paired run by run with its reference:
+//   get     against `git config --file F --get a.b`
+//   set     against `git config --file F a.b 0.5` (a locked write and rename; F beside the settings)
+//   status  against get, with the app running and 1,000 more processes in the system
+// Usage: cli_startup_bench [rounds] [executable]
 
-#include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
+#include "BenchProcess.h"
 
-extern char** environ;
-namespace fs = std::filesystem;
+using namespace pierwick;
+using namespace pierwick::bench;
 
 namespace {
 
-// Median wall time of `runs` starts of the program, in milliseconds.
-double medianMs(std::vector<std::string> argv, int runs) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+// Processes that only wait, to fill the process table; ended when this goes.
+struct IdleProcesses {
+    std::vector<pid_t> pids;
+    explicit IdleProcesses(int count) {
+        for (int i = 0; i < count; ++i) {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::pause();
+                ::_exit(0);
+            }
+            if (pid > 0) pids.push_back(pid);
+        }
     }
-    posix_spawn_file_actions_destroy(&actions);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+    ~IdleProcesses() {
+        for (pid_t pid : pids) ::kill(pid, SIGKILL);
+        for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string pierwick = argc > 1 ? argv[1] : PIERWICK_EXECUTABLE;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 200;
-    char tmpl[] = "/tmp/pierwick-bench-XXXXXX";
-    fs::path dir = ::mkdtemp(tmpl);
-    ::setenv("PIERWICK_DEFAULTS_DIR", dir.c_str(), 1);
-    std::ofstream(dir / "config") << "[core]\n\tk = 0.5\n";
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    const std::string executable = argc > 2 ? argv[2] : PIERWICK_EXECUTABLE;
+    PrivateHome home;
+    const std::string link = (home.dir / "pierwick").string();
+    fs::create_symlink(executable, link);
+    const std::string config = (home.dir / "config.ini").string();
+    std::ofstream(config) << "[core]\n\tk = 0.5\n";
+    const std::string git = "/usr/bin/git";
 
-    // A settings file like a user's: every setting written once.
-    std::string set = pierwick + " set hoverDelay 0.5 thumbnailWidth 220 previewsEnabled true dragModifiers control,option"
-                                 " middleClickAction newWindow >/dev/null";
-    if (std::system(set.c_str()) != 0) {
+    // A settings file like a user's; no window at the app's start.
+    home.seedSettings();
+    if (runMs({link, "set", "hoverDelay", "0.5", "thumbnailWidth", "220", "previewsEnabled", "true", "dragModifiers",
+               "control,option", "middleClickAction", "newWindow"}) < 0) {
         std::fprintf(stderr, "could not prepare the settings file\n");
         return 1;
     }
 
-    double ours = medianMs({pierwick, "get", "hoverDelay"}, runs);
-    double git = medianMs({"/usr/bin/git", "config", "--file", (dir / "config").string(), "--get", "core.k"}, runs);
-    fs::remove_all(dir);
-    if (ours < 0 || git < 0) {
+    auto get = [&] { return runMs({link, "get", "hoverDelay"}); };
+    Paired gets = paired(get, [&] { return runMs({git, "config", "--file", config, "--get", "core.k"}); }, rounds);
+    Paired sets = paired([&] { return runMs({link, "set", "hoverDelay", "0.5"}); },
+                         [&] { return runMs({git, "config", "--file", config, "core.k", "0.5"}); }, rounds);
+
+    RunningApp app(executable, home);
+    if (!app.running()) {
+        std::fprintf(stderr, "the app did not start\n");
+        return 1;
+    }
+    IdleProcesses crowd(1000);
+    Paired status = paired([&] { return runMs({link, "status"}); }, get, rounds);
+    if (gets.failed || sets.failed || status.failed) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    std::printf("pierwick get hoverDelay      %.3f ms (median of %d)\n", ours, runs);
-    std::printf("git config --file F --get k  %.3f ms (median of %d)\n", git, runs);
-    std::printf("ratio                        %.2f\n", ours / git);
+
+    std::printf("command line through a link named pierwick:\n");
+    printPaired("pierwick get hoverDelay", "git config --file F --get core.k", gets, rounds, "<= 0.8");
+    printPaired("pierwick set hoverDelay 0.5", "git config --file F core.k 0.5", sets, rounds, "<= 1.5");
+    printPaired("pierwick status (app running, +1000 processes)", "pierwick get hoverDelay", status, rounds, "<= 1.2");
     return 0;
 }

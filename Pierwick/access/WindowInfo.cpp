@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace pierwick {
 
@@ -40,12 +41,16 @@ std::vector<WindowInfo> WindowInfo::merge(platform::Platform& platform, std::vec
                                           const std::shared_ptr<const platform::ShareableContent>& content, int pid) {
     if (!content) return records;
     std::optional<std::set<std::uint64_t>> current; // asked once, when first needed
+    // The first record of each window number, so each capture entry finds its record in one look.
+    std::unordered_map<std::uint32_t, std::size_t> byID;
+    byID.reserve(records.size() + content->windows.size());
+    for (std::size_t i = 0; i < records.size(); ++i) byID.try_emplace(records[i].id, i);
     for (const platform::ShareableWindow& w : content->windows) {
         if (w.windowID == 0 || !w.owningApplication || w.owningApplication->processID != pid) continue;
-        auto known = std::find_if(records.begin(), records.end(), [&](const WindowInfo& r) { return r.id == w.windowID; });
-        if (known != records.end()) {
-            known->captureWindow = w;
-            known->isOnScreen = w.isOnScreen;
+        if (auto known = byID.find(w.windowID); known != byID.end()) {
+            WindowInfo& record = records[known->second];
+            record.captureWindow = w;
+            record.isOnScreen = w.isOnScreen;
             continue;
         }
         if (w.windowLayer != 0) continue;
@@ -66,6 +71,7 @@ std::vector<WindowInfo> WindowInfo::merge(platform::Platform& platform, std::vec
         info.frame = w.frame;
         info.isOnScreen = w.isOnScreen;
         info.captureWindow = w;
+        byID.emplace(info.id, records.size());
         records.push_back(std::move(info));
     }
     return records;

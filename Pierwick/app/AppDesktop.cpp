@@ -6,7 +6,7 @@
 namespace pierwick {
 
 AppDesktop::AppDesktop()
-    : bundle(host::HostBundle::startedExecutablePath()), log("Pierwick"),
+    : bundle(host::HostBundle::mainExecutablePath()), log("Pierwick"),
       store(host::HostDefaults::defaultFolder(),
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),

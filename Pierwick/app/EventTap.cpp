@@ -13,15 +13,20 @@ static_assert(EventTap::kEventMask ==
                InputEvent::maskBit(InputEvent::otherMouseDown) | InputEvent::maskBit(InputEvent::otherMouseUp) |
                InputEvent::maskBit(InputEvent::scrollWheel)));
 
+void EventTap::replace(Entries entries) { handlers_ = std::make_shared<const Entries>(std::move(entries)); }
+
 void EventTap::add(const std::string& id, Handler handler) {
-    std::erase_if(handlers_, [&](const Entry& e) { return e.id == id; });
-    handlers_.push_back({id, std::move(handler)});
+    Entries next = *handlers_;
+    std::erase_if(next, [&](const Entry& e) { return e.id == id; });
+    next.push_back({id, std::move(handler)});
+    replace(std::move(next));
     start();
 }
 
 void EventTap::remove(const std::string& id) {
-    std::erase_if(handlers_, [&](const Entry& e) { return e.id == id; });
-    if (handlers_.empty()) stop();
+    Entries next = *handlers_;
+    if (std::erase_if(next, [&](const Entry& e) { return e.id == id; }) > 0) replace(std::move(next));
+    if (handlers_->empty()) stop();
 }
 
 void EventTap::start() {
@@ -50,15 +55,15 @@ bool EventTap::dispatch(std::uint32_t type, const InputEvent& event) {
         return false;
     }
     // A handler that changes the registrations affects the next event, not this one.
-    auto handlers = handlers_;
-    for (auto& entry : handlers)
+    const std::shared_ptr<const Entries> handlers = handlers_;
+    for (const Entry& entry : *handlers)
         if (entry.handler(type, event)) return true;
     return false;
 }
 
 std::vector<std::string> EventTap::order() const {
     std::vector<std::string> ids;
-    for (auto& e : handlers_) ids.push_back(e.id);
+    for (auto& e : *handlers_) ids.push_back(e.id);
     return ids;
 }
 

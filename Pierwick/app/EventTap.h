@@ -9,6 +9,7 @@
 #include "Platform/Events.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,10 +46,15 @@ private:
         std::string id;
         Handler handler;
     };
+    using Entries = std::vector<Entry>;
+    // Registrations make a new list; an event runs on the list it started with, which it holds, so a
+    // handler that changes the registrations affects the next event. An event copies nothing.
+    void replace(Entries entries);
+
     platform::Events& events_;
     platform::AccessibilityTrust& trust_;
     std::optional<platform::Events::TapId> tap_;
-    std::vector<Entry> handlers_;
+    std::shared_ptr<const Entries> handlers_ = std::make_shared<const Entries>();
     Lifetime life_;
 };
 

@@ -1,5 +1,6 @@
-// The Pierwick executable: re-executes itself through its resolved path when started through a link
-// outside its bundle, runs the command-line mode, or loads the Qt application and starts it.
+// The Pierwick executable: runs the command-line mode, or loads the Qt application and starts it. The
+// main bundle is found from the resolved executable path when the process was started through a link
+// outside its bundle, so it re-executes itself only when no bundle can be found at all.
 // This file and everything it links stay free of Qt, so a command-line run starts in a millisecond.
 
 #include "Pierwick/cli/CommandLine.h"
@@ -29,9 +30,11 @@ namespace {
 
 int runCommandLine(const std::vector<std::string>& args, const platform::Bundle& bundle,
                    platform::Processes& processes) {
-    host::HostDefaults store(host::HostDefaults::defaultFolder(), [](const std::string& message) {
-        std::cerr << "pierwick: " << ValueText::printable(message) << "\n";
-    });
+    // One command reads the file once; only a synchronize (restore's wait) or a write looks again.
+    host::HostDefaults store(
+        host::HostDefaults::defaultFolder(),
+        [](const std::string& message) { std::cerr << "pierwick: " << ValueText::printable(message) << "\n"; },
+        host::HostDefaults::Freshness::onSynchronize);
     UserDefaults defaults(store);
     host::DBusNotifications notifications;
     host::HostContainerPreferences containers;
@@ -84,13 +87,13 @@ int runApplication(int argc, char** argv, const platform::Bundle& bundle) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     host::HostProcesses processes;
-    host::HostBundle bundle(host::HostBundle::startedExecutablePath());
+    host::HostBundle bundle(host::HostBundle::mainExecutablePath());
 
     std::string path = bundle.executablePath();
     if (path.empty() && !args.empty()) path = args[0];
     if (!path.empty()) {
         std::string resolved = processes.resolvePath(path);
-        // Started through a link outside the bundle: run from inside it, with the same arguments.
+        // Started through a link and still without a bundle: run the resolved path, with the same arguments.
         if (!resolved.empty() && resolved != path && !bundle.bundleIdentifier()) processes.exec(resolved, args);
     }
 

@@ -5,9 +5,9 @@ namespace pierwick::AppPresence {
 std::optional<int> runningAppPid(const platform::Processes& processes) {
     auto holder = processes.markerHolder(kMarker);
     if (!holder || *holder == processes.ownPid()) return std::nullopt;
-    for (const auto& p : processes.list())
-        if (p.pid == *holder && p.uid == processes.ownUid() && p.executablePath.ends_with(kExecutableSuffix))
-            return p.pid;
+    // Only the holder is looked at, however many processes run.
+    auto p = processes.process(*holder);
+    if (p && p->uid == processes.ownUid() && p->executablePath.ends_with(kExecutableSuffix)) return p->pid;
     return std::nullopt;
 }
 

@@ -14,4 +14,5 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/SettingsChange.cpp
   core/AppPresence.cpp
   core/LoginItem.cpp
+  core/LibCrypto.cpp
 )

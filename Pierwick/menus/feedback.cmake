@@ -1,5 +1,5 @@
-# Feedback: the signed request and the App Attest client need OpenSSL, so they are a library of their
-# own that only the app links (the command line never loads libcrypto); the window is in pierwick_ui.
+# Feedback: the signed request and the App Attest client (libcrypto, loaded on first use), a library of
+# their own that only the app links; the window is in pierwick_ui.
 add_library(pierwick_feedback STATIC
   menus/FeedbackCrypto.cpp
   menus/FeedbackJson.cpp
@@ -9,5 +9,5 @@ add_library(pierwick_feedback STATIC
   menus/FeedbackRequest.cpp
   menus/FeedbackForm.cpp
 )
-target_link_libraries(pierwick_feedback PUBLIC pierwick_base PRIVATE OpenSSL::Crypto)
+target_link_libraries(pierwick_feedback PUBLIC pierwick_base)
 list(APPEND PIERWICK_APP_SOURCES menus/FeedbackView.cpp)

@@ -1,7 +1,6 @@
 #include "Pierwick/updates/UpdateKey.h"
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
+#include "Pierwick/core/LibCrypto.h"
 
 #include <memory>
 
@@ -10,10 +9,10 @@ namespace pierwick {
 namespace {
 
 struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    void operator()(EVP_PKEY* k) const { LibCrypto::get()->EVP_PKEY_free(k); }
 };
 struct MdCtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    void operator()(EVP_MD_CTX* c) const { LibCrypto::get()->EVP_MD_CTX_free(c); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
@@ -68,23 +67,26 @@ std::optional<UpdateKey> UpdateKey::fromBase64(std::string_view text) {
         std::copy(bytes->begin(), bytes->end(), raw.begin());
         return UpdateKey(raw);
     }
+    const LibCrypto* crypto = LibCrypto::get();
+    if (!crypto) return std::nullopt;
     auto* p = reinterpret_cast<const unsigned char*>(bytes->data());
-    Pkey key(d2i_PUBKEY(nullptr, &p, static_cast<long>(bytes->size())));
-    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
+    Pkey key(crypto->d2i_PUBKEY(nullptr, &p, static_cast<long>(bytes->size())));
+    if (!key || crypto->EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
     if (p != reinterpret_cast<const unsigned char*>(bytes->data()) + bytes->size()) return std::nullopt;
     size_t length = raw.size();
-    if (EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size()) return std::nullopt;
+    if (crypto->EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size()) return std::nullopt;
     return UpdateKey(raw);
 }
 
 bool UpdateKey::verify(std::string_view message, std::string_view signatureBase64) const {
     auto signature = decodeBase64(signatureBase64);
-    if (!signature || signature->size() != 64) return false;
-    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw_.data(), raw_.size()));
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(EVP_MD_CTX_new());
+    const LibCrypto* crypto = LibCrypto::get();
+    if (!signature || signature->size() != 64 || !crypto) return false;
+    Pkey key(crypto->EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw_.data(), raw_.size()));
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(crypto->EVP_MD_CTX_new());
     if (!key || !context) return false;
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
+    if (crypto->EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    return crypto->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
                             reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
 

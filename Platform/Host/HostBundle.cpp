@@ -19,9 +19,14 @@ std::string dirname(const std::string& p) {
 
 } // namespace
 
-std::string HostBundle::startedExecutablePath() {
+std::string HostBundle::mainExecutablePath() {
     auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    return name ? name : "";
+    std::string started = name ? name : "";
+    if (dirname(started).ends_with("/Contents/MacOS")) return started;
+    // One system call gives the kernel's resolved path: no walk over the link's folders.
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    return n > 0 && static_cast<size_t>(n) < sizeof buf ? std::string(buf, static_cast<size_t>(n)) : started;
 }
 
 HostBundle::HostBundle(std::string executablePath) {

@@ -10,8 +10,10 @@ class HostBundle final : public platform::Bundle {
 public:
     // `executablePath` as started; relative paths are taken against the working folder.
     explicit HostBundle(std::string executablePath);
-    // The path this process was started with (the kernel's record of the exec'd file name).
-    static std::string startedExecutablePath();
+    // The path the main bundle is found from: the path this process was started with (the kernel's
+    // record of the exec'd file name) when it lies in a bundle's Contents/MacOS folder, else the
+    // resolved path of the running executable (started through a link outside its bundle).
+    static std::string mainExecutablePath();
 
     std::string executablePath() const override { return executable_; }
     std::string bundlePath() const override { return bundle_; }

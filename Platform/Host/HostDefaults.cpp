@@ -53,7 +53,8 @@ private:
 
 } // namespace
 
-HostDefaults::HostDefaults(std::string folder, Report report) : folder_(std::move(folder)), report_(std::move(report)) {}
+HostDefaults::HostDefaults(std::string folder, Report report, Freshness freshness)
+    : folder_(std::move(folder)), report_(std::move(report)), freshness_(freshness) {}
 
 std::string HostDefaults::defaultFolder() {
     if (const char* d = std::getenv("PIERWICK_DEFAULTS_DIR"); d && *d) return d;
@@ -68,10 +69,11 @@ void HostDefaults::tell(const std::string& message) {
 }
 
 bool HostDefaults::folderUsable() {
-    struct stat st {};
+    bool missing = false;
+    auto problem = PrivateFolder::problem(folder_, &missing);
     // A folder not made yet holds nothing to read.
-    if (!folder_.empty() && ::stat(folder_.c_str(), &st) != 0 && errno == ENOENT) return true;
-    if (auto problem = PrivateFolder::problem(folder_)) {
+    if (missing) return true;
+    if (problem) {
         tell("the settings folder can't be used: " + *problem + "; the defaults are in use.");
         return false;
     }
@@ -127,6 +129,7 @@ bool HostDefaults::load(const std::string& domain, Cache& cache, bool locked) {
 
 HostDefaults::Cache& HostDefaults::refresh(const std::string& domain) {
     Cache& cache = caches_[domain];
+    if (cache.loaded && freshness_ == Freshness::onSynchronize) return cache;
     struct stat st {};
     bool exists = ::stat(pathFor(domain).c_str(), &st) == 0;
     bool same = cache.loaded && (exists ? (st.st_ino == cache.ino && st.st_dev == cache.dev &&

@@ -20,8 +20,13 @@ public:
     // Receives one sentence for the user about a settings file or folder that can't be used.
     using Report = std::function<void(const std::string& message)>;
 
+    // When a domain's file is looked at again after its first read: before every read (a long-running
+    // process that other writers change under it), or only on synchronize() and on this store's own
+    // writes (a short run, such as one command, that reads many keys once).
+    enum class Freshness { everyRead, onSynchronize };
+
     // `folder` holds "<domain>.plist" files; made (private) on the first write.
-    explicit HostDefaults(std::string folder, Report report = {});
+    explicit HostDefaults(std::string folder, Report report = {}, Freshness freshness = Freshness::everyRead);
     // $PIERWICK_DEFAULTS_DIR, else $XDG_CONFIG_HOME/Pierwick/Preferences, else
     // <home>/.config/Pierwick/Preferences; empty when the user has no home folder.
     static std::string defaultFolder();
@@ -55,6 +60,7 @@ private:
 
     std::string folder_;
     Report report_;
+    Freshness freshness_;
     std::mutex mutex_;
     std::map<std::string, Cache> caches_;
     std::set<std::string> told_;

@@ -66,6 +66,21 @@ int openMarker(const std::string& name) {
     return ::open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
+// What /proc tells of the process `pid` (its folder's name); empty when it has gone.
+std::optional<platform::ProcessInfo> processInfo(const char* pid, double boot) {
+    std::string base = std::string("/proc/") + pid;
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0) return std::nullopt;
+    platform::ProcessInfo info;
+    info.pid = std::atoi(pid);
+    info.uid = st.st_uid;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink((base + "/exe").c_str(), buf, sizeof buf - 1);
+    if (n > 0) info.executablePath.assign(buf, static_cast<size_t>(n));
+    info.startTime = startTimeOf(pid, boot);
+    return info;
+}
+
 } // namespace
 
 int HostProcesses::ownPid() const { return static_cast<int>(::getpid()); }
@@ -81,20 +96,15 @@ std::vector<platform::ProcessInfo> HostProcesses::list() const {
         char* end = nullptr;
         long pid = std::strtol(e->d_name, &end, 10);
         if (*end || pid <= 0) continue;
-        std::string base = std::string("/proc/") + e->d_name;
-        struct stat st {};
-        if (::stat(base.c_str(), &st) != 0) continue;
-        platform::ProcessInfo info;
-        info.pid = static_cast<int>(pid);
-        info.uid = st.st_uid;
-        char buf[PATH_MAX];
-        ssize_t n = ::readlink((base + "/exe").c_str(), buf, sizeof buf - 1);
-        if (n > 0) info.executablePath.assign(buf, static_cast<size_t>(n));
-        info.startTime = startTimeOf(e->d_name, boot);
-        out.push_back(std::move(info));
+        if (auto info = processInfo(e->d_name, boot)) out.push_back(std::move(*info));
     }
     ::closedir(dir);
     return out;
+}
+
+std::optional<platform::ProcessInfo> HostProcesses::process(int pid) const {
+    if (pid <= 0) return std::nullopt;
+    return processInfo(std::to_string(pid).c_str(), bootTime());
 }
 
 std::string HostProcesses::resolvePath(const std::string& path) const {

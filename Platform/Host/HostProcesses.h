@@ -15,6 +15,7 @@ public:
     // This platform layer stands in for the current macOS release.
     int systemMajorVersion() const override { return 27; }
     std::vector<platform::ProcessInfo> list() const override;
+    std::optional<platform::ProcessInfo> process(int pid) const override;
     std::string resolvePath(const std::string& path) const override;
     void exec(const std::string& path, const std::vector<std::string>& args) override;
     platform::ChildResult run(const std::string& path, const std::vector<std::string>& args,

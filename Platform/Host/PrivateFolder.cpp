@@ -7,18 +7,40 @@
 
 namespace pierwick::host {
 
-std::optional<std::string> PrivateFolder::problem(const std::string& path) {
-    if (path.empty() || path[0] != '/') return "no folder for this user's files could be found";
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return path + " " + (errno == ENOENT ? "does not exist" : std::strerror(errno));
+namespace {
+
+// The verdict on `path` from one look at it; `error` is errno when that look failed, else 0.
+std::optional<std::string> verdict(const std::string& path, const struct stat& st, int error) {
+    if (error) return path + " " + (error == ENOENT ? "does not exist" : std::strerror(error));
     if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
     if (st.st_uid != ::getuid()) return path + " belongs to another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH)) return path + " can be changed by other users";
     return std::nullopt;
 }
 
+std::optional<std::string> look(const std::string& path, int& error) {
+    struct stat st {};
+    error = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+    return verdict(path, st, error);
+}
+
+} // namespace
+
+std::optional<std::string> PrivateFolder::problem(const std::string& path, bool* missing) {
+    if (missing) *missing = false;
+    if (path.empty() || path[0] != '/') return "no folder for this user's files could be found";
+    int error = 0;
+    auto found = look(path, error);
+    if (missing) *missing = error == ENOENT;
+    return found;
+}
+
 std::optional<std::string> PrivateFolder::make(const std::string& path) {
     if (path.empty() || path[0] != '/') return problem(path);
+    // A folder already there costs one look; only a missing one is made, folder by folder.
+    int error = 0;
+    auto found = look(path, error);
+    if (error != ENOENT) return found;
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         const std::string part = path.substr(0, i);

@@ -10,8 +10,9 @@ namespace pierwick::host {
 
 class PrivateFolder {
 public:
-    // Why `path` is no such folder ("… belongs to another user", "… does not exist"); empty when it is one.
-    static std::optional<std::string> problem(const std::string& path);
+    // Why `path` is no such folder ("… belongs to another user", "… does not exist"); empty when it is
+    // one. `missing`, when given, tells whether nothing is at the path.
+    static std::optional<std::string> problem(const std::string& path, bool* missing = nullptr);
     // Makes the folder and its missing parents (only this user may enter what is made), then checks it
     // as problem() does.
     static std::optional<std::string> make(const std::string& path);

@@ -15,6 +15,11 @@ public:
     std::string ownExecutablePath() const override { return executable; }
     int systemMajorVersion() const override { return systemVersion; }
     std::vector<platform::ProcessInfo> list() const override { return processes; }
+    std::optional<platform::ProcessInfo> process(int target) const override {
+        for (auto& p : processes)
+            if (p.pid == target) return p;
+        return std::nullopt;
+    }
     std::string resolvePath(const std::string& path) const override {
         auto it = links.find(path);
         return it == links.end() ? path : it->second;

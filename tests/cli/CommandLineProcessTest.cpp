@@ -75,7 +75,7 @@ TEST_F(CliProcess, SettingsListsAll28RowsInTableOrder) {
 }
 
 TEST_F(CliProcess, LinkNamedPierwickRunsFromInsideTheBundle) {
-    // Through the link the bundle is only found after re-executing the resolved path.
+    // Through the link the bundle is found from the resolved executable path.
     Result r = pierwick("status");
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\"version\" : \"1.0.0\""), std::string::npos) << r.out;

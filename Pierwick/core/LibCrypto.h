@@ -1,0 +1,26 @@
+#pragma once
+// OpenSSL's libcrypto, loaded on first use: only a signed update feed and signed feedback need it, so
+// an app with both off never maps it. Callers take the functions they need from the loaded table.
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
+#include <openssl/x509.h>
+
+namespace pierwick {
+
+#define PIERWICK_LIBCRYPTO_FUNCTIONS(X)                                                                                \
+    X(SHA256) X(HMAC) X(EVP_sha256) X(EVP_EncodeBlock) X(d2i_PUBKEY) X(EVP_PKEY_get_id) X(EVP_PKEY_free)               \
+    X(EVP_PKEY_get_raw_public_key) X(EVP_PKEY_new_raw_public_key) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free)                 \
+    X(EVP_DigestVerifyInit) X(EVP_DigestVerify)
+
+struct LibCrypto {
+#define PIERWICK_LIBCRYPTO_DECLARE(name) decltype(&::name) name = nullptr;
+    PIERWICK_LIBCRYPTO_FUNCTIONS(PIERWICK_LIBCRYPTO_DECLARE)
+#undef PIERWICK_LIBCRYPTO_DECLARE
+
+    // The library, loaded on the first call; null when it or one of its functions is missing.
+    static const LibCrypto* get();
+};
+
+} // namespace pierwick

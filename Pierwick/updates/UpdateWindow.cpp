@@ -15,11 +15,17 @@ namespace {
 QString plain(const std::string& text) { return QString::fromStdString(UpdateText::line(text)); }
 } // namespace
 
-UpdateWindow::UpdateWindow(QWidget* parent)
-    : QWidget(parent, Qt::Dialog), heading_(new QLabel), message_(new QLabel), notes_(new QPlainTextEdit),
-      buttons_(new QDialogButtonBox) {
+UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle("Software Update");
     setMinimumWidth(420);
+}
+
+void UpdateWindow::build() {
+    if (heading_) return;
+    heading_ = new QLabel;
+    message_ = new QLabel;
+    notes_ = new QPlainTextEdit;
+    buttons_ = new QDialogButtonBox;
     for (QLabel* label : {heading_, message_}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -38,6 +44,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
 
 void UpdateWindow::present(const QString& heading, const QString& message, const QString& notes,
                            std::vector<Button> buttons, std::function<void()> onClose) {
+    build();
     heading_->setText(heading);
     message_->setText(message);
     message_->setVisible(!message.isEmpty());
@@ -87,17 +94,19 @@ void UpdateWindow::showError(const std::string& message, std::function<void()> d
     present("Update check failed", QString::fromStdString(message), {}, {{"OK", done}}, done);
 }
 
-QString UpdateWindow::heading() const { return heading_->text(); }
-QString UpdateWindow::message() const { return message_->text(); }
-QString UpdateWindow::notes() const { return notes_->toPlainText(); }
+QString UpdateWindow::heading() const { return heading_ ? heading_->text() : QString(); }
+QString UpdateWindow::message() const { return message_ ? message_->text() : QString(); }
+QString UpdateWindow::notes() const { return notes_ ? notes_->toPlainText() : QString(); }
 
 QStringList UpdateWindow::buttons() const {
     QStringList titles;
-    for (auto* b : buttons_->buttons()) titles << b->text();
+    if (buttons_)
+        for (auto* b : buttons_->buttons()) titles << b->text();
     return titles;
 }
 
 bool UpdateWindow::press(const QString& title) {
+    if (!buttons_) return false;
     for (auto* b : buttons_->buttons()) {
         if (b->text() != title) continue;
         b->click();

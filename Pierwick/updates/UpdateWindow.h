@@ -44,11 +44,13 @@ private:
                  std::function<void()> onClose);
     // Hides the window and runs `action` (at most one per state).
     void finish(std::function<void()> action);
+    // Makes the window's contents when it is first shown: an app that never checks never builds them.
+    void build();
 
-    QLabel* heading_;
-    QLabel* message_;
-    QPlainTextEdit* notes_;
-    QDialogButtonBox* buttons_;
+    QLabel* heading_ = nullptr;
+    QLabel* message_ = nullptr;
+    QPlainTextEdit* notes_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
     std::function<void()> onClose_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "SimDesktop.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pierwick::sim {
 
 using namespace platform;
@@ -74,13 +77,14 @@ void SimScreenCapture::drawNext() {
         picture->width = configuration.width;
         picture->height = configuration.height;
         std::uint32_t c = colourOf(window.windowID);
-        picture->rgba.resize(static_cast<std::size_t>(configuration.width) * configuration.height * 4);
-        for (std::size_t i = 0; i < picture->rgba.size(); i += 4) {
-            picture->rgba[i] = c & 0xff;
-            picture->rgba[i + 1] = (c >> 8) & 0xff;
-            picture->rgba[i + 2] = (c >> 16) & 0xff;
-            picture->rgba[i + 3] = 0xff;
-        }
+        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
+                                       static_cast<std::uint8_t>((c >> 16) & 0xff), 0xff};
+        auto& rgba = picture->rgba;
+        rgba.resize(static_cast<std::size_t>(configuration.width) * configuration.height * 4);
+        // One pixel, then the filled part copied onto the rest: a window's worth costs a few copies.
+        std::memcpy(rgba.data(), pixel, 4);
+        for (std::size_t filled = 4; filled < rgba.size(); filled *= 2)
+            std::memcpy(rgba.data() + filled, rgba.data(), std::min(filled, rgba.size() - filled));
         ++picturesDrawn;
     }
     if (captureDelay < 0) return;

@@ -182,6 +182,33 @@ TEST(EventTapTest, ReAddingMovesToTheEndAndAnUntrustedAddWaits) {
     EXPECT_EQ(sim.events.tapCount(), 0u);
 }
 
+TEST(EventTapTest, AHandlerChangingTheRegistrationsAffectsOnlyTheNextEvent) {
+    test::SimPlatform sim;
+    sim.desktop.permissions.accessibility = true;
+    EventTap tap(sim.events, sim.accessibilityTrust);
+    std::vector<std::string> ran;
+    auto declining = [&](std::string id) {
+        return [&ran, id](std::uint32_t, const InputEvent&) {
+            ran.push_back(id);
+            return false;
+        };
+    };
+    tap.add("first", [&](std::uint32_t, const InputEvent&) {
+        ran.push_back("first");
+        tap.remove("second");
+        tap.add("third", declining("third"));
+        return false;
+    });
+    tap.add("second", declining("second"));
+    InputEvent down;
+    down.type = InputEvent::leftMouseDown;
+    EXPECT_FALSE(tap.dispatch(InputEvent::leftMouseDown, down));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    ran.clear();
+    tap.dispatch(InputEvent::leftMouseDown, down);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "third"}));
+}
+
 // The single-instance decision, with the other copy at the same or another location and launched
 // before or after this build's executable was written.
 TEST(LoginItemTest, SingleInstanceDecisions) {

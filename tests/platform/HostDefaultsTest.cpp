@@ -52,6 +52,23 @@ TEST(HostDefaults, WritesBinaryFileAndSeesOtherWritersAfterChange) {
     EXPECT_EQ(b.keys(kDomain), std::vector<std::string>{"showsDockIcon"});
 }
 
+TEST(HostDefaults, AOneShotReaderLooksAgainOnlyOnSynchronizeAndItsOwnWrites) {
+    TempFolder dir;
+    host::HostDefaults other(dir.path);
+    host::HostDefaults once(dir.path, {}, host::HostDefaults::Freshness::onSynchronize);
+    ASSERT_TRUE(other.setValue(kDomain, "hoverDelay", Value(0.5)));
+    EXPECT_EQ(once.value(kDomain, "hoverDelay"), Value(0.5));
+    ASSERT_TRUE(other.setValue(kDomain, "hoverDelay", Value(0.7)));
+    EXPECT_EQ(once.value(kDomain, "hoverDelay"), Value(0.5)); // read once
+    // Its own write re-reads under the lock, so it keeps the other writer's value and its own.
+    ASSERT_TRUE(once.setValue(kDomain, "showsDockIcon", Value(true)));
+    EXPECT_EQ(once.value(kDomain, "hoverDelay"), Value(0.7));
+    ASSERT_TRUE(other.setValue(kDomain, "hoverDelay", Value(0.9)));
+    ASSERT_TRUE(once.synchronize(kDomain));
+    EXPECT_EQ(once.value(kDomain, "hoverDelay"), Value(0.9));
+    EXPECT_EQ(once.value(kDomain, "showsDockIcon"), Value(true));
+}
+
 TEST(HostDefaults, DomainNamesNeverLeaveTheFolder) {
     TempFolder dir;
     host::HostDefaults d(dir.path / "prefs");

@@ -19,4 +19,6 @@ pierwick_test(pierwick_loop_lifetime_tests
     ${PROJECT_SOURCE_DIR}/Platform/Host/HostMainLoop.cpp
     ${PROJECT_SOURCE_DIR}/Pierwick/dock/ScriptRunner.cpp)
 target_compile_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+# Its own flags: it builds without the precompiled headers the other test programs share.
+set_target_properties(pierwick_loop_lifetime_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 target_link_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address)

@@ -135,7 +135,10 @@ int main() {
         std::printf("  instructions        %8.1f per event (goal <= 300; empty call loop %.1f)\n",
                     static_cast<double>(dispatched) / kEvents, static_cast<double>(empty) / kEvents);
     } else {
-        std::printf("  instructions        not counted: this system does not allow performance counters\n");
+        std::printf("  instructions        not counted: this system does not allow performance counters (count them\n"
+                    "                      with valgrind --tool=callgrind --toggle-collect='pierwick::EventTap::dispatch*':\n"
+                    "                      the dispatch's inclusive count over %d events)\n",
+                    kEvents * kRounds);
     }
     return taken == 0 ? 0 : 1;
 }

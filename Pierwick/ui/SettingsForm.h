@@ -32,6 +32,8 @@ private:
 };
 
 class FormSection : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
     // A full-width row.
@@ -49,6 +51,8 @@ private:
 };
 
 class SettingsPage : public QScrollArea {
+    Q_OBJECT
+
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
     FormSection* addSection(const QString& header = {});
@@ -67,6 +71,8 @@ private:
 
 // A checkbox bound both ways to a Bool setting.
 class SettingToggle : public QCheckBox {
+    Q_OBJECT
+
 public:
     SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent = nullptr);
 
@@ -76,6 +82,8 @@ private:
 
 // A label with a symbol before its text, in the given colour.
 class SymbolLabel : public QWidget {
+    Q_OBJECT
+
 public:
     SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
                 QWidget* parent = nullptr);

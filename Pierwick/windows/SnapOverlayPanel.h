@@ -16,6 +16,8 @@ class QPropertyAnimation;
 namespace pierwick {
 
 class SnapOverlayPanel : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr double kCornerRadius = 18;
     static constexpr double kBorderWidth = 2;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -212,7 +214,15 @@ TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     // The app holds still while the burst queues up for it and a setting changes underneath; a reload
     // would pick that change up and write a new status snapshot.
-    ASSERT_EQ(::kill(app, SIGSTOP), 0);
+    // Stopped while holding the settings file's lock, it would keep every writer waiting: stop it
+    // while the test holds the lock itself.
+    {
+        const int lock = ::open((dir / "prefs/com.quillmoor.pierwick.plist.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_EQ(::kill(app, SIGSTOP), 0);
+        ::close(lock);
+    }
     host::DBusNotifications bus;
     for (int i = 0; i < 5000; ++i) ASSERT_TRUE(bus.post("com.quillmoor.pierwick.settingsChanged"));
     host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "snappingEnabled", platform::Value(false));

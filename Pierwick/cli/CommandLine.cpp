@@ -30,11 +30,6 @@ std::string lastPathComponent(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string lowercased(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 
 int fail(CommandLine::Context& c, const std::string& message) {
     // Messages may quote the user's arguments or a stored text: never raw control characters.
@@ -48,7 +43,7 @@ int settingsCommand(CommandLine::Context& c, const std::vector<std::string>& ope
     for (auto& row : registry.describeAll()) {
         if (!operands.empty()) {
             auto* g = row["group"].asString();
-            if (!g || lowercased(*g) != lowercased(operands[0])) continue;
+            if (!g || ValueText::asciiLowercased(*g) != ValueText::asciiLowercased(operands[0])) continue;
         }
         c.out << *row["key"].asString() << " = ";
         if (auto it = row.find("value"); it != row.end()) c.out << ValueText::plain(it->second);

@@ -1,6 +1,18 @@
 #include "ModifierKeys.h"
 
+#include "Platform/Events.h"
+
 namespace pierwick {
+
+ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
+    using platform::InputEvent;
+    ModifierKeys keys;
+    if (flags & InputEvent::commandFlag) keys.insert(command);
+    if (flags & InputEvent::optionFlag) keys.insert(option);
+    if (flags & InputEvent::controlFlag) keys.insert(control);
+    if (flags & InputEvent::shiftFlag) keys.insert(shift);
+    return keys;
+}
 
 std::uint32_t ModifierKeys::carbonFlags() const {
     std::uint32_t flags = 0;

@@ -3,6 +3,7 @@
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "ShortcutRecorderKeys.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -102,8 +103,7 @@ void ShortcutRecorder::handleKeyPress(const QKeyEvent& event) {
 }
 
 QColor ShortcutRecorder::accentColor() const {
-    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
-    return QApplication::palette().color(QPalette::Highlight);
+    return pierwick::accentColor(accent_.choice(), QApplication::palette().color(QPalette::Highlight));
 }
 
 void ShortcutRecorder::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include "SnapOverlayPanel.h"
 
 #include "Pierwick/access/Coordinates.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,8 +25,7 @@ SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platfor
 }
 
 QColor SnapOverlayPanel::accentColor() const {
-    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
-    return QApplication::palette().color(QPalette::Highlight);
+    return pierwick::accentColor(accent_.choice(), QApplication::palette().color(QPalette::Highlight));
 }
 
 void SnapOverlayPanel::follow() {

@@ -37,7 +37,7 @@ public:
 
     // The current user's home folder, as the file manager reports it.
     virtual std::string homeDirectory() = 0;
-    // The user's temporary folder.
+    // The user's own temporary folder (not one shared with other users).
     virtual std::string temporaryDirectory() = 0;
 };
 

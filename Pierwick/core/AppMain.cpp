@@ -235,7 +235,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                                   }});
                               struct Restore final : ControlledFeatures::MenuBarRestore {
                                   explicit Restore(MenuBarVisibility& v) : visibility(v) {}
-                                  void restoreAll() override { visibility.restoreAll(); }
+                                  std::optional<std::string> restoreAll() override { return visibility.restoreAll(); }
                                   MenuBarVisibility& visibility;
                               };
                               features.menuBarRestore = std::make_shared<Restore>(menuBar.visibility);

@@ -2,6 +2,8 @@
 # Control Center's switches, the presence scan and the hider toggle item (all portable).
 list(APPEND PIERWICK_BASE_SOURCES
   menubar/MenuBarAccess.cpp
+  menubar/MenuBarAccessDump.cpp
+  menubar/PrivateFile.cpp
   menubar/MenuBarBackups.cpp
   menubar/MenuBarLayout.cpp
   menubar/MenuBarPresence.cpp

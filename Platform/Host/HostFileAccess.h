@@ -29,10 +29,13 @@ public:
         const char* home = std::getenv("HOME");
         return home ? home : "";
     }
+    // The user's own runtime folder ($XDG_RUNTIME_DIR), else their cache folder: never the shared /tmp.
     std::string temporaryDirectory() override {
-        std::error_code ec;
-        auto dir = std::filesystem::temp_directory_path(ec);
-        return ec ? std::string("/tmp") : dir.string();
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime && *runtime == '/') return runtime;
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        if (cache && *cache == '/') return cache;
+        return homeDirectory() + "/.cache";
     }
 };
 

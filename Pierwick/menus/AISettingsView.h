@@ -13,6 +13,8 @@ namespace pierwick {
 class Services;
 
 class AISettingsView : public SettingsPage {
+    Q_OBJECT
+
 public:
     AISettingsView(Services& services, AgentConnections::Context connections, QWidget* parent = nullptr);
     ~AISettingsView() override;

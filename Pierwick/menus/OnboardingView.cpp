@@ -73,6 +73,8 @@ void makeBordered(QPushButton* button, const QColor& accent, bool tinted) {
 
 // One dot per page, the current one in the accent colour.
 class PageDots : public QWidget {
+    Q_OBJECT
+
 public:
     PageDots(QWidget* parent) : QWidget(parent) {
         setFixedSize(static_cast<int>(OnboardingGuide::kPages.size()) * 13 - 6, 12);
@@ -405,3 +407,5 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 }
 
 } // namespace pierwick
+
+#include "OnboardingView.moc"

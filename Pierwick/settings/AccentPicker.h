@@ -12,6 +12,8 @@
 namespace pierwick {
 
 class AccentSwatch : public QAbstractButton {
+    Q_OBJECT
+
 public:
     AccentSwatch(Accent& accent, AccentChoice choice, QWidget* parent = nullptr);
     AccentChoice choice() const { return choice_; }
@@ -27,6 +29,8 @@ private:
 };
 
 class AccentPicker : public QWidget {
+    Q_OBJECT
+
 public:
     explicit AccentPicker(Accent& accent, QWidget* parent = nullptr);
     const std::vector<AccentSwatch*>& swatches() const { return swatches_; }

@@ -13,6 +13,8 @@
 namespace pierwick {
 
 class AppIconTile : public QAbstractButton {
+    Q_OBJECT
+
 public:
     AppIconTile(AppIconOption option, QWidget* parent = nullptr);
     AppIconOption option() const { return option_; }
@@ -31,6 +33,8 @@ private:
 };
 
 class AppIconPicker : public QWidget {
+    Q_OBJECT
+
 public:
     AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent = nullptr);
     const std::vector<AppIconTile*>& tiles() const { return tiles_; }

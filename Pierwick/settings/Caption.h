@@ -8,6 +8,8 @@
 namespace pierwick {
 
 class Caption : public QLabel {
+    Q_OBJECT
+
 public:
     Caption(const QString& text, const QColor& color, QWidget* parent = nullptr);
     // The secondary text colour of `palette`, for explanations.

@@ -17,6 +17,8 @@ class Services;
 
 // One presence tile: a small screen with its menu bar and Dock, and the choice's title.
 class PresenceTile : public QAbstractButton {
+    Q_OBJECT
+
 public:
     PresenceTile(AppPresence::Choice choice, QWidget* parent = nullptr);
     AppPresence::Choice choice() const { return choice_; }
@@ -33,6 +35,8 @@ private:
 };
 
 class GeneralSettings : public SettingsPage {
+    Q_OBJECT
+
 public:
     explicit GeneralSettings(Services& services, QWidget* parent = nullptr);
     ~GeneralSettings() override;

@@ -14,6 +14,8 @@ namespace pierwick {
 
 // A permission's name with the information button that shows why the app asks for it.
 class PermissionLabel : public QWidget {
+    Q_OBJECT
+
 public:
     PermissionLabel(const QString& name, const QString& reason, QWidget* parent = nullptr);
     QToolButton& infoButton() { return *info_; }
@@ -28,6 +30,8 @@ private:
 };
 
 class PermissionsSection : public FormSection {
+    Q_OBJECT
+
 public:
     PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop, QWidget* parent = nullptr);
     PermissionsModel& model() { return *model_; }

@@ -24,11 +24,16 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     column_->setSpacing(5);
     if (!header.isEmpty()) {
         auto* title = new QLabel(header, this);
+        title->setObjectName(QStringLiteral("sectionHeader"));
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
         title->setContentsMargins(4, 0, 0, 0);
-        column_->addWidget(title);
+        header_ = new QHBoxLayout;
+        header_->setContentsMargins(0, 0, 0, 0);
+        header_->addWidget(title);
+        header_->addStretch();
+        column_->addLayout(header_);
     }
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("formPanel"));
@@ -64,6 +69,11 @@ void FormSection::setFooter(const QString& text) {
 QWidget* FormSection::addFooter(QWidget* footer) {
     column_->addWidget(footer);
     return footer;
+}
+
+QWidget* FormSection::addHeaderAccessory(QWidget* accessory) {
+    header_->addWidget(accessory);
+    return accessory;
 }
 
 SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {

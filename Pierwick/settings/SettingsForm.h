@@ -10,6 +10,7 @@
 #include "Platform/MainLoop.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@ private:
 };
 
 class FormSection : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
     // A full-width row.
@@ -41,14 +44,19 @@ public:
     void setFooter(const QString& text);
     // A control below the panel, such as a button that leads on.
     QWidget* addFooter(QWidget* footer);
+    // A control at the trailing end of the header row, such as a refresh button.
+    QWidget* addHeaderAccessory(QWidget* accessory);
     QVBoxLayout& rows() { return *rows_; }
 
 private:
     QVBoxLayout* rows_;
     QVBoxLayout* column_;
+    QHBoxLayout* header_ = nullptr;
 };
 
 class SettingsPage : public QScrollArea {
+    Q_OBJECT
+
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
     FormSection* addSection(const QString& header = {});
@@ -67,6 +75,8 @@ private:
 
 // A checkbox bound both ways to a Bool setting.
 class SettingToggle : public QCheckBox {
+    Q_OBJECT
+
 public:
     SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent = nullptr);
 
@@ -76,6 +86,8 @@ private:
 
 // A label with a symbol before its text, in the given colour.
 class SymbolLabel : public QWidget {
+    Q_OBJECT
+
 public:
     SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
                 QWidget* parent = nullptr);

@@ -19,6 +19,8 @@ namespace pierwick {
 class Accent;
 
 class ShortcutRecorder : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kWidth = 140;
     static constexpr int kHeight = 24;

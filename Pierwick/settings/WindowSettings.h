@@ -19,6 +19,8 @@ class ShortcutRecorder;
 
 // The four modifier keys as small toggle buttons ("⌃ Control" …), bound to a set of keys.
 class ModifierToggles : public QWidget {
+    Q_OBJECT
+
 public:
     ModifierToggles(std::function<ModifierKeys()> read, std::function<void(ModifierKeys)> write,
                     QWidget* parent = nullptr);
@@ -32,6 +34,8 @@ private:
 };
 
 class WindowSettings : public SettingsPage {
+    Q_OBJECT
+
 public:
     explicit WindowSettings(Services& services, QWidget* parent = nullptr);
     ~WindowSettings() override;

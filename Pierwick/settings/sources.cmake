@@ -34,6 +34,9 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/ShortcutRecorderKeys.cpp
   settings/ShortcutRecorder.cpp
   settings/WindowSettings.cpp
+  settings/MenuBarDropArea.cpp
+  settings/MenuBarDragPreview.cpp
+  settings/MenuBarRow.cpp
   settings/MenuBarGroupList.cpp
   settings/MenuBarSettings.cpp
 )

@@ -163,7 +163,7 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
     page.resize(520, 600);
     page.show();
     QApplication::processEvents();
-    auto* recorder = dynamic_cast<ShortcutRecorder*>(page.findChild<QWidget*>("maximizeRecorder"));
+    auto* recorder = page.findChild<ShortcutRecorder*>("maximizeRecorder");
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->size(), QSize(120, 24));
     QPushButton* reset = nullptr;
@@ -188,8 +188,8 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
 
 TEST_F(WindowsPageWidgets, ModifierTogglesStoreTheSetAndTheFormFollowsAccessibility) {
     WindowSettings page(services);
-    auto* arrows = dynamic_cast<ModifierToggles*>(page.findChild<QWidget*>("arrowModifiers"));
-    auto* drag = dynamic_cast<ModifierToggles*>(page.findChild<QWidget*>("dragModifiers"));
+    auto* arrows = page.findChild<ModifierToggles*>("arrowModifiers");
+    auto* drag = page.findChild<ModifierToggles*>("dragModifiers");
     ASSERT_TRUE(arrows && drag);
     ModifierToggles* toggles[] = {arrows, drag};
     auto& dragShift = toggles[1]->button(2);

@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "Pierwick/settings/SettingsForm.h"
 #include "Pierwick/settings/SystemSymbol.h"
 
 #include <QApplication>
@@ -290,7 +291,7 @@ QWidget* OnboardingView::makeContentPage(Page page) {
         row->addWidget(textLabel(label, content.status.grantedLabel, fontOf(this, 14, QFont::DemiBold), green));
         statusColumn->addWidget(label, 0, Qt::AlignCenter);
     } else if (!content.status.button.empty()) {
-        auto* button = new QPushButton(QString::fromStdString(content.status.button), status);
+        auto* button = new QPushButton(literalText(QString::fromStdString(content.status.button)), status);
         button->setObjectName(QStringLiteral("statusAction"));
         makeProminent(button, accent());
         connect(button, &QPushButton::clicked, this, [run = content.status.action] {
@@ -323,7 +324,7 @@ void OnboardingView::makeFooter() {
     }
     defaultButton_ = nullptr;
     for (const auto& b : guide_.footerButtons()) {
-        auto* button = new QPushButton(QString::fromStdString(b.title), this);
+        auto* button = new QPushButton(literalText(QString::fromStdString(b.title)), this);
         button->setObjectName(QString::fromStdString(b.title));
         button->setMinimumWidth(88);
         if (b.isDefault) {

@@ -3,6 +3,7 @@
 // swatch's choice (also when it is already chosen, which stores it again).
 
 #include "Accent.h"
+#include "SettingsForm.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -11,13 +12,13 @@
 
 namespace pierwick {
 
-class AccentSwatch : public QAbstractButton {
+class AccentSwatch : public ChoiceButton {
     Q_OBJECT
 
 public:
     AccentSwatch(Accent& accent, AccentChoice choice, QWidget* parent = nullptr);
     AccentChoice choice() const { return choice_; }
-    bool isSelectedSwatch() const { return accent_.choice() == choice_; }
+    bool isSelectedSwatch() const { return isChosen(); }
     QSize sizeHint() const override { return {18, 18}; }
 
 protected:

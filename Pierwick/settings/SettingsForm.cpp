@@ -109,12 +109,17 @@ void SettingsPage::hideEvent(QHideEvent* event) {
 }
 
 SettingToggle::SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent)
-    : QCheckBox(title, parent) {
+    : QCheckBox(literalText(title), parent) {
     setChecked(setting.get());
     connect(this, &QCheckBox::toggled, this, [&setting](bool on) {
         if (setting.get() != on) setting.set(on);
     });
     subscription_ = setting.observe([this, &setting] { setChecked(setting.get()); });
+}
+
+ChoiceButton::ChoiceButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
 }
 
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
@@ -149,6 +154,8 @@ QFont scaledFont(QFont font, qreal factor) {
         font.setPixelSize(qRound(font.pixelSize() * factor));
     return font;
 }
+
+QString literalText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 namespace Colors {
 QColor orange() { return QColor(0xF0, 0x8A, 0x00); }

@@ -9,6 +9,7 @@
 
 #include "Platform/MainLoop.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +85,20 @@ private:
     Subscription subscription_;
 };
 
+// A tile or swatch that shows whether it is the chosen one, also to assistive technology (as its
+// checked state). A click reports the choice; only the owner changes what is chosen.
+class ChoiceButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ChoiceButton(QWidget* parent = nullptr);
+    void setChosen(bool chosen) { setChecked(chosen); }
+    bool isChosen() const { return isChecked(); }
+
+protected:
+    void nextCheckState() override {}
+};
+
 // A label with a symbol before its text, in the given colour.
 class SymbolLabel : public QWidget {
     Q_OBJECT
@@ -102,6 +117,8 @@ private:
 
 // `font` at `factor` times its size, whether it was given in points or in pixels.
 QFont scaledFont(QFont font, qreal factor);
+// A text for a button, check box or menu entry shown as written: "&" stays "&", not a mnemonic mark.
+QString literalText(QString text);
 
 namespace Colors {
 QColor orange();

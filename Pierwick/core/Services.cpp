@@ -124,7 +124,7 @@ AppIcon& Services::appIcon() {
         appIcon_ = std::make_unique<AppIcon>(AppIcon::Context{appDefaults_, platform_.defaults, platform_.notifications,
                                                               platform_.workspace, platform_.appearance,
                                                               platform_.bundle, platform_.mainLoop,
-                                                              platform_.processes.ownPid()});
+                                                              platform_.processes.ownPid(), platform_.log});
     return *appIcon_;
 }
 

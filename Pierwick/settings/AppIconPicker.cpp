@@ -58,10 +58,11 @@ AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* pa
         row->addWidget(tile, 1, Qt::AlignHCenter);
         connect(tile, &QAbstractButton::clicked, this, [this, tile] {
             defaults_.set(AppIcons::kKey, platform::Value(std::string(rawValue(tile->option()))));
-            icons_.apply(tile->option());
-            reload();
+            icons_.apply(tile->option()); // heard below: the tiles follow
         });
     }
+    // An icon applied elsewhere (pierwick set appIcon …) shows here too while the window is open.
+    applications_ = icons_.applications().observe([this] { reload(); });
     reload();
 }
 

@@ -47,6 +47,7 @@ private:
     UserDefaults& defaults_;
     AppIcon& icons_;
     std::vector<AppIconTile*> tiles_;
+    Subscription applications_;
 };
 
 } // namespace pierwick

@@ -76,10 +76,11 @@ void PresenceTile::paintEvent(QPaintEvent*) {
     p.setPen(isChosen() ? accent : ink);
     // The title shrinks down to 0.8 of its size (points or pixels alike) before it is cut.
     QFont f = base;
-    for (qreal scale = 0.95; scale >= 0.8 && QFontMetrics(f).horizontalAdvance(text()) > width() - 12; scale -= 0.05)
-        f = scaledFont(base, scale);
+    const qreal room = width() - 12;
+    for (int step = 1; step <= 4 && QFontMetricsF(f).horizontalAdvance(text()) > room; ++step)
+        f = scaledFont(base, 1.0 - 0.05 * step);
     p.setFont(f);
-    QString title = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 12);
+    QString title = QFontMetricsF(f).elidedText(text(), Qt::ElideRight, room);
     p.drawText(QRectF(6, screen.bottom() + 10, width() - 12, 20), Qt::AlignHCenter | Qt::AlignTop, title);
 }
 

@@ -125,7 +125,7 @@ MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
 void MenuBarGroupList::refreshRows() {
     const auto listed = model_.rows(group_);
     // Take every entry out of the column without destroying it, then put them back in the new order.
-    while (rows().count() > 0) rows().takeAt(0);
+    while (QLayoutItem* entry = rows().takeAt(0)) delete entry; // the item only, not its widget
     std::set<std::string> keys;
     for (const auto& row : listed) {
         keys.insert(row.item.key);

@@ -45,8 +45,7 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     name_->setTextFormat(Qt::PlainText);
     column->addWidget(name_);
     column->addWidget(subtitle_);
-    line->addLayout(column);
-    line->addStretch();
+    line->addLayout(column, 1);
 
     menuButton_->setAutoRaise(true);
     menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette(), 16));

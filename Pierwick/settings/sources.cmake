@@ -4,6 +4,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   settings/AppIconChoice.cpp
   settings/Accent.cpp
   settings/AppIcon.cpp
+  settings/PngFile.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
   settings/AppAccentTint.cpp

@@ -18,4 +18,5 @@ pierwick_test(pierwick_settings_page_tests
     settings/PageModelsTest.cpp
     settings/WindowSettingsModelTest.cpp
     settings/MenuBarSettingsModelTest.cpp
+    settings/AppearanceTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -6,7 +6,9 @@
 
 #include "Pierwick/settings/SettingsForm.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace pierwick {
 
@@ -22,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<AgentConnections> connections_;
+    std::vector<std::function<void()>> showRows_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };
 

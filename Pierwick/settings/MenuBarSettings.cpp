@@ -31,7 +31,9 @@ MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, Q
     loginItem_ = std::make_unique<LoginItem>(LoginItem::Context{platform.workspace, platform.serviceManagement,
                                                                 platform.processes, platform.bundle, platform.mainLoop,
                                                                 platform.log, services.appDefaults(), {}});
-    auto collator = std::make_shared<QCollator>();
+    // The user's language order; without a language ("C"), the common order of every language.
+    auto collator = std::make_shared<QCollator>(QLocale().language() == QLocale::C ? QLocale(QLocale::English)
+                                                                                    : QLocale());
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     model_ = std::make_unique<MenuBarSettingsModel>(MenuBarSettingsModel::Context{
         prefs, menuBar, *loginItem_, platform.serviceManagement, [collator](const std::string& a, const std::string& b) {

@@ -64,6 +64,12 @@ struct FakeRestore : ControlledFeatures::MenuBarRestore {
     }
 };
 
+struct FakeGuide : ControlledFeatures::Onboarding {
+    int& shows;
+    explicit FakeGuide(int& s) : shows(s) {}
+    void show() override { ++shows; }
+};
+
 struct Fixture : ::testing::Test {
     test::SimPlatform sim;
     Services services{sim.platform};
@@ -73,6 +79,7 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
     std::shared_ptr<FakeHider> hider = std::make_shared<FakeHider>();
     std::shared_ptr<FakeRestore> restore = std::make_shared<FakeRestore>();
+    int guideShows = 0;
 
     AppController& makeController() {
         ControlledFeatures f;
@@ -81,6 +88,7 @@ struct Fixture : ::testing::Test {
         f.dockActions = actions;
         f.menuBarHider = hider;
         f.menuBarRestore = restore;
+        f.makeOnboarding = [this] { return std::make_shared<FakeGuide>(guideShows); };
         services.setAppController(std::make_unique<AppController>(
             AppController::Context{sim.platform, services.preferences(), services.accessibilityMonitor(),
                                    services.accent(), services.appIcon()},
@@ -301,6 +309,21 @@ TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
     delegate.applicationWillTerminate();
     EXPECT_FALSE(*services.appDefaults().storedObject(LoginItem::kRunningKey)->asBool());
     EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // The guide opened at this launch, since it was never completed.
+    EXPECT_EQ(guideShows, 1);
+}
+
+TEST_F(Fixture, TheGuideOpensAtLaunchOnlyUntilItIsCompleted) {
+    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
+                    services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
+    services.preferences().hasCompletedOnboarding.set(true);
+    AppDelegate delegate({services, item, nullptr, nullptr, [&] { makeController(); }, nullptr});
+    ASSERT_TRUE(delegate.prepareLaunch());
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(guideShows, 0);
+    // The About page's "Welcome Guide…" still opens it.
+    services.appController().showOnboarding();
+    EXPECT_EQ(guideShows, 1);
 }
 
 TEST(AppIconTest, VariantRule) {

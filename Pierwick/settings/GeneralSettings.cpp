@@ -142,11 +142,8 @@ void GeneralSettings::addStartup(platform::MainLoop& loop) {
     approvalRow->setSpacing(6);
     approvalRow->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
                                            QStringLiteral("Waiting for approval"), Colors::orange(), false));
-    auto* openLoginItems = new QPushButton(QStringLiteral("Open Login Items\u2026"));
-    openLoginItems->setFlat(true);
-    openLoginItems->setCursor(Qt::PointingHandCursor);
-    openLoginItems->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
-    connect(openLoginItems, &QPushButton::clicked, this, [this] { model_->openLoginItems(); });
+    auto* openLoginItems = new LinkButton(QStringLiteral("Open Login Items\u2026"));
+    connect(openLoginItems, &QAbstractButton::clicked, this, [this] { model_->openLoginItems(); });
     approvalRow->addWidget(openLoginItems);
     approvalRow->addStretch();
     startup->addRow(approval_);

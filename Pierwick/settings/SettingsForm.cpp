@@ -3,10 +3,32 @@
 #include "Caption.h"
 #include "SystemSymbol.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace pierwick {
+
+namespace {
+
+// The rounded panel behind a section's rows, drawn from the palette rather than a style sheet: a style
+// sheet would give the panel a palette of its own, and the accent would no longer reach the rows.
+class FormPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FormPanel(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("formPanel")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Midlight), 1));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+} // namespace
 
 LiveUpdate::LiveUpdate(platform::MainLoop& loop, std::function<void()> update)
     : loop_(loop), update_(std::move(update)) {
@@ -35,10 +57,7 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
         header_->addStretch();
         column_->addLayout(header_);
     }
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setStyleSheet(QStringLiteral("#formPanel { background: palette(base); border: 1px solid palette(midlight);"
-                                        " border-radius: 8px; }"));
+    auto* panel = new FormPanel(this);
     rows_ = new QVBoxLayout(panel);
     rows_->setContentsMargins(12, 9, 12, 9);
     rows_->setSpacing(7);
@@ -122,6 +141,23 @@ ChoiceButton::ChoiceButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
+LinkButton::LinkButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize LinkButton::sizeHint() const {
+    return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(8, 6);
+}
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor color = palette().color(QPalette::Highlight);
+    if (isDown()) color = color.darker(130);
+    p.setPen(color);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
                          QWidget* parent)
     : QWidget(parent), icon_(new QLabel(this)), text_(new QLabel(this)), small_(small) {
@@ -164,3 +200,5 @@ QColor red() { return QColor(0xE0, 0x30, 0x2A); }
 } // namespace Colors
 
 } // namespace pierwick
+
+#include "SettingsForm.moc"

@@ -99,6 +99,18 @@ protected:
     void nextCheckState() override {}
 };
 
+// A button drawn as a link: its text in the accent colour of the moment, no frame.
+class LinkButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit LinkButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A label with a symbol before its text, in the given colour.
 class SymbolLabel : public QWidget {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "Pierwick/core/ScreenRecordingPermission.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AccentPicker.h"
+#include "Pierwick/settings/AppAccentTint.h"
 #include "Pierwick/settings/AppIconPicker.h"
 #include "Pierwick/settings/Caption.h"
 #include "Pierwick/settings/GeneralSettings.h"
@@ -103,6 +104,22 @@ TEST_F(GeneralPage, ChosenTilesAndSwatchesAreTold) {
     for (auto* swatch : swatches) EXPECT_EQ(chosenForAssistiveTechnology(swatch), swatch == swatches[3]);
     swatches[3]->click();
     EXPECT_TRUE(chosenForAssistiveTechnology(swatches[3]));
+}
+
+TEST_F(GeneralPage, TheTintRecoloursEveryPageAtOnceAndSystemTakesItAway) {
+    QWidget window;
+    auto opened = open();
+    opened->setParent(&window);
+    AppAccentTint tint(window, services.accent());
+    const QColor platform = QApplication::palette().color(QPalette::Highlight);
+    services.accent().setChoice(AccentChoice::green);
+    const QColor green = opened->palette().color(QPalette::Highlight);
+    EXPECT_EQ(green, QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::green))));
+    // Down to the controls inside the sections' panels.
+    for (auto* control : opened->findChildren<QAbstractButton*>())
+        EXPECT_EQ(control->palette().color(QPalette::Highlight), green) << control->metaObject()->className();
+    services.accent().setChoice(AccentChoice::system);
+    EXPECT_EQ(opened->palette().color(QPalette::Highlight), platform);
 }
 
 TEST_F(GeneralPage, TheIconPickerFollowsAnIconAppliedElsewhere) {

@@ -69,7 +69,9 @@ struct MenuBarScene {
     void track(const std::vector<Tracked>& apps) {
         platform::ValueArray root;
         for (auto& t : apps) {
-            root.push_back(platform::ValueDict{{"key", t.bundleIdentifier}});
+            platform::ValueDict key;
+            key["key"] = platform::Value(t.bundleIdentifier);
+            root.push_back(platform::Value(std::move(key)));
             root.push_back(entry(t));
         }
         storeTracked(root);

@@ -69,10 +69,8 @@ struct MenuBarScene {
     void track(const std::vector<Tracked>& apps) {
         platform::ValueArray root;
         for (auto& t : apps) {
-            platform::ValueDict key;
-            key["key"] = platform::Value(t.bundleIdentifier);
-            root.push_back(platform::Value(std::move(key)));
-            root.push_back(entry(t));
+            root.emplace_back(platform::ValueDict{{"key", t.bundleIdentifier}});
+            root.emplace_back(entry(t));
         }
         storeTracked(root);
     }

@@ -58,7 +58,13 @@ void AppController::handleSettingsChanged() {
 
 void AppController::handleRestoreMenuBar() {
     if (!MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)) return;
-    if (f_.menuBarRestore) f_.menuBarRestore->restoreAll();
+    if (!f_.menuBarRestore) return;
+    // The answer names the command line's request, so a failure reaches it rather than a guess.
+    auto& defaults = c_.preferences.defaults();
+    defaults.synchronize();
+    const std::string token = defaults.stringForKey(MenuBarVisibility::kRestoreRequestKey).value_or("");
+    const std::string error = f_.menuBarRestore->restoreAll().value_or("");
+    defaults.set(MenuBarVisibility::kRestoreResultKey, Value(ValueDict{{"token", token}, {"error", error}}));
 }
 
 void AppController::applyFeatures() {

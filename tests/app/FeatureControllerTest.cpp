@@ -89,7 +89,7 @@ struct Features : ::testing::Test, test::MenuBarScene {
         f.menuBarHider = hider;
         struct Restore final : ControlledFeatures::MenuBarRestore {
             explicit Restore(MenuBarVisibility& v) : visibility(v) {}
-            void restoreAll() override { visibility.restoreAll(); }
+            std::optional<std::string> restoreAll() override { return visibility.restoreAll(); }
             MenuBarVisibility& visibility;
         };
         f.menuBarRestore = std::make_shared<Restore>(*visibility);

@@ -3,37 +3,26 @@
 // the status reports the Screen Recording permission, and a Dock preview shows its windows' pictures.
 
 #include "menubar/MenuBarScene.h"
+#include "support/AssembledApp.h"
 #include "support/OffscreenApp.h"
 
-#include "Pierwick/app/AppController.h"
-#include "Pierwick/app/AppFeatures.h"
-#include "Pierwick/app/SharedServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/menubar/MenuBarAssembly.h"
 #include "Pierwick/menubar/MenuBarHider.h"
 #include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapShortcuts.h"
 #include "Platform/Sim/SimDockApp.h"
-#include "Platform/Sim/SimHttp.h"
-#include "Platform/Sim/SimMusicPlayers.h"
 
 #include <gtest/gtest.h>
 
 namespace pierwick::test {
 namespace {
 
-struct NoPictures final : platform::PictureDecoder {
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override { return std::nullopt; }
-};
-
 struct WholeApp {
     MenuBarScene scene;
     SimPlatform& sim = scene.sim;
-    sim::SimNotifications playerNotifications{sim.loop};
-    sim::SimMusicPlayers players{sim.desktop, playerNotifications};
-    sim::SimHttp http{sim.loop};
-    NoPictures pictures;
-    Services services{sim.platform};
+    AssembledApp assembled{sim.platform, sim.platform, sim};
+    Services& services = assembled.services;
 
     WholeApp(bool switchesOn, bool containersSupported) {
         offscreenApp();
@@ -47,20 +36,11 @@ struct WholeApp {
     }
 
     void launch() {
-        provideSharedServices(services, sim.platform, sim.platform);
+        assembled.provideServices();
         provideMenuBarServices(services, sim.platform, scene.files, scene.context.backupFolder, [] {});
-        features = std::make_unique<AppFeatures>(AppFeatures::Context{
-            sim.platform,
-            {sim.platform, services, players, playerNotifications, http, pictures},
-            services,
-            [] {},
-            [] {}});
-        features->makeController();
-        AppController::shared().start();
+        assembled.start();
         sim.loop.advance(1);
     }
-
-    std::unique_ptr<AppFeatures> features;
 };
 
 TEST(AppAssembly, EveryFeatureWhoseSwitchIsOnStarts) {

@@ -75,10 +75,10 @@ struct AppSandbox : ::testing::Test {
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     bool started() { return waitFor(15, [&] { return dragSnapping().has_value(); }); }
-    std::optional<pierwick::platform::ValueDict> stored() {
+    std::optional<platform::ValueDict> stored() {
         // Never opened unless it is a regular file: a pipe would block the test itself.
         if (!fs::is_regular_file(dir / "prefs/com.quillmoor.pierwick.plist")) return std::nullopt;
-        auto root = pierwick::platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
+        auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
         if (!root || !root->isDictionary()) return std::nullopt;
         return *root->asDictionary();
     }
@@ -98,6 +98,5 @@ struct AppSandbox : ::testing::Test {
         return *snap.at("activeFeatures").asDictionary()->at("dragSnapping").asBool();
     }
 };
-
 
 } // namespace pierwick::test

@@ -89,3 +89,20 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
     })) << slurp(dir / "app.log");
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
+
+// The X server goes away under the running app: the window features stop with one line in the log,
+// the status says so, and the app keeps running until it is asked to quit.
+TEST_F(X11AppProcess, OutlivesTheXServerWithTheWindowFeaturesStopped) {
+    app = start(dir / "app.log");
+    ASSERT_TRUE(waitFor(15, [&] { return dragSnapping() == true; })) << slurp(dir / "app.log");
+    desktop.killServer();
+    EXPECT_TRUE(waitFor(10, [&] { return dragSnapping() == false; })) << slurp(dir / "app.log");
+    const std::string log = slurp(dir / "app.log");
+    const std::string lost = "The connection to the X server was lost; the window features stop";
+    ASSERT_NE(log.find(lost), std::string::npos) << log;
+    EXPECT_EQ(log.find(lost, log.find(lost) + 1), std::string::npos) << "said once";
+    EXPECT_EQ(::kill(app, 0), 0);
+    ASSERT_EQ(runCli("status", dir / "status.out"), 0);
+    EXPECT_NE(slurp(dir / "status.out").find("\"previews\" : true"), std::string::npos) << slurp(dir / "status.out");
+    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+}

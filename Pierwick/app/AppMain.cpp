@@ -75,8 +75,8 @@ void waitAnswering(double seconds) {
 
 void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
     provideSharedServices(services, desktop.windows(), desktop.dock(),
-                          UpdateEngine::factory(desktop.windows(), desktop.http, services.appDefaults(), updateWindow));
-    provideMenuBarServices(services, desktop.windows(), desktop.files,
+                          UpdateEngine::factory(desktop.app(), desktop.http, services.appDefaults(), updateWindow));
+    provideMenuBarServices(services, desktop.app(), desktop.files,
                            MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [] { QApplication::beep(); });
 }
 
@@ -131,12 +131,13 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Connects to the X display, when there is one, only now that Qt's application exists.
     AppDesktop desktop;
     UpdateWindow updateWindow;
-    Services services(desktop.windows());
+    Services services(desktop.app());
     provideServices(services, desktop, updateWindow);
     AppFeatures features(featuresContext(services, desktop));
-    auto& p = desktop.windows();
+    auto& p = desktop.app();
     LoginItem loginItem({p.workspace, p.serviceManagement, p.processes, p.bundle, p.mainLoop, p.log,
                          services.appDefaults(), waitAnswering});
     AppDelegate delegate(delegateContext(services, loginItem, features, desktop));
@@ -153,5 +154,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
 
     delegate.applicationDidFinishLaunching();
+    // The X connection logs its loss; the window features stop and everything else keeps running.
+    desktop.onWindowsLost([&services] {
+        if (auto* controller = services.find<AppController>()) controller->stopWindowFeatures();
+    });
     return QApplication::exec();
 }

@@ -23,6 +23,31 @@ std::uint32_t ModifierKeys::carbonFlags() const {
     return flags;
 }
 
+namespace {
+struct EventFlag {
+    std::int64_t key;
+    std::uint64_t flag;
+};
+constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, 0x100000},
+                                     {ModifierKeys::option, 0x80000},
+                                     {ModifierKeys::control, 0x40000},
+                                     {ModifierKeys::shift, 0x20000}};
+} // namespace
+
+std::uint64_t ModifierKeys::eventFlags() const {
+    std::uint64_t flags = 0;
+    for (auto [key, flag] : kEventFlags)
+        if (contains(key)) flags |= flag;
+    return flags;
+}
+
+ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
+    ModifierKeys keys;
+    for (auto [key, flag] : kEventFlags)
+        if (flags & flag) keys.insert(key);
+    return keys;
+}
+
 std::string ModifierKeys::symbols() const {
     std::string out;
     if (contains(control)) out += "\u2303";

@@ -1,6 +1,6 @@
 #pragma once
 // The zone preview on screen: a frameless, translucent, click-through window over every other
-// window, drawing a rounded rectangle tinted with the accent colour. It follows a SnapOverlay:
+// window that takes no focus and has no taskbar entry, drawing a rounded rectangle tinted with the accent colour. It follows a SnapOverlay:
 // fades in where it appears, glides between zones, and hides at once.
 
 #include "SnapOverlay.h"

@@ -4,16 +4,6 @@
 
 namespace pierwick {
 
-ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
-    using platform::InputEvent;
-    ModifierKeys keys;
-    if (flags & InputEvent::commandFlag) keys.insert(command);
-    if (flags & InputEvent::optionFlag) keys.insert(option);
-    if (flags & InputEvent::controlFlag) keys.insert(control);
-    if (flags & InputEvent::shiftFlag) keys.insert(shift);
-    return keys;
-}
-
 std::uint32_t ModifierKeys::carbonFlags() const {
     std::uint32_t flags = 0;
     if (contains(command)) flags |= 0x100;
@@ -28,10 +18,10 @@ struct EventFlag {
     std::int64_t key;
     std::uint64_t flag;
 };
-constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, 0x100000},
-                                     {ModifierKeys::option, 0x80000},
-                                     {ModifierKeys::control, 0x40000},
-                                     {ModifierKeys::shift, 0x20000}};
+constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, platform::InputEvent::commandFlag},
+                                     {ModifierKeys::option, platform::InputEvent::optionFlag},
+                                     {ModifierKeys::control, platform::InputEvent::controlFlag},
+                                     {ModifierKeys::shift, platform::InputEvent::shiftFlag}};
 } // namespace
 
 std::uint64_t ModifierKeys::eventFlags() const {

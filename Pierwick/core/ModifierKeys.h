@@ -26,8 +26,6 @@ struct ModifierKeys {
     void remove(std::int64_t member) { rawValue &= ~member; }
     constexpr bool operator==(const ModifierKeys&) const = default;
 
-    // The keys held in an input event's modifier flags.
-    static ModifierKeys fromEventFlags(std::uint64_t flags);
     // The hot-key service's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
     std::uint32_t carbonFlags() const;
     // Input events' modifier flag bits: command 0x100000, option 0x80000, control 0x40000, shift 0x20000.

@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,14 +89,18 @@ AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
             [] { QApplication::quit(); }};
 }
 
-AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppFeatures& features,
-                                     AppDesktop& desktop) {
+// The features are made by the launch sequence, so a copy that stands down makes none.
+AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppDesktop& desktop,
+                                     std::unique_ptr<AppFeatures>& features) {
     return {services, loginItem,
             [&services, &desktop] {
                 DockWatchdog::restoreLeftoverAutoHide(
                     {services.preferences(), services.appDefaults(), desktop.desktop.dock, desktop.log});
             },
-            [&services] { services.get<Updater>(); }, [&features] { features.makeController(); },
+            [&services] { services.get<Updater>(); }, [&services, &desktop, &features] {
+                features = std::make_unique<AppFeatures>(featuresContext(services, desktop));
+                features->makeController();
+            },
             [] { SettingsOpener::open(); }};
 }
 
@@ -136,11 +141,11 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     UpdateWindow updateWindow;
     Services services(desktop.app());
     provideServices(services, desktop, updateWindow);
-    AppFeatures features(featuresContext(services, desktop));
+    std::unique_ptr<AppFeatures> features;
     auto& p = desktop.app();
     LoginItem loginItem({p.workspace, p.serviceManagement, p.processes, p.bundle, p.mainLoop, p.log,
                          services.appDefaults(), waitAnswering});
-    AppDelegate delegate(delegateContext(services, loginItem, features, desktop));
+    AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing.
     if (!delegate.prepareLaunch()) return 0;

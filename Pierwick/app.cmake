@@ -4,5 +4,5 @@ add_library(PierwickApp SHARED app/AppMain.cpp app/AppDesktop.cpp)
 set_target_properties(PierwickApp PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${PIERWICK_CONTENTS}/Frameworks
   OUTPUT_NAME PierwickApp)
-target_link_libraries(PierwickApp PRIVATE pierwick_ui pierwick_host pierwick_host_qt pierwick_sim)
+target_link_libraries(PierwickApp PRIVATE pierwick_ui pierwick_host pierwick_host_qt pierwick_sim pierwick_x11)
 add_dependencies(Pierwick PierwickApp)

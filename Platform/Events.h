@@ -36,7 +36,13 @@ struct InputEvent {
     double scrollDeltaY = 0;         // lines; positive scrolls up
     double scrollPointDeltaY = 0;    // points (the vertical point delta); positive scrolls up
     bool directionInvertedFromDevice = false; // natural scrolling: the device moved the other way
-    std::uint64_t modifierFlags = 0; // the system's flag bits
+    std::uint64_t modifierFlags = 0; // the system's flag bits, below
+
+    static constexpr std::uint64_t capsLockFlag = 0x10000;
+    static constexpr std::uint64_t shiftFlag = 0x20000;
+    static constexpr std::uint64_t controlFlag = 0x40000;
+    static constexpr std::uint64_t optionFlag = 0x80000;
+    static constexpr std::uint64_t commandFlag = 0x100000;
 
     static constexpr std::uint64_t maskBit(std::uint32_t type) { return std::uint64_t{1} << type; }
 };

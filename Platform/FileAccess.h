@@ -37,7 +37,7 @@ public:
 
     // The current user's home folder, as the file manager reports it.
     virtual std::string homeDirectory() = 0;
-    // The user's temporary folder.
+    // The user's own temporary folder (not one shared with other users).
     virtual std::string temporaryDirectory() = 0;
     // Makes a folder (with missing parents) for this user's own files, which nobody else may change;
     // empty when it is one, else why it can't be used.

@@ -67,6 +67,9 @@ public:
     // The identifier in the Info.plist of the bundle at `bundlePath`; empty when there is no bundle
     // there or it has no identifier.
     virtual std::optional<std::string> bundleIdentifier(const std::string& bundlePath) = 0;
+    // Where the application with this bundle identifier lives, running or only installed; empty when
+    // the system knows no such application.
+    virtual std::optional<std::string> applicationPath(const std::string& bundleIdentifier) = 0;
     // The icon the system shows for an application or a file; null when it has none to give.
     virtual std::shared_ptr<const Picture> applicationIcon(int pid) = 0;
     virtual std::shared_ptr<const Picture> iconForFile(const std::string& path) = 0;

@@ -23,6 +23,8 @@ public:
     bool operator==(const AXUIElement& o) const { return element_ == o.element_; }
 
     std::optional<std::string> string(const std::string& attribute) const;
+    // An ordinary document window (subrole AXStandardWindow), the only kind the window features move.
+    bool isStandardWindow() const { return string("AXSubrole") == std::string("AXStandardWindow"); }
     // A number (Booleans included) taken as true when non-zero.
     std::optional<bool> boolean(const std::string& attribute) const;
     std::optional<AXUIElement> element(const std::string& attribute) const;

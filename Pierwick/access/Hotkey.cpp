@@ -1,6 +1,7 @@
 #include "Pierwick/access/Hotkey.h"
 
-#include "Pierwick/access/HotkeyCenter.h"
+#include "HotkeyCenter.h"
+#include "Pierwick/core/Utf8.h"
 
 #include <charconv>
 #include <cwctype>
@@ -40,23 +41,6 @@ std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout)
 }
 
 namespace {
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Upper case for ASCII and Latin-1 letters; other characters stay as they are.
 char32_t upper(char32_t c) {
     if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
@@ -91,7 +75,7 @@ std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& lay
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         else if (c >= 0xD800 && c < 0xE000)
             c = 0xFFFD;
-        appendUtf8(out, upper(c));
+        Utf8::append(out, upper(c));
     }
     return out;
 }

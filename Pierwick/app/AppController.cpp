@@ -1,5 +1,6 @@
 #include "Pierwick/app/AppController.h"
 
+#include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/menubar/MenuBarVisibility.h"
 #include "Pierwick/ui/Accent.h"
@@ -44,7 +45,24 @@ void AppController::start() {
     c_.accessibility.onChange = life_.guard([this](bool) { applyFeatures(); });
     c_.accessibility.startBackgroundMonitoring();
     applyFeatures();
-    observeFeatureSwitches();
+    auto& prefs = c_.preferences;
+    follow(
+        [&prefs] {
+            prefs.previewsEnabled.get();
+            prefs.snappingEnabled.get();
+            prefs.snapShortcutsEnabled.get();
+            prefs.modifierDragEnabled.get();
+            prefs.dockActionsEnabled.get();
+            prefs.menuBarHiderEnabled.get();
+        },
+        [this] { applyFeatures(); });
+    follow([&prefs] { prefs.dragModifiers.get(); }, [this] { updateTapCombinations(modifierDragRuns_); });
+}
+
+void AppController::stopWindowFeatures() {
+    if (!windowDesktop_) return;
+    windowDesktop_ = false;
+    applyFeatures();
 }
 
 void AppController::handleSettingsChanged() {
@@ -58,7 +76,13 @@ void AppController::handleSettingsChanged() {
 
 void AppController::handleRestoreMenuBar() {
     if (!MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)) return;
-    if (f_.menuBarRestore) f_.menuBarRestore->restoreAll();
+    if (!f_.menuBarRestore) return;
+    // The answer names the command line's request, so a failure reaches it rather than a guess.
+    auto& defaults = c_.preferences.defaults();
+    defaults.synchronize();
+    const std::string token = defaults.stringForKey(MenuBarVisibility::kRestoreRequestKey).value_or("");
+    const std::string error = f_.menuBarRestore->restoreAll().value_or("");
+    defaults.set(MenuBarVisibility::kRestoreResultKey, Value(ValueDict{{"token", token}, {"error", error}}));
 }
 
 void AppController::applyFeatures() {
@@ -66,6 +90,8 @@ void AppController::applyFeatures() {
     auto& prefs = c_.preferences;
     auto& events = c_.platform.events;
     const bool t = c_.accessibility.isTrusted();
+    // The window features need the permission and their desktop.
+    const bool w = t && windowDesktop_;
 
     if (f_.dockObserver) {
         if (t && (prefs.previewsEnabled.get() || prefs.dockActionsEnabled.get())) f_.dockObserver->start();
@@ -85,7 +111,7 @@ void AppController::applyFeatures() {
         }
     }
     if (auto snapping = f_.snapping) {
-        if (t && prefs.snappingEnabled.get()) {
+        if (w && prefs.snappingEnabled.get()) {
             if (!snapping->monitor) {
                 std::weak_ptr<ControlledFeatures::Snapping> weak = snapping;
                 snapping->monitor = events.addGlobalMonitor(kDragMask, [weak](const platform::InputEvent& e) {
@@ -97,7 +123,7 @@ void AppController::applyFeatures() {
         }
     }
     if (auto shortcuts = f_.snapShortcuts) {
-        if (t && prefs.snapShortcutsEnabled.get()) {
+        if (w && prefs.snapShortcutsEnabled.get()) {
             if (!shortcuts->isRunning()) {
                 shortcuts->setRunning(true);
                 shortcuts->reload();
@@ -107,7 +133,7 @@ void AppController::applyFeatures() {
         }
     }
     if (auto drag = f_.modifierDrag) {
-        if (t && prefs.modifierDragEnabled.get()) {
+        if (w && prefs.modifierDragEnabled.get()) {
             drag->setRunning(true);
             std::weak_ptr<ControlledFeatures::ModifierDrag> weak = drag;
             eventTap_.add(kModifierDragHandler, [weak](std::uint32_t type, const platform::InputEvent& e) {
@@ -120,6 +146,7 @@ void AppController::applyFeatures() {
             eventTap_.remove(kModifierDragHandler);
         }
     }
+    updateTapCombinations(f_.modifierDrag && w && prefs.modifierDragEnabled.get());
     if (auto actions = f_.dockActions) {
         if (t && prefs.dockActionsEnabled.get()) {
             std::weak_ptr<ControlledFeatures::DockActions> weak = actions;
@@ -141,14 +168,23 @@ void AppController::applyFeatures() {
     writeSnapshot(t);
 }
 
+void AppController::updateTapCombinations(bool modifierDragRuns) {
+    modifierDragRuns_ = modifierDragRuns;
+    const ModifierKeys keys(c_.preferences.dragModifiers.get());
+    std::vector<std::uint64_t> combinations;
+    if (modifierDragRuns && !keys.isEmpty()) combinations.push_back(keys.eventFlags());
+    c_.platform.events.setTapModifierCombinations(combinations);
+}
+
 void AppController::writeSnapshot(bool t) {
     auto& prefs = c_.preferences;
+    const bool w = t && windowDesktop_;
     const bool screenRecording = f_.screenRecordingGranted && f_.screenRecordingGranted();
     ValueDict features{
         {"previews", Value(t && prefs.previewsEnabled.get())},
-        {"dragSnapping", Value(t && prefs.snappingEnabled.get())},
-        {"keyboardSnapping", Value(t && prefs.snapShortcutsEnabled.get())},
-        {"moveAndResize", Value(t && prefs.modifierDragEnabled.get())},
+        {"dragSnapping", Value(w && prefs.snappingEnabled.get())},
+        {"keyboardSnapping", Value(w && prefs.snapShortcutsEnabled.get())},
+        {"moveAndResize", Value(w && prefs.modifierDragEnabled.get())},
         {"dockActions", Value(t && prefs.dockActionsEnabled.get())},
         {"menuBarHider", Value(prefs.menuBarHiderEnabled.get() &&
                                MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences))},
@@ -161,23 +197,17 @@ void AppController::writeSnapshot(bool t) {
     prefs.defaults().set(kSnapshotKey, Value(std::move(snapshot)));
 }
 
-void AppController::observeFeatureSwitches() {
-    auto& prefs = c_.preferences;
+void AppController::follow(std::function<void()> read, std::function<void()> apply) {
     withObservationTracking(
-        [&] {
-            prefs.previewsEnabled.get();
-            prefs.snappingEnabled.get();
-            prefs.snapShortcutsEnabled.get();
-            prefs.modifierDragEnabled.get();
-            prefs.dockActionsEnabled.get();
-            prefs.menuBarHiderEnabled.get();
+        [&read] {
+            read();
             return 0;
         },
         // Fires before the change: apply on a later turn, when every change of this turn is in.
-        life_.guard([this] {
-            c_.platform.mainLoop.post(life_.guard([this] {
-                applyFeatures();
-                observeFeatureSwitches();
+        life_.guard([this, read, apply] {
+            c_.platform.mainLoop.post(life_.guard([this, read, apply] {
+                apply();
+                follow(read, apply);
             }));
         }));
 }

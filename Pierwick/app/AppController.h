@@ -1,7 +1,9 @@
 #pragma once
 // The feature controller: owns the event tap and keeps every feature in step with its switch and
 // the Accessibility permission, writes the status snapshot after each application of the features,
-// answers the command line's notifications and opens the first-run guide.
+// answers the command line's notifications and opens the first-run guide. The tap is told the
+// modifier combinations whose presses it must be able to take: `dragModifiers` while modifier-drag
+// runs, none otherwise. Once the window features' desktop is gone, they stay off.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/ControlledFeatures.h"
@@ -49,6 +51,9 @@ public:
 
     void start();
     void applyFeatures();
+    // The desktop of the window features is gone: snapping, the snap shortcuts and modifier-drag
+    // stop for the rest of the run; the other features carry on.
+    void stopWindowFeatures();
     bool handleVolumeScroll(const std::string& bundleIdentifier, double delta);
     void showOnboarding();
 
@@ -59,7 +64,9 @@ private:
     void handleSettingsChanged();
     void handleRestoreMenuBar();
     void flushVolume(ControlledFeatures::NowPlaying::Player player);
-    void observeFeatureSwitches();
+    // Calls `apply` on a later turn after any setting that `read` reads changes, and keeps watching.
+    void follow(std::function<void()> read, std::function<void()> apply);
+    void updateTapCombinations(bool modifierDragRuns);
     void writeSnapshot(bool trusted);
 
     Context c_;
@@ -69,6 +76,8 @@ private:
     // Scroll deltas not yet sent, per player; a player is listed while its flush is scheduled.
     std::map<ControlledFeatures::NowPlaying::Player, double> pendingVolumeDelta_;
     int applications_ = 0;
+    bool windowDesktop_ = true;
+    bool modifierDragRuns_ = false;
     Lifetime life_;
 };
 

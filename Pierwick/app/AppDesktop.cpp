@@ -3,6 +3,8 @@
 #include "Pierwick/core/Logger.h"
 #include "Platform/Host/HostLaunchd.h"
 
+#include <cstdlib>
+
 namespace pierwick {
 
 AppDesktop::AppDesktop()
@@ -13,8 +15,33 @@ AppDesktop::AppDesktop()
       serviceManagement(bundle, host::HostLaunchd::defaultFolder()),
       statusBar(bundle.resourcesPath() + "/Symbols"), http(loop), desktop(loop), trust(desktop, notifications),
       events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
-      players(desktop, playerNotifications), windows_(platformWith(workspace)), dock_(platformWith(dockWorkspace)) {
+      players(desktop, playerNotifications), x11_(connectX11()), dock_(platformWith(dockWorkspace)),
+      app_(x11_ ? x11_->over(dock_, workspace) : platformWith(workspace)),
+      windows_(x11_ ? x11_->over(dock_, x11_->workspace()) : app_) {
     desktop.permissions.accessibility = true;
+    desktop.permissions.screenRecording = true;
+}
+
+std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
+    Logger say(log, "desktop");
+    const char* chosen = std::getenv("PIERWICK_DESKTOP");
+    if (chosen && std::string(chosen) == "simulated") {
+        say.notice("PIERWICK_DESKTOP=simulated: the window features use the simulated desktop");
+        return nullptr;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        say.notice("No X display: the window features use the simulated desktop");
+        return nullptr;
+    }
+    // Says itself why, when it gives none.
+    auto x11 = x11::X11Desktop::connect(display, loop, log);
+    if (x11) say.notice("The window features use the X11 desktop on %{public}s", {display});
+    return x11;
+}
+
+void AppDesktop::onWindowsLost(std::function<void()> handler) {
+    if (x11_) x11_->onLost(std::move(handler));
 }
 
 platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {

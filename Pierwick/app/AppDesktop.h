@@ -1,11 +1,18 @@
 #pragma once
-// The desktop the app runs on, and the two Platforms over it: this OS's real facilities (settings,
+// The desktop the app runs on, and the Platforms over it: this OS's real facilities (settings,
 // notifications, processes, the app's own workspace and launch services, Qt's loop, tray, HTTP and
-// pictures) and the simulated desktop for what this OS lacks (the Dock and its applications, input,
-// Accessibility, screens, players).
+// pictures), the X11 desktop for the window features when there is one (windows, screens, input,
+// hot keys, keyboard, Accessibility), and the simulated desktop for what this OS lacks (the Dock and
+// its applications, screen capture, calendars, players) and for the window features without X11.
 //
-// `windows()` is the Platform of the window features and of the app itself; `dock()` is the same
-// with the simulated desktop's workspace, whose applications the Dock features preview.
+// X11 is used when $DISPLAY answers with an EWMH window manager, unless PIERWICK_DESKTOP=simulated;
+// otherwise the window features run on the simulated desktop (one log line says which and why).
+// Construct only once the QApplication exists.
+//
+// `windows()` is the Platform of the window features, with the workspace of the desktop's
+// applications; `app()` is the same with the host's workspace, for the app's own process (single
+// instance, login item, activation policy, icon, its windows coming forward) and its services;
+// `dock()` is the whole simulated desktop, whose applications the Dock features preview.
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
@@ -32,6 +39,10 @@
 #include "Platform/Sim/SimNotifications.h"
 #include "Platform/Sim/SimSerialQueue.h"
 #include "Platform/Sim/SimWorkspace.h"
+#include "Platform/X11/X11Desktop.h"
+
+#include <functional>
+#include <memory>
 
 namespace pierwick {
 
@@ -42,7 +53,12 @@ public:
     AppDesktop& operator=(const AppDesktop&) = delete;
 
     platform::Platform& windows() { return windows_; }
+    platform::Platform& app() { return app_; }
     platform::Platform& dock() { return dock_; }
+
+    bool isX11() const { return x11_ != nullptr; }
+    // Runs once on the main loop when the X connection is lost (never without X11).
+    void onWindowsLost(std::function<void()> handler);
 
     host::QtMainLoop loop;
     host::HostProcesses processes;
@@ -64,7 +80,8 @@ public:
     // This OS has no App Attest service: feedback goes without its fields.
     host::UnsupportedAppAttest appAttest;
 
-    // The desktop this OS lacks: the user has granted this app the Accessibility permission there.
+    // The desktop this OS lacks: the user has granted this app the Accessibility and Screen Recording
+    // permissions there.
     sim::SimDesktop desktop;
     sim::SimAccessibilityTrust trust;
     sim::SimEvents events;
@@ -78,9 +95,12 @@ public:
 
 private:
     platform::Platform platformWith(platform::Workspace& applications);
+    std::unique_ptr<x11::X11Desktop> connectX11();
 
-    platform::Platform windows_;
+    std::unique_ptr<x11::X11Desktop> x11_;
     platform::Platform dock_;
+    platform::Platform app_;
+    platform::Platform windows_;
 };
 
 } // namespace pierwick

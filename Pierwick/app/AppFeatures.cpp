@@ -22,16 +22,23 @@ void AppFeatures::makeController() {
     ControlledFeatures features;
     dock_.addTo(features);
     windows_.addTo(features);
+    // The app itself, its menu-bar management and its feature controller run on the services'
+    // platform: the window features' desktop with the app's own workspace.
+    platform::Platform& app = services.platform();
     if (services.find<MenuBarServices>())
-        addMenuBarFeatures(features, services, c_.windows, [this] {
+        addMenuBarFeatures(features, services, app, [this] {
             Services& s = c_.services;
             return MenuContent::entries(MenuItems({s.preferences(), s.get<AccessibilityMonitor>(), s.get<Updater>(),
                                                    c_.openSettings, c_.quit})
                                             .build());
         });
     features.makeOnboarding = [] { return std::make_shared<OnboardingWindowController>(); };
+    auto& screenRecording = services.get<ScreenRecordingPermission>();
+    features.screenRecordingGranted = [&screenRecording] {
+        return screenRecording.status() == ScreenRecordingPermission::Status::granted;
+    };
     services.adopt(std::make_unique<AppController>(
-        AppController::Context{c_.windows, services.preferences(), services.get<AccessibilityMonitor>(),
+        AppController::Context{app, services.preferences(), services.get<AccessibilityMonitor>(),
                                services.get<Accent>(), services.get<AppIcon>()},
         std::move(features)));
 }

@@ -12,7 +12,7 @@ namespace pierwick {
 class AppFeatures {
 public:
     struct Context {
-        platform::Platform& windows; // the desktop whose windows the app moves
+        platform::Platform& windows; // the desktop whose windows the app moves, with its applications
         DockFeatures::Context dock;   // the desktop of the Dock's applications and now playing's players
         Services& services;
         std::function<void()> openSettings;

@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,8 +76,8 @@ void waitAnswering(double seconds) {
 
 void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
     provideSharedServices(services, desktop.windows(), desktop.dock(),
-                          UpdateEngine::factory(desktop.windows(), desktop.http, services.appDefaults(), updateWindow));
-    provideMenuBarServices(services, desktop.windows(), desktop.files,
+                          UpdateEngine::factory(desktop.app(), desktop.http, services.appDefaults(), updateWindow));
+    provideMenuBarServices(services, desktop.app(), desktop.files,
                            MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [] { QApplication::beep(); });
 }
 
@@ -88,14 +89,18 @@ AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
             [] { QApplication::quit(); }};
 }
 
-AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppFeatures& features,
-                                     AppDesktop& desktop) {
+// The features are made by the launch sequence, so a copy that stands down makes none.
+AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppDesktop& desktop,
+                                     std::unique_ptr<AppFeatures>& features) {
     return {services, loginItem,
             [&services, &desktop] {
                 DockWatchdog::restoreLeftoverAutoHide(
                     {services.preferences(), services.appDefaults(), desktop.desktop.dock, desktop.log});
             },
-            [&services] { services.get<Updater>(); }, [&features] { features.makeController(); },
+            [&services] { services.get<Updater>(); }, [&services, &desktop, &features] {
+                features = std::make_unique<AppFeatures>(featuresContext(services, desktop));
+                features->makeController();
+            },
             [] { SettingsOpener::open(); }};
 }
 
@@ -131,15 +136,16 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Connects to the X display, when there is one, only now that Qt's application exists.
     AppDesktop desktop;
     UpdateWindow updateWindow;
-    Services services(desktop.windows());
+    Services services(desktop.app());
     provideServices(services, desktop, updateWindow);
-    AppFeatures features(featuresContext(services, desktop));
-    auto& p = desktop.windows();
+    std::unique_ptr<AppFeatures> features;
+    auto& p = desktop.app();
     LoginItem loginItem({p.workspace, p.serviceManagement, p.processes, p.bundle, p.mainLoop, p.log,
                          services.appDefaults(), waitAnswering});
-    AppDelegate delegate(delegateContext(services, loginItem, features, desktop));
+    AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing.
     if (!delegate.prepareLaunch()) return 0;
@@ -153,5 +159,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
 
     delegate.applicationDidFinishLaunching();
+    // The X connection logs its loss; the window features stop and everything else keeps running.
+    desktop.onWindowsLost([&services] {
+        if (auto* controller = services.find<AppController>()) controller->stopWindowFeatures();
+    });
     return QApplication::exec();
 }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <random>
 #include <ostream>
 #include <set>
 
@@ -30,11 +32,6 @@ std::string lastPathComponent(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string lowercased(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 
 int fail(CommandLine::Context& c, const std::string& message) {
     // Messages may quote the user's arguments or a stored text: never raw control characters.
@@ -48,7 +45,7 @@ int settingsCommand(CommandLine::Context& c, const std::vector<std::string>& ope
     for (auto& row : registry.describeAll()) {
         if (!operands.empty()) {
             auto* g = row["group"].asString();
-            if (!g || lowercased(*g) != lowercased(operands[0])) continue;
+            if (!g || ValueText::asciiLowercased(*g) != ValueText::asciiLowercased(operands[0])) continue;
         }
         c.out << *row["key"].asString() << " = ";
         if (auto it = row.find("value"); it != row.end()) c.out << ValueText::plain(it->second);
@@ -80,6 +77,18 @@ int setCommand(CommandLine::Context& c, const std::vector<std::string>& operands
     return 0;
 }
 
+// A fresh token per request, so an answer to an earlier one is never taken for this one's.
+std::string requestToken() {
+    std::random_device random;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", random());
+        token += part;
+    }
+    return token;
+}
+
 int restoreCommand(CommandLine::Context& c) {
     if (!MenuBarVisibility::isSupported(c.processes, c.containerPreferences)) {
         c.out << "Nothing to restore: menu bar hiding only runs on macOS 27.\n";
@@ -95,13 +104,18 @@ int restoreCommand(CommandLine::Context& c) {
         c.out << "Restored: every app is back in Shown.\n";
         return 0;
     }
+    // The running app restores and answers this request's token with its error (empty: done).
+    const std::string token = requestToken();
+    c.defaults.set(MenuBarVisibility::kRestoreRequestKey, Value(token));
     c.notifications.post(MenuBarVisibility::kRestoreNotification);
     const double deadline = c.now() + 5.0;
     do {
         c.defaults.synchronize();
-        auto overflow = c.defaults.stringArrayForKey(MenuBarVisibility::kOverflowAppsKey);
-        auto hidden = c.defaults.stringArrayForKey(MenuBarVisibility::kHiddenAppsKey);
-        if ((!overflow || overflow->empty()) && (!hidden || hidden->empty())) {
+        auto result = c.defaults.dictionaryForKey(MenuBarVisibility::kRestoreResultKey).value_or(platform::ValueDict{});
+        if (auto answered = result.find("token"); answered != result.end() && answered->second == Value(token)) {
+            auto error = result.find("error");
+            const std::string* text = error != result.end() ? error->second.asString() : nullptr;
+            if (text && !text->empty()) return fail(c, *text);
             c.out << "Restored: every app is back in Shown.\n";
             return 0;
         }

@@ -84,10 +84,10 @@ struct ControlledFeatures {
         virtual void show() = 0;
     };
 
-    // Menu-bar management: the restore of every item to the shown group.
+    // Menu-bar management: the restore of every item to the shown group; the message of a failed write.
     struct MenuBarRestore {
         virtual ~MenuBarRestore() = default;
-        virtual void restoreAll() = 0;
+        virtual std::optional<std::string> restoreAll() = 0;
     };
 
     std::shared_ptr<DockObserver> dockObserver;

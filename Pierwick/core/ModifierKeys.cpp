@@ -1,5 +1,7 @@
 #include "ModifierKeys.h"
 
+#include "Platform/Events.h"
+
 namespace pierwick {
 
 std::uint32_t ModifierKeys::carbonFlags() const {
@@ -9,6 +11,31 @@ std::uint32_t ModifierKeys::carbonFlags() const {
     if (contains(option)) flags |= 0x800;
     if (contains(control)) flags |= 0x1000;
     return flags;
+}
+
+namespace {
+struct EventFlag {
+    std::int64_t key;
+    std::uint64_t flag;
+};
+constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, platform::InputEvent::commandFlag},
+                                     {ModifierKeys::option, platform::InputEvent::optionFlag},
+                                     {ModifierKeys::control, platform::InputEvent::controlFlag},
+                                     {ModifierKeys::shift, platform::InputEvent::shiftFlag}};
+} // namespace
+
+std::uint64_t ModifierKeys::eventFlags() const {
+    std::uint64_t flags = 0;
+    for (auto [key, flag] : kEventFlags)
+        if (contains(key)) flags |= flag;
+    return flags;
+}
+
+ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
+    ModifierKeys keys;
+    for (auto [key, flag] : kEventFlags)
+        if (flags & flag) keys.insert(key);
+    return keys;
 }
 
 std::string ModifierKeys::symbols() const {

@@ -28,6 +28,10 @@ struct ModifierKeys {
 
     // The hot-key service's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
     std::uint32_t carbonFlags() const;
+    // Input events' modifier flag bits: command 0x100000, option 0x80000, control 0x40000, shift 0x20000.
+    std::uint64_t eventFlags() const;
+    // The keys among an input event's flag bits (other bits aside).
+    static ModifierKeys fromEventFlags(std::uint64_t flags);
     // Symbols in the order control, option, shift, command ("⌃⌥" for control + option).
     std::string symbols() const;
 };

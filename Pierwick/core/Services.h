@@ -50,8 +50,9 @@ public:
     // Keeps an instance made elsewhere as this run's T.
     template <class T>
     void adopt(std::unique_ptr<T> instance) {
-        provide<T>([held = std::make_shared<std::unique_ptr<T>>(std::move(instance))] { return std::move(*held); });
-        get<T>();
+        factories_.erase(typeid(T));
+        made_[typeid(T)] = instance.get();
+        inOrderMade_.emplace_back(instance.release(), [](void* p) { delete static_cast<T*>(p); });
     }
     // Makes `instance`, owned elsewhere, this run's T until another is lent (null: none).
     template <class T>

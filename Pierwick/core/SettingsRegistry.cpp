@@ -32,11 +32,6 @@ std::string displayNumber(double d) {
     return s;
 }
 
-std::string lowercased(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The length of a blank (space, tab or another Unicode space separator) at `i`, or 0.
 size_t blankAt(const std::string& s, size_t i) {
     auto u = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
@@ -238,7 +233,7 @@ Value SettingsRegistry::parseCLIValue(const std::string& text, const Setting& se
 std::optional<bool> SettingsRegistry::parseBool(const Value& value) {
     if (auto b = value.asBool()) return *b;
     if (auto* s = value.asString()) {
-        std::string t = lowercased(*s);
+        std::string t = ValueText::asciiLowercased(*s);
         if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
         if (t == "false" || t == "no" || t == "off" || t == "0") return false;
         return std::nullopt;
@@ -291,7 +286,7 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                 }
                 std::int64_t mask = 0;
                 for (auto& name : names) {
-                    std::string lower = lowercased(name);
+                    std::string lower = ValueText::asciiLowercased(name);
                     bool found = false;
                     for (auto& [n, bit] : modifierNames())
                         if (n == lower) {

@@ -198,4 +198,10 @@ std::string plain(const Value& v) {
     return "";
 }
 
+std::string asciiLowercased(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 } // namespace pierwick::ValueText

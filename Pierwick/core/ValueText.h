@@ -22,5 +22,7 @@ std::string jsonText(const platform::Value& value);
 std::string plain(const platform::Value& value);
 // The shortest text that reads back as the same double, always with a fraction or exponent.
 std::string real(double d);
+// ASCII letters made lower case; other bytes kept.
+std::string asciiLowercased(std::string text);
 
 } // namespace pierwick::ValueText

@@ -4,6 +4,8 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/UserDefaults.cpp
   core/Logger.cpp
   core/ValueText.cpp
+  core/Utf8.cpp
+  core/JsonDecoder.cpp
   core/ModifierKeys.cpp
   core/AccentChoice.cpp
   core/AppIconOption.cpp

@@ -14,6 +14,8 @@
 namespace pierwick {
 
 class CalendarWidget : public QWidget {
+    Q_OBJECT
+
 public:
     CalendarWidget(const std::vector<CalendarEventInfo>& events, bool isAuthorized, std::function<void()> onRequestAccess,
                    double now, QWidget* parent = nullptr);

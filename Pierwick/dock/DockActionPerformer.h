@@ -12,13 +12,12 @@ namespace pierwick {
 class DockActionPerformer {
 public:
     static constexpr std::uint16_t kKeyN = 45;
-    static constexpr std::uint64_t kCommandFlag = 0x100000;
     static constexpr const char* kAppExposeNotification = "com.apple.expose.front.awake";
 
     DockActionPerformer(platform::Events& events, platform::DockControl& dock) : events_(events), dock_(dock) {}
 
     // Command-N to the process.
-    void newWindow(int pid) { postKey(kKeyN, kCommandFlag, pid); }
+    void newWindow(int pid) { postKey(kKeyN, platform::InputEvent::commandFlag, pid); }
     // App Exposé for the front application.
     void appExpose() { dock_.sendNotification(kAppExposeNotification); }
     // A key-down and then a key-up of `keyCode` with `flags`, posted to the process.

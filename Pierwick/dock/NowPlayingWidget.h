@@ -18,6 +18,8 @@ class QToolButton;
 namespace pierwick {
 
 class NowPlayingWidget : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kArtworkSide = 56;
 

@@ -81,7 +81,7 @@ void PreviewCoordinator::suppressCurrentItem() {
 }
 
 void PreviewCoordinator::handleGlobalMouseDown(const platform::InputEvent& event) {
-    if (event.type != platform::InputEvent::rightMouseDown && !(event.modifierFlags & kControlKeyFlag)) return;
+    if (event.type != platform::InputEvent::rightMouseDown && !(event.modifierFlags & platform::InputEvent::controlFlag)) return;
     const auto& hovered = dockObserver_.hoveredItem();
     if (!hovered) return;
     auto icon = Coordinates::flipped(hovered->frame, c_.platform.screens);

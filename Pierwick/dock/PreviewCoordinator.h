@@ -52,7 +52,6 @@ public:
     static constexpr int kCalendarEventLimit = 6;
     static constexpr int kCalendarDays = 7;
     static constexpr int kCalendarFullAccess = 3;
-    static constexpr std::uint64_t kControlKeyFlag = 0x40000;
 
     struct Context {
         platform::Platform& platform; // its workspace lists the Dock's applications

@@ -21,6 +21,8 @@ class QParallelAnimationGroup;
 namespace pierwick {
 
 class PreviewPanel final : public QWidget, public PreviewCoordinator::Panel {
+    Q_OBJECT
+
 public:
     static constexpr double kAppearSeconds = 0.18;
     static constexpr double kMoveSeconds = 0.22;

@@ -25,6 +25,8 @@ class NowPlayingWidget;
 class WindowTile;
 
 class PreviewView : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kMargin = 16;       // transparent, around the card
     static constexpr int kPadding = 12;      // inside the card

@@ -9,6 +9,8 @@
 namespace pierwick {
 
 class TileButton : public QAbstractButton {
+    Q_OBJECT
+
 public:
     static constexpr int kDiameter = 16;
     static constexpr int kSymbolSize = 8;

@@ -3,6 +3,7 @@
 #include "TileButton.h"
 
 #include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -131,8 +132,7 @@ void WindowTile::placeButtons() {
 }
 
 QColor WindowTile::accentColor() const {
-    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
-    return palette().color(QPalette::Highlight);
+    return pierwick::accentColor(accent_.choice(), palette().color(QPalette::Highlight));
 }
 
 void WindowTile::enterEvent(QEnterEvent*) { setHovered(true); }

@@ -23,6 +23,8 @@ namespace pierwick {
 class TileButton;
 
 class WindowTile : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kOverhang = 5;
     static constexpr int kSpacing = 6;

@@ -60,6 +60,7 @@ void MenuBarAccess::requestAccess(Container container) {
     c_.defaults.set(bookmarkKey(container), Value(*bookmark));
     resolved_.erase(container);
     url(container);
+    dumpPlists(container);
 }
 
 } // namespace pierwick

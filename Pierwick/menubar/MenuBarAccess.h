@@ -9,6 +9,7 @@
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/TextEnum.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +35,20 @@ public:
     std::string containerURL(Container container) const;
 
     static std::string bookmarkKey(Container container);
+
+    // The diagnostic dump after a grant: the property lists below the folder, their keys and the shape
+    // of each value, into the log; a data value that holds a property list is also written out in full
+    // to "pierwick-<key>.txt" in a private folder of this user (kDumpFolder in the temporary folder).
+    static constexpr const char* kDumpFolder = "Pierwick";
+    static constexpr std::uintmax_t kMaxPlistBytes = 16 * 1024 * 1024;
+    void dumpPlists(Container container);
+    void dumpData(const platform::Bytes& data, const std::string& key);
+    // "dict(3) { a=string, … }", "array(2) of number", or the type name.
+    static std::string shape(const platform::Value& value);
+    // "string", "bool", "number", "data", "date", "dict(n)", "array(n)" or "null".
+    static std::string typeName(const platform::Value& value);
+    // Nested to a depth of 3 ("…" below), at most 30 members per level from depth 0 on, 500 below 0.
+    static std::string describe(const platform::Value& value, int depth);
 
     // The containers that are usable.
     Observable<std::set<Container>> granted;

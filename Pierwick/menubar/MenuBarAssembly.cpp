@@ -11,7 +11,7 @@ namespace {
 
 struct Restore final : ControlledFeatures::MenuBarRestore {
     explicit Restore(MenuBarVisibility& v) : visibility(v) {}
-    void restoreAll() override { visibility.restoreAll(); }
+    std::optional<std::string> restoreAll() override { return visibility.restoreAll(); }
     MenuBarVisibility& visibility;
 };
 

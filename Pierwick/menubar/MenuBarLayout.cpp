@@ -32,6 +32,13 @@ std::optional<MenuBarLayout::Positions> numericEntries(const std::optional<Value
 
 } // namespace
 
+std::shared_ptr<const platform::Picture> MenuBarLayout::Item::icon(platform::Workspace& workspace) const {
+    const bool module = startsWith(key, "module:");
+    if (!module && !bundleIdentifier) return nullptr;
+    auto path = workspace.applicationPath(module ? kControlCenterIdentifier : *bundleIdentifier);
+    return path ? workspace.iconForFile(*path) : nullptr;
+}
+
 MenuBarLayout::MenuBarLayout(MenuBarContext& context, MenuBarAccess& access)
     : c_(context), access_(access), log_(context.log, "menubar-layout") {}
 
@@ -97,11 +104,12 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         else if (auto it = idByExecutable.find(identity); it != idByExecutable.end()) bundleId = it->second;
         else continue;
         if (!present.count(bundleId) && !running.count(bundleId)) continue;
+        // The running application's bundle, else where the system finds it installed.
         auto pathIt = pathById.find(bundleId);
-        std::string path = pathIt == pathById.end() ? std::string() : pathIt->second;
+        std::string path = pathIt != pathById.end() ? pathIt->second : c_.workspace.applicationPath(bundleId).value_or("");
         if (startsWith(path, "/Applications/") || startsWith(path, "/System/")) {
             if (identity != bundleId && anyKeyStartsWith("status:" + bundleId + "::")) continue;
-        } else if (identity == bundleId && !path.empty()) {
+        } else if (identity == bundleId && pathIt != pathById.end()) {
             auto exe = executableById.find(bundleId);
             if (exe != executableById.end() && anyKeyStartsWith("status:" + exe->second + "::")) continue;
         }

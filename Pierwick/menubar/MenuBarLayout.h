@@ -8,6 +8,7 @@
 #include "Pierwick/core/Logger.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,7 +32,11 @@ public:
         bool isOwnApp(const std::optional<std::string>& ownBundleIdentifier) const {
             return bundleIdentifier == ownBundleIdentifier;
         }
+        // The icon of the owning application (Control Center's for a module), running or only
+        // installed; null when the workspace finds no application or has no icon for it.
+        std::shared_ptr<const platform::Picture> icon(platform::Workspace& workspace) const;
     };
+    static constexpr const char* kControlCenterIdentifier = "com.apple.controlcenter";
 
     MenuBarLayout(MenuBarContext& context, MenuBarAccess& access);
 

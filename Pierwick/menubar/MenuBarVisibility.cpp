@@ -29,6 +29,12 @@ bool isAllowed(const ValueDict& entry) {
     return true;
 }
 
+// The bundle identifier of an entry of Control Center's list, through its "location".
+std::optional<std::string> entryIdentifier(const ValueDict& entry) {
+    auto location = entry.find("location");
+    return MenuBarVisibility::bundleIdentifier(location == entry.end() ? nullptr : &location->second);
+}
+
 std::optional<bool> numericBool(const Value* v) {
     if (!v) return std::nullopt;
     if (auto b = v->asBool()) return *b;
@@ -104,7 +110,8 @@ void MenuBarVisibility::setOwnIconGroup(Group group) {
 }
 
 bool MenuBarVisibility::ownIconShown() const {
-    if (!c_.hiderEnabled()) return true;
+    // Without the hider's arrow (switched off, or not supported here) nothing could bring it back.
+    if (!c_.hiderEnabled() || !isSupported()) return true;
     switch (ownIconGroup()) {
     case Group::shown: return true;
     case Group::overflow: return reveal.get() != Reveal::none;
@@ -194,24 +201,30 @@ std::optional<std::string> MenuBarVisibility::writeBackup(const platform::Bytes&
                                  std::string(data.begin(), data.end()));
 }
 
+void MenuBarVisibility::recordHeldOff(const std::set<std::string>& ids, bool held) {
+    auto next = heldOff.get();
+    for (auto& id : ids) {
+        if (held) next.insert(id);
+        else next.erase(id);
+    }
+    storeSet(kHeldOffKey, next);
+    heldOff.set(std::move(next));
+}
+
 std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(const std::map<std::string, bool>& wanted) {
     auto domain = access_.domain(Container::controlCenter);
     if (!domain) return VisibilityError::noAccess;
-    auto held = heldOff.get();
-    for (auto& [id, on] : wanted)
-        if (!on) held.insert(id);
-    storeSet(kHeldOffKey, held);
-    heldOff.set(held);
-
     auto read = readTrackedApplications();
     if (auto e = std::get_if<VisibilityError>(&read)) return *e;
     ValueArray entries = std::get<ValueArray>(std::move(read));
+    std::set<std::string> switchedOff; // the apps this write turns off, among those it has an entry for
     for (size_t i = 1; i < entries.size(); i += 2) {
         const ValueDict* entry = entries[i].asDictionary();
         if (!entry) continue;
         ValueDict changed = *entry;
-        auto id = bundleIdentifier(entry->count("location") ? &entry->at("location") : nullptr);
+        auto id = entryIdentifier(*entry);
         auto it = id ? wanted.find(*id) : wanted.end();
+        if (it != wanted.end() && !it->second) switchedOff.insert(*id);
         changed["isAllowed"] = Value(it != wanted.end() ? it->second : isAllowed(*entry));
         entries[i] = Value(std::move(changed));
     }
@@ -219,9 +232,27 @@ std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(
     if (!raw) return VisibilityError::unreadable;
     if (auto error = writeBackup(*raw)) return *error;
     const std::string encoded = platform::PropertyList::encodeBinary(Value(entries));
+
+    // Recorded before the write, so that a switch turned off is never left unrecorded (a quit right
+    // after the write), and taken back when the write does not hold.
+    std::set<std::string> recorded;
+    for (auto& id : switchedOff)
+        if (!heldOff.get().count(id)) recorded.insert(id);
+    recordHeldOff(recorded, true);
     if (!domain->set(kTrackedApplicationsKey, Value(platform::Bytes(encoded.begin(), encoded.end()))) ||
-        !domain->synchronize())
+        !domain->synchronize()) {
+        // Whatever macOS kept stays; only what reads back off remains recorded.
+        std::set<std::string> notWritten = recorded;
+        auto now = readTrackedApplications();
+        if (auto list = std::get_if<ValueArray>(&now))
+            for (size_t i = 1; i < list->size(); i += 2)
+                if (const ValueDict* entry = (*list)[i].asDictionary()) {
+                    auto id = entryIdentifier(*entry);
+                    if (id && !isAllowed(*entry)) notWritten.erase(*id);
+                }
+        recordHeldOff(notWritten, false);
         return VisibilityError::writeFailed;
+    }
 
     auto reread = readTrackedApplications();
     ValueArray again = std::holds_alternative<ValueArray>(reread) ? std::get<ValueArray>(reread) : ValueArray{};
@@ -229,7 +260,7 @@ std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(
     for (size_t i = 1; verified && i < again.size(); i += 2) {
         const ValueDict* entry = again[i].asDictionary();
         if (!entry) continue;
-        auto id = bundleIdentifier(entry->count("location") ? &entry->at("location") : nullptr);
+        auto id = entryIdentifier(*entry);
         auto it = id ? wanted.find(*id) : wanted.end();
         if (it == wanted.end()) continue;
         auto allowed = entry->find("isAllowed");
@@ -238,18 +269,18 @@ std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(
     if (!verified) {
         domain->set(kTrackedApplicationsKey, Value(*raw));
         domain->synchronize();
+        recordHeldOff(recorded, false);
         log_.error("write didn't verify (%{public}ld entries, expected %{public}ld); restored the backup",
                    {std::to_string(again.size()), std::to_string(entries.size())});
         return VisibilityError::writeFailed;
     }
-    held = heldOff.get();
+    std::set<std::string> switchedOn;
     std::vector<std::string> pairs;
     for (auto& [id, on] : wanted) {
-        if (on) held.erase(id);
+        if (on) switchedOn.insert(id);
         pairs.push_back(id + "=" + (on ? "on" : "off"));
     }
-    storeSet(kHeldOffKey, held);
-    heldOff.set(held);
+    recordHeldOff(switchedOn, false);
     log_.notice("switches: %{public}s", {quotedList(pairs)});
     return std::nullopt;
 }
@@ -263,7 +294,7 @@ void MenuBarVisibility::refresh() {
         for (size_t i = 1; i < entries->size(); i += 2) {
             const ValueDict* entry = (*entries)[i].asDictionary();
             if (!entry) continue;
-            auto id = bundleIdentifier(entry->count("location") ? &entry->at("location") : nullptr);
+            auto id = entryIdentifier(*entry);
             if (id) next[*id] = isAllowed(*entry);
         }
     }
@@ -272,6 +303,28 @@ void MenuBarVisibility::refresh() {
     for (auto& [id, on] : next) tracked.insert(id);
     items.set(layout_.items(tracked));
 
+    if (scanHolds_ > 0) scanWanted_ = true;
+    else startPresenceScan();
+    log_.notice("refresh: %{public}ld tracked apps, %{public}ld items",
+                {std::to_string(next.size()), std::to_string(items.get().size())});
+}
+
+struct MenuBarVisibility::ScanHold {
+    MenuBarVisibility& model;
+    std::weak_ptr<char> alive;
+    ~ScanHold() {
+        if (alive.expired() || --model.scanHolds_ > 0 || !model.scanWanted_) return;
+        model.scanWanted_ = false;
+        model.startPresenceScan();
+    }
+};
+
+std::shared_ptr<MenuBarVisibility::ScanHold> MenuBarVisibility::holdScans() {
+    ++scanHolds_;
+    return std::shared_ptr<ScanHold>(new ScanHold{*this, life_.weak()});
+}
+
+void MenuBarVisibility::startPresenceScan() {
     const auto generation = ++presenceGeneration_;
     if (presenceScan_) {
         presenceScan_(life_.guard([this, generation](std::set<std::string> found) {
@@ -284,43 +337,49 @@ void MenuBarVisibility::refresh() {
             present.set(std::move(found));
         }));
     }
-    log_.notice("refresh: %{public}ld tracked apps, %{public}ld items",
-                {std::to_string(next.size()), std::to_string(items.get().size())});
 }
 
-void MenuBarVisibility::applySwitches() {
+std::optional<std::string> MenuBarVisibility::applySwitches() {
+    auto hold = holdScans();
     refresh();
     const Reveal r = reveal.get();
     std::map<std::string, bool> changes;
     for (auto& [id, current] : switches.get()) {
         std::optional<bool> want;
-        if (launching_.count(id)) want = true;
+        if (isLetThrough(id)) want = true;
         else if (overflowApps().count(id)) want = r != Reveal::none;
         else if (hiddenApps().count(id)) want = r == Reveal::all;
         else if (heldOff.get().count(id)) want = true;
         if (want && *want != current) changes[id] = *want;
     }
-    if (changes.empty()) return;
-    if (auto failure = writeSwitches(changes)) lastError.set(describe(*failure));
-    else lastError.set(std::nullopt);
+    if (changes.empty()) return std::nullopt;
+    std::optional<std::string> failed;
+    if (auto failure = writeSwitches(changes)) failed = describe(*failure);
+    lastError.set(failed);
     refresh();
+    return failed;
 }
 
 void MenuBarVisibility::setReveal(Reveal value) {
+    // One presence scan for the click, once the order has been put back for the last time.
+    auto hold = holdScans();
     reveal.set(value);
     applySwitches();
     if (value == Reveal::none) return;
     for (double delay : {0.6, 1.6})
-        c_.mainLoop.after(delay, life_.guard([this] {
+        c_.mainLoop.after(delay, life_.guard([this, hold] {
             if (reveal.get() != Reveal::none) restoreSavedOrder();
         }));
 }
 
-void MenuBarVisibility::restoreAll() {
+std::optional<std::string> MenuBarVisibility::restoreAll() {
     setOverflowApps({});
     setHiddenApps({});
     setOwnIconGroup(Group::shown);
-    applySwitches();
+    auto failed = applySwitches();
+    // Nothing left to write is a success too: a message from an earlier failure no longer holds.
+    if (!failed) lastError.set(std::nullopt);
+    return failed;
 }
 
 // MARK: Order and moves
@@ -331,15 +390,44 @@ bool MenuBarVisibility::managementAllowed() {
 
 std::vector<std::string> MenuBarVisibility::keysIn(Group g) const { return keysOf(itemsIn(g)); }
 
+std::vector<std::string> MenuBarVisibility::keepingPlaces(const std::vector<std::string>& previous,
+                                                          std::vector<std::string> order, const std::string& toggleKey) {
+    const auto previousToggle = std::find(previous.begin(), previous.end(), toggleKey);
+    // -1 left of the toggle key, 1 right of it (or the key itself), 0 when there is no toggle key.
+    auto side = [&](const std::vector<std::string>& keys, auto at, auto toggle) {
+        if (toggle == keys.end()) return 0;
+        return at < toggle ? -1 : 1;
+    };
+    std::set<std::string> placed(order.begin(), order.end());
+    for (size_t i = 0; i < previous.size(); ++i) {
+        if (!placed.insert(previous[i]).second) continue;
+        const int wanted = side(previous, previous.begin() + i, previousToggle);
+        auto at = order.begin();
+        for (size_t j = i; j-- > 0;) {
+            auto anchor = std::find(order.begin(), order.end(), previous[j]);
+            if (anchor == order.end()) continue;
+            // An anchor that moved to the toggle's other side would take this key across with it.
+            if (wanted && side(order, anchor, std::find(order.begin(), order.end(), toggleKey)) != wanted) continue;
+            at = anchor + 1;
+            break;
+        }
+        order.insert(at, previous[i]);
+    }
+    return order;
+}
+
 void MenuBarVisibility::applyOrder(const std::vector<std::string>& shown, const std::vector<std::string>& overflow,
                                    const std::vector<std::string>& hidden) {
-    ValueArray order(hidden.begin(), hidden.end());
+    auto hold = holdScans();
+    std::vector<std::string> order(hidden.begin(), hidden.end());
     order.insert(order.end(), overflow.begin(), overflow.end());
-    order.push_back(Value(layout_.toggleKey()));
+    order.push_back(layout_.toggleKey());
     order.insert(order.end(), shown.begin(), shown.end());
-    c_.defaults.set(kOrderKey, Value(std::move(order)));
+    order = keepingPlaces(c_.defaults.stringArrayForKey(kOrderKey).value_or(std::vector<std::string>{}),
+                          std::move(order), layout_.toggleKey());
+    c_.defaults.set(kOrderKey, Value(ValueArray(order.begin(), order.end())));
     if (!layout_.write(shown, overflow, hidden)) lastError.set(std::string(kOrderNotTaken));
-    c_.mainLoop.after(0.4, life_.guard([this] { refresh(); }));
+    c_.mainLoop.after(0.4, life_.guard([this, hold] { refresh(); }));
     refresh();
 }
 
@@ -347,6 +435,7 @@ void MenuBarVisibility::restoreSavedOrder() {
     if (!managementAllowed()) return;
     auto saved = c_.defaults.stringArrayForKey(kOrderKey);
     if (!saved || saved->empty()) return;
+    auto hold = holdScans();
     refresh();
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < saved->size(); ++i) index.emplace((*saved)[i], i);
@@ -375,6 +464,7 @@ std::vector<std::string> MenuBarVisibility::orderedKeys(Group g, bool unknownFir
 
 void MenuBarVisibility::move(const MenuBarLayout::Item& item, Group target) {
     if (!item.bundleIdentifier) return;
+    auto hold = holdScans();
     const std::string id = *item.bundleIdentifier;
     if (isOwnApp(item)) {
         setOwnIconGroup(target);
@@ -453,6 +543,7 @@ void MenuBarVisibility::appLaunching(const std::string& id) {
     if (!launching_.insert(id).second) return;
     applySwitches();
     c_.mainLoop.after(kLaunchWindow, life_.guard([this, id] {
+        auto hold = holdScans();
         launching_.erase(id);
         applySwitches();
         restoreSavedOrder();
@@ -469,7 +560,7 @@ void MenuBarVisibility::resetIcon(const MenuBarLayout::Item& item) {
             break;
         }
     if (!app || app->bundlePath.empty()) return;
-    launching_.insert(id);
+    resetting_.insert(id);
     applySwitches();
     c_.workspace.terminate(app->pid);
     pollQuit(app->pid, id, app->bundlePath, item.name, 0);
@@ -485,7 +576,7 @@ void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath
         return;
     }
     if (pass >= kQuitPasses) {
-        launching_.erase(id);
+        resetting_.erase(id);
         applySwitches();
         lastError.set(name + " didn't quit, so its icon couldn't be reset.");
         return;
@@ -494,7 +585,8 @@ void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath
 }
 
 void MenuBarVisibility::finishReset(const std::string& id) {
-    launching_.erase(id);
+    auto hold = holdScans();
+    resetting_.erase(id);
     applySwitches();
     restoreSavedOrder();
 }

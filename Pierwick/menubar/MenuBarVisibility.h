@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +29,10 @@ namespace pierwick {
 class MenuBarVisibility {
 public:
     static constexpr const char* kRestoreNotification = "com.quillmoor.pierwick.restoreMenuBar";
+    // The command line's restore request to a running app: it stores a token under kRestoreRequestKey
+    // before posting; the app answers under kRestoreResultKey with {"token", "error"} (error empty: done).
+    static constexpr const char* kRestoreRequestKey = "menuBar.restoreRequest";
+    static constexpr const char* kRestoreResultKey = "menuBar.restoreResult";
     static constexpr const char* kOverflowAppsKey = "menuBar.overflowApps";
     static constexpr const char* kHiddenAppsKey = "menuBar.hiddenApps";
     static constexpr const char* kHeldOffKey = "menuBar.heldOff";
@@ -88,9 +93,11 @@ public:
     bool isOwnApp(const MenuBarLayout::Item& item) const { return item.isOwnApp(layout_.ownBundleIdentifier()); }
 
     void refresh();
-    void applySwitches();
+    // Writes the switches the groups and the reveal call for; the failure's text when a write failed.
+    std::optional<std::string> applySwitches();
     void setReveal(Reveal value);
-    void restoreAll();
+    // Puts every app back in the shown group; the message of a failed write, also left in lastError.
+    std::optional<std::string> restoreAll();
 
     // Control Center's switches.
     using Array = platform::ValueArray;
@@ -109,17 +116,32 @@ public:
     void move(const std::string& draggedKey, const MenuBarLayout::Item& before);
     void moveToEnd(const std::string& draggedKey, Group group);
 
-    // Launches and icon resets.
+    // Launches and icon resets. A launch window and a reset each let the app through on their own:
+    // the end of one does not switch the app off while the other still runs.
     void appLaunching(const std::string& bundleIdentifier);
     void resetIcon(const MenuBarLayout::Item& item);
-    const std::set<std::string>& launching() const { return launching_; }
+    bool isLetThrough(const std::string& bundleIdentifier) const {
+        return launching_.count(bundleIdentifier) > 0 || resetting_.count(bundleIdentifier) > 0;
+    }
 
     // Polling of a reset: 50 passes of 0.1 s, then 4 s for the reopened app to settle.
     static constexpr int kQuitPasses = 50;
     static constexpr double kQuitPass = 0.1, kSettle = 4.0, kLaunchWindow = 4.0;
 
+    // The saved order `order`, with the keys of `previous` that it leaves out (apps that show no item
+    // now) kept in their places: each right after the nearest key before it that is still there on the
+    // same side of the toggle key (or right after the toggle key, or first).
+    static std::vector<std::string> keepingPlaces(const std::vector<std::string>& previous,
+                                                  std::vector<std::string> order, const std::string& toggleKey);
+
 private:
+    // While a hold lives, refreshes reload the switches and items at once but leave the presence scan
+    // to the end of the hold, so a reveal, a move or a restore of the order scans once.
+    struct ScanHold;
+    std::shared_ptr<ScanHold> holdScans();
+    void startPresenceScan();
     void storeSet(const char* key, const std::set<std::string>& set);
+    void recordHeldOff(const std::set<std::string>& ids, bool held);
     std::vector<std::string> keysIn(Group group) const;
     void applyOrderAround(Group group, const std::vector<std::string>& keys);
     // For a drop of `draggedKey` into `group`: true when it is reordered there; a drop from another
@@ -135,8 +157,10 @@ private:
     PresenceScan presenceScan_;
     Logger log_;
     Observable<std::set<std::string>> overflowApps_, hiddenApps_;
-    std::set<std::string> launching_;
+    std::set<std::string> launching_, resetting_;
     std::uint64_t presenceGeneration_ = 0;
+    int scanHolds_ = 0;
+    bool scanWanted_ = false;
     Lifetime life_;
 };
 

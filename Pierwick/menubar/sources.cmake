@@ -3,6 +3,8 @@
 list(APPEND PIERWICK_BASE_SOURCES
   menubar/MenuBarAssembly.cpp
   menubar/MenuBarAccess.cpp
+  menubar/MenuBarAccessDump.cpp
+  menubar/PrivateFile.cpp
   menubar/MenuBarBackups.cpp
   menubar/MenuBarLayout.cpp
   menubar/MenuBarPresence.cpp

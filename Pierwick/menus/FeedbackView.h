@@ -18,6 +18,8 @@ class QPushButton;
 namespace pierwick {
 
 class FeedbackView : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kWidth = 460;
 

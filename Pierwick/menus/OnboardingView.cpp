@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "Pierwick/ui/SettingsForm.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
@@ -73,6 +74,8 @@ void makeBordered(QPushButton* button, const QColor& accent, bool tinted) {
 
 // One dot per page, the current one in the accent colour.
 class PageDots : public QWidget {
+    Q_OBJECT
+
 public:
     PageDots(QWidget* parent) : QWidget(parent) {
         setFixedSize(static_cast<int>(OnboardingGuide::kPages.size()) * 13 - 6, 12);
@@ -288,7 +291,7 @@ QWidget* OnboardingView::makeContentPage(Page page) {
         row->addWidget(textLabel(label, content.status.grantedLabel, fontOf(this, 14, QFont::DemiBold), green));
         statusColumn->addWidget(label, 0, Qt::AlignCenter);
     } else if (!content.status.button.empty()) {
-        auto* button = new QPushButton(QString::fromStdString(content.status.button), status);
+        auto* button = new QPushButton(literalText(QString::fromStdString(content.status.button)), status);
         button->setObjectName(QStringLiteral("statusAction"));
         makeProminent(button, accent());
         connect(button, &QPushButton::clicked, this, [run = content.status.action] {
@@ -321,7 +324,7 @@ void OnboardingView::makeFooter() {
     }
     defaultButton_ = nullptr;
     for (const auto& b : guide_.footerButtons()) {
-        auto* button = new QPushButton(QString::fromStdString(b.title), this);
+        auto* button = new QPushButton(literalText(QString::fromStdString(b.title)), this);
         button->setObjectName(QString::fromStdString(b.title));
         button->setMinimumWidth(88);
         if (b.isDefault) {
@@ -405,3 +408,5 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 }
 
 } // namespace pierwick
+
+#include "OnboardingView.moc"

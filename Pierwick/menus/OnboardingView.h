@@ -24,6 +24,8 @@ class QHBoxLayout;
 namespace pierwick {
 
 class OnboardingView : public QWidget {
+    Q_OBJECT
+
 public:
     using Page = OnboardingGuide::Page;
     static constexpr int kWidth = 520;

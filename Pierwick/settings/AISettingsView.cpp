@@ -50,7 +50,7 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
         line->addWidget(button, 0, Qt::AlignVCenter);
         skill->addRow(row);
         connect(button, &QPushButton::clicked, this, [&c, host] { c.setLinked(host, !c.linked().count(host)); });
-        live_.push_back(std::make_unique<LiveUpdate>(loop, [&c, host, status, error, button] {
+        showRows_.push_back([&c, host, status, error, button] {
             const bool linked = c.linked().count(host) > 0;
             const bool folder = c.configDirectoryExists(host);
             const QString path = qs(c.displayPath(c.skillLinkPath(host)));
@@ -63,7 +63,8 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
             button->setText(linked ? QStringLiteral("Unlink") : QStringLiteral("Link Skill"));
             button->setEnabled(linked || folder);
             button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) + path);
-        }));
+        });
+        live_.push_back(std::make_unique<LiveUpdate>(loop, showRows_.back()));
     }
     auto* reveal = new QPushButton(QStringLiteral("Show Skill in Finder"));
     connect(reveal, &QPushButton::clicked, this, [&c, &workspace = platform.workspace] {
@@ -118,9 +119,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
                                            "you what to do instead."),
                             secondary));
 
-    onAppear = [&c, install] {
+    onAppear = [this, &c, install] {
         c.refresh();
         install->setChecked(c.isCommandInstalled());
+        // A tool's folder made meanwhile shows although no link changed.
+        for (auto& show : showRows_) show();
     };
 }
 

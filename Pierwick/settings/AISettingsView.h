@@ -6,13 +6,17 @@
 
 #include "Pierwick/ui/SettingsForm.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace pierwick {
 
 class Services;
 
 class AISettingsView : public SettingsPage {
+    Q_OBJECT
+
 public:
     AISettingsView(Services& services, AgentConnections::Context connections, QWidget* parent = nullptr);
     ~AISettingsView() override;
@@ -20,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<AgentConnections> connections_;
+    std::vector<std::function<void()>> showRows_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };
 

@@ -13,6 +13,8 @@ namespace pierwick {
 class Services;
 
 class AboutView : public QWidget {
+    Q_OBJECT
+
 public:
     AboutView(Services& services, std::function<void()> onShowWelcome, std::function<void()> openFeedback,
               QWidget* parent = nullptr);

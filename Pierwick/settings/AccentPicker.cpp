@@ -8,9 +8,9 @@
 namespace pierwick {
 
 AccentSwatch::AccentSwatch(Accent& accent, AccentChoice choice, QWidget* parent)
-    : QAbstractButton(parent), accent_(accent), choice_(choice) {
+    : ChoiceButton(parent), accent_(accent), choice_(choice) {
     setFixedSize(18, 18);
-    setCursor(Qt::PointingHandCursor);
+    setChosen(accent_.choice() == choice_);
     const QString name = QString::fromStdString(Accents::displayName(choice));
     setToolTip(choice == AccentChoice::system ? QStringLiteral("System (your Mac's accent color)") : name);
     setAccessibleName(name);
@@ -61,8 +61,8 @@ AccentPicker::AccentPicker(Accent& accent, QWidget* parent) : QWidget(parent) {
     }
     row->addStretch();
     // Only a change of the choice redraws; storing the same choice again does not.
-    subscription_ = accent.choiceObservable().observe([this] {
-        for (auto* swatch : swatches_) swatch->update();
+    subscription_ = accent.choiceObservable().observe([this, &accent] {
+        for (auto* swatch : swatches_) swatch->setChosen(accent.choice() == swatch->choice());
     });
 }
 

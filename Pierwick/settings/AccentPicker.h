@@ -3,6 +3,7 @@
 // swatch's choice (also when it is already chosen, which stores it again).
 
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -11,11 +12,13 @@
 
 namespace pierwick {
 
-class AccentSwatch : public QAbstractButton {
+class AccentSwatch : public ChoiceButton {
+    Q_OBJECT
+
 public:
     AccentSwatch(Accent& accent, AccentChoice choice, QWidget* parent = nullptr);
     AccentChoice choice() const { return choice_; }
-    bool isSelectedSwatch() const { return accent_.choice() == choice_; }
+    bool isSelectedSwatch() const { return isChosen(); }
     QSize sizeHint() const override { return {18, 18}; }
 
 protected:
@@ -27,6 +30,8 @@ private:
 };
 
 class AccentPicker : public QWidget {
+    Q_OBJECT
+
 public:
     explicit AccentPicker(Accent& accent, QWidget* parent = nullptr);
     const std::vector<AccentSwatch*>& swatches() const { return swatches_; }

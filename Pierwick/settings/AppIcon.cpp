@@ -1,27 +1,16 @@
 #include "AppIcon.h"
 
 #include "Pierwick/core/AppIconChoice.h"
+#include "PngFile.h"
 #include "Pierwick/core/Services.h"
 
-#include <array>
-#include <fstream>
+#include <filesystem>
 
 namespace pierwick {
 
 namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A file loads as a picture when it is a readable PNG.
-bool loadsAsPicture(const std::string& path) {
-    static constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 8> head{};
-    if (!in.read(head.data(), head.size())) return false;
-    for (size_t i = 0; i < signature.size(); ++i)
-        if (static_cast<unsigned char>(head[i]) != signature[i]) return false;
-    return true;
-}
 
 } // namespace
 
@@ -68,12 +57,19 @@ std::optional<std::string> AppIcon::image(AppIconOption option, const Variant& v
     const std::string stem = AppIcons::displayName(option) + "-" + variant.suffix();
     if (auto it = imageCache_.find(stem); it != imageCache_.end()) return it->second;
     const std::string path = c_.bundle.resourcesPath() + "/AppIcons/" + stem + ".png";
-    if (!loadsAsPicture(path)) return std::nullopt; // looked for again next time
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt; // looked for again next time
+    if (!PngFile::isWhole(path)) {
+        // A cut or damaged picture is never shown; the Dock keeps what it shows.
+        log_.error("%{public}s.png is not a whole picture; not used", {stem});
+        return std::nullopt;
+    }
     imageCache_[stem] = path;
     return path;
 }
 
 void AppIcon::apply(AppIconOption option) {
+    applications_.set(applications_.get() + 1);
     c_.defaults.synchronize();
     c_.notifications.post(AppIcons::kChangedNotification);
     if (option == AppIconOption::rise) {

@@ -4,6 +4,8 @@
 
 #include "Pierwick/core/AppIconOption.h"
 #include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/Logger.h"
+#include "Pierwick/core/Observable.h"
 #include "Pierwick/core/UserDefaults.h"
 
 #include "Platform/Appearance.h"
@@ -40,9 +42,10 @@ public:
         const platform::Bundle& bundle;
         platform::MainLoop& loop;
         int ownPid;
+        platform::Log& log;
     };
 
-    explicit AppIcon(Context context) : c_(context) {}
+    explicit AppIcon(Context context) : c_(context), log_(context.log, "appicon") {}
     ~AppIcon();
     AppIcon(const AppIcon&) = delete;
     AppIcon& operator=(const AppIcon&) = delete;
@@ -61,11 +64,16 @@ public:
     void refreshIfAppearanceChanged();
 
     std::optional<Variant> lastVariant() const { return lastVariant_; }
+    // Told after every apply, from the picker or from a change of "appIcon" behind the window's back
+    // (the command line), so the picker can show the stored choice.
+    ObservableBase& applications() { return applications_; }
 
 private:
     void startObservingAppearance();
 
     Context c_;
+    Logger log_;
+    Observable<unsigned> applications_{0};
     std::optional<Variant> lastVariant_;
     std::map<std::string, std::string> imageCache_;
     std::optional<platform::Appearance::ObserverId> appearanceObserver_;

@@ -9,21 +9,14 @@
 
 namespace pierwick {
 
-AppIconTile::AppIconTile(AppIconOption option, QWidget* parent) : QAbstractButton(parent), option_(option) {
+AppIconTile::AppIconTile(AppIconOption option, QWidget* parent) : ChoiceButton(parent), option_(option) {
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     setText(QString::fromStdString(AppIcons::displayName(option)));
     setAccessibleName(text());
 }
 
 void AppIconTile::setPicture(const QPixmap& picture) {
     picture_ = picture;
-    update();
-}
-
-void AppIconTile::setChosen(bool chosen) {
-    if (chosen == chosen_) return;
-    chosen_ = chosen;
     update();
 }
 
@@ -41,14 +34,14 @@ void AppIconTile::paintEvent(QPaintEvent*) {
         placeholder.addRoundedRect(art, 14, 14);
         p.fillPath(placeholder, grey);
     }
-    if (chosen_) {
+    if (isChosen()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 3));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(art.adjusted(-1.5, -1.5, 1.5, 1.5), 16, 16);
     }
     p.setFont(scaledFont(font(), 0.85));
     QColor text = palette().color(QPalette::WindowText);
-    if (!chosen_) text.setAlphaF(0.55);
+    if (!isChosen()) text.setAlphaF(0.55);
     p.setPen(text);
     p.drawText(QRectF(0, art.bottom() + 7, width(), height() - art.bottom() - 7), Qt::AlignHCenter | Qt::AlignTop,
                this->text());
@@ -65,10 +58,11 @@ AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* pa
         row->addWidget(tile, 1, Qt::AlignHCenter);
         connect(tile, &QAbstractButton::clicked, this, [this, tile] {
             defaults_.set(AppIcons::kKey, platform::Value(std::string(rawValue(tile->option()))));
-            icons_.apply(tile->option());
-            reload();
+            icons_.apply(tile->option()); // heard below: the tiles follow
         });
     }
+    // An icon applied elsewhere (pierwick set appIcon …) shows here too while the window is open.
+    applications_ = icons_.applications().observe([this] { reload(); });
     reload();
 }
 

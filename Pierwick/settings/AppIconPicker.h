@@ -4,6 +4,7 @@
 // "appIcon" and applies it (also when it is already chosen).
 
 #include "AppIcon.h"
+#include "Pierwick/ui/SettingsForm.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -12,13 +13,13 @@
 
 namespace pierwick {
 
-class AppIconTile : public QAbstractButton {
+class AppIconTile : public ChoiceButton {
+    Q_OBJECT
+
 public:
     AppIconTile(AppIconOption option, QWidget* parent = nullptr);
     AppIconOption option() const { return option_; }
     void setPicture(const QPixmap& picture);
-    void setChosen(bool chosen);
-    bool isChosen() const { return chosen_; }
     QSize sizeHint() const override { return {84, 94}; }
 
 protected:
@@ -27,10 +28,11 @@ protected:
 private:
     AppIconOption option_;
     QPixmap picture_;
-    bool chosen_ = false;
 };
 
 class AppIconPicker : public QWidget {
+    Q_OBJECT
+
 public:
     AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent = nullptr);
     const std::vector<AppIconTile*>& tiles() const { return tiles_; }
@@ -45,6 +47,7 @@ private:
     UserDefaults& defaults_;
     AppIcon& icons_;
     std::vector<AppIconTile*> tiles_;
+    Subscription applications_;
 };
 
 } // namespace pierwick

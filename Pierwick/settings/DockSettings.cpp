@@ -31,9 +31,7 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
     auto caption = [&](const char* text) { return new Caption(QString::fromUtf8(text), secondary); };
     auto show = [secondary](Caption* label, const DockSettingsModel::Caption& c) {
         label->setText(QString::fromStdString(c.text));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, c.orange ? Colors::orange() : secondary);
-        label->setPalette(p);
+        label->setColor(c.orange ? Colors::orange() : secondary);
     };
 
     auto* previews = addSection(QStringLiteral("Previews"));

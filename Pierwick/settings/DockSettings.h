@@ -15,6 +15,8 @@ class Services;
 
 // A picker of the seven Dock actions bound both ways to an action setting.
 class DockActionPicker : public QComboBox {
+    Q_OBJECT
+
 public:
     explicit DockActionPicker(StoredSetting<DockAction>& setting, QWidget* parent = nullptr);
 
@@ -23,6 +25,8 @@ private:
 };
 
 class DockSettings : public SettingsPage {
+    Q_OBJECT
+
 public:
     explicit DockSettings(Services& services, QWidget* parent = nullptr);
     ~DockSettings() override;

@@ -12,6 +12,8 @@
 #include "Pierwick/updates/Updater.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/access/CalendarPermission.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,18 +25,11 @@ namespace pierwick {
 
 using AppPresence::Choice;
 
-PresenceTile::PresenceTile(Choice choice, QWidget* parent) : QAbstractButton(parent), choice_(choice) {
+PresenceTile::PresenceTile(Choice choice, QWidget* parent) : ChoiceButton(parent), choice_(choice) {
     setText(QString::fromUtf8(GeneralSettingsModel::title(choice)));
     setAccessibleName(text());
-    setCursor(Qt::PointingHandCursor);
     setMinimumSize(96, 104);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void PresenceTile::setChosen(bool chosen) {
-    if (chosen == chosen_) return;
-    chosen_ = chosen;
-    update();
 }
 
 void PresenceTile::paintEvent(QPaintEvent*) {
@@ -43,9 +38,9 @@ void PresenceTile::paintEvent(QPaintEvent*) {
     const QColor accent = palette().color(QPalette::Highlight);
     const QColor ink = palette().color(QPalette::WindowText);
     QColor fill = ink;
-    fill.setAlphaF(chosen_ ? 0.09 : 0.04);
+    fill.setAlphaF(isChosen() ? 0.09 : 0.04);
     const QRectF tile = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(chosen_ ? QPen(accent, 2) : Qt::NoPen);
+    p.setPen(isChosen() ? QPen(accent, 2) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(tile, 10, 10);
 
@@ -81,16 +76,16 @@ void PresenceTile::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(outline);
 
-    QFont f = font();
-    f.setBold(chosen_);
+    QFont base = font();
+    base.setBold(isChosen());
+    p.setPen(isChosen() ? accent : ink);
+    // The title shrinks down to 0.8 of its size (points or pixels alike) before it is cut.
+    QFont f = base;
+    const qreal room = width() - 12;
+    for (int step = 1; step <= 4 && QFontMetricsF(f).horizontalAdvance(text()) > room; ++step)
+        f = scaledFont(base, 1.0 - 0.05 * step);
     p.setFont(f);
-    p.setPen(chosen_ ? accent : ink);
-    // The title shrinks down to 0.8 of its size before it is cut.
-    const qreal full = f.pointSizeF();
-    for (qreal scale = 1.0; scale >= 0.8 && QFontMetrics(f).horizontalAdvance(text()) > width() - 12; scale -= 0.05)
-        f.setPointSizeF(full * scale);
-    p.setFont(f);
-    QString title = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 12);
+    QString title = QFontMetricsF(f).elidedText(text(), Qt::ElideRight, room);
     p.drawText(QRectF(6, screen.bottom() + 10, width() - 12, 20), Qt::AlignHCenter | Qt::AlignTop, title);
 }
 
@@ -101,95 +96,90 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
                                                                 platform.log, services.appDefaults(), {}});
     model_ = std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Context{
         services.preferences(), *loginItem_, platform.workspace, platform.mainLoop, platform.sound});
-    auto& m = *model_;
-    auto& loop = platform.mainLoop;
+    addPresence(platform.mainLoop);
+    auto* icon = addSection(QStringLiteral("App Icon"));
+    icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
+    icon->setFooter(QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
+    auto* accent = addSection(QStringLiteral("Accent Color"));
+    accent->addRow(new AccentPicker(services.get<Accent>()));
+    accent->setFooter(QStringLiteral("System follows your Mac's accent color."));
+    addSection(new PermissionsSection(
+        PermissionsModel::Context{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
+                                  services.get<CalendarPermission>(), platform.calendar, platform.workspace,
+                                  platform.pasteboard, platform.mainLoop, platform.processes},
+        platform.mainLoop));
+    addStartup(platform.mainLoop);
+    addSection()->addRow(new AutomaticUpdatesToggle(services.get<Updater>()));
+    onAppear = [this] { model_->pageAppeared(); };
+    onDisappear = [this] { model_->pageDisappeared(); };
+}
 
-    // 1. Where the app shows itself.
+void GeneralSettings::addPresence(platform::MainLoop& loop) {
     auto* presence = addSection(QStringLiteral("Show Pierwick in"));
     auto* tiles = new QWidget;
     auto* tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, 4, 0, 4);
     tileRow->setSpacing(10);
-    std::vector<PresenceTile*> presenceTiles;
     for (Choice choice : AppPresence::kChoices) {
         auto* tile = new PresenceTile(choice, tiles);
-        connect(tile, &QAbstractButton::clicked, this, [&m, choice] { m.choosePresence(choice); });
+        connect(tile, &QAbstractButton::clicked, this, [this, choice] { model_->choosePresence(choice); });
         tileRow->addWidget(tile);
-        presenceTiles.push_back(tile);
+        presenceTiles_.push_back(tile);
     }
     presence->addRow(tiles);
-    live_.push_back(std::make_unique<LiveUpdate>(loop, [&m, presenceTiles] {
-        Choice current = m.currentPresence();
-        for (auto* tile : presenceTiles) tile->setChosen(tile->choice() == current);
+    live_.push_back(std::make_unique<LiveUpdate>(loop, [this] {
+        const Choice current = model_->currentPresence();
+        for (auto* tile : presenceTiles_) tile->setChosen(tile->choice() == current);
     }));
+}
 
-    // 2. The application icon.
-    auto* icon = addSection(QStringLiteral("App Icon"));
-    icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
-    icon->setFooter(QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
-
-    // 3. The accent colour.
-    auto* accent = addSection(QStringLiteral("Accent Color"));
-    accent->addRow(new AccentPicker(services.get<Accent>()));
-    accent->setFooter(QStringLiteral("System follows your Mac's accent color."));
-
-    // 4. The permissions.
-    auto* permissions = new PermissionsSection(
-        PermissionsModel::Context{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
-                                  services.get<CalendarPermission>(), platform.calendar, platform.workspace,
-                                  platform.pasteboard, loop, platform.processes},
-        loop);
-    addSection(permissions);
-
-    // 5. Startup.
+void GeneralSettings::addStartup(platform::MainLoop& loop) {
     auto* startup = addSection(QStringLiteral("Startup"));
-    auto* opens = new QCheckBox(QStringLiteral("Open at login"));
-    connect(opens, &QCheckBox::clicked, this, [&m](bool on) { m.setOpensAtLogin(on); });
-    startup->addRow(opens);
-    auto* approval = new QWidget;
-    auto* approvalRow = new QHBoxLayout(approval);
+    opens_ = new QCheckBox(QStringLiteral("Open at login"));
+    connect(opens_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->setOpensAtLogin(on);
+        showStartup(); // also when the state did not change: the box shows what the system holds
+    });
+    startup->addRow(opens_);
+    approval_ = new QWidget;
+    auto* approvalRow = new QHBoxLayout(approval_);
     approvalRow->setContentsMargins(20, 0, 0, 0);
     approvalRow->setSpacing(6);
     approvalRow->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
                                            QStringLiteral("Waiting for approval"), Colors::orange(), false));
-    auto* openLoginItems = new QPushButton(QStringLiteral("Open Login Items\u2026"));
-    openLoginItems->setFlat(true);
-    openLoginItems->setCursor(Qt::PointingHandCursor);
-    openLoginItems->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
-    connect(openLoginItems, &QPushButton::clicked, this, [&m] { m.openLoginItems(); });
+    auto* openLoginItems = new LinkButton(QStringLiteral("Open Login Items\u2026"));
+    connect(openLoginItems, &QAbstractButton::clicked, this, [this] { model_->openLoginItems(); });
     approvalRow->addWidget(openLoginItems);
     approvalRow->addStretch();
-    startup->addRow(approval);
-    QCheckBox* reopens = nullptr;
-    if (m.agentAvailable()) {
+    startup->addRow(approval_);
+    if (model_->agentAvailable()) {
         auto* block = new QWidget;
         auto* column = new QVBoxLayout(block);
         column->setContentsMargins(20, 0, 0, 0);
         column->setSpacing(4);
-        reopens = new QCheckBox(QStringLiteral("Reopen if it stops unexpectedly"));
-        connect(reopens, &QCheckBox::clicked, this, [&m](bool on) { m.setReopensAfterCrash(on); });
-        column->addWidget(reopens);
+        reopens_ = new QCheckBox(QStringLiteral("Reopen if it stops unexpectedly"));
+        connect(reopens_, &QCheckBox::clicked, this, [this](bool on) {
+            model_->setReopensAfterCrash(on);
+            showStartup();
+        });
+        column->addWidget(reopens_);
         column->addWidget(new Caption(QStringLiteral("If Pierwick ever crashes, it opens again within about 10 seconds, "
                                                      "bringing back the arrow for your menu bar items in Overflow and "
                                                      "Hidden."),
                                       Caption::secondary(palette())));
         startup->addRow(block);
     }
-    live_.push_back(std::make_unique<LiveUpdate>(loop, [&m, opens, approval, reopens] {
-        auto state = m.launchState();
-        opens->setChecked(state.opensAtLogin);
-        approval->setVisible(m.showsApprovalRow());
-        if (reopens) {
-            reopens->setChecked(state.reopensAfterCrash);
-            reopens->setEnabled(m.reopenToggleEnabled());
-        }
-    }));
+    live_.push_back(std::make_unique<LiveUpdate>(loop, [this] { showStartup(); }));
+}
 
-    // 6. Automatic update checks.
-    addSection()->addRow(new AutomaticUpdatesToggle(services.get<Updater>()));
-
-    onAppear = [&m] { m.pageAppeared(); };
-    onDisappear = [&m] { m.pageDisappeared(); };
+void GeneralSettings::showStartup() {
+    const auto state = model_->launchState();
+    opens_->setChecked(state.opensAtLogin);
+    approval_->setVisible(model_->showsApprovalRow());
+    if (reopens_) {
+        reopens_->setChecked(state.reopensAfterCrash);
+        reopens_->setEnabled(model_->reopenToggleEnabled());
+    }
 }
 
 GeneralSettings::~GeneralSettings() = default;

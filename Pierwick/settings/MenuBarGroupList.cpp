@@ -1,16 +1,14 @@
 #include "MenuBarGroupList.h"
 
 #include "Pierwick/ui/Caption.h"
+#include "MenuBarDragPreview.h"
+#include "MenuBarRow.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -22,56 +20,58 @@ using Group = MenuBarVisibility::Group;
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-// A widget that starts a drag of `key` and takes text drops, telling `hover` of enter and leave.
-class DropArea : public QWidget {
-public:
-    std::optional<std::string> dragKey;
-    std::function<void(bool entered)> hover;
-    std::function<bool(const std::optional<std::string>&)> drop;
+// The last entry of a section: drop here for the group's left end (or, sorted, to move an app here).
+class EndZone : public MenuBarDropArea {
+    Q_OBJECT
 
-    explicit DropArea(QWidget* parent = nullptr) : QWidget(parent) {
-        setAcceptDrops(true);
-        setAttribute(Qt::WA_StyledBackground);
+public:
+    explicit EndZone(QWidget* parent = nullptr) : MenuBarDropArea(parent), symbol_(new QLabel), label_(new QLabel) {
+        setObjectName(QStringLiteral("endZone"));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->addWidget(symbol_);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        line->addWidget(label_, 1);
+    }
+    void set(const QString& text, bool hovered) {
+        hovered_ = hovered;
+        const QColor color = hovered ? palette().color(QPalette::Highlight) : Caption::secondary(palette());
+        symbol_->setPixmap(SystemSymbol::pixmap(hovered ? QStringLiteral("arrow.down.to.line")
+                                                        : QStringLiteral("plus.circle.dashed"),
+                                                14, color, devicePixelRatioF()));
+        label_->setText(text);
+        QPalette p = label_->palette();
+        p.setColor(QPalette::WindowText, color);
+        label_->setPalette(p);
+        update();
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!dragKey || !(event->buttons() & Qt::LeftButton)) return;
-        if ((event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-        auto* drag = new QDrag(this);
-        auto* mime = new QMimeData;
-        mime->setText(text(*dragKey));
-        drag->setMimeData(mime);
-        drag->setPixmap(grab());
-        drag->exec(Qt::MoveAction);
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!event->mimeData()->hasText()) return;
-        event->acceptProposedAction();
-        if (hover) hover(true);
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        if (hover) hover(false);
-    }
-    void dropEvent(QDropEvent* event) override {
-        if (hover) hover(false);
-        std::optional<std::string> dropped;
-        if (event->mimeData()->hasText() && !event->mimeData()->text().isEmpty())
-            dropped = event->mimeData()->text().toStdString();
-        if (drop && drop(dropped)) event->acceptProposedAction();
-        else event->ignore();
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = palette().color(QPalette::Highlight);
+        QColor border = hovered_ ? accent : Caption::secondary(palette());
+        if (!hovered_) border.setAlphaF(0.35);
+        const qreal width = hovered_ ? 2 : 1;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
+        if (hovered_) {
+            QColor fill = accent;
+            fill.setAlphaF(0.1);
+            p.fillPath(shape, fill);
+        }
+        QPen pen(border, width);
+        if (!hovered_) pen.setDashPattern({4, 3});
+        p.strokePath(shape, pen);
     }
 
 private:
-    QPoint pressedAt_;
+    QLabel* symbol_;
+    QLabel* label_;
+    bool hovered_ = false;
 };
-
-QLabel* symbolLabel(const char* name, const QColor& color, int size, const QWidget* ref) {
-    auto* label = new QLabel;
-    label->setPixmap(SystemSymbol::pixmap(QString::fromUtf8(name), size, color, ref->devicePixelRatioF()));
-    return label;
-}
 
 } // namespace
 
@@ -81,116 +81,77 @@ MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, con
     setObjectName(QStringLiteral("group-%1").arg(QString::fromUtf8(MenuBarSettingsModel::title(group))));
     if (group == Group::shown) {
         auto* refresh = new QToolButton;
+        refresh->setObjectName(QStringLiteral("refresh"));
         refresh->setAutoRaise(true);
         refresh->setIcon(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), palette(), 16));
         refresh->setToolTip(QStringLiteral("Refresh"));
         refresh->setAccessibleName(QStringLiteral("Refresh"));
         connect(refresh, &QToolButton::clicked, this, [this] { model_.visibility().refresh(); });
-        addFooter(refresh);
+        addHeaderAccessory(refresh);
     }
-    setFooter(footer);
-    live_ = std::make_unique<LiveUpdate>(loop, [this] { rebuild(); });
-}
-
-void MenuBarGroupList::rebuild() {
-    while (QLayoutItem* old = rows().takeAt(0)) {
-        if (QWidget* w = old->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete old;
-    }
-    for (const auto& row : model_.rows(group_)) addRow(makeRow(row));
-    addRow(makeEndZone());
-}
-
-QWidget* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
-    const QColor accent = palette().color(QPalette::Highlight);
-    auto* area = new DropArea;
-    area->setProperty("itemKey", text(row.item.key));
-    area->dragKey = row.item.key;
-    const std::string key = row.item.key;
-    const auto item = row.item;
-    area->hover = [this, key](bool entered) { model_.hoverRow(key, entered); };
-    area->drop = [this, item](const std::optional<std::string>& dropped) {
-        return model_.dropOnRow(dropped, item, group_);
-    };
-    if (row.isDropTarget) {
-        // The insertion line over the row's top edge and the highlight behind it.
-        QColor fill = accent;
-        fill.setAlphaF(0.1);
-        area->setObjectName(QStringLiteral("dropTarget"));
-        area->setStyleSheet(QStringLiteral("QWidget#dropTarget { background: %1; border-top: 3px solid %2; "
-                                           "border-radius: 6px; }")
-                                .arg(fill.name(QColor::HexArgb), accent.name()));
-    }
-    auto* line = new QHBoxLayout(area);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(10);
-    const QColor secondary = Caption::secondary(palette());
-    if (row.canReorder) {
-        auto* handle = symbolLabel("line.3.horizontal", secondary.lighter(130), 14, this);
-        handle->setToolTip(QStringLiteral("Drag to reorder; drop on another group to move it there"));
-        line->addWidget(handle);
-    }
-    auto* column = new QVBoxLayout;
-    column->setSpacing(1);
-    column->addWidget(new QLabel(text(row.item.name)));
-    if (row.subtitle) column->addWidget(new Caption(text(*row.subtitle), secondary));
-    line->addLayout(column);
-    line->addStretch();
-
-    auto* menuButton = new QToolButton;
-    menuButton->setAutoRaise(true);
-    menuButton->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette(), 16));
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    menuButton->setAccessibleName(QStringLiteral("Item menu"));
-    auto* menu = new QMenu(menuButton);
-    for (Group target : row.moveTargets)
-        menu->addAction(QStringLiteral("Move to ") + QString::fromUtf8(MenuBarSettingsModel::title(target)), this,
-                        [this, item, target] { model_.visibility().move(item, target); });
-    if (row.canResetIcon) {
-        if (!row.moveTargets.empty()) menu->addSeparator();
-        menu->addAction(QStringLiteral("Reset Icon\u2026"), this, [this, item] { confirmReset(item); });
-    }
-    menuButton->setMenu(menu);
-    // An unavailable menu keeps its place but is neither seen nor usable.
-    menuButton->setEnabled(row.menuAvailable());
-    QSizePolicy keep = menuButton->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    menuButton->setSizePolicy(keep);
-    menuButton->setVisible(row.menuAvailable());
-    line->addWidget(menuButton);
-    return area;
-}
-
-QWidget* MenuBarGroupList::makeEndZone() {
-    const bool hovered = model_.endTarget.get() == group_;
-    const QColor accent = palette().color(QPalette::Highlight);
-    QColor border = hovered ? accent : Caption::secondary(palette());
-    if (!hovered) border.setAlphaF(0.35);
-    QColor fill = accent;
-    fill.setAlphaF(hovered ? 0.1 : 0);
-    auto* zone = new DropArea;
-    zone->setObjectName(QStringLiteral("endZone"));
-    zone->setStyleSheet(QStringLiteral("QWidget#endZone { border: %1px %2 %3; border-radius: 8px; background: %4; }")
-                            .arg(hovered ? 2 : 1)
-                            .arg(hovered ? QStringLiteral("solid") : QStringLiteral("dashed"))
-                            .arg(border.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    auto* zone = new EndZone;
     zone->hover = [this](bool entered) { model_.hoverEnd(group_, entered); };
     zone->drop = [this](const std::optional<std::string>& dropped) { return model_.dropOnEnd(dropped, group_); };
-    auto* line = new QHBoxLayout(zone);
-    line->setContentsMargins(8, 6, 8, 6);
-    const QColor color = hovered ? accent : Caption::secondary(palette());
-    line->addWidget(symbolLabel(hovered ? "arrow.down.to.line" : "plus.circle.dashed", color, 14, this));
-    auto* label = new QLabel(text(model_.endZoneText(group_)));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    line->addWidget(label);
-    line->addStretch();
-    return zone;
+    endZone_ = zone;
+    addRow(zone);
+    setFooter(footer);
+    live_ = std::make_unique<LiveUpdate>(loop, [this] { refreshRows(); });
+}
+
+std::vector<MenuBarRow*> MenuBarGroupList::listedRows() {
+    std::vector<MenuBarRow*> out;
+    for (int i = 0; i < rows().count(); ++i)
+        if (auto* row = qobject_cast<MenuBarRow*>(rows().itemAt(i)->widget()); row && !row->isHidden())
+            out.push_back(row);
+    return out;
+}
+
+MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
+    auto icon = model_.icon(row.item);
+    auto* view = new MenuBarRow(row, MenuBarRow::iconPixmap(icon.get()), this);
+    const std::string key = row.item.key;
+    view->hover = [this, key](bool entered) { model_.hoverRow(key, entered); };
+    view->drop = [this, view](const std::optional<std::string>& dropped) {
+        return model_.dropOnRow(dropped, view->item(), group_);
+    };
+    view->dragImage = [this, view] {
+        return MenuBarDragPreview::render(text(view->item().name), view->icon(), font(), palette(), devicePixelRatioF());
+    };
+    view->onMove = [this, view](Group target) { model_.visibility().move(view->item(), target); };
+    view->onResetIcon = [this, view] { confirmReset(view->item()); };
+    return view;
+}
+
+void MenuBarGroupList::refreshRows() {
+    const auto listed = model_.rows(group_);
+    // Take every entry out of the column without destroying it, then put them back in the new order.
+    while (QLayoutItem* entry = rows().takeAt(0)) delete entry; // the item only, not its widget
+    std::set<std::string> keys;
+    for (const auto& row : listed) {
+        keys.insert(row.item.key);
+        auto [it, made] = rows_.try_emplace(row.item.key, nullptr);
+        if (made) it->second = makeRow(row);
+        else it->second->setRow(row);
+        rows().addWidget(it->second);
+        it->second->setVisible(true);
+    }
+    rows().addWidget(endZone_);
+    static_cast<EndZone*>(endZone_)->set(text(model_.endZoneText(group_)), model_.endTarget.get() == group_);
+    // Rows whose item left the group go; while a drag is under way they only hide, since the drag's
+    // source may be one of them.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (keys.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->hide();
+        if (MenuBarDropArea::isDragging()) {
+            ++it;
+            continue;
+        }
+        it->second->deleteLater();
+        it = rows_.erase(it);
+    }
 }
 
 void MenuBarGroupList::confirmReset(const MenuBarLayout::Item& item) {
@@ -205,3 +166,5 @@ void MenuBarGroupList::confirmReset(const MenuBarLayout::Item& item) {
 }
 
 } // namespace pierwick
+
+#include "MenuBarGroupList.moc"

@@ -6,15 +6,23 @@
 
 #include "Pierwick/core/Services.h"
 
-#include <QButtonGroup>
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace pierwick {
 
 using Group = MenuBarVisibility::Group;
 using Container = MenuBarAccess::Container;
+
+namespace {
+
+Caption* secondaryCaption(const char* text, const QPalette& palette) {
+    return new Caption(QString::fromUtf8(text), Caption::secondary(palette));
+}
+Caption* orangeCaption(const char* text) { return new Caption(QString::fromUtf8(text), Colors::orange()); }
+
+} // namespace
 
 MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, QWidget* parent)
     : SettingsPage(parent) {
@@ -23,42 +31,61 @@ MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, Q
     loginItem_ = std::make_unique<LoginItem>(LoginItem::Context{platform.workspace, platform.serviceManagement,
                                                                 platform.processes, platform.bundle, platform.mainLoop,
                                                                 platform.log, services.appDefaults(), {}});
-    model_ = std::make_unique<MenuBarSettingsModel>(
-        MenuBarSettingsModel::Context{prefs, menuBar, *loginItem_, platform.serviceManagement});
-    auto& m = *model_;
-    auto& loop = platform.mainLoop;
-    const QColor secondary = Caption::secondary(palette());
-    auto caption = [&](const char* text) { return new Caption(QString::fromUtf8(text), secondary); };
-    auto orange = [](const char* text) { return new Caption(QString::fromUtf8(text), Colors::orange()); };
+    // The user's language order; without a language ("C"), the common order of every language.
+    auto collator = std::make_shared<QCollator>(QLocale().language() == QLocale::C ? QLocale(QLocale::English)
+                                                                                    : QLocale());
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    model_ = std::make_unique<MenuBarSettingsModel>(MenuBarSettingsModel::Context{
+        prefs, menuBar, *loginItem_, platform.serviceManagement, [collator](const std::string& a, const std::string& b) {
+            return collator->compare(QString::fromStdString(a), QString::fromStdString(b));
+        }});
+    addNotice();
+    addHider(prefs);
+    addAccess();
+    addManagement(platform.mainLoop);
+    addRestore();
+    live_ = std::make_unique<LiveUpdate>(platform.mainLoop, [this, &prefs] { showState(prefs); });
+    onAppear = [this] { model_->pageAppeared(); };
+    onDisappear = [this] { model_->pageDisappeared(); };
+}
 
-    auto* notice = addSection();
-    notice->addRow(orange("Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It isn\u2019t "
-                          "available on this version."));
+MenuBarSettings::~MenuBarSettings() = default;
 
+void MenuBarSettings::addNotice() {
+    notice_ = addSection();
+    notice_->addRow(orangeCaption("Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It "
+                                  "isn\u2019t available on this version."));
+}
+
+void MenuBarSettings::addHider(Preferences& prefs) {
     auto* hider = addSection();
-    auto* toggle = new SettingToggle(QStringLiteral("Hide menu bar items"), prefs.menuBarHiderEnabled);
-    hider->addRow(toggle);
-    auto* rehide = new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 0, 60,
-                                   5, [](double s) { return QString::fromStdString(MenuBarSettingsModel::rehideText(s)); });
-    hider->addRow(rehide);
-    hider->addRow(caption("Click the arrow in the menu bar to show Overflow for a while; \u2325-click to show Hidden "
-                          "too; right-click for Pierwick\u2019s menu, so its own icon can go in any group. In menu bar "
-                          "order, drag a row\u2019s \u2261 handle to rearrange; \u22ef moves an app to another group. "
-                          "Moving between groups works per app: all of an app\u2019s items move together."));
-    auto* hint = new QWidget;
-    auto* hintRow = new QHBoxLayout(hint);
+    toggle_ = new SettingToggle(QStringLiteral("Hide menu bar items"), prefs.menuBarHiderEnabled);
+    hider->addRow(toggle_);
+    rehide_ = new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 0, 60, 5,
+                              [](double s) { return QString::fromStdString(MenuBarSettingsModel::rehideText(s)); });
+    hider->addRow(rehide_);
+    hider->addRow(secondaryCaption(
+        "Click the arrow in the menu bar to show Overflow for a while; \u2325-click to show Hidden too; right-click "
+        "for Pierwick\u2019s menu, so its own icon can go in any group. In menu bar order, drag a row\u2019s \u2261 "
+        "handle to rearrange; \u22ef moves an app to another group. Moving between groups works per app: all of an "
+        "app\u2019s items move together.",
+        palette()));
+    crashHint_ = new QWidget;
+    crashHint_->setObjectName(QStringLiteral("crashHint"));
+    auto* hintRow = new QHBoxLayout(crashHint_);
     hintRow->setContentsMargins(0, 0, 0, 0);
-    hintRow->addWidget(orange("If Pierwick stops unexpectedly, items in Overflow and Hidden stay hidden until it opens "
-                              "again."),
+    hintRow->addWidget(orangeCaption("If Pierwick stops unexpectedly, items in Overflow and Hidden stay hidden until "
+                                     "it opens again."),
                        1, Qt::AlignTop);
     auto* reopen = new QPushButton(QStringLiteral("Reopen Automatically"));
     reopen->setFont(scaledFont(reopen->font(), 0.85));
-    connect(reopen, &QPushButton::clicked, this, [&m] { m.reopenAutomatically(); });
+    connect(reopen, &QPushButton::clicked, this, [this] { model_->reopenAutomatically(); });
     hintRow->addWidget(reopen, 0, Qt::AlignTop);
-    hider->addRow(hint);
+    hider->addRow(crashHint_);
+}
 
+void MenuBarSettings::addAccess() {
     auto* access = addSection(QStringLiteral("Menu bar access"));
-    std::vector<std::pair<SymbolLabel*, QPushButton*>> accessRows;
     for (Container c : MenuBarSettingsModel::kContainers) {
         auto* value = new QWidget;
         auto* line = new QHBoxLayout(value);
@@ -66,81 +93,84 @@ MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, Q
         auto* granted = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted"),
                                         Colors::green());
         auto* grant = new QPushButton(QStringLiteral("Grant Access\u2026"));
-        connect(grant, &QPushButton::clicked, this, [&m, c] { m.requestAccess(c); });
+        connect(grant, &QPushButton::clicked, this, [this, c] { model_->requestAccess(c); });
         line->addWidget(granted);
         line->addWidget(grant);
         access->addLabeledRow(QString::fromUtf8(MenuBarSettingsModel::label(c)), value);
-        accessRows.emplace_back(granted, grant);
+        accessRows_.emplace_back(granted, grant);
     }
-    access->addRow(caption("On macOS 27 the menu bar is managed through two protected macOS folders. Pierwick backs "
-                           "up what it changes there first (Application Support/Pierwick/MenuBarBackups)."));
+    access->addRow(secondaryCaption("On macOS 27 the menu bar is managed through two protected macOS folders. "
+                                    "Pierwick backs up what it changes there first (Application "
+                                    "Support/Pierwick/MenuBarBackups).",
+                                    palette()));
+}
 
-    auto* grantBoth = addSection();
-    grantBoth->addRow(orange("Grant both to arrange the menu bar."));
-    auto* error = addSection();
-    auto* errorText = new Caption(QString(), Colors::orange());
-    error->addRow(errorText);
+void MenuBarSettings::addManagement(platform::MainLoop& loop) {
+    grantBoth_ = addSection();
+    grantBoth_->addRow(orangeCaption("Grant both to arrange the menu bar."));
+    error_ = addSection();
+    errorText_ = new Caption(QString(), Colors::orange());
+    errorText_->setObjectName(QStringLiteral("lastError"));
+    error_->addRow(errorText_);
 
-    auto* sort = addSection();
+    sort_ = addSection();
     auto* picker = new QWidget;
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
-    auto* segments = new QButtonGroup(picker);
+    segments_ = new QButtonGroup(picker);
     for (auto [title, byName] : {std::pair{"Name", true}, std::pair{"Menu bar order", false}}) {
         auto* segment = new QPushButton(QString::fromUtf8(title));
         segment->setCheckable(true);
-        segments->addButton(segment, byName ? 1 : 0);
+        segments_->addButton(segment, byName ? 1 : 0);
         pickerRow->addWidget(segment);
     }
-    connect(segments, &QButtonGroup::idClicked, this, [&m](int id) { m.setSortByName(id == 1); });
-    sort->addLabeledRow(QStringLiteral("Sort"), picker);
-    auto* sortCaption = new Caption(QString(), secondary);
-    sort->addRow(sortCaption);
+    connect(segments_, &QButtonGroup::idClicked, this, [this](int id) { model_->setSortByName(id == 1); });
+    sort_->addLabeledRow(QStringLiteral("Sort"), picker);
+    sortCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    sort_->addRow(sortCaption_);
 
-    std::vector<MenuBarGroupList*> lists;
     for (Group g : MenuBarSettingsModel::kGroups) {
-        lists.push_back(new MenuBarGroupList(m, g, QString::fromUtf8(MenuBarSettingsModel::footer(g)), loop));
-        addSection(lists.back());
+        lists_.push_back(new MenuBarGroupList(*model_, g, QString::fromUtf8(MenuBarSettingsModel::footer(g)), loop));
+        addSection(lists_.back());
     }
-
-    auto* restore = addSection(QStringLiteral("Restore"));
-    auto* restoreButton = new QPushButton(QStringLiteral("Restore\u2026"));
-    connect(restoreButton, &QPushButton::clicked, this, [this] { confirmRestore(); });
-    restore->addLabeledRow(QStringLiteral("Put every item back in the menu bar"), restoreButton);
-    restore->addRow(caption("Moves every app back to Shown and turns their Allow in the Menu Bar switches back on. "
-                            "Switches you turned off in System Settings stay off. From Terminal, \u201cpierwick "
-                            "restore\u201d does the same, even if Pierwick won\u2019t open."));
-
-    live_.push_back(std::make_unique<LiveUpdate>(loop, [=, &m, &prefs] {
-        const bool supported = m.supported();
-        const bool hiderOn = prefs.menuBarHiderEnabled.get();
-        notice->setVisible(!supported);
-        toggle->setEnabled(supported);
-        rehide->setEnabled(hiderOn);
-        hint->setVisible(m.crashHintShown());
-        for (size_t i = 0; i < accessRows.size(); ++i) {
-            const bool on = m.granted(MenuBarSettingsModel::kContainers[i]);
-            accessRows[i].first->setVisible(on);
-            accessRows[i].second->setVisible(!on);
-        }
-        const bool manageable = m.manageable();
-        grantBoth->setVisible(hiderOn && !manageable);
-        const auto& lastError = m.visibility().lastError.get();
-        error->setVisible(hiderOn && manageable && lastError.has_value());
-        if (lastError) errorText->setText(QString::fromStdString(*lastError));
-        sort->setVisible(hiderOn && manageable);
-        segments->button(m.sortByName.get() ? 1 : 0)->setChecked(true);
-        sortCaption->setText(QString::fromStdString(m.sortCaption()));
-        for (auto* list : lists) list->setVisible(hiderOn && manageable);
-        restore->setVisible(supported && manageable);
-    }));
-
-    onAppear = [&m] { m.pageAppeared(); };
-    onDisappear = [&m] { m.pageDisappeared(); };
 }
 
-MenuBarSettings::~MenuBarSettings() = default;
+void MenuBarSettings::addRestore() {
+    restore_ = addSection(QStringLiteral("Restore"));
+    auto* restoreButton = new QPushButton(QStringLiteral("Restore\u2026"));
+    connect(restoreButton, &QPushButton::clicked, this, [this] { confirmRestore(); });
+    restore_->addLabeledRow(QStringLiteral("Put every item back in the menu bar"), restoreButton);
+    restore_->addRow(secondaryCaption("Moves every app back to Shown and turns their Allow in the Menu Bar switches "
+                                      "back on. Switches you turned off in System Settings stay off. From Terminal, "
+                                      "\u201cpierwick restore\u201d does the same, even if Pierwick won\u2019t open.",
+                                      palette()));
+}
+
+void MenuBarSettings::showState(Preferences& prefs) {
+    auto& m = *model_;
+    const bool supported = m.supported();
+    const bool hiderOn = prefs.menuBarHiderEnabled.get();
+    notice_->setVisible(!supported);
+    toggle_->setEnabled(supported);
+    rehide_->setEnabled(hiderOn);
+    crashHint_->setVisible(m.crashHintShown());
+    for (size_t i = 0; i < accessRows_.size(); ++i) {
+        const bool on = m.granted(MenuBarSettingsModel::kContainers[i]);
+        accessRows_[i].first->setVisible(on);
+        accessRows_[i].second->setVisible(!on);
+    }
+    const bool manageable = m.manageable();
+    grantBoth_->setVisible(hiderOn && !manageable);
+    const auto& lastError = m.visibility().lastError.get();
+    error_->setVisible(hiderOn && manageable && lastError.has_value());
+    if (lastError) errorText_->setText(QString::fromStdString(*lastError));
+    sort_->setVisible(hiderOn && manageable);
+    segments_->button(m.sortByName.get() ? 1 : 0)->setChecked(true);
+    sortCaption_->setText(QString::fromStdString(m.sortCaption()));
+    for (auto* list : lists_) list->setVisible(hiderOn && manageable);
+    restore_->setVisible(supported && manageable);
+}
 
 void MenuBarSettings::confirmRestore() {
     QMessageBox alert(QMessageBox::NoIcon, QStringLiteral("Put every menu bar item back?"),

@@ -9,11 +9,13 @@ namespace pierwick {
 
 namespace {
 
-// Case-insensitive ordering of names; equal names keep their order under a stable sort.
-bool nameBefore(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
+// Ignoring ASCII case, byte by byte: the order without the page's collator.
+int compareBytes(const std::string& a, const std::string& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool isModule(const MenuBarLayout::Item& item) { return item.key.rfind("module:", 0) == 0; }
@@ -75,8 +77,11 @@ std::string MenuBarSettingsModel::sortCaption() const {
 
 std::vector<MenuBarLayout::Item> MenuBarSettingsModel::list(Group group) const {
     auto items = c_.menuBar.visibility.itemsIn(group);
+    // Stable: names that compare equal keep their left-to-right order.
+    const auto& compare = c_.compareNames ? c_.compareNames : compareBytes;
     if (isSorted(group))
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return nameBefore(a.name, b.name); });
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const Item& a, const Item& b) { return compare(a.name, b.name) < 0; });
     else
         std::reverse(items.begin(), items.end());
     return items;

@@ -11,6 +11,8 @@
 #include "Platform/ServiceManagement.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ public:
         MenuBarServices& menuBar;
         LoginItem& loginItem;
         platform::ServiceManagement& services;
+        // Names in the user's language order, ignoring case (negative: a first); the page gives its
+        // collator. Without one, names compare by their bytes, ignoring ASCII case.
+        std::function<int(const std::string& a, const std::string& b)> compareNames = {};
     };
 
     struct Row {
@@ -86,6 +91,9 @@ public:
     std::vector<Row> rows(Group group) const;
     std::string endZoneText(Group group) const;
     std::optional<std::string> subtitle(const Item& item) const;
+    std::shared_ptr<const platform::Picture> icon(const Item& item) const {
+        return item.icon(c_.menuBar.context.workspace);
+    }
     bool canResetIcon(const Item& item) const;
 
     // Drops of plain text (the dragged item's key); false when refused.

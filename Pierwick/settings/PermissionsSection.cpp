@@ -28,20 +28,29 @@ QString qs(const std::string& s) {
 } // namespace
 
 PermissionLabel::PermissionLabel(const QString& name, const QString& reason, QWidget* parent)
-    : QWidget(parent), name_(name), reason_(reason), info_(new QToolButton(this)) {
+    : QWidget(parent), reason_(reason), nameLabel_(new QLabel(this)), info_(new QToolButton(this)) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    line->addWidget(new QLabel(name, this));
+    nameLabel_->setTextFormat(Qt::PlainText);
+    line->addWidget(nameLabel_);
     info_->setAutoRaise(true);
     info_->setIcon(QIcon(SystemSymbol::pixmap("info.circle", 14, Caption::secondary(palette()), 2.0)));
     info_->setIconSize(QSize(14, 14));
-    const QString heading = QStringLiteral("Why Pierwick asks for ") + name;
-    info_->setToolTip(heading);
-    info_->setAccessibleName(heading);
     line->addWidget(info_);
     line->addStretch();
     connect(info_, &QToolButton::clicked, this, [this] { toggleReason(); });
+    setName(name);
+}
+
+void PermissionLabel::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    nameLabel_->setText(name);
+    const QString heading = QStringLiteral("Why Pierwick asks for ") + name;
+    info_->setToolTip(heading);
+    info_->setAccessibleName(heading);
+    if (heading_) heading_->setText(heading);
 }
 
 void PermissionLabel::toggleReason() {
@@ -53,13 +62,15 @@ void PermissionLabel::toggleReason() {
         popover_ = new QWidget(this, Qt::Popup);
         auto* column = new QVBoxLayout(popover_);
         column->setSpacing(8);
-        auto* heading = new QLabel(QStringLiteral("Why Pierwick asks for ") + name_, popover_);
-        QFont f = heading->font();
+        heading_ = new QLabel(QStringLiteral("Why Pierwick asks for ") + name_, popover_);
+        heading_->setTextFormat(Qt::PlainText);
+        QFont f = heading_->font();
         f.setBold(true);
-        heading->setFont(f);
+        heading_->setFont(f);
         auto* reason = new QLabel(reason_, popover_);
+        reason->setTextFormat(Qt::PlainText);
         reason->setWordWrap(true);
-        column->addWidget(heading);
+        column->addWidget(heading_);
         column->addWidget(reason);
         popover_->setFixedWidth(340);
     }
@@ -69,81 +80,91 @@ void PermissionLabel::toggleReason() {
 }
 
 PermissionsSection::PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop, QWidget* parent)
-    : FormSection(QStringLiteral("Permissions"), parent), model_(std::make_unique<PermissionsModel>(context)),
-      body_(nullptr) {
-    live_ = std::make_unique<LiveUpdate>(loop, [this] { rebuild(); });
+    : FormSection(QStringLiteral("Permissions"), parent), model_(std::make_unique<PermissionsModel>(context)) {
+    rows_ = {makeRow(PermissionsModel::accessibilityReason()), makeRow(PermissionsModel::screenRecordingReason()),
+             makeRow(PermissionsModel::calendarsReason())};
+    live_ = std::make_unique<LiveUpdate>(loop, [this] { refreshRows(); });
 }
 
-void PermissionsSection::rebuild() {
+PermissionsSection::Row PermissionsSection::makeRow(const char* reason) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* label = new PermissionLabel(QString(), QString::fromUtf8(reason), row);
+    auto* status = new SymbolLabel(QString(), QString(), Caption::secondary(palette()), false, row);
+    line->addWidget(label);
+    line->addStretch();
+    line->addWidget(status);
+    addRow(row);
+    auto* help = new QWidget;
+    addRow(help);
+    return Row{label, status, help};
+}
+
+void PermissionsSection::refreshRows() {
     auto& m = *model_;
     // Read everything first, so the scope hears of every value this drawing depends on.
     const std::string accessibilityName = m.accessibilityName();
-    const auto accessibility = m.accessibilityStatus();
-    const auto accessibilityHelp = m.accessibilityHelp();
-    const auto screen = m.screenRecordingStatus();
-    const auto screenHelp = m.screenRecordingHelp();
-    const auto calendar = m.calendarStatus();
-    const auto calendarHelp = m.calendarHelp();
+    const PermissionsModel::StatusLabel statuses[] = {m.accessibilityStatus(), m.screenRecordingStatus(),
+                                                      m.calendarStatus()};
+    const std::optional<PermissionsModel::Help> helps[] = {m.accessibilityHelp(), m.screenRecordingHelp(),
+                                                           m.calendarHelp()};
     const std::string copyTitle = m.copyButtonTitle();
+    const char* names[] = {accessibilityName.c_str(), "Screen Recording", "Calendars"};
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].label->setName(QString::fromUtf8(names[i]));
+        rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text), toneColor(statuses[i].tone, palette()));
+        QWidget* help = remakeHelp(rows_[i], helps[i]);
+        if (i == 0 && help) addResetCommand(*static_cast<QVBoxLayout*>(help->layout()), help, copyTitle);
+    }
+}
 
-    delete body_;
-    body_ = new QWidget;
-    auto* column = new QVBoxLayout(body_);
+QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<PermissionsModel::Help>& help) {
+    // A fresh container in the old one's place: its buttons and captions follow the status.
+    auto* fresh = new QWidget;
+    rows().replaceWidget(row.help, fresh);
+    row.help->deleteLater();
+    row.help = fresh;
+    fresh->setVisible(help.has_value());
+    if (!help) return nullptr;
+    auto* column = new QVBoxLayout(fresh);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    const QPalette pal = palette();
+    for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), Caption::secondary(palette()), fresh));
+    auto* button = new QPushButton(literalText(qs(help->button)), fresh);
+    connect(button, &QPushButton::clicked, this, [action = help->action] { action(); });
+    auto* holder = new QHBoxLayout;
+    holder->addWidget(button);
+    holder->addStretch();
+    column->addLayout(holder);
+    return fresh;
+}
 
-    auto permissionRow = [&](const std::string& name, const char* reason, const PermissionsModel::StatusLabel& status) {
-        auto* row = new QWidget(body_);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new PermissionLabel(qs(name), QString::fromUtf8(reason), row));
-        line->addStretch();
-        line->addWidget(new SymbolLabel(qs(status.symbol), qs(status.text), toneColor(status.tone, pal), false, row));
-        column->addWidget(row);
-    };
-    auto helpRows = [&](const PermissionsModel::Help& help) {
-        for (const auto& caption : help.captions) column->addWidget(new Caption(qs(caption), Caption::secondary(pal), body_));
-        auto* button = new QPushButton(qs(help.button), body_);
-        connect(button, &QPushButton::clicked, this, [action = help.action] { action(); });
-        auto* holder = new QHBoxLayout;
-        holder->addWidget(button);
-        holder->addStretch();
-        column->addLayout(holder);
-    };
-
-    permissionRow(accessibilityName, PermissionsModel::accessibilityReason(), accessibility);
-    if (accessibilityHelp) {
-        helpRows(*accessibilityHelp);
-        column->addWidget(new Caption(QStringLiteral("Already ticked in System Settings?"), Caption::secondary(pal), body_));
-        column->addWidget(new Caption(QStringLiteral("macOS keeps the checkbox on when an app is updated but stops "
-                                                     "honoring it. Remove Pierwick from the list with \u2212 and add "
-                                                     "it again, or run:"),
-                                      Caption::secondary(pal), body_));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        auto* command = new QLabel(QString::fromUtf8(PermissionsModel::kResetCommand), body_);
-        command->setObjectName(QStringLiteral("resetCommand"));
-        command->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(11); // 10 points of the design, at this screen's scale
-        command->setFont(mono);
-        command->setStyleSheet(QStringLiteral("#resetCommand { padding: 3px 6px; border-radius: 4px;"
-                                              " background: palette(midlight); }"));
-        auto* copy = new QPushButton(qs(copyTitle), body_);
-        copy->setObjectName(QStringLiteral("copyResetCommand"));
-        copy->setFlat(true);
-        connect(copy, &QPushButton::clicked, this, [this] { model_->copyResetCommand(); });
-        line->addWidget(command);
-        line->addWidget(copy);
-        line->addStretch();
-        column->addLayout(line);
-    }
-    permissionRow("Screen Recording", PermissionsModel::screenRecordingReason(), screen);
-    if (screenHelp) helpRows(*screenHelp);
-    permissionRow("Calendars", PermissionsModel::calendarsReason(), calendar);
-    if (calendarHelp) helpRows(*calendarHelp);
-    rows().addWidget(body_);
+void PermissionsSection::addResetCommand(QVBoxLayout& column, QWidget* parent, const std::string& copyTitle) {
+    const QColor secondary = Caption::secondary(palette());
+    column.addWidget(new Caption(QStringLiteral("Already ticked in System Settings?"), secondary, parent));
+    column.addWidget(new Caption(QStringLiteral("macOS keeps the checkbox on when an app is updated but stops "
+                                                "honoring it. Remove Pierwick from the list with \u2212 and add it "
+                                                "again, or run:"),
+                                 secondary, parent));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* command = new QLabel(QString::fromUtf8(PermissionsModel::kResetCommand), parent);
+    command->setObjectName(QStringLiteral("resetCommand"));
+    command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11); // 10 points of the design, at this screen's scale
+    command->setFont(mono);
+    command->setStyleSheet(QStringLiteral("#resetCommand { padding: 3px 6px; border-radius: 4px;"
+                                          " background: palette(midlight); }"));
+    auto* copy = new QPushButton(qs(copyTitle), parent);
+    copy->setObjectName(QStringLiteral("copyResetCommand"));
+    copy->setFlat(true);
+    connect(copy, &QPushButton::clicked, this, [this] { model_->copyResetCommand(); });
+    line->addWidget(command);
+    line->addWidget(copy);
+    line->addStretch();
+    column.addLayout(line);
 }
 
 void PermissionsSection::showEvent(QShowEvent* event) {

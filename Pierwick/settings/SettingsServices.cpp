@@ -9,7 +9,7 @@ void provideSettingsServices(Services& services) {
         platform::Platform& p = services.platform();
         return std::make_unique<AppIcon>(AppIcon::Context{services.appDefaults(), p.defaults, p.notifications,
                                                           p.workspace, p.appearance, p.bundle, p.mainLoop,
-                                                          p.processes.ownPid()});
+                                                          p.processes.ownPid(), p.log});
     });
 }
 

@@ -14,6 +14,8 @@
 namespace pierwick {
 
 class SettingsView : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 640;

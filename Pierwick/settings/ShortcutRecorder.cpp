@@ -3,11 +3,13 @@
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "ShortcutRecorderKeys.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 namespace pierwick {
 
@@ -64,8 +66,17 @@ void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
         setRecording(false);
 }
 
+bool ShortcutRecorder::takesKeysFor(QObject* watched) const {
+    // Only keys typed into this field's own window while it is the active one; other windows of the
+    // app go on as usual.
+    if (!isActiveWindow()) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == window();
+    if (auto* handle = qobject_cast<QWindow*>(watched)) return handle == window()->windowHandle();
+    return false;
+}
+
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (!recording_) return QWidget::eventFilter(watched, event);
+    if (!recording_ || !takesKeysFor(watched)) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Claimed, so no menu or window shortcut fires for this key.
@@ -102,8 +113,7 @@ void ShortcutRecorder::handleKeyPress(const QKeyEvent& event) {
 }
 
 QColor ShortcutRecorder::accentColor() const {
-    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
-    return QApplication::palette().color(QPalette::Highlight);
+    return pierwick::accentColor(accent_.choice(), QApplication::palette().color(QPalette::Highlight));
 }
 
 void ShortcutRecorder::paintEvent(QPaintEvent*) {

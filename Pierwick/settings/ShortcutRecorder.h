@@ -3,7 +3,8 @@
 // combination; a click arms it ("Press keys…"); the next key press with at least one of Command,
 // Shift, Option or Control becomes the new combination and is committed; Escape, a second click or
 // another control taking the focus disarms it without a change. While armed it takes every key
-// press and modifier change of the application, so menu shortcuts do not fire.
+// press and modifier change in its own window while that window is active, so menu shortcuts do not
+// fire; other windows of the app type as usual.
 
 #include "Pierwick/access/Hotkey.h"
 
@@ -19,6 +20,8 @@ namespace pierwick {
 class Accent;
 
 class ShortcutRecorder : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kWidth = 140;
     static constexpr int kHeight = 24;
@@ -51,6 +54,7 @@ private:
     void setRecording(bool on);
     // Takes or gives back the application's key events.
     void watchKeys(bool on);
+    bool takesKeysFor(QObject* watched) const;
     void handleKeyPress(const QKeyEvent& event);
     QColor accentColor() const;
 

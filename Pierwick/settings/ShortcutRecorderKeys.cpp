@@ -24,6 +24,8 @@ constexpr std::array<std::pair<int, std::uint32_t>, 31> kFixed = {{
 
 // The highest virtual key code a layout is asked about.
 constexpr std::uint16_t kLastKeyCode = 127;
+// Shift in a layout's modifier state (the Carbon mask shifted right by 8).
+constexpr std::uint32_t kShiftState = 0x02;
 
 } // namespace
 
@@ -33,15 +35,17 @@ std::optional<std::uint32_t> keyCode(int qtKey, platform::KeyboardLayout& layout
     // Other keys above the Unicode range (media keys, modifiers) have no code of their own here.
     if (qtKey <= 0 || qtKey > 0x10FFFF) return std::nullopt;
     if (!layout.hasUnicodeLayout()) return std::nullopt;
-    // Qt names a letter key by its capital; compare capitals with what each key types.
+    // Qt names a letter key by its capital, and a shifted key by what it types with Shift ("!" for
+    // Shift-1): look for the key that types it, without modifiers first, then with Shift.
     const char32_t character = static_cast<char32_t>(qtKey);
     const QString wanted = QString::fromUcs4(&character, 1).toUpper();
-    for (std::uint16_t code = 0; code <= kLastKeyCode; ++code) {
-        std::u16string text;
-        if (layout.translateKey(code, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0) continue;
-        if (text.empty()) continue;
-        if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted) return code;
-    }
+    for (std::uint32_t state : {0u, kShiftState})
+        for (std::uint16_t code = 0; code <= kLastKeyCode; ++code) {
+            std::u16string text;
+            if (layout.translateKey(code, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0) continue;
+            if (text.empty()) continue;
+            if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted) return code;
+        }
     return std::nullopt;
 }
 

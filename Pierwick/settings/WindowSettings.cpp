@@ -51,137 +51,140 @@ WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPa
     model_ = std::make_unique<WindowSettingsModel>(WindowSettingsModel::Context{
         prefs, services.get<AccessibilityMonitor>(), services.get<SystemTiling>(), services.get<SnapShortcuts>(),
         platform.keyboardLayout, platform.processes});
-    auto& m = *model_;
-    const QColor secondary = Caption::secondary(palette());
-    auto caption = [&](const char* text) { return new Caption(QString::fromUtf8(text), secondary); };
-    auto show = [secondary](Caption* label, const WindowSettingsModel::Caption& c) {
-        label->setText(QString::fromStdString(c.text));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, c.orange ? Colors::orange() : secondary);
-        label->setPalette(p);
-    };
-    auto warning = [](const QString& text) {
-        return new SymbolLabel(QStringLiteral("exclamationmark.triangle"), text, Colors::orange());
-    };
-    // A toggle with its caption and the note shown while the system tiles on the same gesture.
-    struct TilingRow {
-        QWidget* row;
-        SymbolLabel* note;
-    };
-    auto tilingRow = [&](const char* title, StoredSetting<bool>& setting, const char* text) {
-        auto* row = new QWidget;
-        auto* stack = new QVBoxLayout(row);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(4);
-        stack->addWidget(new SettingToggle(QString::fromUtf8(title), setting));
-        if (text) stack->addWidget(caption(text));
-        auto* note = warning(QStringLiteral("macOS has this on too, in Desktop & Dock. Turn one off."));
-        stack->addWidget(note);
-        return TilingRow{row, note};
-    };
+    addSnapping(prefs);
+    addKeyboard(services);
+    addMoveAndResize(prefs);
+    closing_ = addSection();
+    closingCaption_ = new Caption(QString(), Colors::orange());
+    closing_->addRow(closingCaption_);
+    live_ = std::make_unique<LiveUpdate>(platform.mainLoop, [this] { showState(); });
+    onAppear = [this] { model_->pageAppeared(); };
+    onDisappear = [this] { model_->pageDisappeared(); };
+}
 
+WindowSettings::TilingRow WindowSettings::tilingRow(const char* title, StoredSetting<bool>& setting,
+                                                    const char* caption) {
+    auto* row = new QWidget;
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    stack->addWidget(new SettingToggle(QString::fromUtf8(title), setting));
+    if (caption) stack->addWidget(new Caption(QString::fromUtf8(caption), Caption::secondary(palette())));
+    auto* note = new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
+                                 QStringLiteral("macOS has this on too, in Desktop & Dock. Turn one off."),
+                                 Colors::orange());
+    stack->addWidget(note);
+    return TilingRow{row, note};
+}
+
+void WindowSettings::addSnapping(Preferences& prefs) {
     auto* snapping = addSection(QStringLiteral("Snapping"));
     snapping->addRow(new SettingToggle(QStringLiteral("Snap windows while dragging"), prefs.snappingEnabled));
-    const TilingRow sides = tilingRow("Drag windows to left or right edge of screen to tile", prefs.snapSidesEnabled,
-                                      "Sides give half the screen; corners, a quarter.");
-    const TilingRow top = tilingRow("Drag windows to menu bar to fill screen", prefs.snapTopEnabled, nullptr);
-    const TilingRow optionDrag =
-        tilingRow("Hold ⌥ key while dragging windows to tile", prefs.snapOptionDragEnabled,
-                  "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
-    std::vector<QWidget*> snappingRows = {
-        sides.row, top.row, optionDrag.row,
-        new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),
-        new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 2, 30, 1, formatPoints)};
-    for (auto* row : snappingRows) snapping->addRow(row);
-    auto* footer = new QWidget;
-    auto* footerLine = new QHBoxLayout(footer);
+    sides_ = tilingRow("Drag windows to left or right edge of screen to tile", prefs.snapSidesEnabled,
+                       "Sides give half the screen; corners, a quarter.");
+    top_ = tilingRow("Drag windows to menu bar to fill screen", prefs.snapTopEnabled, nullptr);
+    optionDrag_ = tilingRow("Hold \u2325 key while dragging windows to tile", prefs.snapOptionDragEnabled,
+                            "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
+    snappingRows_ = {sides_.row, top_.row, optionDrag_.row,
+                     new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),
+                     new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 2, 30, 1, formatPoints)};
+    for (auto* row : snappingRows_) snapping->addRow(row);
+    tilingFooter_ = new QWidget;
+    auto* footerLine = new QHBoxLayout(tilingFooter_);
     footerLine->setContentsMargins(0, 4, 0, 0);
-    auto* openTiling = new QPushButton(QStringLiteral("Open Desktop && Dock Settings…"));
-    connect(openTiling, &QPushButton::clicked, this, [&m] { m.openTilingSettings(); });
+    auto* openTiling = new QPushButton(literalText(QStringLiteral("Open Desktop & Dock Settings\u2026")));
+    connect(openTiling, &QPushButton::clicked, this, [this] { model_->openTilingSettings(); });
     footerLine->addWidget(openTiling);
     footerLine->addStretch();
-    snapping->addFooter(footer);
+    snapping->addFooter(tilingFooter_);
+    sections_.push_back(snapping);
+}
 
+void WindowSettings::addKeyboard(Services& services) {
+    auto& platform = services.platform();
+    auto& m = *model_;
     auto* keyboard = addSection(QStringLiteral("Keyboard shortcuts"));
     keyboard->addRow(new SettingToggle(QStringLiteral("Snap the frontmost window with keyboard shortcuts"),
-                                       prefs.snapShortcutsEnabled));
-    auto* arrows = new ModifierToggles([&m] { return m.arrowModifiers(); },
-                                       [&m](ModifierKeys keys) { m.setArrowModifiers(keys); });
-    arrows->setObjectName(QStringLiteral("arrowModifiers"));
-    auto* arrowsRow = keyboard->addLabeledRow(QStringLiteral("Arrow keys with"), arrows);
-    auto* arrowCaption = new Caption(QString(), secondary);
-    keyboard->addRow(arrowCaption);
+                                       services.preferences().snapShortcutsEnabled));
+    arrows_ = new ModifierToggles([&m] { return m.arrowModifiers(); },
+                                  [&m](ModifierKeys keys) { m.setArrowModifiers(keys); });
+    arrows_->setObjectName(QStringLiteral("arrowModifiers"));
+    arrowsRow_ = keyboard->addLabeledRow(QStringLiteral("Arrow keys with"), arrows_);
+    arrowCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    keyboard->addRow(arrowCaption_);
     auto* maximize = new QWidget;
     auto* maximizeLine = new QHBoxLayout(maximize);
     maximizeLine->setContentsMargins(0, 0, 0, 0);
     maximizeLine->setSpacing(8);
-    auto* recorder = new ShortcutRecorder(platform.keyboardLayout, platform.sound, services.get<Accent>());
-    recorder->setObjectName(QStringLiteral("maximizeRecorder"));
-    recorder->setFixedSize(120, 24);
-    recorder->onCommit = [&m](Hotkey::Combination c) { m.setMaximizeShortcut(c); };
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
-    reset->setToolTip(QString::fromStdString(m.resetToolTip()));
-    connect(reset, &QPushButton::clicked, this, [&m] { m.resetMaximizeShortcut(); });
-    maximizeLine->addWidget(recorder, 0, Qt::AlignVCenter);
-    maximizeLine->addWidget(reset, 0, Qt::AlignVCenter);
-    auto* maximizeRow = keyboard->addLabeledRow(QStringLiteral("Maximize"), maximize);
-    auto* failures = warning(QString());
-    keyboard->addRow(failures);
+    recorder_ = new ShortcutRecorder(platform.keyboardLayout, platform.sound, services.get<Accent>());
+    recorder_->setObjectName(QStringLiteral("maximizeRecorder"));
+    recorder_->setFixedSize(120, 24);
+    recorder_->onCommit = [&m](Hotkey::Combination c) { m.setMaximizeShortcut(c); };
+    reset_ = new QPushButton(QStringLiteral("Reset"));
+    reset_->setToolTip(QString::fromStdString(m.resetToolTip()));
+    connect(reset_, &QPushButton::clicked, this, [&m] { m.resetMaximizeShortcut(); });
+    maximizeLine->addWidget(recorder_, 0, Qt::AlignVCenter);
+    maximizeLine->addWidget(reset_, 0, Qt::AlignVCenter);
+    maximizeRow_ = keyboard->addLabeledRow(QStringLiteral("Maximize"), maximize);
+    failures_ = new SymbolLabel(QStringLiteral("exclamationmark.triangle"), QString(), Colors::orange());
+    keyboard->addRow(failures_);
+    sections_.push_back(keyboard);
+}
 
+void WindowSettings::addMoveAndResize(Preferences& prefs) {
+    auto& m = *model_;
     auto* move = addSection(QStringLiteral("Move and resize"));
     move->addRow(new SettingToggle(QStringLiteral("Move and resize windows with modifier keys"),
                                    prefs.modifierDragEnabled));
-    auto* drag = new ModifierToggles([&m] { return m.dragModifiers(); },
-                                     [&m](ModifierKeys keys) { m.setDragModifiers(keys); });
-    drag->setObjectName(QStringLiteral("dragModifiers"));
-    auto* dragRow = move->addLabeledRow(QStringLiteral("Keys to hold"), drag);
-    auto* raise = new SettingToggle(QStringLiteral("Bring the window to the front"), prefs.raiseOnModifierDrag);
-    move->addRow(raise);
-    auto* dragCaption = new Caption(QString(), secondary);
-    move->addRow(dragCaption);
+    drag_ = new ModifierToggles([&m] { return m.dragModifiers(); }, [&m](ModifierKeys keys) { m.setDragModifiers(keys); });
+    drag_->setObjectName(QStringLiteral("dragModifiers"));
+    dragRow_ = move->addLabeledRow(QStringLiteral("Keys to hold"), drag_);
+    raise_ = new SettingToggle(QStringLiteral("Bring the window to the front"), prefs.raiseOnModifierDrag);
+    move->addRow(raise_);
+    dragCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    move->addRow(dragCaption_);
+    sections_.push_back(move);
+}
 
-    auto* closing = addSection();
-    auto* closingCaption = new Caption(QString(), Colors::orange());
-    closing->addRow(closingCaption);
+void WindowSettings::showCaption(Caption* label, const WindowSettingsModel::Caption& caption) {
+    label->setText(QString::fromStdString(caption.text));
+    label->setColor(caption.orange ? Colors::orange() : Caption::secondary(palette()));
+}
 
+void WindowSettings::showState() {
+    auto& m = *model_;
     // Everything below the sections' headers follows the form-wide switch.
-    std::vector<QWidget*> sections = {snapping, keyboard, move};
-    live_.push_back(std::make_unique<LiveUpdate>(platform.mainLoop, [=, &m] {
-        for (auto* section : sections) section->setEnabled(m.formEnabled());
+    for (auto* section : sections_) section->setEnabled(m.formEnabled());
 
-        const bool snappingOn = m.snappingRowsEnabled();
-        for (auto* row : snappingRows) row->setEnabled(snappingOn);
-        sides.note->setVisible(m.sidesConflict());
-        top.note->setVisible(m.topConflict());
-        optionDrag.note->setVisible(m.optionDragConflict());
-        footer->setVisible(m.showsTilingSettingsButton());
+    const bool snappingOn = m.snappingRowsEnabled();
+    for (auto* row : snappingRows_) row->setEnabled(snappingOn);
+    sides_.note->setVisible(m.sidesConflict());
+    top_.note->setVisible(m.topConflict());
+    optionDrag_.note->setVisible(m.optionDragConflict());
+    tilingFooter_->setVisible(m.showsTilingSettingsButton());
 
-        const bool shortcutsOn = m.shortcutRowsEnabled();
-        arrowsRow->setEnabled(shortcutsOn);
-        arrowCaption->setEnabled(shortcutsOn);
-        maximizeRow->setEnabled(shortcutsOn);
-        arrows->refresh();
-        show(arrowCaption, m.arrowCaption());
-        recorder->setCombination(m.maximizeCombination());
-        reset->setEnabled(m.resetEnabled());
-        auto failed = m.failureWarning();
-        failures->setVisible(failed.has_value());
-        if (failed) failures->set(QStringLiteral("exclamationmark.triangle"), QString::fromStdString(*failed),
-                                  Colors::orange());
+    const bool shortcutsOn = m.shortcutRowsEnabled();
+    arrowsRow_->setEnabled(shortcutsOn);
+    arrowCaption_->setEnabled(shortcutsOn);
+    maximizeRow_->setEnabled(shortcutsOn);
+    arrows_->refresh();
+    showCaption(arrowCaption_, m.arrowCaption());
+    recorder_->setCombination(m.maximizeCombination());
+    reset_->setEnabled(m.resetEnabled());
+    auto failed = m.failureWarning();
+    failures_->setVisible(failed.has_value());
+    if (failed)
+        failures_->set(QStringLiteral("exclamationmark.triangle"), QString::fromStdString(*failed), Colors::orange());
 
-        const bool dragOn = m.dragRowsEnabled();
-        dragRow->setEnabled(dragOn);
-        raise->setEnabled(dragOn);
-        drag->refresh();
-        show(dragCaption, m.dragCaption());
+    const bool dragOn = m.dragRowsEnabled();
+    dragRow_->setEnabled(dragOn);
+    raise_->setEnabled(dragOn);
+    drag_->refresh();
+    showCaption(dragCaption_, m.dragCaption());
 
-        auto last = m.closingCaption();
-        closing->setVisible(last.has_value());
-        if (last) show(closingCaption, *last);
-    }));
-
-    onAppear = [&m] { m.pageAppeared(); };
-    onDisappear = [&m] { m.pageDisappeared(); };
+    auto last = m.closingCaption();
+    closing_->setVisible(last.has_value());
+    if (last) showCaption(closingCaption_, *last);
 }
 
 WindowSettings::~WindowSettings() = default;

@@ -3,6 +3,7 @@
 list(APPEND PIERWICK_BASE_SOURCES
   settings/SettingsServices.cpp
   settings/AppIcon.cpp
+  settings/PngFile.cpp
   settings/GeneralSettingsModel.cpp
   settings/DockSettingsModel.cpp
   settings/PermissionsModel.cpp
@@ -24,6 +25,9 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/ShortcutRecorderKeys.cpp
   settings/ShortcutRecorder.cpp
   settings/WindowSettings.cpp
+  settings/MenuBarRow.cpp
+  settings/MenuBarDropArea.cpp
+  settings/MenuBarDragPreview.cpp
   settings/MenuBarGroupList.cpp
   settings/MenuBarSettings.cpp
   settings/AISettingsView.cpp

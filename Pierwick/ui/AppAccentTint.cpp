@@ -1,4 +1,5 @@
 #include "Pierwick/ui/AppAccentTint.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QColor>
@@ -14,10 +15,8 @@ AppAccentTint::AppAccentTint(QWidget& content, Accent& accent) : content_(conten
 
 void AppAccentTint::apply() {
     QPalette palette = content_.palette();
-    if (auto rgb = Accents::color(accent_.choice()))
-        palette.setColor(QPalette::Highlight, QColor::fromRgb(static_cast<QRgb>(*rgb)));
-    else
-        palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Highlight));
+    palette.setColor(QPalette::Highlight,
+                     accentColor(accent_.choice(), QApplication::palette().color(QPalette::Highlight)));
     content_.setPalette(palette);
 }
 

@@ -1,5 +1,8 @@
 #include "Pierwick/ui/Caption.h"
 
+#include "SettingsForm.h"
+
+#include <QApplication>
 #include <QPalette>
 
 namespace pierwick {
@@ -8,11 +11,17 @@ Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : QL
     setTextFormat(Qt::PlainText);
     setText(text);
     setWordWrap(true);
-    QFont f = font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    setFont(f);
+    // The body font may be given in points or in pixels: scaledFont keeps whichever it is.
+    setFont(scaledFont(QApplication::font(), kScale));
+    setColor(color);
+}
+
+void Caption::setColor(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
+    QColor dimmed = color;
+    dimmed.setAlphaF(color.alphaF() * 0.45);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dimmed);
     setPalette(p);
 }
 

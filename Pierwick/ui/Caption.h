@@ -1,6 +1,7 @@
 #pragma once
 // A line of small explanatory text under a settings row, in the colour the page gives
-// (secondary for explanations, orange for a missing permission).
+// (secondary for explanations, orange for a missing permission): a step smaller than the body font,
+// and dimmed while its row is disabled.
 
 #include <QColor>
 #include <QLabel>
@@ -8,8 +9,13 @@
 namespace pierwick {
 
 class Caption : public QLabel {
+    Q_OBJECT
+
 public:
+    static constexpr qreal kScale = 0.85;
+
     Caption(const QString& text, const QColor& color, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
     // The secondary text colour of `palette`, for explanations.
     static QColor secondary(const QPalette& palette);
 };

@@ -3,10 +3,32 @@
 #include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace pierwick {
+
+namespace {
+
+// The rounded panel behind a section's rows, drawn from the palette rather than a style sheet: a style
+// sheet would give the panel a palette of its own, and the accent would no longer reach the rows.
+class FormPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FormPanel(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("formPanel")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Midlight), 1));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+} // namespace
 
 LiveUpdate::LiveUpdate(platform::MainLoop& loop, std::function<void()> update)
     : loop_(loop), update_(std::move(update)) {
@@ -24,16 +46,18 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     column_->setSpacing(5);
     if (!header.isEmpty()) {
         auto* title = new QLabel(header, this);
+        title->setObjectName(QStringLiteral("sectionHeader"));
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
         title->setContentsMargins(4, 0, 0, 0);
-        column_->addWidget(title);
+        header_ = new QHBoxLayout;
+        header_->setContentsMargins(0, 0, 0, 0);
+        header_->addWidget(title);
+        header_->addStretch();
+        column_->addLayout(header_);
     }
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setStyleSheet(QStringLiteral("#formPanel { background: palette(base); border: 1px solid palette(midlight);"
-                                        " border-radius: 8px; }"));
+    auto* panel = new FormPanel(this);
     rows_ = new QVBoxLayout(panel);
     rows_->setContentsMargins(12, 9, 12, 9);
     rows_->setSpacing(7);
@@ -64,6 +88,11 @@ void FormSection::setFooter(const QString& text) {
 QWidget* FormSection::addFooter(QWidget* footer) {
     column_->addWidget(footer);
     return footer;
+}
+
+QWidget* FormSection::addHeaderAccessory(QWidget* accessory) {
+    header_->addWidget(accessory);
+    return accessory;
 }
 
 SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {
@@ -99,12 +128,34 @@ void SettingsPage::hideEvent(QHideEvent* event) {
 }
 
 SettingToggle::SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent)
-    : QCheckBox(title, parent) {
+    : QCheckBox(literalText(title), parent) {
     setChecked(setting.get());
     connect(this, &QCheckBox::toggled, this, [&setting](bool on) {
         if (setting.get() != on) setting.set(on);
     });
     subscription_ = setting.observe([this, &setting] { setChecked(setting.get()); });
+}
+
+ChoiceButton::ChoiceButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+LinkButton::LinkButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize LinkButton::sizeHint() const {
+    return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(8, 6);
+}
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor color = palette().color(QPalette::Highlight);
+    if (isDown()) color = color.darker(130);
+    p.setPen(color);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
@@ -140,6 +191,8 @@ QFont scaledFont(QFont font, qreal factor) {
     return font;
 }
 
+QString literalText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 namespace Colors {
 QColor orange() { return QColor(0xF0, 0x8A, 0x00); }
 QColor green() { return QColor(0x28, 0xA7, 0x45); }
@@ -147,3 +200,5 @@ QColor red() { return QColor(0xE0, 0x30, 0x2A); }
 } // namespace Colors
 
 } // namespace pierwick
+
+#include "SettingsForm.moc"

@@ -9,7 +9,9 @@
 
 #include "Platform/MainLoop.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,6 +34,8 @@ private:
 };
 
 class FormSection : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
     // A full-width row.
@@ -41,14 +45,19 @@ public:
     void setFooter(const QString& text);
     // A control below the panel, such as a button that leads on.
     QWidget* addFooter(QWidget* footer);
+    // A control at the trailing end of the header row, such as a refresh button.
+    QWidget* addHeaderAccessory(QWidget* accessory);
     QVBoxLayout& rows() { return *rows_; }
 
 private:
     QVBoxLayout* rows_;
     QVBoxLayout* column_;
+    QHBoxLayout* header_ = nullptr;
 };
 
 class SettingsPage : public QScrollArea {
+    Q_OBJECT
+
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
     FormSection* addSection(const QString& header = {});
@@ -67,6 +76,8 @@ private:
 
 // A checkbox bound both ways to a Bool setting.
 class SettingToggle : public QCheckBox {
+    Q_OBJECT
+
 public:
     SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent = nullptr);
 
@@ -74,8 +85,36 @@ private:
     Subscription subscription_;
 };
 
+// A tile or swatch that shows whether it is the chosen one, also to assistive technology (as its
+// checked state). A click reports the choice; only the owner changes what is chosen.
+class ChoiceButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ChoiceButton(QWidget* parent = nullptr);
+    void setChosen(bool chosen) { setChecked(chosen); }
+    bool isChosen() const { return isChecked(); }
+
+protected:
+    void nextCheckState() override {}
+};
+
+// A button drawn as a link: its text in the accent colour of the moment, no frame.
+class LinkButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit LinkButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A label with a symbol before its text, in the given colour.
 class SymbolLabel : public QWidget {
+    Q_OBJECT
+
 public:
     SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
                 QWidget* parent = nullptr);
@@ -90,6 +129,8 @@ private:
 
 // `font` at `factor` times its size, whether it was given in points or in pixels.
 QFont scaledFont(QFont font, qreal factor);
+// A text for a button, check box or menu entry shown as written: "&" stays "&", not a mnemonic mark.
+QString literalText(QString text);
 
 namespace Colors {
 QColor orange();

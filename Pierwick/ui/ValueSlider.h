@@ -13,6 +13,8 @@
 namespace pierwick {
 
 class ValueSlider : public QWidget {
+    Q_OBJECT
+
 public:
     using Format = std::function<QString(double)>;
 

@@ -5,6 +5,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   ui/Accent.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
+  ui/AccentColor.cpp
   ui/AppAccentTint.cpp
   ui/SystemSymbol.cpp
   ui/Caption.cpp

@@ -11,6 +11,8 @@ namespace pierwick {
 class Updater;
 
 class CheckForUpdatesButton final : public QPushButton {
+    Q_OBJECT
+
 public:
     static constexpr const char* kTitle = "Check for Updates\u2026";
 

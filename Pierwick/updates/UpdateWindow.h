@@ -14,6 +14,8 @@ class QPlainTextEdit;
 namespace pierwick {
 
 class UpdateWindow final : public QWidget, public UpdatePresenter {
+    Q_OBJECT
+
 public:
     explicit UpdateWindow(QWidget* parent = nullptr);
 

@@ -11,15 +11,6 @@ namespace pierwick {
 using platform::InputEvent;
 using platform::TopLeftRect;
 
-std::int64_t ModifierDragController::modifierKeys(std::uint64_t flags) {
-    std::int64_t keys = 0;
-    if (flags & 0x100000) keys |= ModifierKeys::command;
-    if (flags & 0x80000) keys |= ModifierKeys::option;
-    if (flags & 0x40000) keys |= ModifierKeys::control;
-    if (flags & 0x20000) keys |= ModifierKeys::shift;
-    return keys;
-}
-
 bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event) {
     switch (type) {
     case InputEvent::leftMouseDown:
@@ -52,11 +43,11 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
 bool ModifierDragController::begin(bool resize, const InputEvent& event) {
     const std::int64_t wanted = c_.preferences.dragModifiers.get();
     if (wanted == 0) return false;
-    if (modifierKeys(event.modifierFlags) != wanted) return false;
+    if (ModifierKeys::fromEventFlags(event.modifierFlags).rawValue != wanted) return false;
     auto& ax = c_.platform.accessibility;
     const auto p = event.location;
     auto window = AXUIElement::window(ax, p);
-    if (!window || window->string("AXSubrole") != std::string("AXStandardWindow")) return false;
+    if (!window || !window->isStandardWindow()) return false;
     auto position = window->position();
     auto size = window->size();
     if (!position || !size) return false;

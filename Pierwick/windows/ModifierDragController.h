@@ -44,8 +44,6 @@ public:
     bool isRunning() const { return isRunning_; }
     const std::optional<Session>& session() const { return session_; }
 
-    // The modifier keys (command 1, option 2, control 4, shift 8) among an event's flag bits.
-    static std::int64_t modifierKeys(std::uint64_t eventFlags);
     // The frame a resize gives for the pointer moved by (dx, dy) from the press.
     static platform::TopLeftRect resized(const Session& session, double dx, double dy);
 

@@ -51,7 +51,7 @@ void SnapController::drag(BottomLeftPoint p) {
         auto& ax = c_.platform.accessibility;
         auto window = AXUIElement::window(ax, Coordinates::flipped(p0, c_.platform.screens));
         std::uint32_t number = 0;
-        if (window && window->string("AXSubrole") == std::string("AXStandardWindow") &&
+        if (window && window->isStandardWindow() &&
             ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
             if (auto bounds = windowBounds(number)) {
                 state_ = Checking{p0, window->element(), number, *bounds};
@@ -118,8 +118,8 @@ std::optional<SnapZone> SnapController::edgeZone(BottomLeftPoint p, const Bottom
 void SnapController::updateZone(BottomLeftPoint p) {
     auto& prefs = c_.preferences;
     const std::uint64_t flags = c_.platform.events.modifierFlags();
-    const bool grid = prefs.snapOptionDragEnabled.get() && (flags & kOptionFlag) && !(flags & kControlFlag) &&
-                      !(flags & kCommandFlag);
+    const bool grid = prefs.snapOptionDragEnabled.get() && (flags & InputEvent::optionFlag) &&
+                      !(flags & (InputEvent::controlFlag | InputEvent::commandFlag));
     auto screen = Coordinates::screen(p, c_.platform.screens);
     if (!screen) return clearZone();
     auto z = grid ? SnapZones::gridZone(p, *screen)

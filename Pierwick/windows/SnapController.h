@@ -27,9 +27,6 @@ public:
     static constexpr double kCornerReach = 120;
     static constexpr double kMoveDelay = 0.05;
     // Modifier flag bits of the platform's events.
-    static constexpr std::uint64_t kOptionFlag = 0x80000;
-    static constexpr std::uint64_t kControlFlag = 0x40000;
-    static constexpr std::uint64_t kCommandFlag = 0x100000;
 
     struct Context {
         platform::Platform& platform;

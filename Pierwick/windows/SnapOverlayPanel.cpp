@@ -1,6 +1,7 @@
 #include "SnapOverlayPanel.h"
 
 #include "Pierwick/access/Coordinates.h"
+#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -10,8 +11,11 @@
 namespace pierwick {
 
 SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platform::Screens& screens)
+    // On X11 the window manager never sees it (no focus, no taskbar entry, no decoration, and not a
+    // window the features could pick); it goes over the others when it shows.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                           Qt::X11BypassWindowManagerHint),
       overlay_(overlay), accent_(accent), screens_(screens), fade_(new QPropertyAnimation(this, "windowOpacity", this)),
       glide_(new QPropertyAnimation(this, "geometry", this)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -24,8 +28,7 @@ SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platfor
 }
 
 QColor SnapOverlayPanel::accentColor() const {
-    if (auto rgb = Accents::color(accent_.choice())) return QColor::fromRgb(static_cast<QRgb>(*rgb));
-    return QApplication::palette().color(QPalette::Highlight);
+    return pierwick::accentColor(accent_.choice(), QApplication::palette().color(QPalette::Highlight));
 }
 
 void SnapOverlayPanel::follow() {

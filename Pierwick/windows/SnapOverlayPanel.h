@@ -1,6 +1,6 @@
 #pragma once
 // The zone preview on screen: a frameless, translucent, click-through window over every other
-// window, drawing a rounded rectangle tinted with the accent colour. It follows a SnapOverlay:
+// window that takes no focus and has no taskbar entry, drawing a rounded rectangle tinted with the accent colour. It follows a SnapOverlay:
 // fades in where it appears, glides between zones, and hides at once.
 
 #include "SnapOverlay.h"
@@ -16,6 +16,8 @@ class QPropertyAnimation;
 namespace pierwick {
 
 class SnapOverlayPanel : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr double kCornerRadius = 18;
     static constexpr double kBorderWidth = 2;

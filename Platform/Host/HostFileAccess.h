@@ -27,10 +27,13 @@ public:
     bool startAccessing(const std::string&) override { return true; }
     std::optional<std::string> runOpenPanel(const OpenPanel&) override { return std::nullopt; }
     std::string homeDirectory() override { return UserFolders::home(); }
+    // The user's own runtime folder ($XDG_RUNTIME_DIR), else their cache folder: never the shared /tmp.
     std::string temporaryDirectory() override {
-        std::error_code ec;
-        auto dir = std::filesystem::temp_directory_path(ec);
-        return ec ? std::string("/tmp") : dir.string();
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime && *runtime == '/') return runtime;
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        if (cache && *cache == '/') return cache;
+        return homeDirectory() + "/.cache";
     }
     std::optional<std::string> makePrivateFolder(const std::string& path) override { return PrivateFolder::make(path); }
 };

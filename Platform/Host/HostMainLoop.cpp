@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
@@ -60,18 +59,14 @@ void HostMainLoop::cancel(platform::TimerId id) {
 }
 
 platform::WatchId HostMainLoop::watchReadable(int fd, std::function<void()> callback) {
-    platform::WatchId id = nextWatch_++;
-    watches_[id] = {fd, std::make_shared<std::function<void()>>(std::move(callback))};
-    return id;
+    return watches_.watchReadable(fd, std::move(callback));
 }
 
 platform::WatchId HostMainLoop::beforeSleep(std::function<void()> hook) {
-    platform::WatchId id = nextWatch_++;
-    watches_[id] = {-1, std::make_shared<std::function<void()>>(std::move(hook))};
-    return id;
+    return watches_.beforeSleep(std::move(hook));
 }
 
-void HostMainLoop::cancelWatch(platform::WatchId id) { watches_.erase(id); }
+void HostMainLoop::cancelWatch(platform::WatchId id) { watches_.cancel(id); }
 
 void HostMainLoop::quit(int status) {
     {
@@ -116,21 +111,11 @@ void HostMainLoop::sleep(std::unique_lock<std::mutex>& lock) {
         int wait = ms < 0 ? 0 : ms > 1e9 ? 1'000'000'000 : static_cast<int>(ms);
         if (timeoutMs < 0 || wait < timeoutMs) timeoutMs = wait;
     }
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
-    std::vector<std::weak_ptr<std::function<void()>>> work{{}};
-    for (auto& [id, w] : watches_)
-        if (w.fd >= 0) {
-            fds.push_back({w.fd, POLLIN, 0});
-            work.push_back(w.work);
-        }
     lock.unlock();
-    if (::poll(fds.data(), fds.size(), timeoutMs) > 0) {
-        std::uint64_t count;
-        if (fds[0].revents && ::read(wakeFd_, &count, sizeof count) < 0) count = 0;
-        for (std::size_t i = 1; i < fds.size(); ++i)
-            if (fds[i].revents)
-                if (auto w = work[i].lock()) (*w)(); // a callback may cancel a later watch
-    }
+    bool woken = false;
+    watches_.pollAndRun(timeoutMs, wakeFd_, &woken);
+    std::uint64_t count;
+    if (woken && ::read(wakeFd_, &count, sizeof count) < 0) count = 0;
     lock.lock();
 }
 
@@ -139,16 +124,10 @@ int HostMainLoop::run() {
     while (!quitting_) {
         if (runDue(lock)) continue;
         // Nothing in hand: the hooks run, then the loop sleeps unless they left work behind.
-        std::vector<std::weak_ptr<std::function<void()>>> hooks;
-        for (auto& [id, w] : watches_)
-            if (w.fd < 0) hooks.push_back(w.work);
-        if (!hooks.empty()) {
-            lock.unlock();
-            for (auto& h : hooks)
-                if (auto w = h.lock()) (*w)();
-            lock.lock();
-            if (!posted_.empty() || quitting_) continue;
-        }
+        lock.unlock();
+        const bool hooked = watches_.runHooks();
+        lock.lock();
+        if (hooked && (!posted_.empty() || quitting_)) continue;
         sleep(lock);
     }
     quitting_ = false;

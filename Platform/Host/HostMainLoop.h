@@ -3,6 +3,7 @@
 // descriptors on the thread that calls run(), which sleeps in poll() until the next timer is due,
 // a descriptor is readable or work is posted.
 
+#include "Platform/LoopWatches.h"
 #include "Platform/MainLoop.h"
 
 #include <deque>
@@ -40,10 +41,6 @@ private:
         double interval; // 0 for one-shot
         std::function<void()> work;
     };
-    struct Watch {
-        int fd; // -1 for a before-sleep hook
-        std::shared_ptr<std::function<void()>> work;
-    };
     void wake();
     // Runs the posted work and the due timers; true when something ran.
     bool runDue(std::unique_lock<std::mutex>& lock);
@@ -53,9 +50,8 @@ private:
     int wakeFd_ = -1; // an eventfd: post() and quit() wake the poll
     std::deque<std::function<void()>> posted_;
     std::map<platform::TimerId, Timer> timers_;
-    std::map<platform::WatchId, Watch> watches_; // main thread only
+    platform::LoopWatches watches_; // main thread only
     platform::TimerId nextId_ = 1;
-    platform::WatchId nextWatch_ = 1;
     bool quitting_ = false;
     int status_ = 0;
 };

@@ -43,6 +43,8 @@ public:
     void setApplicationIconImage(const std::string& picturePath) override;
     void activateSelf() override;
     std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+    // No other application has a bundle on this OS, and there is no registry of installed ones.
+    std::optional<std::string> applicationPath(const std::string&) override { return std::nullopt; }
     // This OS draws no icons for applications or files.
     std::shared_ptr<const platform::Picture> applicationIcon(int) override { return nullptr; }
     std::shared_ptr<const platform::Picture> iconForFile(const std::string&) override { return nullptr; }

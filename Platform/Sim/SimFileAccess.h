@@ -1,6 +1,7 @@
 #pragma once
 // Folder access on the simulated desktop: a bookmark names a real folder (tests use temporary ones)
-// and resolves while that folder exists; the open panel answers what the test chose.
+// and resolves while that folder exists; each bookmark made is new data ("bookmark:<n>:<path>"), so a
+// renewed bookmark can be told from the old one. The open panel answers what the test chose.
 
 #include "Platform/FileAccess.h"
 
@@ -14,14 +15,14 @@ class SimFileAccess final : public platform::FileAccess {
 public:
     std::optional<platform::Bytes> createBookmark(const std::string& path) override {
         if (refuseBookmarks) return std::nullopt;
-        std::string data = "bookmark:" + path;
+        std::string data = "bookmark:" + std::to_string(++bookmarksMade) + ":" + path;
         return platform::Bytes(data.begin(), data.end());
     }
     std::optional<Resolved> resolveBookmark(const platform::Bytes& bookmark) override {
         ++resolutions;
         std::string data(bookmark.begin(), bookmark.end());
-        if (data.rfind("bookmark:", 0) != 0) return std::nullopt;
-        std::string path = data.substr(9);
+        if (data.rfind("bookmark:", 0) != 0 || data.find(':', 9) == std::string::npos) return std::nullopt;
+        std::string path = data.substr(data.find(':', 9) + 1);
         std::error_code ec;
         if (!std::filesystem::is_directory(path, ec)) return std::nullopt;
         return Resolved{path, stale.count(path) > 0};
@@ -52,6 +53,7 @@ public:
     std::vector<OpenPanel> panels;
     std::vector<std::string> accessed;
     int resolutions = 0;
+    int bookmarksMade = 0;
 };
 
 } // namespace pierwick::sim

@@ -1,6 +1,6 @@
 #pragma once
-// The simulated desktop's keyboard layout: a US layout's letters, digits and punctuation unless a
-// test changes the table.
+// The simulated desktop's keyboard layout: a US layout's letters, digits and punctuation, and what
+// they type with Shift, unless a test changes the tables.
 
 #include "Platform/KeyboardLayout.h"
 
@@ -16,8 +16,10 @@ public:
                      std::size_t maxLength, std::u16string& text) override;
 
     bool available = true;
-    // What each key code produces without modifiers.
-    std::map<std::uint16_t, std::u16string> keys;
+    // The modifier state's Shift bit (the Carbon mask shifted right by 8).
+    static constexpr std::uint32_t kShiftState = 0x02;
+    // What each key code produces without modifiers, and with Shift.
+    std::map<std::uint16_t, std::u16string> keys, shiftedKeys;
 };
 
 } // namespace pierwick::sim

@@ -171,6 +171,15 @@ std::optional<std::string> SimWorkspace::bundleIdentifier(const std::string& bun
     return std::nullopt;
 }
 
+std::optional<std::string> SimWorkspace::applicationPath(const std::string& bundleIdentifier) {
+    if (bundleIdentifier.empty()) return std::nullopt;
+    for (SimApp* app : desktop_.runningApps())
+        if (app->bundleIdentifier == bundleIdentifier && !app->bundlePath.empty()) return app->bundlePath;
+    for (auto& [path, app] : installed)
+        if (app.bundleIdentifier == bundleIdentifier) return path;
+    return std::nullopt;
+}
+
 namespace {
 
 // A 32 × 32 rounded tile in a colour taken from the name, so each application looks its own.

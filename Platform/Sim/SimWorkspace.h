@@ -37,6 +37,8 @@ public:
     void activateSelf() override;
     // From the running and installed applications of the desktop; icons are drawn from the name.
     std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+    // A running application with that identifier first, then the installed ones.
+    std::optional<std::string> applicationPath(const std::string& bundleIdentifier) override;
     std::shared_ptr<const platform::Picture> applicationIcon(int pid) override;
     std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override;
 

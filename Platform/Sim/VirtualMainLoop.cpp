@@ -1,7 +1,6 @@
 #include "VirtualMainLoop.h"
 
 #include <limits>
-#include <poll.h>
 #include <vector>
 
 namespace pierwick::sim {
@@ -42,48 +41,22 @@ bool VirtualMainLoop::runPosted() {
 }
 
 platform::WatchId VirtualMainLoop::watchReadable(int fd, std::function<void()> callback) {
-    platform::WatchId id = nextWatch_++;
-    watches_[id] = {fd, std::make_shared<std::function<void()>>(std::move(callback))};
-    return id;
+    return watches_.watchReadable(fd, std::move(callback));
 }
 
 platform::WatchId VirtualMainLoop::beforeSleep(std::function<void()> hook) {
-    platform::WatchId id = nextWatch_++;
-    watches_[id] = {-1, std::make_shared<std::function<void()>>(std::move(hook))};
-    return id;
+    return watches_.beforeSleep(std::move(hook));
 }
 
-void VirtualMainLoop::cancelWatch(platform::WatchId id) { watches_.erase(id); }
-
-bool VirtualMainLoop::runReadable() {
-    std::vector<pollfd> fds;
-    std::vector<std::weak_ptr<std::function<void()>>> work;
-    for (auto& [id, w] : watches_)
-        if (w.fd >= 0) {
-            fds.push_back({w.fd, POLLIN, 0});
-            work.push_back(w.work);
-        }
-    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return false;
-    bool ran = false;
-    for (std::size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents)
-            if (auto w = work[i].lock()) { // a callback may cancel a later watch
-                (*w)();
-                ran = true;
-            }
-    return ran;
-}
+void VirtualMainLoop::cancelWatch(platform::WatchId id) { watches_.cancel(id); }
 
 void VirtualMainLoop::settle() {
     for (;;) {
         bool ran = runPosted();
-        if (runReadable()) ran = true;
+        // Descriptors are looked at without waiting: virtual time never blocks on them.
+        if (watches_.pollAndRun(0)) ran = true;
         if (ran) continue;
-        std::vector<std::weak_ptr<std::function<void()>>> hooks;
-        for (auto& [id, w] : watches_)
-            if (w.fd < 0) hooks.push_back(w.work);
-        for (auto& h : hooks)
-            if (auto w = h.lock()) (*w)();
+        watches_.runHooks();
         std::lock_guard lock(postedMutex_);
         if (posted_.empty()) return;
     }

@@ -3,6 +3,7 @@
 // descriptors are looked at (never waited for) while it advances; before-sleep hooks run whenever it
 // has no work in hand.
 
+#include "Platform/LoopWatches.h"
 #include "Platform/MainLoop.h"
 
 #include <deque>
@@ -41,7 +42,6 @@ private:
         std::function<void()> work;
     };
     bool runPosted();
-    bool runReadable();
     // Runs posted work and ready descriptors until none is left, then the before-sleep hooks, until
     // they leave no work behind.
     void settle();
@@ -50,12 +50,7 @@ private:
     double now_ = 0;
     platform::TimerId nextId_ = 1;
     std::map<platform::TimerId, Timer> timers_;
-    struct Watch {
-        int fd; // -1 for a before-sleep hook
-        std::shared_ptr<std::function<void()>> work;
-    };
-    std::map<platform::WatchId, Watch> watches_;
-    platform::WatchId nextWatch_ = 1;
+    platform::LoopWatches watches_;
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
 };

@@ -99,8 +99,8 @@ public:
                                           xcb_atom_t type = XCB_ATOM_CARDINAL);
     // Text of a property of any 8-bit type (UTF8_STRING, STRING, COMPOUND_TEXT as bytes).
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
-    // A 32-bit client message about `window`, sent to the root window as the window manager
-    // specification asks; returns the request's sequence number.
+    // A 32-bit client message about `window`, sent to the root window with the substructure masks
+    // that window managers listen on (EWMH); returns the request's sequence number.
     unsigned int sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
 
 private:

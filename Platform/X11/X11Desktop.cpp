@@ -29,6 +29,15 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const std::string& displayName, 
     return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
 }
 
+platform::Platform X11Desktop::over(const platform::Platform& b, platform::Workspace& applications) {
+    return platform::Platform{b.mainLoop,     b.defaults,        b.notifications,        b.log,
+                              b.bundle,       b.processes,       b.containerPreferences, applications,
+                              screens_,       accessibility_,    windowServer_,          b.screenCapture,
+                              b.calendar,     hotKeys_,          keyboardLayout_,        trust_,
+                              events_,        b.serviceManagement, b.statusBar,          b.appearance,
+                              b.pasteboard,   b.sound,           b.dockControl,          b.serialQueues};
+}
+
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
     : connection_(std::move(connection)), keymap_(*connection_), screens_(*connection_),
       clients_(*connection_, screens_), actions_(*connection_, clients_, screens_),

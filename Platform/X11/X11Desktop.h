@@ -17,6 +17,8 @@
 #include "X11WindowServer.h"
 #include "X11Workspace.h"
 
+#include "Platform/Platform.h"
+
 #include <memory>
 
 namespace pierwick::x11 {
@@ -35,6 +37,11 @@ public:
     platform::KeyboardLayout& keyboardLayout() { return keyboardLayout_; }
     platform::AccessibilityTrust& accessibilityTrust() { return trust_; }
     platform::Workspace& workspace() { return workspace_; }
+
+    // `base` with this desktop's window ports (Screens, WindowServer, Accessibility, Events, HotKeys,
+    // KeyboardLayout, AccessibilityTrust) and `applications` as its Workspace: this desktop's own
+    // workspace for the window features, the host's for the app itself.
+    platform::Platform over(const platform::Platform& base, platform::Workspace& applications);
 
     // False once the connection is lost (logged once); the ports then fail quietly.
     bool isConnected() { return !connection_->isLost(); }

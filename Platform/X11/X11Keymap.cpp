@@ -1,5 +1,7 @@
 #include "X11Keymap.h"
 
+#include "Platform/Events.h"
+
 // xcb's XKB header names a member `explicit`, a keyword of C++.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -142,20 +144,20 @@ std::uint16_t X11Keymap::fromCarbon(std::uint32_t carbon) {
 
 std::uint16_t X11Keymap::fromFlags(std::uint64_t flags) {
     std::uint16_t m = 0;
-    if (flags & 0x40000) m |= XCB_MOD_MASK_CONTROL;
-    if (flags & 0x80000) m |= XCB_MOD_MASK_1;
-    if (flags & 0x20000) m |= XCB_MOD_MASK_SHIFT;
-    if (flags & 0x100000) m |= XCB_MOD_MASK_4;
+    if (flags & platform::InputEvent::controlFlag) m |= XCB_MOD_MASK_CONTROL;
+    if (flags & platform::InputEvent::optionFlag) m |= XCB_MOD_MASK_1;
+    if (flags & platform::InputEvent::shiftFlag) m |= XCB_MOD_MASK_SHIFT;
+    if (flags & platform::InputEvent::commandFlag) m |= XCB_MOD_MASK_4;
     return m;
 }
 
 std::uint64_t X11Keymap::flags(std::uint16_t state) {
     std::uint64_t f = 0;
-    if (state & XCB_MOD_MASK_LOCK) f |= 0x10000;
-    if (state & XCB_MOD_MASK_SHIFT) f |= 0x20000;
-    if (state & XCB_MOD_MASK_CONTROL) f |= 0x40000;
-    if (state & XCB_MOD_MASK_1) f |= 0x80000;
-    if (state & XCB_MOD_MASK_4) f |= 0x100000;
+    if (state & XCB_MOD_MASK_LOCK) f |= platform::InputEvent::capsLockFlag;
+    if (state & XCB_MOD_MASK_SHIFT) f |= platform::InputEvent::shiftFlag;
+    if (state & XCB_MOD_MASK_CONTROL) f |= platform::InputEvent::controlFlag;
+    if (state & XCB_MOD_MASK_1) f |= platform::InputEvent::optionFlag;
+    if (state & XCB_MOD_MASK_4) f |= platform::InputEvent::commandFlag;
     return f;
 }
 

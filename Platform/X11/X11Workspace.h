@@ -40,6 +40,8 @@ public:
     void activateSelf() override;
     std::optional<std::string> bundleIdentifier(const std::string&) override { return std::nullopt; }
     std::shared_ptr<const platform::Picture> applicationIcon(int pid) override;
+    // X clients have no bundles to look up.
+    std::optional<std::string> applicationPath(const std::string&) override { return std::nullopt; }
     std::shared_ptr<const platform::Picture> iconForFile(const std::string&) override { return nullptr; }
 
     // The largest picture of a _NET_WM_ICON value (width, height, then ARGB rows, repeated).

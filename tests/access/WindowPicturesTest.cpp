@@ -159,6 +159,7 @@ struct Focus : WindowScene {
         std::optional<std::string> bundleIdentifier(const std::string& path) override {
             return inner.bundleIdentifier(path);
         }
+        std::optional<std::string> applicationPath(const std::string& id) override { return inner.applicationPath(id); }
         std::shared_ptr<const platform::Picture> applicationIcon(int pid) override { return inner.applicationIcon(pid); }
         std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override {
             return inner.iconForFile(path);

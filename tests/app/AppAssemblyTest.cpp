@@ -1,36 +1,28 @@
 // The whole app on the simulated desktop, assembled by the same functions the executable uses: every
-// feature whose switch is on starts, and menu-bar management only where the system supports it.
+// feature whose switch is on starts, and menu-bar management only where the system supports it;
+// the status reports the Screen Recording permission, and a Dock preview shows its windows' pictures.
 
 #include "menubar/MenuBarScene.h"
+#include "support/AssembledApp.h"
 #include "support/OffscreenApp.h"
 
-#include "Pierwick/app/AppController.h"
-#include "Pierwick/app/AppFeatures.h"
-#include "Pierwick/app/SharedServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/menubar/MenuBarAssembly.h"
 #include "Pierwick/menubar/MenuBarHider.h"
+#include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapShortcuts.h"
-#include "Platform/Sim/SimHttp.h"
-#include "Platform/Sim/SimMusicPlayers.h"
+#include "Platform/Sim/SimDockApp.h"
 
 #include <gtest/gtest.h>
 
 namespace pierwick::test {
 namespace {
 
-struct NoPictures final : platform::PictureDecoder {
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override { return std::nullopt; }
-};
-
 struct WholeApp {
     MenuBarScene scene;
     SimPlatform& sim = scene.sim;
-    sim::SimNotifications playerNotifications{sim.loop};
-    sim::SimMusicPlayers players{sim.desktop, playerNotifications};
-    sim::SimHttp http{sim.loop};
-    NoPictures pictures;
-    Services services{sim.platform};
+    AssembledApp assembled{sim.platform, sim.platform, sim};
+    Services& services = assembled.services;
 
     WholeApp(bool switchesOn, bool containersSupported) {
         offscreenApp();
@@ -44,20 +36,11 @@ struct WholeApp {
     }
 
     void launch() {
-        provideSharedServices(services, sim.platform, sim.platform);
+        assembled.provideServices();
         provideMenuBarServices(services, sim.platform, scene.files, scene.context.backupFolder, [] {});
-        features = std::make_unique<AppFeatures>(AppFeatures::Context{
-            sim.platform,
-            {sim.platform, services, players, playerNotifications, http, pictures},
-            services,
-            [] {},
-            [] {}});
-        features->makeController();
-        AppController::shared().start();
+        assembled.start();
         sim.loop.advance(1);
     }
-
-    std::unique_ptr<AppFeatures> features;
 };
 
 TEST(AppAssembly, EveryFeatureWhoseSwitchIsOnStarts) {
@@ -80,6 +63,58 @@ TEST(AppAssembly, EveryFeatureWhoseSwitchIsOnStarts) {
         EXPECT_EQ(SnapShortcuts::shared().isRunning.get(), c.switchesOn);
         EXPECT_EQ(app.sim.statusBar.itemNamed(MenuBarHider::kAutosaveName) != nullptr, c.hider);
     }
+}
+
+TEST(AppAssembly, TheStatusReportsTheScreenRecordingPermission) {
+    for (bool granted : {true, false}) {
+        WholeApp app(true, false);
+        app.sim.desktop.permissions.screenRecording = granted;
+        app.launch();
+        auto snapshot = app.services.appDefaults().object(AppController::kSnapshotKey);
+        ASSERT_TRUE(snapshot && snapshot->isDictionary());
+        EXPECT_EQ(*snapshot->find("screenRecording"), platform::Value(granted));
+    }
+}
+
+// The Dock of the simulated desktop with Mail running and its window; the pointer rests on Mail's
+// icon and the preview panel shows the window with its picture, as the app grants Screen Recording.
+TEST(AppAssembly, ADockPreviewShowsTheWindowsPictures) {
+    WholeApp app(true, false);
+    auto& sim = app.sim;
+    sim.desktop.permissions.screenRecording = true;
+    sim.desktop.dock.preferences = &sim.defaults;
+    sim.desktop.dock.start(sim.workspace.launch(sim::SimDockApp::application()));
+    sim::SimApp mail;
+    mail.name = "Mail";
+    mail.bundleIdentifier = "com.apple.mail";
+    mail.bundlePath = "/Applications/Mail.app";
+    mail.executablePath = "/Applications/Mail.app/Contents/MacOS/Mail";
+    const platform::TopLeftRect icon{400, 830, 60, 60};
+    sim.desktop.dock.addItem(sim::SimDockApp::applicationItem("Mail", mail.bundlePath, icon));
+    sim::SimWindow inbox;
+    inbox.pid = sim.workspace.launch(mail);
+    inbox.title = "Inbox";
+    inbox.frame = {100, 100, 800, 500};
+    sim.desktop.windowServer.addWindow(inbox);
+    app.launch();
+
+    platform::InputEvent rest;
+    rest.type = platform::InputEvent::mouseMoved;
+    rest.location = {icon.x + icon.width / 2, icon.y + icon.height / 2};
+    sim.events.inject(rest);
+    auto tiles = [] {
+        std::vector<WindowTile*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                for (QWidget* child : w->findChildren<QWidget*>()) // tiles have no meta-object of their own
+                    if (auto* tile = dynamic_cast<WindowTile*>(child); tile && tile->isVisible()) shown.push_back(tile);
+        return shown;
+    };
+    for (int i = 0; i < 2000 && (tiles().empty() || !tiles().front()->hasPicture()); ++i) sim.loop.advance(0.001);
+    auto shown = tiles();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front()->window().title, "Inbox");
+    EXPECT_TRUE(shown.front()->hasPicture());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,27 @@ struct FakeActions : ControlledFeatures::DockActions {
     void setScrollOverride(ScrollOverride) override {}
 };
 
+struct FakeHider : ControlledFeatures::MenuBarHider {
+    std::vector<std::string> calls;
+    void install() override { calls.push_back("install"); }
+    void uninstall() override { calls.push_back("uninstall"); }
+};
+
+struct FakeRestore : ControlledFeatures::MenuBarRestore {
+    int calls = 0;
+    std::optional<std::string> error;
+    std::optional<std::string> restoreAll() override {
+        ++calls;
+        return error;
+    }
+};
+
+struct FakeGuide : ControlledFeatures::Onboarding {
+    int& shows;
+    explicit FakeGuide(int& s) : shows(s) {}
+    void show() override { ++shows; }
+};
+
 struct Fixture : ::testing::Test {
     test::SimPlatform sim;
     test::TestServices services{sim.platform};
@@ -58,12 +80,18 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<FakeObserver> observer = std::make_shared<FakeObserver>(log);
     std::shared_ptr<FakeDrag> drag = std::make_shared<FakeDrag>();
     std::shared_ptr<FakeActions> actions = std::make_shared<FakeActions>();
+    std::shared_ptr<FakeHider> hider = std::make_shared<FakeHider>();
+    std::shared_ptr<FakeRestore> restore = std::make_shared<FakeRestore>();
+    int guideShows = 0;
 
     AppController& makeController() {
         ControlledFeatures f;
         f.dockObserver = observer;
         f.modifierDrag = drag;
         f.dockActions = actions;
+        f.menuBarHider = hider;
+        f.menuBarRestore = restore;
+        f.makeOnboarding = [this] { return std::make_shared<FakeGuide>(guideShows); };
         services.adopt(std::make_unique<AppController>(
             AppController::Context{sim.platform, services.preferences(), services.get<AccessibilityMonitor>(),
                                    services.get<Accent>(), services.get<AppIcon>()},
@@ -319,6 +347,21 @@ TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
     delegate.applicationWillTerminate();
     EXPECT_FALSE(*services.appDefaults().storedObject(LoginItem::kRunningKey)->asBool());
     EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // The guide opened at this launch, since it was never completed.
+    EXPECT_EQ(guideShows, 1);
+}
+
+TEST_F(Fixture, TheGuideOpensAtLaunchOnlyUntilItIsCompleted) {
+    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
+                    services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
+    services.preferences().hasCompletedOnboarding.set(true);
+    AppDelegate delegate({services, item, nullptr, nullptr, [&] { makeController(); }, nullptr});
+    ASSERT_TRUE(delegate.prepareLaunch());
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(guideShows, 0);
+    // The About page's "Welcome Guide…" still opens it.
+    services.get<AppController>().showOnboarding();
+    EXPECT_EQ(guideShows, 1);
 }
 
 TEST(AppIconTest, VariantRule) {
@@ -359,4 +402,45 @@ TEST_F(Fixture, MenuBarItemRemovalIsKeptOnlyWhenAnotherWayInRemains) {
         EXPECT_EQ(services.appDefaults().storedObject("showsMenuBarIcon"), Value(c.expectSetting));
         EXPECT_EQ(extra.isInserted(), c.expectInserted);
     }
+}
+
+TEST_F(Fixture, TheHiderIsInstalledOnlyWhenSwitchedOnAndSupported) {
+    auto& controller = makeController();
+    controller.start();
+    auto& prefs = services.preferences();
+    struct Case {
+        bool on;
+        int version;
+        bool found;
+        const char* call;
+    } cases[] = {{true, 27, true, "install"}, {false, 27, true, "uninstall"}, {true, 26, true, "uninstall"},
+                 {true, 27, false, "uninstall"}};
+    for (auto& c : cases) {
+        sim.processes.systemVersion = c.version;
+        sim.containerPreferences.found = c.found;
+        prefs.menuBarHiderEnabled.set(c.on);
+        controller.applyFeatures();
+        EXPECT_EQ(hider->calls.back(), c.call) << c.on << c.version << c.found;
+        EXPECT_EQ(feature("menuBarHider"), std::string(c.call) == "install");
+    }
+}
+
+TEST_F(Fixture, ARestoreRequestIsAnsweredWithItsTokenOnlyWhereManagementIsSupported) {
+    makeController().start();
+    auto& defaults = services.appDefaults();
+    auto request = [&](const std::string& token) {
+        defaults.set("menuBar.restoreRequest", Value(token));
+        sim.notifications.post("com.quillmoor.pierwick.restoreMenuBar");
+        sim.loop.runPending();
+        return defaults.dictionaryForKey("menuBar.restoreResult");
+    };
+    sim.processes.systemVersion = 26;
+    EXPECT_FALSE(request("t1"));
+    EXPECT_EQ(restore->calls, 0);
+
+    sim.processes.systemVersion = 27;
+    EXPECT_EQ(request("t2"), (platform::ValueDict{{"token", "t2"}, {"error", ""}}));
+    restore->error = "macOS didn't accept the change, so nothing was changed.";
+    EXPECT_EQ(request("t3"), (platform::ValueDict{{"token", "t3"}, {"error", *restore->error}}));
+    EXPECT_EQ(restore->calls, 2);
 }

@@ -5,9 +5,11 @@
 #include "Platform/Host/HostDefaults.h"
 #include "Platform/PropertyList.h"
 
-#include "support/BuiltBundle.h"
+#include "support/AppSandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
 
 #include <chrono>
 #include <csignal>
@@ -30,80 +32,7 @@ namespace {
 using test::kExecutable;
 using test::slurp;
 
-struct AppProcess : ::testing::Test {
-    fs::path dir;
-    pid_t app = -1;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/pierwick-app-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("PIERWICK_DEFAULTS_DIR", (dir / "prefs").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "no-journal").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
-    }
-    void TearDown() override {
-        if (app > 0) {
-            ::kill(app, SIGKILL);
-            ::waitpid(app, nullptr, 0);
-        }
-        fs::remove_all(dir);
-    }
-
-    pid_t start(const fs::path& log) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::execl(kExecutable.c_str(), kExecutable.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid;
-    }
-    int runCli(const std::string& args, const fs::path& out) {
-        std::string cmd = "'" + kExecutable.string() + "' " + args + " >'" + out.string() + "' 2>&1";
-        return WEXITSTATUS(std::system(cmd.c_str()));
-    }
-    // Ends the app with SIGTERM; true when it ended cleanly within 10 seconds.
-    bool quit() {
-        ::kill(app, SIGTERM);
-        int status = -1;
-        bool ended = waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
-        if (ended) app = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    bool started() { return waitFor(15, [&] { return dragSnapping().has_value(); }); }
-    std::optional<platform::ValueDict> stored() {
-        // Never opened unless it is a regular file: a pipe would block the test itself.
-        if (!fs::is_regular_file(dir / "prefs/com.quillmoor.pierwick.plist")) return std::nullopt;
-        auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
-        if (!root || !root->isDictionary()) return std::nullopt;
-        return *root->asDictionary();
-    }
-    // Waits for another process to reach a state; fails the test after `seconds`.
-    bool waitFor(double seconds, const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    }
-    std::optional<bool> dragSnapping() {
-        auto s = stored();
-        if (!s || !s->count("status.snapshot")) return std::nullopt;
-        auto& snap = *s->at("status.snapshot").asDictionary();
-        return *snap.at("activeFeatures").asDictionary()->at("dragSnapping").asBool();
-    }
-};
+using AppProcess = test::AppSandbox;
 
 } // namespace
 
@@ -212,7 +141,15 @@ TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     // The app holds still while the burst queues up for it and a setting changes underneath; a reload
     // would pick that change up and write a new status snapshot.
-    ASSERT_EQ(::kill(app, SIGSTOP), 0);
+    // Stopped while holding the settings file's lock, it would keep every writer waiting: stop it
+    // while the test holds the lock itself.
+    {
+        const int lock = ::open((dir / "prefs/com.quillmoor.pierwick.plist.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_EQ(::kill(app, SIGSTOP), 0);
+        ::close(lock);
+    }
     host::DBusNotifications bus;
     for (int i = 0; i < 5000; ++i) ASSERT_TRUE(bus.post("com.quillmoor.pierwick.settingsChanged"));
     host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "snappingEnabled", platform::Value(false));

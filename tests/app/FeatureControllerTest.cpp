@@ -5,6 +5,7 @@
 #include "menubar/MenuBarScene.h"
 
 #include "Pierwick/app/AppController.h"
+#include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/dock/DockActionController.h"
 #include "Pierwick/dock/DockObserver.h"
@@ -89,7 +90,7 @@ struct Features : ::testing::Test, test::MenuBarScene {
         f.menuBarHider = hider;
         struct Restore final : ControlledFeatures::MenuBarRestore {
             explicit Restore(MenuBarVisibility& v) : visibility(v) {}
-            void restoreAll() override { visibility.restoreAll(); }
+            std::optional<std::string> restoreAll() override { return visibility.restoreAll(); }
             MenuBarVisibility& visibility;
         };
         f.menuBarRestore = std::make_shared<Restore>(*visibility);
@@ -160,6 +161,53 @@ TEST_F(Features, EachSwitchStartsAndStopsItsFeatureAndLeavesTheOthersAlone) {
     prefs.dockActionsEnabled.set(false);
     sim.loop.runPending();
     EXPECT_FALSE(observer->isAttached());
+}
+
+// Where the tap works by grabbing presses, it grabs only those held with the drag modifiers, and
+// only while modifier-drag runs.
+TEST_F(Features, TheTapIsToldTheDragModifiersWhileModifierDragRuns) {
+    using Combinations = std::vector<std::uint64_t>;
+    auto& told = sim.events.tapModifierCombinations;
+    EXPECT_EQ(told, Combinations{0x40000 | 0x80000}); // control and option
+    struct Step {
+        std::function<void()> change;
+        Combinations expected;
+    } steps[] = {
+        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {0x100000 | 0x20000}},
+        {[&] { prefs.dragModifiers.set(0); }, {}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {0x40000}},
+        {[&] { prefs.modifierDragEnabled.set(false); }, {}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::option); }, {}},
+        {[&] { prefs.modifierDragEnabled.set(true); }, {0x80000}},
+        {[&] { controller().stopWindowFeatures(); }, {}},
+    };
+    for (auto& step : steps) {
+        step.change();
+        sim.loop.runPending();
+        EXPECT_EQ(told, step.expected);
+    }
+}
+
+// The window features' desktop went away: they stop, stay stopped and are reported off; the Dock
+// features and menu-bar management carry on.
+TEST_F(Features, AfterTheWindowDesktopIsLostOnlyTheWindowFeaturesStop) {
+    controller().stopWindowFeatures();
+    const std::vector<bool> rest{true, false, false, false, true, true};
+    EXPECT_EQ(running(), rest);
+    prefs.snappingEnabled.set(false);
+    sim.loop.runPending();
+    prefs.snappingEnabled.set(true);
+    sim.loop.runPending();
+    EXPECT_EQ(running(), rest);
+    EXPECT_TRUE(controller().eventTap().isTapping()) << "Dock actions keep the tap";
+    auto snapshot = prefs.defaults().object(AppController::kSnapshotKey);
+    ASSERT_TRUE(snapshot && snapshot->isDictionary());
+    EXPECT_EQ(*snapshot->find("accessibility"), platform::Value(true));
+    const auto* active = snapshot->find("activeFeatures");
+    ASSERT_TRUE(active);
+    for (const char* feature : {"dragSnapping", "keyboardSnapping", "moveAndResize"})
+        EXPECT_EQ(*active->find(feature), platform::Value(false)) << feature;
+    for (const char* feature : {"previews", "dockActions"}) EXPECT_EQ(*active->find(feature), platform::Value(true)) << feature;
 }
 
 TEST_F(Features, MonitorsAreInstalledOnceHoweverOftenTheFeaturesAreApplied) {

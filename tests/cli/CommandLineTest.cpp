@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 using namespace pierwick;
@@ -16,6 +17,8 @@ struct Cli : ::testing::Test {
     UserDefaults defaults{sim.defaults};
     std::ostringstream out, err;
     double clock = 0;
+    // What the running app does while the command line waits.
+    std::function<void()> appTurn;
     CommandLine::Context context{defaults,
                                  sim.notifications,
                                  sim.bundle,
@@ -24,7 +27,10 @@ struct Cli : ::testing::Test {
                                  out,
                                  err,
                                  [this] { return clock; },
-                                 [this](double s) { clock += s; }};
+                                 [this](double s) {
+                                     clock += s;
+                                     if (appTurn) appTurn();
+                                 }};
 
     int run(std::vector<std::string> args) {
         out.str("");
@@ -193,16 +199,36 @@ TEST_F(Cli, RestoreDependsOnSupportAndTheRunningApp) {
     EXPECT_EQ(err.str(),
               "pierwick: Pierwick has no access to the menu bar settings, so it can't have hidden anything there.\n");
 
+    // The running app answers the request's token with its error; empty lists alone prove nothing.
     appRunning();
-    EXPECT_EQ(run({"restore"}), 0); // both lists already empty: success at once
+    auto answer = [&](std::string error, bool sameToken = true) {
+        appTurn = [=, this] {
+            auto token = defaults.stringForKey("menuBar.restoreRequest").value_or("?");
+            defaults.set("menuBar.restoreResult",
+                         Value(platform::ValueDict{{"token", sameToken ? token : token + "-earlier"}, {"error", error}}));
+        };
+    };
+    answer("");
+    EXPECT_EQ(run({"restore"}), 0);
     EXPECT_EQ(out.str(), "Restored: every app is back in Shown.\n");
-    EXPECT_EQ(clock, 0);
+    EXPECT_NEAR(clock, 0.1, 1e-9);
     EXPECT_EQ(sim.notifications.posted().back(), "com.quillmoor.pierwick.restoreMenuBar");
+    const auto firstToken = defaults.stringForKey("menuBar.restoreRequest");
 
-    defaults.set("menuBar.hiddenApps", Value(platform::ValueArray{"com.example.a"}));
+    answer("macOS didn't accept the change, so nothing was changed.");
     EXPECT_EQ(run({"restore"}), 1);
-    EXPECT_EQ(err.str(), "pierwick: Pierwick didn't respond. Quit it and run pierwick restore again.\n");
-    EXPECT_NEAR(clock, 5.0, 0.11);
+    EXPECT_EQ(err.str(), "pierwick: macOS didn't accept the change, so nothing was changed.\n");
+    EXPECT_NE(defaults.stringForKey("menuBar.restoreRequest"), firstToken);
+
+    // An answer to another request, or none at all: the app did not respond.
+    for (bool sameToken : {false, true}) {
+        clock = 0;
+        if (sameToken) appTurn = nullptr;
+        else answer("", false);
+        EXPECT_EQ(run({"restore"}), 1);
+        EXPECT_EQ(err.str(), "pierwick: Pierwick didn't respond. Quit it and run pierwick restore again.\n");
+        EXPECT_NEAR(clock, 5.0, 0.11);
+    }
 }
 
 TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {

@@ -87,8 +87,8 @@ struct ActionsScene : DockScene {
         return p.events.inject(e);
     }
     std::vector<sim::SimEvents::PostedKey> commandN(int pid) {
-        return {{pid, DockActionPerformer::kKeyN, true, DockActionPerformer::kCommandFlag},
-                {pid, DockActionPerformer::kKeyN, false, DockActionPerformer::kCommandFlag}};
+        return {{pid, DockActionPerformer::kKeyN, true, platform::InputEvent::commandFlag},
+                {pid, DockActionPerformer::kKeyN, false, platform::InputEvent::commandFlag}};
     }
     // Whether the write was made (whether or not the application took it).
     bool journalHas(const std::string& entry) {

@@ -134,3 +134,30 @@ TEST_F(Layout, MovesWriteSwitchesThenTheOrder) {
     EXPECT_EQ(storedPositions().at(toggle), 3);
     EXPECT_EQ(storedPositions().at("status:com.b::Item"), 1);
 }
+
+TEST_F(Layout, AppsThatAreNotRunningAreNamedAndDrawnFromWhereTheyAreInstalled) {
+    grantBoth();
+    auto install = [&](const std::string& id, const std::string& name) {
+        sim::SimApp app;
+        app.bundleIdentifier = id;
+        app.name = name;
+        app.bundlePath = "/Applications/" + name + ".app";
+        sim.workspace.installed[app.bundlePath] = app;
+        return app.bundlePath;
+    };
+    const auto path = install("com.example.c", "Example C");
+    positions({{"status:com.example.c::Item", 3}, {"status:com.example.gone::Item", 2}, {"module:WiFi", 1}});
+    make();
+    auto items = services->layout.items({"com.example.c", "com.example.gone"});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].name, "Example C");
+    EXPECT_EQ(items[1].name, "com.example.gone"); // installed nowhere: its identity
+    auto icon = items[0].icon(sim.workspace);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->rgba, sim.workspace.iconForFile(path)->rgba);
+    EXPECT_FALSE(items[1].icon(sim.workspace));
+    // A module shows Control Center's icon, once the system has Control Center.
+    EXPECT_FALSE(items[2].icon(sim.workspace));
+    const auto controlCenter = install("com.apple.controlcenter", "ControlCenter");
+    EXPECT_EQ(items[2].icon(sim.workspace)->rgba, sim.workspace.iconForFile(controlCenter)->rgba);
+}

@@ -69,8 +69,8 @@ struct MenuBarScene {
     void track(const std::vector<Tracked>& apps) {
         platform::ValueArray root;
         for (auto& t : apps) {
-            root.push_back(platform::ValueDict{{"key", t.bundleIdentifier}});
-            root.push_back(entry(t));
+            root.emplace_back(platform::ValueDict{{"key", t.bundleIdentifier}});
+            root.emplace_back(entry(t));
         }
         storeTracked(root);
     }

@@ -95,13 +95,14 @@ TEST_F(Switches, WriteSwitchesKeepsEveryOtherEntryAndRecordsHeldOff) {
     EXPECT_EQ(after[6], rootArray[6]);
     EXPECT_EQ(after[7], rootArray[7]);
     EXPECT_EQ(after[8], rootArray[8]);
-    EXPECT_EQ(v.heldOff.get(), (std::set<std::string>{"com.absent", "com.b"}));
-    EXPECT_EQ(*defaults.stringArrayForKey("menuBar.heldOff"), (std::vector<std::string>{"com.absent", "com.b"}));
+    // Only what was written is recorded: com.absent has no entry, so nothing was switched for it.
+    EXPECT_EQ(v.heldOff.get(), (std::set<std::string>{"com.b"}));
+    EXPECT_EQ(*defaults.stringArrayForKey("menuBar.heldOff"), (std::vector<std::string>{"com.b"}));
     EXPECT_EQ(backups("trackedApplications-").size(), 1u);
     EXPECT_TRUE(sim.log.contains("switches: [\"com.absent=off\", \"com.b=off\"]"));
 
     EXPECT_FALSE(v.writeSwitches({{"com.b", true}}));
-    EXPECT_EQ(v.heldOff.get(), std::set<std::string>{"com.absent"});
+    EXPECT_TRUE(v.heldOff.get().empty());
 }
 
 TEST_F(Switches, FailedWritesLeaveTheSwitchesAsTheyWere) {
@@ -120,6 +121,10 @@ TEST_F(Switches, FailedWritesLeaveTheSwitchesAsTheyWere) {
     EXPECT_EQ(MenuBarVisibility::describe(*failure), "macOS didn't accept the change, so nothing was changed.");
     EXPECT_EQ(trackedRoot(), before);
     EXPECT_TRUE(sim.log.contains("write didn't verify (0 entries, expected 2); restored the backup"));
+    // An app is recorded as switched off by Pierwick only when that write held.
+    EXPECT_TRUE(v.heldOff.get().empty());
+    EXPECT_EQ(defaults.stringArrayForKey("menuBar.heldOff"), std::vector<std::string>{});
+
 
     // The backup folder cannot be made: nothing is written.
     std::filesystem::remove_all(root / "Backups");
@@ -128,6 +133,18 @@ TEST_F(Switches, FailedWritesLeaveTheSwitchesAsTheyWere) {
     EXPECT_TRUE(v.writeSwitches({{"com.a", false}}));
     EXPECT_EQ(sim.containerPreferences.sets, sets);
     EXPECT_EQ(trackedRoot(), before);
+    EXPECT_TRUE(v.heldOff.get().empty());
+
+    // Refused writes: recorded exactly when the switch reads off afterwards.
+    std::filesystem::remove(root / "Backups");
+    sim.containerPreferences.setFound = false; // nothing reaches macOS
+    EXPECT_TRUE(v.writeSwitches({{"com.a", false}}));
+    EXPECT_TRUE(v.heldOff.get().empty());
+    sim.containerPreferences.setFound = true;
+    sim.containerPreferences.synchronizeResult = false; // stored, but not synchronised
+    EXPECT_TRUE(v.writeSwitches({{"com.a", false}}));
+    EXPECT_EQ(allowed("com.a"), false);
+    EXPECT_EQ(v.heldOff.get(), std::set<std::string>{"com.a"});
 
     // Without the folder: no access.
     MenuBarScene fresh;
@@ -206,6 +223,18 @@ TEST_F(Switches, RestoreAllEmptiesTheGroupsAndSwitchesHeldAppsOn) {
     EXPECT_EQ(*defaults.storedObject("menuBar.hiddenApps"), platform::Value(platform::ValueArray{}));
     EXPECT_EQ(v.ownIconGroup(), Group::shown);
     EXPECT_FALSE(v.lastError.get());
+
+    // A restore with nothing left to write is a success: an earlier message goes.
+    v.lastError.set(std::string("macOS didn't take the new order."));
+    EXPECT_FALSE(v.restoreAll());
+    EXPECT_FALSE(v.lastError.get());
+    // A failed write is what it reports, and what stays on the page.
+    v.setHiddenApps({"com.a"});
+    v.applySwitches();
+    sim.containerPreferences.synchronizeResult = false;
+    const std::optional<std::string> refused("macOS didn't accept the change, so nothing was changed.");
+    EXPECT_EQ(v.restoreAll(), refused);
+    EXPECT_EQ(v.lastError.get(), refused);
 }
 
 TEST_F(Switches, OwnIconFollowsGroupRevealAndTheHiderSetting) {
@@ -231,8 +260,17 @@ TEST_F(Switches, OwnIconFollowsGroupRevealAndTheHiderSetting) {
     hiderEnabled = false;
     EXPECT_TRUE(v.ownIconShown());
 
-    // A change of the group is heard by a reader.
+    // Where the hider cannot run, nothing could reveal the icon again: it always shows.
     hiderEnabled = true;
+    sim.processes.systemVersion = 26;
+    EXPECT_TRUE(v.ownIconShown());
+    sim.processes.systemVersion = 27;
+    sim.containerPreferences.found = false;
+    EXPECT_TRUE(v.ownIconShown());
+    sim.containerPreferences.found = true;
+    EXPECT_FALSE(v.ownIconShown());
+
+    // A change of the group is heard by a reader.
     bool told = false;
     withObservationTracking([&] { return v.ownIconShown(); }, [&] { told = true; });
     v.setOwnIconGroup(Group::shown);
@@ -276,11 +314,15 @@ TEST_F(Switches, IconResetQuitsAndReopensWithTheSwitchOn) {
     sim.loop.advance(4.01);
     EXPECT_EQ(allowed("com.hidden"), false);
 
-    // An app that does not quit: the message after 50 passes.
+    // An app that does not quit: the message after 50 passes. A launch window that ends meanwhile
+    // leaves the switch on while the reset still waits.
     int stubborn = sim.desktop.appWithBundleIdentifier("com.hidden")->pid;
     sim.workspace.ignoresQuit.insert(stubborn);
     v.resetIcon(item);
-    sim.loop.advance(4.9);
+    v.appLaunching("com.hidden");
+    sim.loop.advance(4.05);
+    EXPECT_EQ(allowed("com.hidden"), true);
+    sim.loop.advance(0.85);
     EXPECT_FALSE(v.lastError.get());
     sim.loop.advance(0.2);
     EXPECT_EQ(v.lastError.get(), std::optional<std::string>("Hidden didn't quit, so its icon couldn't be reset."));

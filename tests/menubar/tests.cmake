@@ -5,4 +5,6 @@ pierwick_test(pierwick_menubar_tests
     menubar/MenuBarLayoutTest.cpp
     menubar/MenuBarHiderTest.cpp
     menubar/MenuBarPresenceTest.cpp
+    menubar/MenuBarOrderTest.cpp
+    menubar/MenuBarAccessTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -10,6 +10,7 @@ pierwick_test(pierwick_menus_tests
 pierwick_test(pierwick_menus_widget_tests
   SOURCES
     menus/MenuWidgetsTest.cpp
+    menus/PagesWidgetsTest.cpp
   LIBS pierwick_ui pierwick_sim)
 # The simulated desktop names members "signals" and "emit".
 target_compile_definitions(pierwick_menus_widget_tests PRIVATE QT_NO_KEYWORDS)

@@ -15,6 +15,7 @@ pierwick_test(pierwick_loop_lifetime_tests
   SOURCES
     platform/LoopLifetimeTest.cpp
     ${PROJECT_SOURCE_DIR}/Platform/Value.cpp
+    ${PROJECT_SOURCE_DIR}/Platform/LoopWatches.cpp
     ${PROJECT_SOURCE_DIR}/Platform/Sim/VirtualMainLoop.cpp
     ${PROJECT_SOURCE_DIR}/Platform/Host/HostMainLoop.cpp
     ${PROJECT_SOURCE_DIR}/Pierwick/dock/ScriptRunner.cpp)

@@ -37,7 +37,9 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
         {Qt::Key_A, 0},          {Qt::Key_J, 38},       {Qt::Key_1, 18},          {Qt::Key_Semicolon, 41},
         {Qt::Key_Return, 36},    {Qt::Key_Enter, 76},   {Qt::Key_Escape, 53},     {Qt::Key_Space, 49},
         {Qt::Key_Backspace, 51}, {Qt::Key_Delete, 117}, {Qt::Key_Left, 123},      {Qt::Key_Up, 126},
-        {Qt::Key_F1, 122},       {Qt::Key_Exclam, {}},  {Qt::Key_VolumeUp, {}},   {Qt::Key_Shift, {}},
+        {Qt::Key_F1, 122},       {Qt::Key_VolumeUp, {}}, {Qt::Key_Shift, {}},
+        // Shifted digits and symbols name the key that types them with Shift.
+        {Qt::Key_Exclam, 18},    {Qt::Key_At, 19},      {Qt::Key_Colon, 41},      {Qt::Key_Question, 44},
     };
     for (const Case& c : cases) EXPECT_EQ(ShortcutRecorderKeys::keyCode(c.key, layout), c.code) << c.key;
 
@@ -147,6 +149,29 @@ TEST_F(RecorderTest, AnArmedFieldTakesMenuShortcutsInsteadOfRunningThem) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(RecorderTest, ItTakesKeysOnlyInItsOwnActiveWindow) {
+    click();
+    ASSERT_TRUE(recorder->isRecording());
+    QWidget other;
+    auto* typing = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    typing->setFocus();
+    QTest::keyClicks(typing, "abc");
+    QTest::keyClick(typing, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(typing->text(), "abc");
+    EXPECT_TRUE(commits.empty());
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(recorder->isRecording());
+    QTest::keyClick(recorder, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], (Hotkey::Combination{18, Hotkey::kControl | Hotkey::kShift}));
+    EXPECT_EQ(sim.sound.beeps, 0);
+}
+
 struct WindowsPageWidgets : ::testing::Test {
     WindowsPageWidgets() {
         test::offscreenApp();
@@ -164,7 +189,7 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
     page.resize(520, 600);
     page.show();
     QApplication::processEvents();
-    auto* recorder = dynamic_cast<ShortcutRecorder*>(page.findChild<QWidget*>("maximizeRecorder"));
+    auto* recorder = page.findChild<ShortcutRecorder*>("maximizeRecorder");
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->size(), QSize(120, 24));
     QPushButton* reset = nullptr;
@@ -189,8 +214,8 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
 
 TEST_F(WindowsPageWidgets, ModifierTogglesStoreTheSetAndTheFormFollowsAccessibility) {
     WindowSettings page(services);
-    auto* arrows = dynamic_cast<ModifierToggles*>(page.findChild<QWidget*>("arrowModifiers"));
-    auto* drag = dynamic_cast<ModifierToggles*>(page.findChild<QWidget*>("dragModifiers"));
+    auto* arrows = page.findChild<ModifierToggles*>("arrowModifiers");
+    auto* drag = page.findChild<ModifierToggles*>("dragModifiers");
     ASSERT_TRUE(arrows && drag);
     ModifierToggles* toggles[] = {arrows, drag};
     auto& dragShift = toggles[1]->button(2);

@@ -6,6 +6,7 @@ pierwick_test(pierwick_settings_tests
     settings/SettingsViewTest.cpp
     settings/ShortcutRecorderTest.cpp
     settings/MenuBarSettingsTest.cpp
+    settings/SettingsPagesTest.cpp
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)
 # Key presses and clicks that go through Qt's shortcut handling, as a user's would.
@@ -18,4 +19,5 @@ pierwick_test(pierwick_settings_page_tests
     settings/PageModelsTest.cpp
     settings/WindowSettingsModelTest.cpp
     settings/MenuBarSettingsModelTest.cpp
+    settings/AppearanceTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -1,7 +1,8 @@
 #pragma once
-// One QApplication for a widget test program, on Qt's offscreen platform.
+// One QApplication for a widget test program, on Qt's offscreen platform, and finding its widgets.
 
 #include <QApplication>
+#include <QWidget>
 
 namespace pierwick::test {
 
@@ -14,6 +15,14 @@ inline QApplication& offscreenApp() {
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The first widget of type T below `root` whose text is `text`, or null.
+template <class T>
+T* childWithText(QWidget& root, const QString& text) {
+    for (auto* w : root.findChildren<T*>())
+        if (w->text() == text) return w;
+    return nullptr;
 }
 
 } // namespace pierwick::test

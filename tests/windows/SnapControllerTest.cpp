@@ -100,7 +100,7 @@ TEST_F(SnapControllerTest, EdgeAndCornerZones) {
 
 TEST_F(SnapControllerTest, OptionSwitchesToTheGridAndTheOverlayFollowsZoneChanges) {
     prefs.snapOptionDragEnabled.set(true);
-    const std::uint64_t option = SnapController::kOptionFlag;
+    const std::uint64_t option = InputEvent::optionFlag;
     dragWindow(400, 210, {{405, 210}, {420, 220}}, option);
     ASSERT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
     EXPECT_EQ(shownZone(), SnapZone::topLeft); // grid, far from any edge
@@ -112,7 +112,7 @@ TEST_F(SnapControllerTest, OptionSwitchesToTheGridAndTheOverlayFollowsZoneChange
     mouse(InputEvent::leftMouseDragged, 720, 850, option);
     EXPECT_FALSE(overlay.isVisible()); // bottom centre: no zone
     // Option with Command is edge mode: the left edge gives the half.
-    mouse(InputEvent::leftMouseDragged, 2, 450, option | SnapController::kCommandFlag);
+    mouse(InputEvent::leftMouseDragged, 2, 450, option | InputEvent::commandFlag);
     EXPECT_EQ(shownZone(), SnapZone::leftHalf);
 }
 

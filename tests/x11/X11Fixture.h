@@ -1,6 +1,7 @@
 #pragma once
 // A test on a desktop of its own with the X11 backends connected to it on a virtual main loop.
-// Skipped only where Xvfb cannot start.
+// Skipped only where Xvfb cannot start. A program whose tests share one desktop (its GUI toolkit
+// connects to one display, once) gives it through sharedDesktop().
 
 #include "XDesktop.h"
 
@@ -17,18 +18,29 @@ namespace pierwick::test {
 class X11Test : public ::testing::Test {
 protected:
     virtual XDesktop::Options options() { return {}; }
+    virtual XDesktop* sharedDesktop() { return nullptr; }
+    virtual sim::VirtualMainLoop& mainLoop() { return loop; }
 
-    void SetUp() override {
-        desktop = std::make_unique<XDesktop>(options());
+    // Starts this test's desktop, or takes the shared one; skips when Xvfb cannot start.
+    void openDesktop() {
+        desktop = sharedDesktop();
+        if (!desktop) {
+            ownDesktop_ = std::make_unique<XDesktop>(options());
+            desktop = ownDesktop_.get();
+        }
         if (desktop->noServer()) GTEST_SKIP() << desktop->failure();
         ASSERT_EQ(desktop->failure(), "");
-        x = x11::X11Desktop::connect(desktop->display(), loop, log);
+    }
+    void SetUp() override {
+        openDesktop();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x = x11::X11Desktop::connect(desktop->display(), mainLoop(), log);
         ASSERT_TRUE(x) << "the backends did not connect to " << desktop->display();
     }
     void TearDown() override { x.reset(); }
 
     // Runs what the main loop has in hand (the backends' events included).
-    void pump() { loop.advance(0); }
+    virtual void pump() { mainLoop().advance(0); }
     bool waitFor(const std::function<bool()>& done, double seconds = 5) {
         return XDesktop::waitFor(done, seconds, [this] { pump(); });
     }
@@ -46,10 +58,13 @@ protected:
         return {};
     }
 
-    std::unique_ptr<XDesktop> desktop;
+    XDesktop* desktop = nullptr;
     sim::VirtualMainLoop loop;
     sim::RecordingLog log;
     std::unique_ptr<x11::X11Desktop> x;
+
+private:
+    std::unique_ptr<XDesktop> ownDesktop_;
 };
 
 } // namespace pierwick::test

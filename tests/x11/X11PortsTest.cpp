@@ -222,11 +222,7 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
 class X11WithoutWindowManager : public X11Test {
 protected:
     XDesktop::Options options() override { return {1600, 900, {}, false, false}; }
-    void SetUp() override {
-        desktop = std::make_unique<XDesktop>(options());
-        if (desktop->noServer()) GTEST_SKIP() << desktop->failure();
-        ASSERT_EQ(desktop->failure(), "");
-    }
+    void SetUp() override { openDesktop(); }
 };
 
 TEST_F(X11WithoutWindowManager, TheBackendsAreNotOfferedAndSaySoOnce) {

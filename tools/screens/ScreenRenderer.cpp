@@ -92,6 +92,12 @@ private:
     }
 
     void settings() {
+        // As in the app on this OS: the container functions are missing, so the Menu Bar tab says that
+        // menu-bar management is not available here.
+        test::MenuBarScene unsupported;
+        unsupported.sim.containerPreferences.found = false;
+        unsupported.make();
+        services_.lend(unsupported.services.get());
         for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) {
             SettingsView view;
             view.setCurrentIndex(i);
@@ -100,6 +106,7 @@ private:
             QString title = QString::fromUtf8(SettingsView::kTabs[i].title).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
             save(view, QStringLiteral("settings-%1-%2").arg(i + 1).arg(title));
         }
+        services_.lend<MenuBarServices>(nullptr);
         menuBarPage();
     }
 
@@ -126,6 +133,7 @@ private:
             view.show();
             settle();
             scene.sim.loop.runPending();
+            settle();
             settle();
             save(view, QStringLiteral("settings-4-menu-bar-managed"));
         }

@@ -1,0 +1,109 @@
+#include "MenuBarRow.h"
+
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SystemSymbol.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pierwick {
+
+using Group = MenuBarVisibility::Group;
+
+QPixmap MenuBarRow::iconPixmap(const platform::Picture* picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->rgba.size() < static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
+        return {};
+    QImage image(picture->rgba.data(), picture->width, picture->height, picture->width * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(image.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, QWidget* parent)
+    : MenuBarDropArea(parent), row_(row), icon_(icon), handle_(new QLabel(this)), name_(new QLabel(this)),
+      subtitle_(new Caption(QString(), Caption::secondary(palette()), this)), menuButton_(new QToolButton(this)) {
+    setProperty("itemKey", QString::fromStdString(row.item.key));
+    dragKey = row.item.key;
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 5, 0, 2); // the top margin leaves room for the insertion line
+    line->setSpacing(10);
+    QColor tertiary = Caption::secondary(palette());
+    tertiary.setAlphaF(0.35);
+    handle_->setPixmap(SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14, tertiary, devicePixelRatioF()));
+    handle_->setToolTip(QStringLiteral("Drag to reorder; drop on another group to move it there"));
+    line->addWidget(handle_);
+    if (!icon_.isNull()) {
+        auto* picture = new QLabel(this);
+        picture->setPixmap(icon_);
+        picture->setScaledContents(true);
+        picture->setFixedSize(20, 20);
+        line->addWidget(picture);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    name_->setTextFormat(Qt::PlainText);
+    column->addWidget(name_);
+    column->addWidget(subtitle_);
+    line->addLayout(column, 1);
+
+    menuButton_->setAutoRaise(true);
+    menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette(), 16));
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    menuButton_->setAccessibleName(QStringLiteral("Item menu"));
+    menuButton_->setMenu(new QMenu(menuButton_));
+    // An unavailable menu keeps its place but is neither seen nor usable.
+    QSizePolicy keep = menuButton_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    menuButton_->setSizePolicy(keep);
+    line->addWidget(menuButton_);
+    setRow(row);
+}
+
+void MenuBarRow::setRow(const MenuBarSettingsModel::Row& row) {
+    const bool highlightChanged = row.isDropTarget != row_.isDropTarget;
+    row_ = row;
+    handle_->setVisible(row.canReorder);
+    name_->setText(QString::fromStdString(row.item.name));
+    subtitle_->setText(row.subtitle ? QString::fromStdString(*row.subtitle) : QString());
+    subtitle_->setVisible(row.subtitle.has_value());
+    fillMenu();
+    menuButton_->setEnabled(row.menuAvailable());
+    menuButton_->setVisible(row.menuAvailable());
+    if (highlightChanged) update();
+}
+
+void MenuBarRow::fillMenu() {
+    QMenu* menu = menuButton_->menu();
+    menu->clear();
+    for (Group target : row_.moveTargets)
+        menu->addAction(QStringLiteral("Move to ") + QString::fromUtf8(MenuBarSettingsModel::title(target)), this,
+                        [this, target] {
+                            if (onMove) onMove(target);
+                        });
+    if (row_.canResetIcon) {
+        if (!row_.moveTargets.empty()) menu->addSeparator();
+        menu->addAction(QStringLiteral("Reset Icon\u2026"), this, [this] {
+            if (onResetIcon) onResetIcon();
+        });
+    }
+}
+
+void MenuBarRow::paintEvent(QPaintEvent*) {
+    if (!row_.isDropTarget) return;
+    // Behind the row a tinted panel, and over its top edge the insertion line.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor fill = accent;
+    fill.setAlphaF(0.1);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()).adjusted(0, 3, 0, 0), 6, 6);
+    p.fillPath(panel, fill);
+    QPainterPath line;
+    line.addRoundedRect(QRectF(0, 0, width(), 3), 1.5, 1.5);
+    p.fillPath(line, accent);
+}
+
+} // namespace pierwick

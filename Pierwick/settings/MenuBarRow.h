@@ -1,0 +1,52 @@
+#pragma once
+// One row of a Menu Bar group list: the drag handle (in menu-bar order), the item's icon, its name and
+// subtitle, and the row menu with the moves and the icon reset. The list updates a row in place as the
+// model changes, so a drag that starts or ends on it is never cut short by a rebuild.
+
+#include "MenuBarDropArea.h"
+#include "MenuBarSettingsModel.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include <functional>
+
+namespace pierwick {
+
+class Caption;
+
+class MenuBarRow : public MenuBarDropArea {
+    Q_OBJECT
+
+public:
+    MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, QWidget* parent = nullptr);
+
+    // Shows the row's state now: name, subtitle, handle, drop-target highlight and menu.
+    void setRow(const MenuBarSettingsModel::Row& row);
+    const MenuBarSettingsModel::Item& item() const { return row_.item; }
+    bool isDropTarget() const { return row_.isDropTarget; }
+    QToolButton& menuButton() { return *menuButton_; }
+    QPixmap icon() const { return icon_; }
+
+    // The row menu's actions.
+    std::function<void(MenuBarVisibility::Group)> onMove;
+    std::function<void()> onResetIcon;
+
+    // The app's icon as the row draws it: 20 × 20 points.
+    static QPixmap iconPixmap(const platform::Picture* picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fillMenu();
+
+    MenuBarSettingsModel::Row row_;
+    QPixmap icon_;
+    QLabel* handle_;
+    QLabel* name_;
+    Caption* subtitle_;
+    QToolButton* menuButton_;
+};
+
+} // namespace pierwick

@@ -1,0 +1,281 @@
+// The General and Menu Bar pages on the offscreen platform: what their controls show after the system
+// refused a change, chosen tiles and swatches as assistive technology sees them, captions, texts with
+// "&", the permissions' reasons, the icon picker, the group lists' rows and drops, and the page's
+// crash hint, error section and restore alert.
+
+#include "menubar/MenuBarScene.h"
+
+#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/settings/AccentPicker.h"
+#include "Pierwick/ui/AppAccentTint.h"
+#include "Pierwick/settings/AppIconPicker.h"
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/settings/GeneralSettings.h"
+#include "Pierwick/settings/MenuBarGroupList.h"
+#include "Pierwick/settings/MenuBarRow.h"
+#include "Pierwick/settings/MenuBarSettings.h"
+#include "Pierwick/settings/PermissionsSection.h"
+#include "support/OffscreenApp.h"
+#include "support/TestServices.h"
+#include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pierwick;
+using Group = MenuBarVisibility::Group;
+
+namespace {
+
+bool chosenForAssistiveTechnology(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state().checked; }
+
+// Answers the next modal alert with the button titled `title`.
+void answerNextAlert(const QString& title) {
+    QTimer::singleShot(0, [title] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        for (auto* button : box->buttons())
+            if (button->text() == title) button->click();
+    });
+}
+
+struct GeneralPage : ::testing::Test {
+    GeneralPage() {
+        test::offscreenApp();
+        sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
+    }
+    std::unique_ptr<GeneralSettings> open() {
+        auto page = std::make_unique<GeneralSettings>(services);
+        page->show();
+        sim.loop.runPending();
+        return page;
+    }
+    test::SimPlatform sim;
+    test::TestServices services{sim.platform};
+};
+
+} // namespace
+
+TEST_F(GeneralPage, StartupTogglesShowWhatTheSystemHoldsAfterARefusal) {
+    sim.serviceManagement.registerErrors["mainApp"] = "refused";
+    sim.serviceManagement.registerErrors["agent"] = "refused";
+    auto opened = open();
+    GeneralSettings& page = *opened;
+    auto* opens = test::childWithText<QCheckBox>(page, "Open at login");
+    ASSERT_TRUE(opens);
+    opens->click();
+    EXPECT_EQ(sim.sound.beeps, 1);
+    EXPECT_FALSE(opens->isChecked());
+    sim.serviceManagement.registerErrors.clear();
+    opens->click();
+    EXPECT_TRUE(opens->isChecked());
+    auto* reopens = test::childWithText<QCheckBox>(page, "Reopen if it stops unexpectedly");
+    ASSERT_TRUE(reopens);
+    sim.serviceManagement.registerErrors["agent"] = "refused";
+    reopens->click();
+    EXPECT_FALSE(reopens->isChecked());
+}
+
+TEST_F(GeneralPage, ChosenTilesAndSwatchesAreTold) {
+    auto opened = open();
+    GeneralSettings& page = *opened;
+    auto tiles = page.findChildren<PresenceTile*>();
+    ASSERT_EQ(tiles.size(), 3);
+    for (auto* tile : tiles)
+        EXPECT_EQ(chosenForAssistiveTechnology(tile), tile->choice() == page.model().currentPresence());
+    tiles[2]->click(); // Dock only
+    sim.loop.runPending();
+    EXPECT_TRUE(chosenForAssistiveTechnology(tiles[2]));
+    EXPECT_FALSE(chosenForAssistiveTechnology(tiles[0]));
+    EXPECT_FALSE(chosenForAssistiveTechnology(tiles[1]));
+    tiles[2]->click(); // the chosen one again stays chosen
+    sim.loop.runPending();
+    EXPECT_TRUE(tiles[2]->isChosen());
+
+    auto swatches = page.findChildren<AccentSwatch*>();
+    ASSERT_EQ(swatches.size(), 9);
+    swatches[3]->click();
+    for (auto* swatch : swatches) EXPECT_EQ(chosenForAssistiveTechnology(swatch), swatch == swatches[3]);
+    swatches[3]->click();
+    EXPECT_TRUE(chosenForAssistiveTechnology(swatches[3]));
+}
+
+TEST_F(GeneralPage, TheTintRecoloursEveryPageAtOnceAndSystemTakesItAway) {
+    QWidget window;
+    auto opened = open();
+    opened->setParent(&window);
+    AppAccentTint tint(window, services.get<Accent>());
+    const QColor platform = QApplication::palette().color(QPalette::Highlight);
+    services.get<Accent>().setChoice(AccentChoice::green);
+    const QColor green = opened->palette().color(QPalette::Highlight);
+    EXPECT_EQ(green, QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::green))));
+    // Down to the controls inside the sections' panels.
+    for (auto* control : opened->findChildren<QAbstractButton*>())
+        EXPECT_EQ(control->palette().color(QPalette::Highlight), green) << control->metaObject()->className();
+    services.get<Accent>().setChoice(AccentChoice::system);
+    EXPECT_EQ(opened->palette().color(QPalette::Highlight), platform);
+}
+
+TEST_F(GeneralPage, TheIconPickerFollowsAnIconAppliedElsewhere) {
+    auto opened = open();
+    GeneralSettings& page = *opened;
+    auto tiles = page.findChildren<AppIconTile*>();
+    ASSERT_EQ(tiles.size(), 4);
+    EXPECT_TRUE(tiles[0]->isChosen()); // Razo
+    // As the settings-changed handler does after "pierwick set appIcon frame".
+    services.appDefaults().set("appIcon", platform::Value("frame"));
+    services.get<AppIcon>().apply(services.get<AppIcon>().current());
+    for (auto* tile : tiles) EXPECT_EQ(tile->isChosen(), tile->option() == AppIconOption::frame);
+    EXPECT_TRUE(chosenForAssistiveTechnology(tiles[2]));
+}
+
+TEST_F(GeneralPage, CaptionsAreABodyStepSmallerWithoutFontWarningsAndDimWhenDisabled) {
+    static int fontWarnings = 0;
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (message.contains(QStringLiteral("QFont"))) ++fontWarnings;
+    });
+    const QFont body = QApplication::font();
+    QFont pixels = body;
+    pixels.setPixelSize(20);
+    QApplication::setFont(pixels);
+    Caption caption(QStringLiteral("Explains"), Qt::blue);
+    QApplication::setFont(body);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(fontWarnings, 0);
+    EXPECT_EQ(caption.font().pixelSize(), 17);
+    EXPECT_LT(caption.palette().color(QPalette::Disabled, QPalette::WindowText).alphaF(),
+              caption.palette().color(QPalette::Active, QPalette::WindowText).alphaF());
+}
+
+TEST_F(GeneralPage, PermissionButtonsShowAmpersandsAndAnOpenReasonSurvivesAStatusChange) {
+    sim.processes.systemVersion = 27;
+    sim.accessibilityTrust.setTrusted(false);
+    services.get<AccessibilityMonitor>().refresh();
+    auto opened = open();
+    GeneralSettings& page = *opened;
+    // "&&" is how a button shows one "&" rather than a mnemonic mark.
+    EXPECT_TRUE(test::childWithText<QPushButton>(page, QStringLiteral("Open System && App Protection Override Settings\u2026")));
+
+    auto* section = page.findChild<PermissionsSection*>();
+    ASSERT_TRUE(section);
+    PermissionLabel& screen = section->label(1);
+    screen.infoButton().click();
+    ASSERT_TRUE(screen.isShowingReason());
+    services.get<ScreenRecordingPermission>().statusProperty().set(ScreenRecordingPermission::Status::granted);
+    sim.loop.runPending();
+    EXPECT_TRUE(screen.isShowingReason());
+    EXPECT_TRUE(test::childWithText<QLabel>(*section, QStringLiteral("Granted")));
+}
+
+namespace {
+
+struct MenuBarPage : ::testing::Test, test::MenuBarScene {
+    MenuBarPage() {
+        test::offscreenApp();
+        sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
+    }
+    Services app{sim.platform};
+    std::unique_ptr<MenuBarSettings> page;
+
+    void open() {
+        app.preferences().menuBarHiderEnabled.set(true);
+        page = std::make_unique<MenuBarSettings>(app, *services);
+        page->show();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            sim.loop.runPending();
+            QApplication::processEvents();
+        }
+    }
+    MenuBarGroupList* list(const char* title) {
+        return page->findChild<MenuBarGroupList*>(QStringLiteral("group-") + QString::fromUtf8(title));
+    }
+    std::vector<std::string> names(const char* title) {
+        std::vector<std::string> out;
+        for (auto* row : list(title)->listedRows()) out.push_back(row->item().name);
+        return out;
+    }
+    // Shown: Zulu, Éclair, apple, Eagle (left to right); Hidden: Hide.
+    void scene() {
+        grantBoth();
+        for (auto name : {"Zulu", "\u00c9clair", "apple", "Eagle", "Hide"}) launchApp(std::string("com.example.") + name, name);
+        track({{"com.example.Zulu", true}, {"com.example.\u00c9clair", true}, {"com.example.apple", true},
+               {"com.example.Eagle", true}, {"com.example.Hide", true}});
+        positions({{"status:com.example.Zulu::I", 5}, {"status:com.example.\u00c9clair::I", 4},
+                   {"status:com.example.apple::I", 3}, {"status:com.example.Eagle::I", 2},
+                   {"status:com.example.Hide::I", 1}});
+        make().setHiddenApps({"com.example.Hide"});
+    }
+};
+
+} // namespace
+
+TEST_F(MenuBarPage, ListsSortByNameInTheUsersOrderAndKeepTheirRowsWhileADragHovers) {
+    scene();
+    open();
+    EXPECT_EQ(names("Shown"), (std::vector<std::string>{"apple", "Eagle", "\u00c9clair", "Zulu"}));
+    // The refresh button sits in the Shown header.
+    auto* refresh = list("Shown")->findChild<QWidget*>("refresh");
+    ASSERT_TRUE(refresh);
+    EXPECT_LT(refresh->mapTo(list("Shown"), QPoint()).y(), list("Shown")->listedRows().front()->mapTo(list("Shown"), QPoint()).y());
+    // Rows show their apps' icons, and so does the picture dragged.
+    MenuBarRow* eagle = list("Shown")->listedRows()[1];
+    EXPECT_FALSE(eagle->icon().isNull());
+    EXPECT_GT(eagle->dragImage().width(), 20);
+
+    // A drag entering a row marks it; the rows stay the same widgets, so the drop right after lands.
+    const auto before = list("Shown")->listedRows();
+    page->model().setSortByName(false);
+    settle();
+    auto rows = list("Shown")->listedRows();
+    MenuBarRow* target = rows[0];
+    page->model().hoverRow(target->item().key, true);
+    settle();
+    EXPECT_TRUE(target->isDropTarget());
+    EXPECT_EQ(list("Shown")->listedRows(), rows);
+    EXPECT_TRUE(target->drop(std::string("status:com.example.Zulu::I")));
+    settle();
+    EXPECT_EQ(*defaults.stringArrayForKey("menuBar.order"),
+              (std::vector<std::string>{"status:com.example.Hide::I", services->layout.toggleKey(),
+                                        "status:com.example.\u00c9clair::I", "status:com.example.apple::I",
+                                        "status:com.example.Eagle::I", "status:com.example.Zulu::I"}));
+    for (auto* row : before) EXPECT_TRUE(list("Shown")->findChildren<MenuBarRow*>().contains(row));
+}
+
+TEST_F(MenuBarPage, CrashHintErrorSectionAndTheRestoreAlert) {
+    scene();
+    open();
+    auto* hint = page->findChild<QWidget*>("crashHint");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisibleTo(page.get()));
+    test::childWithText<QPushButton>(*page, "Reopen Automatically")->click();
+    EXPECT_EQ(sim.serviceManagement.statuses["agent"], platform::ServiceStatus::enabled);
+
+    services->visibility.lastError.set(std::string("macOS didn't take the new order."));
+    settle();
+    auto* error = page->findChild<Caption*>("lastError");
+    EXPECT_TRUE(error->isVisibleTo(page.get()));
+    EXPECT_EQ(error->text(), "macOS didn't take the new order.");
+
+    auto* restore = test::childWithText<QPushButton>(*page, QStringLiteral("Restore\u2026"));
+    answerNextAlert("Cancel");
+    restore->click();
+    EXPECT_EQ(services->visibility.hiddenApps(), std::set<std::string>{"com.example.Hide"});
+    answerNextAlert("Restore");
+    restore->click();
+    settle();
+    EXPECT_TRUE(services->visibility.hiddenApps().empty());
+    EXPECT_EQ(allowed("com.example.Hide"), true);
+    EXPECT_FALSE(error->isVisibleTo(page.get())); // the restore's success cleared the old message
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The built app as a real process in private folders (defaults, runtime, home, state, cache, data),
+// on the simulated desktop unless a test says otherwise, with Qt's offscreen platform: starting it,
+// the command line beside it, what it stored, and a clean quit.
+
+#include "support/BuiltBundle.h"
+
+#include "Platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pierwick::test {
+
+namespace fs = std::filesystem;
+
+struct AppSandbox : ::testing::Test {
+    fs::path dir;
+    pid_t app = -1;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/pierwick-app-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("PIERWICK_DEFAULTS_DIR", (dir / "prefs").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "no-journal").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
+    }
+    void TearDown() override {
+        if (app > 0) {
+            ::kill(app, SIGKILL);
+            ::waitpid(app, nullptr, 0);
+        }
+        fs::remove_all(dir);
+    }
+
+    pid_t start(const fs::path& log) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl(kExecutable.c_str(), kExecutable.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    int runCli(const std::string& args, const fs::path& out) {
+        std::string cmd = "'" + kExecutable.string() + "' " + args + " >'" + out.string() + "' 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    }
+    // Ends the app with SIGTERM; true when it ended cleanly within 10 seconds.
+    bool quit() {
+        ::kill(app, SIGTERM);
+        int status = -1;
+        bool ended = waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
+        if (ended) app = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    bool started() { return waitFor(15, [&] { return dragSnapping().has_value(); }); }
+    std::optional<platform::ValueDict> stored() {
+        // Never opened unless it is a regular file: a pipe would block the test itself.
+        if (!fs::is_regular_file(dir / "prefs/com.quillmoor.pierwick.plist")) return std::nullopt;
+        auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
+        if (!root || !root->isDictionary()) return std::nullopt;
+        return *root->asDictionary();
+    }
+    // Waits for another process to reach a state; fails the test after `seconds`.
+    bool waitFor(double seconds, const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+    std::optional<bool> dragSnapping() {
+        auto s = stored();
+        if (!s || !s->count("status.snapshot")) return std::nullopt;
+        auto& snap = *s->at("status.snapshot").asDictionary();
+        return *snap.at("activeFeatures").asDictionary()->at("dragSnapping").asBool();
+    }
+};
+
+} // namespace pierwick::test

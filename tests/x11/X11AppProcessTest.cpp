@@ -1,0 +1,108 @@
+// The built app on a desktop of its own: it finds the X display and its window manager, reports
+// every window feature running with both permissions, and its snap shortcut moves a real window.
+// In private folders and on a private session bus.
+
+#include "XDesktop.h"
+
+#include "support/AppSandbox.h"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <poll.h>
+#include <sys/prctl.h>
+
+using namespace pierwick;
+using namespace pierwick::test;
+
+namespace {
+
+class X11AppProcess : public AppSandbox {
+protected:
+    void SetUp() override {
+        if (desktop.noServer()) GTEST_SKIP() << desktop.failure();
+        ASSERT_EQ(desktop.failure(), "");
+        AppSandbox::SetUp();
+        ::unsetenv("PIERWICK_DESKTOP");
+        ::setenv("DISPLAY", desktop.display().c_str(), 1);
+        ASSERT_TRUE(startBus());
+    }
+    void TearDown() override {
+        AppSandbox::TearDown();
+        if (bus_ > 0) {
+            ::kill(bus_, SIGKILL);
+            ::waitpid(bus_, nullptr, 0);
+        }
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // A session bus of this test's own; its address is the one the app and the command line use.
+    bool startBus() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        bus_ = ::fork();
+        if (bus_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(fds[1], 1);
+            ::dup2(::open("/dev/null", O_WRONLY), 2);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string address;
+        char ch;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') address += ch;
+        ::close(fds[0]);
+        if (address.empty()) return false;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        return true;
+    }
+
+    XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
+
+private:
+    pid_t bus_ = -1;
+};
+
+} // namespace
+
+TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
+    app = start(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    EXPECT_NE(slurp(dir / "app.log").find("The window features use the X11 desktop on " + desktop.display()),
+              std::string::npos)
+        << slurp(dir / "app.log");
+
+    ASSERT_EQ(runCli("status", dir / "status.out"), 0);
+    const std::string status = slurp(dir / "status.out");
+    for (const char* line : {"\"accessibility\" : true", "\"screenRecording\" : true", "\"dragSnapping\" : true",
+                             "\"keyboardSnapping\" : true", "\"moveAndResize\" : true"})
+        EXPECT_NE(status.find(line), std::string::npos) << line << " in\n" << status;
+
+    const xcb_window_t term = desktop.xterms[0].window;
+    ASSERT_TRUE(XDesktop::waitFor([&] { return desktop.activeWindow() == term; }));
+    desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+    EXPECT_TRUE(XDesktop::waitFor([&] {
+        auto f = desktop.frame(term);
+        return f && f->x == 0 && f->y == 0 && f->width > 780 && f->width <= 800 && f->height > 880 && f->height <= 900;
+    })) << slurp(dir / "app.log");
+    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+}
+
+// The X server goes away under the running app: the window features stop with one line in the log,
+// the status says so, and the app keeps running until it is asked to quit.
+TEST_F(X11AppProcess, OutlivesTheXServerWithTheWindowFeaturesStopped) {
+    app = start(dir / "app.log");
+    ASSERT_TRUE(waitFor(15, [&] { return dragSnapping() == true; })) << slurp(dir / "app.log");
+    desktop.killServer();
+    EXPECT_TRUE(waitFor(10, [&] { return dragSnapping() == false; })) << slurp(dir / "app.log");
+    const std::string log = slurp(dir / "app.log");
+    const std::string lost = "The connection to the X server was lost; the window features stop";
+    ASSERT_NE(log.find(lost), std::string::npos) << log;
+    EXPECT_EQ(log.find(lost, log.find(lost) + 1), std::string::npos) << "said once";
+    EXPECT_EQ(::kill(app, 0), 0);
+    ASSERT_EQ(runCli("status", dir / "status.out"), 0);
+    EXPECT_NE(slurp(dir / "status.out").find("\"previews\" : true"), std::string::npos) << slurp(dir / "status.out");
+    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+}

@@ -1,0 +1,273 @@
+// The window features as the app assembles them, on the X11 backends of a desktop of their own,
+// with Qt on the same display (the snap overlay is a real window there): the snap shortcuts, a
+// title-bar drag to an edge, and modifier-drag, with input through XTEST and the results read
+// from the X server. Qt connects to one display once, so the program's tests share one desktop.
+
+#include "X11Fixture.h"
+
+#include "support/AssembledApp.h"
+
+#include "Pierwick/windows/SnapOverlayPanel.h"
+
+#include <QApplication>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace pierwick;
+using namespace pierwick::test;
+
+namespace {
+
+// xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
+constexpr int kCellSlack = 20;
+constexpr int kWidth = 1600, kHeight = 900; // the screen; openbox keeps no panel, so all is visible
+
+xcb_window_t primaryOwner(XDesktop& d) {
+    auto r = xcb_get_selection_owner_reply(d.c(), xcb_get_selection_owner(d.c(), XCB_ATOM_PRIMARY), nullptr);
+    xcb_window_t owner = r ? r->owner : XCB_NONE;
+    std::free(r);
+    return owner;
+}
+
+// The root's children, bottom to top.
+std::vector<xcb_window_t> stacking(XDesktop& d) {
+    auto r = xcb_query_tree_reply(d.c(), xcb_query_tree(d.c(), d.root()), nullptr);
+    if (!r) return {};
+    const xcb_window_t* children = xcb_query_tree_children(r);
+    std::vector<xcb_window_t> out(children, children + xcb_query_tree_children_length(r));
+    std::free(r);
+    return out;
+}
+
+// The root's child that holds `window` (the window manager's frame of a client).
+xcb_window_t topLevel(XDesktop& d, xcb_window_t window) {
+    for (;;) {
+        auto r = xcb_query_tree_reply(d.c(), xcb_query_tree(d.c(), window), nullptr);
+        if (!r) return XCB_NONE;
+        const xcb_window_t parent = r->parent;
+        std::free(r);
+        if (parent == d.root() || parent == XCB_NONE) return window;
+        window = parent;
+    }
+}
+
+bool isMapped(XDesktop& d, xcb_window_t window) {
+    auto r = xcb_get_window_attributes_reply(d.c(), xcb_get_window_attributes(d.c(), window), nullptr);
+    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(r);
+    return viewable;
+}
+
+// A frame at `target` as far as the client lets it: the place exact, the size within a cell.
+bool lands(const std::optional<XDesktop::Rect>& f, const XDesktop::Rect& target) {
+    return f && f->x == target.x && f->y == target.y && f->width <= target.width &&
+           f->width > target.width - kCellSlack && f->height <= target.height && f->height > target.height - kCellSlack;
+}
+
+std::string describe(const std::optional<XDesktop::Rect>& f) {
+    if (!f) return "gone";
+    return std::to_string(f->x) + "," + std::to_string(f->y) + " " + std::to_string(f->width) + "x" +
+           std::to_string(f->height);
+}
+
+} // namespace
+
+class X11WindowFeatures : public X11Test {
+protected:
+    static inline XDesktop* shared_ = nullptr;
+    static inline QApplication* qt_ = nullptr;
+
+    static void SetUpTestSuite() {
+        shared_ = new XDesktop(XDesktop::Options{kWidth, kHeight, {"#203040", "#602020"}, false, true});
+        if (!shared_->failure().empty()) return;
+        ::setenv("DISPLAY", shared_->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "pierwick-x11-tests";
+        static char* argv[] = {name, nullptr};
+        qt_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete qt_;
+        qt_ = nullptr;
+        delete shared_;
+        shared_ = nullptr;
+    }
+
+    XDesktop* sharedDesktop() override { return shared_; }
+    sim::VirtualMainLoop& mainLoop() override { return sim.loop; }
+    void pump() override {
+        X11Test::pump();
+        QCoreApplication::processEvents();
+    }
+
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // As the composition root does: the window features over X11 with its applications, the
+        // app itself with its own workspace, the Dock on the simulated desktop.
+        windows.emplace(x->over(sim.platform, x->workspace()));
+        own.emplace(x->over(sim.platform, sim.workspace));
+        app = std::make_unique<AssembledApp>(*own, *windows, sim);
+        app->provideServices();
+        app->start();
+        pump();
+        term = desktop->xterms[0].window;
+        place(term, {300, 200, 500, 300});
+    }
+    void TearDown() override {
+        app.reset();
+        X11Test::TearDown();
+    }
+
+    // Puts a window at a frame, in front and focused.
+    void place(xcb_window_t window, XDesktop::Rect r) {
+        auto& ax = x->accessibility();
+        const platform::Element w = windowElement(window);
+        ASSERT_EQ(ax.setAttributeValue(w, "AXSize", platform::AXGeometry::size({double(r.width), double(r.height)})),
+                  platform::AXError::success);
+        ASSERT_EQ(ax.setAttributeValue(w, "AXPosition", platform::AXGeometry::point({double(r.x), double(r.y)})),
+                  platform::AXError::success);
+        ASSERT_EQ(ax.performAction(w, "AXRaise"), platform::AXError::success);
+        ASSERT_TRUE(waitFor([&] { return desktop->activeWindow() == window; }));
+    }
+    // Lets the server and the window manager act on what was sent, running the loops meanwhile.
+    void settle(double seconds = 0.03) {
+        XDesktop::waitFor([] { return false; }, seconds, [this] { pump(); });
+    }
+    // Runs a snap's animation to its end on virtual time.
+    void animate() {
+        for (int i = 0; i < 40; ++i) {
+            sim.loop.advance(1.0 / 60);
+            QCoreApplication::processEvents();
+        }
+    }
+    void expectLands(xcb_window_t window, XDesktop::Rect target) {
+        animate();
+        EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(window), target); }))
+            << "at " << describe(desktop->frame(window)) << ", not " << describe(target);
+    }
+    // Drags with the left button from `from` to `to` in steps, letting the window manager follow.
+    void dragTo(XDesktop::Rect from, XDesktop::Rect to, const std::function<void()>& beforeRelease = {}) {
+        desktop->movePointer(from.x, from.y);
+        desktop->button(1, true);
+        settle();
+        constexpr int kSteps = 16;
+        for (int i = 1; i <= kSteps; ++i) {
+            desktop->movePointer(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
+            settle();
+        }
+        if (beforeRelease) beforeRelease();
+        desktop->button(1, false);
+        settle();
+    }
+    SnapOverlayPanel* overlay() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* panel = dynamic_cast<SnapOverlayPanel*>(w)) return panel;
+        return nullptr;
+    }
+
+    SimPlatform sim;
+    std::optional<platform::Platform> windows, own;
+    std::unique_ptr<AssembledApp> app;
+    xcb_window_t term = 0;
+};
+
+TEST_F(X11WindowFeatures, SnapShortcutsTileTheFocusedWindow) {
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        XDesktop::Rect target;
+    } cases[] = {
+        {"Control-Option-Left: the left half",
+         [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left}); },
+         {0, 0, kWidth / 2, kHeight}},
+        {"Left, then Up while Left is held: the top-left quarter",
+         [&] {
+             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left}) desktop->key(k, true);
+             settle();
+             desktop->key(XKB_KEY_Up, true);
+             settle();
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop->key(k, false);
+         },
+         {0, 0, kWidth / 2, kHeight / 2}},
+        {"Control-Option-Return: the whole screen",
+         [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Return}); },
+         {0, 0, kWidth, kHeight}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(term, {300, 200, 500, 300});
+        c.keys();
+        settle();
+        expectLands(term, c.target);
+    }
+}
+
+TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindowAndSnaps) {
+    auto f = desktop->frame(term);
+    ASSERT_TRUE(f);
+    SnapOverlayPanel* panel = overlay();
+    ASSERT_TRUE(panel);
+    const auto panelWindow = static_cast<xcb_window_t>(panel->winId());
+    bool shown = false, above = false, managed = true, focused = false;
+    std::optional<XDesktop::Rect> panelFrame;
+    dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] {
+        shown = waitFor([&] { return isMapped(*desktop, panelWindow); });
+        panelFrame = desktop->frame(panelWindow);
+        auto order = stacking(*desktop);
+        auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+        above = at(panelWindow) > at(topLevel(*desktop, term));
+        auto clients = desktop->clientList(false);
+        managed = std::count(clients.begin(), clients.end(), panelWindow) > 0;
+        focused = desktop->activeWindow() == term;
+    });
+    EXPECT_TRUE(shown) << "the overlay is mapped while the window is dragged to the edge";
+    EXPECT_TRUE(above) << "the overlay is above the dragged window";
+    EXPECT_FALSE(managed) << "the window manager lists the overlay (a taskbar would show it)";
+    EXPECT_TRUE(focused) << "the overlay took the focus";
+    ASSERT_TRUE(panelFrame);
+    // The left half, inset as every zone preview is.
+    const int inset = static_cast<int>(SnapOverlay::kInset);
+    EXPECT_EQ(describe(panelFrame), describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
+    expectLands(term, {0, 0, kWidth / 2, kHeight});
+    EXPECT_TRUE(waitFor([&] { return !isMapped(*desktop, panelWindow); }));
+}
+
+TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
+    auto f = desktop->frame(term);
+    ASSERT_TRUE(f);
+    const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
+    bool everShown = false;
+    dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158}, [&] { everShown = isMapped(*desktop, panelWindow); });
+    const auto dropped = desktop->frame(term);
+    ASSERT_TRUE(dropped);
+    EXPECT_NE(dropped->x, f->x) << "the window manager moved the window";
+    animate();
+    settle(0.2);
+    EXPECT_EQ(describe(desktop->frame(term)), describe(dropped));
+    EXPECT_FALSE(everShown);
+}
+
+TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReachTheWindow) {
+    auto f = desktop->frame(term);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(primaryOwner(*desktop), XCB_NONE);
+    // A left drag inside the text moves the window with the pointer.
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {f->x + 100, f->y + 100, 0, 0}, {f->x + 250, f->y + 180, 0, 0},
+                  8, [&] { settle(); });
+    const XDesktop::Rect moved{f->x + 150, f->y + 80, f->width, f->height};
+    EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(term), moved); })) << describe(desktop->frame(term));
+    EXPECT_EQ(primaryOwner(*desktop), XCB_NONE) << "xterm saw the press and selected text";
+
+    // A right drag near the bottom-right corner resizes from that corner; the top-left stays.
+    const XDesktop::Rect start = *desktop->frame(term);
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 3, {start.x + start.width - 20, start.y + start.height - 20, 0, 0},
+                  {start.x + start.width + 100, start.y + start.height + 60, 0, 0}, 8, [&] { settle(); });
+    const XDesktop::Rect grown{start.x, start.y, start.width + 120, start.height + 80};
+    EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(term), grown); }))
+        << describe(desktop->frame(term)) << " not " << describe(grown);
+}

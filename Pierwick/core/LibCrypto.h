@@ -10,7 +10,7 @@
 namespace pierwick {
 
 #define PIERWICK_LIBCRYPTO_FUNCTIONS(X)                                                                                \
-    X(SHA256) X(HMAC) X(EVP_sha256) X(EVP_EncodeBlock) X(d2i_PUBKEY) X(EVP_PKEY_get_id) X(EVP_PKEY_free)               \
+    X(SHA256) X(HMAC) X(EVP_sha256) X(d2i_PUBKEY) X(EVP_PKEY_get_id) X(EVP_PKEY_free)               \
     X(EVP_PKEY_get_raw_public_key) X(EVP_PKEY_new_raw_public_key) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free)                 \
     X(EVP_DigestVerifyInit) X(EVP_DigestVerify)
 

@@ -35,7 +35,7 @@ void AppAttestClient::attestedKey(std::function<void(std::optional<AttestedKey>)
             completion(std::move(key));
             done();
         };
-        if (!c_.service.isSupported()) return finish(std::nullopt);
+        if (!c_.service.isSupported() || !FeedbackCrypto::available()) return finish(std::nullopt);
         auto keyId = c_.defaults.stringForKey(kKeyIdKey);
         auto attestation = c_.defaults.storedObject(kAttestationKey);
         if (keyId && attestation && attestation->isData()) {
@@ -49,8 +49,9 @@ void AppAttestClient::attestedKey(std::function<void(std::optional<AttestedKey>)
 
 void AppAttestClient::makeKey(std::function<void(std::optional<AttestedKey>)> completion) {
     c_.service.generateKey(onMain([this, completion](std::optional<std::string> keyId) {
-        if (!keyId) return completion(std::nullopt);
-        c_.service.attestKey(*keyId, FeedbackCrypto::sha256(*keyId),
+        auto keyHash = keyId ? FeedbackCrypto::sha256(*keyId) : std::nullopt;
+        if (!keyHash) return completion(std::nullopt);
+        c_.service.attestKey(*keyId, *keyHash,
                              onMain([this, completion, keyId = *keyId](std::optional<std::string> attestation) {
                                  if (!attestation) return completion(std::nullopt);
                                  c_.defaults.set(kKeyIdKey, keyId);
@@ -64,7 +65,12 @@ void AppAttestClient::assertion(std::string keyId, std::string message, std::str
                                 std::function<void(std::optional<std::string>)> completion) {
     enqueue([this, keyId = std::move(keyId), signed_ = message + '\n' + body,
              completion = std::move(completion)](std::function<void()> done) {
-        c_.service.generateAssertion(keyId, FeedbackCrypto::sha256(signed_),
+        auto hash = FeedbackCrypto::sha256(signed_);
+        if (!hash) {
+            completion(std::nullopt);
+            return done();
+        }
+        c_.service.generateAssertion(keyId, *hash,
                                      onMain([this, completion, done](std::optional<std::string> assertion) {
                                          if (!assertion) {
                                              c_.defaults.remove(kKeyIdKey);

@@ -2,41 +2,49 @@
 
 #include "Pierwick/core/LibCrypto.h"
 
+#include <algorithm>
+
 namespace pierwick::FeedbackCrypto {
 
 namespace {
 const unsigned char* bytesOf(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 } // namespace
 
-// Without libcrypto nothing can be signed: the results are empty.
-std::string sha256(std::string_view bytes) {
+bool available() { return LibCrypto::get() != nullptr; }
+
+std::optional<std::string> sha256(std::string_view bytes) {
     const LibCrypto* crypto = LibCrypto::get();
-    if (!crypto) return {};
+    if (!crypto) return std::nullopt;
     std::string out(SHA256_DIGEST_LENGTH, '\0');
     crypto->SHA256(bytesOf(bytes), bytes.size(), reinterpret_cast<unsigned char*>(out.data()));
     return out;
 }
 
-std::string hmacSha256(std::string_view key, std::string_view bytes) {
+std::optional<std::string> hmacSha256(std::string_view key, std::string_view bytes) {
     const LibCrypto* crypto = LibCrypto::get();
-    if (!crypto) return {};
+    if (!crypto) return std::nullopt;
     std::string out(EVP_MAX_MD_SIZE, '\0');
     unsigned int length = 0;
     // An empty key still needs a valid pointer.
     static const unsigned char kNoKey = 0;
-    crypto->HMAC(crypto->EVP_sha256(), key.empty() ? &kNoKey : bytesOf(key), static_cast<int>(key.size()), bytesOf(bytes),
-         bytes.size(), reinterpret_cast<unsigned char*>(out.data()), &length);
+    if (!crypto->HMAC(crypto->EVP_sha256(), key.empty() ? &kNoKey : bytesOf(key), static_cast<int>(key.size()),
+                      bytesOf(bytes), bytes.size(), reinterpret_cast<unsigned char*>(out.data()), &length))
+        return std::nullopt;
     out.resize(length);
     return out;
 }
 
 std::string base64(std::string_view bytes) {
-    const LibCrypto* crypto = LibCrypto::get();
-    if (!crypto) return {};
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int length = crypto->EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytesOf(bytes),
-                                 static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(length));
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(4 * ((bytes.size() + 2) / 3));
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        size_t n = std::min<size_t>(3, bytes.size() - i);
+        unsigned group = 0;
+        for (size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
     return out;
 }
 

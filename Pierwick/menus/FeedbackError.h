@@ -15,6 +15,8 @@ struct FeedbackError {
         notConfigured,
         // The body could not be written as JSON (text that is not valid UTF-8).
         encoding,
+        // Nothing could be signed: OpenSSL's libcrypto couldn't be loaded.
+        signing,
     };
     Kind kind;
     int status = 0;

@@ -64,11 +64,13 @@ std::optional<std::string> endpoint(const platform::Bundle& bundle) {
 
 bool isConfigured(const platform::Bundle& bundle) { return supportSecret(bundle) && supportHost(bundle); }
 
-std::string signature(std::string_view timestamp, std::string_view body, std::string_view secret) {
+std::optional<std::string> signature(std::string_view timestamp, std::string_view body, std::string_view secret) {
     std::string signed_;
     signed_.reserve(timestamp.size() + 1 + body.size());
     signed_.append(timestamp).append("\n").append(body);
-    return FeedbackCrypto::hex(FeedbackCrypto::hmacSha256(secret, signed_));
+    auto hash = FeedbackCrypto::hmacSha256(secret, signed_);
+    if (!hash) return std::nullopt;
+    return FeedbackCrypto::hex(*hash);
 }
 
 void send(const Context& c, Category category, const std::string& message, const std::string& email,
@@ -76,6 +78,10 @@ void send(const Context& c, Category category, const std::string& message, const
     auto secret = supportSecret(c.bundle);
     if (!secret || !endpoint(c.bundle)) {
         c.loop.post([completion] { completion(FeedbackError{FeedbackError::Kind::notConfigured, 0, {}}); });
+        return;
+    }
+    if (!FeedbackCrypto::available()) {
+        c.loop.post([completion] { completion(FeedbackError{FeedbackError::Kind::signing, 0, {}}); });
         return;
     }
     std::map<std::string, std::string> fields{
@@ -102,6 +108,8 @@ namespace {
 void post(const Context& c, std::string body, const std::string& secret,
           std::optional<AppAttestClient::AttestedKey> key, Completion completion) {
     auto timestamp = std::to_string(static_cast<long long>(std::trunc(c.loop.nowWall())));
+    auto signed_ = signature(timestamp, body, secret);
+    if (!signed_) return completion(FeedbackError{FeedbackError::Kind::signing, 0, {}});
     auto request = std::make_shared<platform::HttpRequest>();
     request->method = "POST";
     request->url = *endpoint(c.bundle);
@@ -109,7 +117,7 @@ void post(const Context& c, std::string body, const std::string& secret,
     request->headers = {{"Content-Type", "application/json"},
                         {"Accept", "application/json"},
                         {"X-Support-Timestamp", timestamp},
-                        {"X-Support-Signature", signature(timestamp, body, secret)}};
+                        {"X-Support-Signature", *signed_}};
     request->body = body;
 
     auto transmit = [c, request, completion](std::optional<std::string> assertion) {

@@ -52,7 +52,7 @@ struct FeedbackFixture {
 
     // The signature, computed here straight from the definition.
     static std::string signatureOf(const std::string& timestamp, const std::string& body) {
-        return FeedbackCrypto::hex(FeedbackCrypto::hmacSha256(kSecret, timestamp + "\n" + body));
+        return FeedbackCrypto::hex(FeedbackCrypto::hmacSha256(kSecret, timestamp + "\n" + body).value());
     }
 
     const platform::HttpRequest& lastRequest() const { return http.requests.back(); }

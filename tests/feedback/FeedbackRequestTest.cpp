@@ -24,14 +24,18 @@ std::vector<std::string> headerNames(const platform::HttpRequest& request) {
 
 TEST(FeedbackCryptoTest, KnownDigests) {
     // RFC 4231, test case 2, and the SHA-256 of "abc".
-    EXPECT_EQ(FeedbackCrypto::hex(FeedbackCrypto::hmacSha256("Jefe", "what do ya want for nothing?")),
+    EXPECT_EQ(FeedbackCrypto::hex(FeedbackCrypto::hmacSha256("Jefe", "what do ya want for nothing?").value()),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-    EXPECT_EQ(FeedbackCrypto::hex(FeedbackCrypto::sha256("abc")),
+    EXPECT_EQ(FeedbackCrypto::hex(FeedbackCrypto::sha256("abc").value()),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(FeedbackCrypto::base64("ab"), "YWI=");
+    // RFC 4648's vectors, and bytes with the high bit set.
+    for (auto [bytes, text] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+             {"foobar", "Zm9vYmFy"}, {"\xff\xfe\x80", "//6A"}})
+        EXPECT_EQ(FeedbackCrypto::base64(bytes), text);
     EXPECT_EQ(FeedbackService::signature("1800000000", "{}", "key"),
-              FeedbackCrypto::hex(FeedbackCrypto::hmacSha256("key", "1800000000\n{}")));
-    EXPECT_EQ(FeedbackService::signature("1", "", "").size(), 64u);
+              FeedbackCrypto::hex(FeedbackCrypto::hmacSha256("key", "1800000000\n{}").value()));
+    EXPECT_EQ(FeedbackService::signature("1", "", "").value().size(), 64u);
 }
 
 TEST_F(FeedbackRequestTest, SignedRequestWithAttestedKeyAndAssertion) {
@@ -43,7 +47,7 @@ TEST_F(FeedbackRequestTest, SignedRequestWithAttestedKeyAndAssertion) {
     EXPECT_EQ(request.timeout, 20);
 
     std::string attestation = FeedbackCrypto::base64(
-        sim::SimAppAttest::attestation("sim-key-1", FeedbackCrypto::sha256("sim-key-1")));
+        sim::SimAppAttest::attestation("sim-key-1", FeedbackCrypto::sha256("sim-key-1").value()));
     EXPECT_EQ(request.body, "{\"app\":\"Pierwick\",\"attest_attestation\":\"" + attestation +
                                 "\",\"attest_key_id\":\"sim-key-1\",\"category\":\"feedback\","
                                 "\"email\":\"me@example.com\",\"message\":\"Line one\\nsee a\\/b \\\"quoted\\\"\","
@@ -58,7 +62,7 @@ TEST_F(FeedbackRequestTest, SignedRequestWithAttestedKeyAndAssertion) {
     EXPECT_EQ(f.header("X-Support-Timestamp"), timestamp);
     EXPECT_EQ(f.header("X-Support-Signature"),
               FeedbackFixture::signatureOf(timestamp, request.body));
-    std::string signedHash = FeedbackCrypto::sha256(timestamp + "\n" + request.body);
+    std::string signedHash = FeedbackCrypto::sha256(timestamp + "\n" + request.body).value();
     EXPECT_EQ(f.header("X-Support-Assertion"),
               FeedbackCrypto::base64(sim::SimAppAttest::assertion("sim-key-1", signedHash)));
     EXPECT_EQ(f.header("User-Agent"), "Pierwick/1.4 (210) (macOS 26.0.0)");
@@ -216,12 +220,12 @@ TEST_F(FeedbackRequestTest, AppAttestClientReusesStoredKeyAndRenewsAPartialOne) 
     ASSERT_TRUE(key);
     EXPECT_EQ(key->keyId, "sim-key-1");
     EXPECT_EQ(f.defaults.stringForKey(AppAttestClient::kKeyIdKey), "sim-key-1");
-    EXPECT_EQ(f.attest.attestedHashes, std::vector<std::string>{FeedbackCrypto::sha256("sim-key-1")});
+    EXPECT_EQ(f.attest.attestedHashes, std::vector<std::string>{FeedbackCrypto::sha256("sim-key-1").value()});
 
     // The assertion's hash covers the message, a line feed and the body, even an empty one.
     f.client.assertion("sim-key-1", "msg", "", [](auto) {});
     f.loop.runPending();
-    EXPECT_EQ(f.attest.assertedHashes, std::vector<std::string>{FeedbackCrypto::sha256("msg\n")});
+    EXPECT_EQ(f.attest.assertedHashes, std::vector<std::string>{FeedbackCrypto::sha256("msg\n").value()});
 }
 
 TEST(FeedbackJsonTest, InvalidTextCannotBeWritten) {

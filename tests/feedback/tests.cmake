@@ -11,3 +11,17 @@ pierwick_test(pierwick_feedback_widget_tests
     feedback/FeedbackViewTest.cpp
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_feedback_widget_tests PRIVATE QT_NO_KEYWORDS)
+
+# Feedback where libcrypto can't be used: a libcrypto.so.3 that exports nothing comes first on the
+# library path, so nothing can be signed.
+add_library(pierwick_unusable_crypto SHARED feedback/EmptyLibrary.cpp)
+set_target_properties(pierwick_unusable_crypto PROPERTIES
+  OUTPUT_NAME crypto SOVERSION 3 LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unusable-crypto
+  DISABLE_PRECOMPILE_HEADERS ON)
+pierwick_test(pierwick_feedback_without_crypto_tests
+  SOURCES
+    feedback/FeedbackWithoutCryptoTest.cpp
+  LIBS pierwick_ui pierwick_sim
+  ENVIRONMENT LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/unusable-crypto)
+target_compile_definitions(pierwick_feedback_without_crypto_tests PRIVATE QT_NO_KEYWORDS)
+add_dependencies(pierwick_feedback_without_crypto_tests pierwick_unusable_crypto)

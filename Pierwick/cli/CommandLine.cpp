@@ -11,7 +11,6 @@
 #include <cstring>
 #include <cstdio>
 #include <random>
-#include <ostream>
 #include <set>
 
 namespace pierwick {

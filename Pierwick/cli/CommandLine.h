@@ -1,6 +1,7 @@
 #pragma once
 // The command-line mode of the app's executable: status, settings, get, set, restore and help.
 
+#include "Pierwick/cli/TextOutput.h"
 #include "Pierwick/core/UserDefaults.h"
 
 #include "Platform/Bundle.h"
@@ -9,7 +10,6 @@
 #include "Platform/Processes.h"
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +26,8 @@ public:
         const platform::Bundle& bundle;
         platform::Processes& processes;
         const platform::ContainerPreferences& containerPreferences;
-        std::ostream& out;
-        std::ostream& err;
+        TextOutput& out;
+        TextOutput& err;
         std::function<double()> now;         // seconds on a steady clock
         std::function<void(double)> sleep;   // blocks for the given seconds
         // Menu-bar management in this process, for the restore without a running app; none: no access.

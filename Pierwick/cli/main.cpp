@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <dlfcn.h>
-#include <iostream>
 #include <thread>
+#include <unistd.h>
 
 using namespace pierwick;
 
@@ -33,7 +33,11 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
     // One command reads the file once; only a synchronize (restore's wait) or a write looks again.
     host::HostDefaults store(
         host::HostDefaults::defaultFolder(),
-        [](const std::string& message) { std::cerr << "pierwick: " << ValueText::printable(message) << "\n"; },
+        [](const std::string& message) {
+            TextOutput err(STDERR_FILENO);
+            err << "pierwick: " << ValueText::printable(message) << "\n";
+            err.flush();
+        },
         host::HostDefaults::Freshness::onSynchronize);
     UserDefaults defaults(store);
     host::DBusNotifications notifications;
@@ -50,14 +54,15 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
             defaults, containers, files, *workspace, bundle, processes, *loop, log,
             MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
     };
+    TextOutput out(STDOUT_FILENO), err(STDERR_FILENO);
     CommandLine::Context context{
         defaults,
         notifications,
         bundle,
         processes,
         containers,
-        std::cout,
-        std::cerr,
+        out,
+        err,
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
         [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
         makeMenuBar,

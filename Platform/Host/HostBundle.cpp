@@ -2,8 +2,8 @@
 
 #include "Platform/PropertyList.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -17,7 +17,28 @@ std::string dirname(const std::string& p) {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// The bytes of a small file read straight into a string (no stream, so no locale is set up).
+std::string contentsOf(const std::string& path) {
+    std::string bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[16 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
+
+platform::ValueDict HostBundle::infoAt(const std::string& bundlePath) {
+    auto root = platform::PropertyList::decode(contentsOf(bundlePath + "/Contents/Info.plist"));
+    return root && root->isDictionary() ? *root->asDictionary() : platform::ValueDict{};
+}
 
 std::string HostBundle::mainExecutablePath() {
     auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
@@ -41,10 +62,7 @@ HostBundle::HostBundle(std::string executablePath) {
         std::string contents = dirname(dir);
         bundle_ = dirname(contents);
         resources_ = contents + "/Resources";
-        std::ifstream in(contents + "/Info.plist", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        if (auto root = platform::PropertyList::decode(bytes.str()); root && root->isDictionary()) info_ = *root->asDictionary();
+        info_ = infoAt(bundle_);
     } else {
         bundle_ = dir;
         resources_ = dir;

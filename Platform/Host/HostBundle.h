@@ -14,6 +14,8 @@ public:
     // record of the exec'd file name) when it lies in a bundle's Contents/MacOS folder, else the
     // resolved path of the running executable (started through a link outside its bundle).
     static std::string mainExecutablePath();
+    // The Info.plist dictionary of the bundle at `bundlePath`; empty when it is missing or unreadable.
+    static platform::ValueDict infoAt(const std::string& bundlePath);
 
     std::string executablePath() const override { return executable_; }
     std::string bundlePath() const override { return bundle_; }

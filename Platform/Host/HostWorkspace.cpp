@@ -1,10 +1,8 @@
 #include "HostWorkspace.h"
 
-#include "Platform/PropertyList.h"
+#include "HostBundle.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 namespace pierwick::host {
 
@@ -47,16 +45,9 @@ HostWorkspace::~HostWorkspace() {
 std::string HostWorkspace::bundleIdentifierAt(const std::string& bundlePath) {
     if (auto it = identifiers_.find(bundlePath); it != identifiers_.end()) return it->second;
     std::string identifier;
-    std::ifstream in(bundlePath + "/Contents/Info.plist", std::ios::binary);
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (auto root = platform::PropertyList::decode(bytes.str()); root && root->isDictionary()) {
-            auto& dict = *root->asDictionary();
-            if (auto it = dict.find("CFBundleIdentifier"); it != dict.end() && it->second.isString())
-                identifier = *it->second.asString();
-        }
-    }
+    const auto info = HostBundle::infoAt(bundlePath);
+    if (auto it = info.find("CFBundleIdentifier"); it != info.end() && it->second.isString())
+        identifier = *it->second.asString();
     identifiers_[bundlePath] = identifier;
     return identifier;
 }

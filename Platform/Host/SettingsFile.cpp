@@ -2,6 +2,7 @@
 
 #include "PrivateFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,14 +88,16 @@ SettingsFile::Contents SettingsFile::read() const {
         c.reason = "it is not a regular file";
         return c;
     }
-    std::vector<char> buffer(64 * 1024);
+    // Read through a buffer on the stack: nothing to clear first.
+    char buffer[16 * 1024];
     bool failed = false;
+    c.bytes.reserve(static_cast<size_t>(std::min<off_t>(c.identity.st_size, kMaxBytes)) + 1);
     for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
-        c.bytes.append(buffer.data(), static_cast<size_t>(n));
+        c.bytes.append(buffer, static_cast<size_t>(n));
         if (c.bytes.size() > static_cast<size_t>(kMaxBytes)) break;
     }
     ::close(fd);

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
-#include <sstream>
+#include <unistd.h>
 
 using namespace pierwick;
 using platform::Value;
@@ -15,7 +16,7 @@ namespace {
 struct Cli : ::testing::Test {
     test::SimPlatform sim;
     UserDefaults defaults{sim.defaults};
-    std::ostringstream out, err;
+    TextOutput out, err;
     double clock = 0;
     // What the running app does while the command line waits.
     std::function<void()> appTurn;
@@ -33,8 +34,8 @@ struct Cli : ::testing::Test {
                                  }};
 
     int run(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
+        out.clear();
+        err.clear();
         args.insert(args.begin(), "pierwick");
         return CommandLine::run(args, context);
     }
@@ -240,7 +241,7 @@ TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
     ASSERT_EQ(scene.allowed("com.example.a"), false);
     scene.services.reset();
 
-    std::ostringstream out, err;
+    TextOutput out, err;
     CommandLine::Context context{scene.defaults, scene.sim.notifications, scene.sim.bundle, scene.sim.processes,
                                  scene.sim.containerPreferences, out, err, [] { return 0.0; }, [](double) {},
                                  [&] { return std::make_unique<MenuBarServices>(scene.context); }};
@@ -282,18 +283,14 @@ TEST_F(Cli, StoredTextsArePrintedSafelyInEveryForm) {
     EXPECT_EQ(err.str(), "pierwick: unknown setting hover\\u001B[2J; see pierwick settings\n");
 }
 
-namespace {
-// Standard output on a full disk: every write fails.
-struct FullBuffer : std::streambuf {
-    int overflow(int) override { return traits_type::eof(); }
-};
-} // namespace
-
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
-    FullBuffer full;
-    std::ostream fullOut(&full);
+    // Standard output on a full disk: every write fails.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    TextOutput fullOut(full);
     CommandLine::Context failing{defaults, sim.notifications, sim.bundle, sim.processes, sim.containerPreferences,
                                  fullOut, err, context.now, context.sleep};
     EXPECT_EQ(CommandLine::run({"pierwick", "settings"}, failing), 1);
-    EXPECT_EQ(err.str().rfind("pierwick: couldn't write the output", 0), 0u) << err.str();
+    EXPECT_EQ(err.str(), "pierwick: couldn't write the output: No space left on device\n");
+    ::close(full);
 }

@@ -1,9 +1,9 @@
 #include "HostBundle.h"
 
+#include "FileContents.h"
+
 #include "Platform/PropertyList.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -17,26 +17,10 @@ std::string dirname(const std::string& p) {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-// The bytes of a small file read straight into a string (no stream, so no locale is set up).
-std::string contentsOf(const std::string& path) {
-    std::string bytes;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[16 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 } // namespace
 
 platform::ValueDict HostBundle::infoAt(const std::string& bundlePath) {
-    auto root = platform::PropertyList::decode(contentsOf(bundlePath + "/Contents/Info.plist"));
+    auto root = platform::PropertyList::decode(fileContents(bundlePath + "/Contents/Info.plist"));
     return root && root->isDictionary() ? *root->asDictionary() : platform::ValueDict{};
 }
 

@@ -1,5 +1,6 @@
 #include "HostProcesses.h"
 
+#include "FileContents.h"
 #include "PrivateFolder.h"
 #include "UserFolders.h"
 
@@ -10,10 +11,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,28 +34,24 @@ std::vector<char*> argv(const std::string& path, const std::vector<std::string>&
 }
 
 double bootTime() {
-    std::ifstream in("/proc/stat");
-    std::string word;
-    while (in >> word)
-        if (word == "btime") {
-            double t = 0;
-            in >> t;
-            return t;
-        }
-    return 0;
+    const std::string stat = fileContents("/proc/stat");
+    auto at = stat.find("\nbtime ");
+    return at == std::string::npos ? 0 : std::strtod(stat.c_str() + at + 7, nullptr);
 }
 
 // Start time from /proc/<pid>/stat (field 22, clock ticks after boot).
 double startTimeOf(const std::string& pid, double boot) {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return 0;
-    auto close = line.rfind(')');
+    const std::string stat = fileContents("/proc/" + pid + "/stat");
+    auto close = stat.rfind(')');
     if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && rest >> field; ++i)
-        if (i == 22) return boot + std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    // Fields from the third on are separated by single spaces after the command's closing parenthesis.
+    size_t at = close + 1;
+    for (int field = 3; field <= 22; ++field) {
+        if (at >= stat.size() || stat[at] != ' ') return 0;
+        ++at;
+        if (field == 22) return boot + std::strtod(stat.c_str() + at, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        at = stat.find(' ', at);
+    }
     return 0;
 }
 

@@ -28,8 +28,11 @@ struct ModifierKeys {
 
     // The hot-key service's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
     std::uint32_t carbonFlags() const;
-    // Symbols in the order control, option, shift, command ("⌃⌥" for control + option).
+    // The set as this OS names the keys: Ctrl, Alt, Shift and Super, in the order control, option,
+    // shift, command, joined with "+" ("Ctrl+Alt" for control + option; empty for none).
     std::string symbols() const;
+    // The keys and then `key`, joined as shortcuts are written ("Ctrl+Alt+←"); `key` alone without keys.
+    std::string symbolsWith(const std::string& key) const;
 };
 
 } // namespace pierwick

@@ -25,7 +25,7 @@ ModifierToggles::ModifierToggles(std::function<ModifierKeys()> read, std::functi
     line->setSpacing(4);
     for (const auto& key : WindowSettingsModel::kModifiers) {
         auto* button = new QToolButton(this);
-        button->setText(QString::fromUtf8(key.glyph) + QLatin1Char(' ') + QString::fromUtf8(key.name));
+        button->setText(QString::fromUtf8(key.name));
         button->setCheckable(true);
         button->setFont(scaledFont(button->font(), 0.85));
         const std::int64_t bit = key.bit;
@@ -86,7 +86,7 @@ WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPa
                                       "Sides give half the screen; corners, a quarter.");
     const TilingRow top = tilingRow("Drag windows to menu bar to fill screen", prefs.snapTopEnabled, nullptr);
     const TilingRow optionDrag =
-        tilingRow("Hold ⌥ key while dragging windows to tile", prefs.snapOptionDragEnabled,
+        tilingRow("Hold Alt key while dragging windows to tile", prefs.snapOptionDragEnabled,
                   "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
     std::vector<QWidget*> snappingRows = {
         sides.row, top.row, optionDrag.row,

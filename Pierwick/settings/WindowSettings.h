@@ -17,7 +17,7 @@ namespace pierwick {
 class Services;
 class ShortcutRecorder;
 
-// The four modifier keys as small toggle buttons ("⌃ Control" …), bound to a set of keys.
+// The four modifier keys as small toggle buttons ("Ctrl", "Alt", "Shift", "Super"), bound to a set of keys.
 class ModifierToggles : public QWidget {
 public:
     ModifierToggles(std::function<ModifierKeys()> read, std::function<void(ModifierKeys)> write,

@@ -68,9 +68,10 @@ void WindowSettingsModel::setArrowModifiers(ModifierKeys keys) {
 WindowSettingsModel::Caption WindowSettingsModel::arrowCaption() const {
     const ModifierKeys keys = arrowModifiers();
     if (keys.isEmpty()) return {"Choose at least one key to use the arrows.", true};
-    const std::string s = keys.symbols();
-    return {s + "← or " + s + "→ for the left or right half, " + s + "↑ or " + s +
-                "↓ for the top or bottom half. Hold two arrows for a corner: " + s + "← then ↑ for the top-left quarter.",
+    auto with = [&keys](const char* arrow) { return keys.symbolsWith(arrow); };
+    return {with("←") + " or " + with("→") + " for the left or right half, " + with("↑") + " or " + with("↓") +
+                " for the top or bottom half. Hold two arrows for a corner: " + with("←") +
+                " then ↑ for the top-left quarter.",
             false};
 }
 

@@ -1,7 +1,10 @@
 #include "Pierwick/app/AppDesktop.h"
 
 #include "Pierwick/core/Logger.h"
+#include "Pierwick/ui/SystemSymbol.h"
 #include "Platform/Host/HostLaunchd.h"
+
+#include <QApplication>
 
 namespace pierwick {
 
@@ -11,10 +14,15 @@ AppDesktop::AppDesktop()
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),
       serviceManagement(bundle, host::HostLaunchd::defaultFolder()),
-      statusBar(bundle.resourcesPath() + "/Symbols"), http(loop), desktop(loop), trust(desktop, notifications),
+      statusBar([](const std::string& symbol) {
+          return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+      }),
+      http(loop),
+      fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop), trust(desktop, notifications),
       events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
       players(desktop, playerNotifications), windows_(platformWith(workspace)), dock_(platformWith(dockWorkspace)) {
     desktop.permissions.accessibility = true;
+    workspace.fileViewer = [this](const std::string& path) { fileViewer.reveal(path); };
 }
 
 platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {

@@ -16,6 +16,7 @@
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/QtAppearance.h"
+#include "Platform/Host/QtFileViewer.h"
 #include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
@@ -61,6 +62,7 @@ public:
     host::QtHttp http;
     host::QtPictureDecoder pictures;
     host::HostFileAccess files;
+    host::QtFileViewer fileViewer;
     // This OS has no App Attest service: feedback goes without its fields.
     host::UnsupportedAppAttest appAttest;
 

@@ -6,7 +6,9 @@
 
 #include "Pierwick/ui/SettingsForm.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace pierwick {
 
@@ -20,6 +22,8 @@ public:
 
 private:
     std::unique_ptr<AgentConnections> connections_;
+    // Each tool's row, drawn from the links and the tool's folder.
+    std::vector<std::function<void()>> drawRows_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };
 

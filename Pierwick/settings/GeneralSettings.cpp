@@ -157,6 +157,7 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     openLoginItems->setCursor(Qt::PointingHandCursor);
     openLoginItems->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
     connect(openLoginItems, &QPushButton::clicked, this, [&m] { m.openLoginItems(); });
+    openLoginItems->setVisible(m.showsLoginItemsButton());
     approvalRow->addWidget(openLoginItems);
     approvalRow->addStretch();
     startup->addRow(approval);

@@ -104,6 +104,7 @@ void PermissionsSection::rebuild() {
     };
     auto helpRows = [&](const PermissionsModel::Help& help) {
         for (const auto& caption : help.captions) column->addWidget(new Caption(qs(caption), Caption::secondary(pal), body_));
+        if (help.button.empty()) return;
         auto* button = new QPushButton(qs(help.button), body_);
         connect(button, &QPushButton::clicked, this, [action = help.action] { action(); });
         auto* holder = new QHBoxLayout;

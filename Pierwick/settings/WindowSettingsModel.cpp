@@ -45,7 +45,7 @@ bool WindowSettingsModel::optionDragConflict() const {
 bool WindowSettingsModel::showsTilingSettingsButton() const {
     // Read every switch, so a change of any of them brings the footer up to date.
     const bool sides = c_.tiling.sides.get(), top = c_.tiling.top.get(), optionDrag = c_.tiling.optionDrag.get();
-    return snappingRowsEnabled() && (sides || top || optionDrag);
+    return snappingRowsEnabled() && (sides || top || optionDrag) && c_.tiling.canOpenSettings();
 }
 
 void WindowSettingsModel::openTilingSettings() {

@@ -94,6 +94,35 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     EXPECT_FALSE(menu->isVisible());
 }
 
+// The welcome page in the chosen accent from its first frame, and in a new one as soon as it is chosen.
+TEST_F(MenuWidgetsTest, TheGuideIsDrawnInTheAccentFromTheFirstFrameAndFollowsItAtOnce) {
+    Accent& accent = f.services->get<Accent>();
+    accent.setChoice(AccentChoice::pink);
+    const QColor pink = QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::pink)));
+    OnboardingWindowController controller(context());
+    controller.show();
+    OnboardingView& view = *controller.window();
+    ASSERT_NE(view.defaultButton(), nullptr);
+    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(pink.name())) << view.defaultButton()->styleSheet().toStdString();
+    QImage frame = view.grab().toImage();
+    auto count = [&frame](const QColor& c) {
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) n += frame.pixelColor(x, y) == c;
+        return n;
+    };
+    EXPECT_GT(count(pink), 100); // the button, the current page's dot and the rows' symbols
+
+    accent.setChoice(AccentChoice::green);
+    const QColor green = QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::green)));
+    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(green.name())); // no turn of the loop needed
+    QApplication::processEvents(); // Qt lays the new rows out
+    frame = view.grab().toImage();
+    EXPECT_GT(count(green), 100);
+    EXPECT_EQ(count(pink), 0);
+    controller.close();
+}
+
 TEST_F(MenuWidgetsTest, GuideWindowWalksByReturnAndComesBackUnchanged) {
     OnboardingWindowController controller(context());
     int closes = 0;

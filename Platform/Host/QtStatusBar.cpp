@@ -149,7 +149,8 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
         row.setEnabled(entry.enabled);
         row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence() : QKeySequence(shortcutText(entry.keyEquivalent)));
     }
-    if (item->tray) item->tray->setContextMenu(item->entries.empty() ? nullptr : &menu);
+    QMenu* shown = item->entries.empty() ? nullptr : &menu;
+    if (item->tray && item->tray->contextMenu() != shown) item->tray->setContextMenu(shown);
 }
 
 void QtStatusBar::setAction(ItemId id, std::function<void()> action) {

@@ -50,7 +50,9 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
         line->addWidget(button, 0, Qt::AlignVCenter);
         skill->addRow(row);
         connect(button, &QPushButton::clicked, this, [&c, host] { c.setLinked(host, !c.linked().count(host)); });
-        showRows_.push_back([&c, host, status, error, button] {
+        // Drawn again whenever the links change and each time the page is shown, so a tool installed
+        // meanwhile (its folder made) becomes linkable.
+        drawRows_.push_back([&c, host, status, error, button] {
             const bool linked = c.linked().count(host) > 0;
             const bool folder = c.configDirectoryExists(host);
             const QString path = qs(c.displayPath(c.skillLinkPath(host)));
@@ -64,14 +66,15 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
             button->setEnabled(linked || folder);
             button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) + path);
         });
-        live_.push_back(std::make_unique<LiveUpdate>(loop, showRows_.back()));
+        live_.push_back(std::make_unique<LiveUpdate>(loop, drawRows_.back()));
     }
     auto* reveal = new QPushButton(QStringLiteral("Show Skill in Finder"));
+    reveal->setObjectName(QStringLiteral("showSkill"));
     connect(reveal, &QPushButton::clicked, this, [&c, &workspace = platform.workspace] {
-        if (auto folder = c.skillSourceURL()) workspace.openURL("file://" + *folder);
+        if (auto folder = c.skillSourceURL()) workspace.activateFileViewerSelecting(*folder);
     });
     skill->addLabeledRow(QStringLiteral("Other tools"), reveal);
-    if (platform.bundle.bundlePath().rfind("/Applications/", 0) != 0)
+    if (c.bundleInPassingPlace())
         skill->addRow(new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
                                       QStringLiteral("This copy of Pierwick isn\u2019t in your Applications folder. "
                                                      "Move it there first, or links will point at a path that may not "
@@ -121,9 +124,8 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
 
     onAppear = [this, &c, install] {
         c.refresh();
+        for (const auto& draw : drawRows_) draw();
         install->setChecked(c.isCommandInstalled());
-        // A tool's folder made meanwhile shows although no link changed.
-        for (auto& show : showRows_) show();
     };
 }
 

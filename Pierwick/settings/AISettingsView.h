@@ -24,7 +24,8 @@ public:
 
 private:
     std::unique_ptr<AgentConnections> connections_;
-    std::vector<std::function<void()>> showRows_;
+    // Each tool's row, drawn from the links and the tool's folder.
+    std::vector<std::function<void()>> drawRows_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };
 

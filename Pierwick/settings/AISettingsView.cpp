@@ -18,11 +18,21 @@ QString qs(const std::string& s) {
 
 AISettingsView::AISettingsView(Services& services, AgentConnections::Context context, QWidget* parent)
     : SettingsPage(parent), connections_(std::make_unique<AgentConnections>(std::move(context))) {
-    auto& c = *connections_;
-    auto& platform = services.platform();
-    auto& loop = platform.mainLoop;
-    const QColor secondary = Caption::secondary(palette());
+    addIntro();
+    addSkill(services.platform());
+    QCheckBox* install = addCommandLine();
+    addAbilities();
+    onAppear = [this, install] {
+        connections_->refresh();
+        for (const auto& draw : drawRows_) draw();
+        install->setChecked(connections_->isCommandInstalled());
+    };
+}
 
+AISettingsView::~AISettingsView() = default;
+
+void AISettingsView::addIntro() {
+    const QColor secondary = Caption::secondary(palette());
     auto* intro = addSection();
     auto* pitch = new QLabel(QStringLiteral("Let Claude, Codex and other AI tools set up Pierwick for you: turn features "
                                             "on, change shortcuts and check what\u2019s missing, just by asking."));
@@ -32,7 +42,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
                                   QStringLiteral("A skill teaches the tool to use the pierwick command on this Mac. "
                                                  "Nothing is served on the network and nothing leaves your machine."),
                                   secondary));
+}
 
+void AISettingsView::addSkill(platform::Platform& platform) {
+    auto& c = *connections_;
+    const QColor secondary = Caption::secondary(palette());
     auto* skill = addSection(QStringLiteral("Skill"));
     for (SkillHost host : SkillHosts::kAll) {
         auto* row = new QWidget;
@@ -66,7 +80,7 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
             button->setEnabled(linked || folder);
             button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) + path);
         });
-        live_.push_back(std::make_unique<LiveUpdate>(loop, drawRows_.back()));
+        live_.push_back(std::make_unique<LiveUpdate>(platform.mainLoop, drawRows_.back()));
     }
     auto* reveal = new QPushButton(QStringLiteral("Show Skill in Finder"));
     reveal->setObjectName(QStringLiteral("showSkill"));
@@ -83,7 +97,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
     skill->setFooter(QStringLiteral("Link adds a pierwick folder link to the tool\u2019s skills, pointing into Pierwick, "
                                     "so the skill stays current as the app updates. Unlink removes only that link. "
                                     "Link again if you move Pierwick."));
+}
 
+QCheckBox* AISettingsView::addCommandLine() {
+    auto& c = *connections_;
+    const QColor secondary = Caption::secondary(palette());
     auto* command = addSection(QStringLiteral("Command line"));
     auto* install = new QCheckBox(QStringLiteral("Install the pierwick command"));
     install->setObjectName(QStringLiteral("installCommand"));
@@ -109,7 +127,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
                                                "that folder to your PATH. Without it, the skill runs Pierwick by its "
                                                "full path."),
                                 secondary));
+    return install;
+}
 
+void AISettingsView::addAbilities() {
+    const QColor secondary = Caption::secondary(palette());
     auto* can = addSection(QStringLiteral("What it can do"));
     const QColor text = palette().color(QPalette::WindowText);
     can->addRow(new SymbolLabel(QStringLiteral("list.bullet"), QStringLiteral("Read every setting and its allowed values"),
@@ -121,14 +143,6 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
     can->addRow(new Caption(QStringLiteral("It can\u2019t grant permissions or change macOS\u2019s own settings; it tells "
                                            "you what to do instead."),
                             secondary));
-
-    onAppear = [this, &c, install] {
-        c.refresh();
-        for (const auto& draw : drawRows_) draw();
-        install->setChecked(c.isCommandInstalled());
-    };
 }
-
-AISettingsView::~AISettingsView() = default;
 
 } // namespace pierwick

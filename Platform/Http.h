@@ -18,6 +18,10 @@ struct HttpRequest {
     double timeout = 60;
     // A response body larger than this is not read; the request fails instead. 0: no limit.
     std::size_t maxResponseBytes = 0;
+    // With a limit: the body is read up to it and the rest is dropped; the request does not fail.
+    bool cutResponseAtLimit = false;
+    // Whether redirects are followed; if not, a redirect (3xx) is itself the response.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

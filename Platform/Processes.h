@@ -45,8 +45,10 @@ public:
     virtual ChildResult run(const std::string& path, const std::vector<std::string>& args,
                             double timeoutSeconds) = 0;
     // Starts a program detached from this process (a session of its own, standard streams on the null
-    // device, not our child); returns its pid once it has started.
-    virtual std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args) = 0;
+    // device, not our child), with this process's environment and the "NAME=value" entries of
+    // `environment` over it; returns its pid once it has started.
+    virtual std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& environment = {}) = 0;
     virtual bool signal(int pid, int signalNumber) = 0;
 
     // A per-user marker that only one process at a time can hold, for the whole life of the process.

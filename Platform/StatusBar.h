@@ -12,9 +12,13 @@ namespace pierwick::platform {
 
 struct StatusMenuEntry {
     std::string title; // empty for a separator
-    bool enabled = true;
-    bool checked = false;
+    // A system symbol's name, drawn before the title; empty for none.
+    std::string symbol;
+    // Taken with the command key ("," or "q"); empty for none.
     std::string keyEquivalent;
+    bool enabled = true;
+    // An on/off item shows its state (a check mark while on); a plain item has none.
+    std::optional<bool> state;
     std::function<void()> action;
 
     bool isSeparator() const { return title.empty(); }
@@ -34,7 +38,8 @@ public:
     virtual void setTitle(ItemId item, const std::string& title) = 0;
     virtual void setAccessibilityLabel(ItemId item, const std::string& label) = 0;
     virtual void setToolTip(ItemId item, const std::string& toolTip) = 0;
-    // The menu shown on a click; an empty menu leaves the click to the action.
+    // The menu shown on a click; an empty menu leaves the click to the action. A menu that is open
+    // changes in place.
     virtual void setMenu(ItemId item, std::vector<StatusMenuEntry> menu) = 0;
     virtual void setAction(ItemId item, std::function<void()> action) = 0;
 

@@ -52,6 +52,11 @@ public:
     virtual bool openApplication(const std::string& bundlePath, bool activate) = 0;
     // Opens an address such as a System Settings pane.
     virtual bool openURL(const std::string& url) = 0;
+    // Whether an application here opens the address: false for a System Settings pane on a system
+    // that has no such pane.
+    virtual bool canOpenURL(const std::string& url) = 0;
+    // Shows the file or folder at `path` selected in the file manager.
+    virtual void activateFileViewerSelecting(const std::string& path) = 0;
 
     // Calls `handler` on the main loop with the application concerned.
     virtual ObserverId observe(Notice notice, std::function<void(const RunningApplication&)> handler) = 0;

@@ -229,15 +229,18 @@ private:
     std::map<std::string, int> renames_;
 };
 
-// The app started in the background with the settings of `home`; `startMs` is the time from its start
-// to its first status snapshot in the settings file.
+// The app started with the settings of `home`; `startMs` is the time from its start to its first status
+// snapshot in the settings file. Started as the crash-recovery helper starts it (in the background) it
+// opens no window; else, on a desktop without a tray, it opens its settings window.
 struct RunningApp {
     pid_t pid = 0;
     double startMs = -1;
-    RunningApp(const std::string& executable, const PrivateHome& home) {
+    RunningApp(const std::string& executable, const PrivateHome& home, bool inBackground = true) {
         FolderWatch watch(home.settingsFile().parent_path());
+        if (inBackground) ::setenv("PIERWICK_OPENED_IN_BACKGROUND", "1", 1);
         auto start = Clock::now();
         pid = spawn({executable});
+        ::unsetenv("PIERWICK_OPENED_IN_BACKGROUND");
         if (pid && watch.until([&] { return slurp(home.settingsFile()).find("status.snapshot") != std::string::npos; }))
             startMs = msSince(start);
     }

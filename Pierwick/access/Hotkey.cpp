@@ -1,6 +1,7 @@
 #include "Pierwick/access/Hotkey.h"
 
-#include "HotkeyCenter.h"
+#include "Pierwick/access/HotkeyCenter.h"
+#include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Utf8.h"
 
 #include <charconv>
@@ -32,12 +33,12 @@ std::optional<Hotkey::Combination> Hotkey::Combination::fromRaw(std::string_view
 }
 
 std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout) const {
-    std::string out;
-    if (modifiers & kControl) out += "⌃";
-    if (modifiers & kOption) out += "⌥";
-    if (modifiers & kShift) out += "⇧";
-    if (modifiers & kCommand) out += "⌘";
-    return out + keyName(keyCode, layout);
+    ModifierKeys keys;
+    if (modifiers & kControl) keys.insert(ModifierKeys::control);
+    if (modifiers & kOption) keys.insert(ModifierKeys::option);
+    if (modifiers & kShift) keys.insert(ModifierKeys::shift);
+    if (modifiers & kCommand) keys.insert(ModifierKeys::command);
+    return keys.symbolsWith(keyName(keyCode, layout));
 }
 
 namespace {

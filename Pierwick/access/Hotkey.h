@@ -28,7 +28,7 @@ public:
         std::string rawValue() const;
         // Two decimal numbers that fit 32 bits, separated by colons (empty pieces are dropped).
         static std::optional<Combination> fromRaw(std::string_view text);
-        // Modifier glyphs in the order ⌃⌥⇧⌘, then the key's name ("⌃⌥↩").
+        // The modifiers as this OS names them, then the key's name, joined with "+" ("Ctrl+Alt+↩").
         std::string displayString(platform::KeyboardLayout& layout) const;
     };
 

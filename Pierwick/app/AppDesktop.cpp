@@ -1,7 +1,10 @@
 #include "Pierwick/app/AppDesktop.h"
 
 #include "Pierwick/core/Logger.h"
+#include "Pierwick/ui/SystemSymbol.h"
 #include "Platform/Host/HostLaunchd.h"
+
+#include <QApplication>
 
 #include <cstdlib>
 
@@ -13,13 +16,18 @@ AppDesktop::AppDesktop()
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),
       serviceManagement(bundle, host::HostLaunchd::defaultFolder()),
-      statusBar(bundle.resourcesPath() + "/Symbols"), http(loop), desktop(loop), trust(desktop, notifications),
+      statusBar([](const std::string& symbol) {
+          return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+      }),
+      http(loop),
+      fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop), trust(desktop, notifications),
       events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
       players(desktop, playerNotifications), x11_(connectX11()), dock_(platformWith(dockWorkspace)),
       app_(x11_ ? x11_->over(dock_, workspace) : platformWith(workspace)),
       windows_(x11_ ? x11_->over(dock_, x11_->workspace()) : app_) {
     desktop.permissions.accessibility = true;
     desktop.permissions.screenRecording = true;
+    workspace.fileViewer = [this](const std::string& path) { fileViewer.reveal(path); };
 }
 
 std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {

@@ -23,6 +23,7 @@
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/QtAppearance.h"
+#include "Platform/Host/QtFileViewer.h"
 #include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
@@ -77,6 +78,7 @@ public:
     host::QtHttp http;
     host::QtPictureDecoder pictures;
     host::HostFileAccess files;
+    host::QtFileViewer fileViewer;
     // This OS has no App Attest service: feedback goes without its fields.
     host::UnsupportedAppAttest appAttest;
 

@@ -9,6 +9,7 @@
 #include "Pierwick/app/SettingsOpener.h"
 #include "Pierwick/app/SharedServices.h"
 #include "Pierwick/core/AppPresence.h"
+#include "Pierwick/core/Logger.h"
 #include "Pierwick/core/LoginItem.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/dock/DockWatchdog.h"
@@ -122,17 +123,31 @@ std::optional<int> checkIn(AppDesktop& desktop) {
     return 0;
 }
 
-// The app's windows come forward when another copy asks, and its icon follows the chosen one.
-void followWorkspace(AppDesktop& desktop, PierwickApp& scenes) {
+// The app's windows come forward when it activates, another copy's start is a reopen, and the app's
+// icon follows the chosen one.
+void followWorkspace(AppDesktop& desktop, PierwickApp& scenes, AppDelegate& delegate) {
     desktop.workspace.onActivate = [&scenes] { scenes.bringForward(); };
+    desktop.workspace.onActivationRequest = [&delegate] {
+        delegate.applicationShouldHandleReopen(PierwickApp::hasVisibleWindows());
+    };
     desktop.workspace.onIconImageChange = [](const std::string& path) {
         QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));
     };
 }
 
+// Without a tray the app's status item is nowhere to be seen: its settings window is the way in. A
+// start by the crash-recovery helper (in the background) brings back what ran, without a window.
+void openSettingsWithoutTray(AppDesktop& desktop, bool openedInBackground) {
+    if (desktop.statusBar.hasTray() || openedInBackground) return;
+    Logger(desktop.log, "launch").notice("This desktop shows no status items; opening Settings.");
+    SettingsOpener::open();
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc, char** argv) {
+    // Read before any thread starts: the mark leaves the environment here.
+    const bool openedInBackground = host::HostWorkspace::takeOpenedInBackground();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -155,7 +170,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },
                        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
-    followWorkspace(desktop, scenes);
+    followWorkspace(desktop, scenes, delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
 
     delegate.applicationDidFinishLaunching();
@@ -163,5 +178,6 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     desktop.onWindowsLost([&services] {
         if (auto* controller = services.find<AppController>()) controller->stopWindowFeatures();
     });
+    openSettingsWithoutTray(desktop, openedInBackground);
     return QApplication::exec();
 }

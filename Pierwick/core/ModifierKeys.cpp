@@ -2,6 +2,8 @@
 
 #include "Platform/Events.h"
 
+#include <utility>
+
 namespace pierwick {
 
 std::uint32_t ModifierKeys::carbonFlags() const {
@@ -39,12 +41,17 @@ ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
 }
 
 std::string ModifierKeys::symbols() const {
+    static constexpr std::pair<std::int64_t, const char*> kNames[] = {
+        {control, "Ctrl"}, {option, "Alt"}, {shift, "Shift"}, {command, "Super"}};
     std::string out;
-    if (contains(control)) out += "\u2303";
-    if (contains(option)) out += "\u2325";
-    if (contains(shift)) out += "\u21E7";
-    if (contains(command)) out += "\u2318";
+    for (auto [member, name] : kNames)
+        if (contains(member)) out += (out.empty() ? "" : "+") + std::string(name);
     return out;
+}
+
+std::string ModifierKeys::symbolsWith(const std::string& key) const {
+    const std::string keys = symbols();
+    return keys.empty() ? key : keys + "+" + key;
 }
 
 } // namespace pierwick

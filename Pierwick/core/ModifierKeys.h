@@ -32,8 +32,11 @@ struct ModifierKeys {
     std::uint64_t eventFlags() const;
     // The keys among an input event's flag bits (other bits aside).
     static ModifierKeys fromEventFlags(std::uint64_t flags);
-    // Symbols in the order control, option, shift, command ("⌃⌥" for control + option).
+    // The set as this OS names the keys: Ctrl, Alt, Shift and Super, in the order control, option,
+    // shift, command, joined with "+" ("Ctrl+Alt" for control + option; empty for none).
     std::string symbols() const;
+    // The keys and then `key`, joined as shortcuts are written ("Ctrl+Alt+←"); `key` alone without keys.
+    std::string symbolsWith(const std::string& key) const;
 };
 
 } // namespace pierwick

@@ -4,6 +4,8 @@
 #include "FeedbackJson.h"
 #include "FeedbackText.h"
 
+#include "Pierwick/updates/UpdateText.h"
+
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -21,8 +23,11 @@ std::string userAgent(const platform::Bundle& bundle, const platform::Processes&
     return name + "/" + appVersion(bundle) + " (" + kPlatform + " " + osVersion(processes) + ")";
 }
 
-// What the server said, when its answer is a JSON object with a text "message".
-std::string serverMessage(const std::string& body) { return FeedbackJson::textMember(body, "message").value_or(""); }
+// What the server said, when its answer is a JSON object with a text "message": one line, bounded.
+std::string serverMessage(const std::string& body) {
+    auto message = FeedbackJson::textMember(body, "message");
+    return message ? UpdateText::line(*message, kMaxMessageCharacters) : std::string();
+}
 
 void post(const Context& c, std::string body, const std::string& secret,
           std::optional<AppAttestClient::AttestedKey> key, Completion completion);
@@ -114,6 +119,10 @@ void post(const Context& c, std::string body, const std::string& secret,
     request->method = "POST";
     request->url = *endpoint(c.bundle);
     request->timeout = kTimeout;
+    // The signed body and the e-mail go to the maker's host alone: a redirect is an answer, not a path.
+    request->followRedirects = false;
+    request->maxResponseBytes = kMaxAnswerBytes;
+    request->cutResponseAtLimit = true;
     request->headers = {{"Content-Type", "application/json"},
                         {"Accept", "application/json"},
                         {"X-Support-Timestamp", timestamp},

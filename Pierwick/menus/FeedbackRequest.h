@@ -25,6 +25,9 @@ inline constexpr const char* kSecretKey = "SupportSecret";
 inline constexpr const char* kHostKey = "SupportHost";
 inline constexpr const char* kPath = "/api/support";
 inline constexpr double kTimeout = 20;
+// Of a failed answer's body only this much is read, and its message is shown at most this long.
+inline constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+inline constexpr std::size_t kMaxMessageCharacters = 300;
 
 struct Context {
     const platform::Bundle& bundle;

@@ -27,9 +27,10 @@ std::vector<platform::StatusMenuEntry> MenuContent::entries(const std::vector<Me
     for (const auto& item : items) {
         platform::StatusMenuEntry e;
         e.title = item.title;
-        e.enabled = item.enabled && item.kind != MenuItems::Kind::note;
-        e.checked = item.checked;
+        e.symbol = item.symbol;
         e.keyEquivalent = item.keyEquivalent;
+        e.enabled = item.enabled && item.kind != MenuItems::Kind::note;
+        if (item.kind == MenuItems::Kind::toggle) e.state = item.checked;
         e.action = item.action;
         out.push_back(std::move(e));
     }

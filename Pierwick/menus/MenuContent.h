@@ -1,8 +1,7 @@
 #pragma once
 // The menu-bar item's menu, kept current: it hands its items to `show` at once and again after any
 // value it read changes (an update found, trust granted or withdrawn, a switch changed, whether a
-// check can start), also while the menu is open. How the items are shown is the caller's business:
-// a Qt menu, or the status bar's entries.
+// check can start), also while the menu is open. The status bar shows them as its menu entries.
 
 #include "MenuItems.h"
 
@@ -26,7 +25,8 @@ public:
 
     const std::vector<MenuItems::Item>& items() const { return current_; }
 
-    // The items as the status bar's menu entries (a note becomes a disabled entry; symbols are left out).
+    // The items as the status bar's menu entries: titles, symbols, key equivalents, a toggle's on/off
+    // state; a note becomes a disabled entry.
     static std::vector<platform::StatusMenuEntry> entries(const std::vector<MenuItems::Item>& items);
 
 private:

@@ -120,6 +120,8 @@ OnboardingGuide::Content OnboardingGuide::content(Page page) const {
         switch (permission.status()) {
         case ScreenRecordingPermission::Status::granted: c.status.grantedLabel = "Window pictures are on"; break;
         case ScreenRecordingPermission::Status::denied:
+            // Without a Screen Recording pane on this system there is nothing to open.
+            if (!workspace.canOpenURL(ScreenRecordingPermission::kSettingsAddress)) break;
             c.status.button = "Open Screen Recording Settings…";
             c.status.action = [&workspace] { ScreenRecordingPermission::openSystemSettings(workspace); };
             c.status.hint = "Turn Pierwick on in the list. macOS may ask to quit and reopen it.";

@@ -112,7 +112,8 @@ int indexOf(OnboardingGuide::Page page) {
 
 } // namespace
 
-OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, QWidget* parent)
+OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       guide_(guide), loop_(loop), pageArea_(new QWidget(this)), dots_(new PageDots(this)),
       footerButtons_(new QHBoxLayout) {
@@ -135,6 +136,8 @@ OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoo
     guide_.onFinish = life_.guard([this] {
         if (onFinish) onFinish();
     });
+    // The accent is in the palette before anything is drawn.
+    tint_ = std::make_unique<AppAccentTint>(*this, accent);
     render();
 }
 
@@ -338,14 +341,18 @@ void OnboardingView::makeFooter() {
     }
 }
 
-void OnboardingView::slideTo(QWidget* next) {
-    // A slide still running ends where it is: only the page now shown goes on.
-    if (transition_) transition_->stop();
+void OnboardingView::dropPagesBut(QWidget* next) {
     for (QWidget* child : pageArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child != page_ && child != next) {
             child->hide();
             child->deleteLater();
         }
+}
+
+void OnboardingView::slideTo(QWidget* next) {
+    // A slide still running ends where it is: only the page now shown goes on.
+    if (transition_) transition_->stop();
+    dropPagesBut(next);
     QRect area = pageArea_->rect();
     QWidget* old = page_;
     page_ = next;
@@ -389,6 +396,17 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pageArea_ && event->type() == QEvent::Resize && page_ && !isAnimating())
         page_->setGeometry(pageArea_->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void OnboardingView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A new accent (or light and dark) reaches the pixmaps and style sheets only by drawing again.
+    if (event->type() == QEvent::PaletteChange && page_ && !guide_.isClosed()) {
+        if (transition_) transition_->stop();
+        dropPagesBut(nullptr);
+        shownPage_.reset();
+        render();
+    }
 }
 
 void OnboardingView::closeEvent(QCloseEvent* event) {

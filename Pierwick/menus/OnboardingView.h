@@ -1,12 +1,13 @@
 #pragma once
 // The first-run guide's window: the current page above a footer of page dots and buttons, at a
 // fixed 520 × 540. Pages slide in from the trailing edge. What it shows comes from OnboardingGuide
-// and is drawn again on the main loop after any value it read changes. Closing the window by any
+// and is drawn again on the main loop after any value it read changes, and at once in a new accent. Closing the window by any
 // means ends the guide (its watches and the page animation) and then runs onClosed.
 
 #include "OnboardingGuide.h"
 
 #include "Pierwick/core/Lifetime.h"
+#include "Pierwick/ui/AppAccentTint.h"
 
 #include "Platform/MainLoop.h"
 
@@ -32,7 +33,8 @@ public:
     static constexpr int kHeight = 540;
     static constexpr int kTransitionMilliseconds = 250;
 
-    OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, QWidget* parent = nullptr);
+    // Drawn in `accent` from the first frame, and again at once when it changes.
+    OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingGuide& guide() { return guide_; }
@@ -47,6 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -57,10 +60,13 @@ private:
     QWidget* makeContentPage(Page page);
     void makeFooter();
     void slideTo(QWidget* page);
+    // Every page but the one shown and `next` goes (a slide cut short leaves one behind).
+    void dropPagesBut(QWidget* next);
     QColor accent() const;
 
     OnboardingGuide guide_;
     platform::MainLoop& loop_;
+    std::unique_ptr<AppAccentTint> tint_;
     QWidget* pageArea_;
     QWidget* dots_;
     QHBoxLayout* footerButtons_;

@@ -6,7 +6,6 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/updates/Updater.h"
 #include "Pierwick/ui/Accent.h"
-#include "Pierwick/ui/AppAccentTint.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,8 +35,7 @@ OnboardingWindowController::~OnboardingWindowController() {
 
 void OnboardingWindowController::show() {
     if (!window_) {
-        auto* view = new OnboardingView(c_.guide, c_.loop);
-        tint_ = std::make_unique<AppAccentTint>(*view, c_.accent);
+        auto* view = new OnboardingView(c_.guide, c_.loop, c_.accent);
         view->onFinish = life_.guard([this] { close(); });
         view->onClosed = life_.guard([this] { windowWillClose(); });
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -58,7 +56,6 @@ void OnboardingWindowController::close() {
 
 void OnboardingWindowController::windowWillClose() {
     // The guide has stored hasCompletedOnboarding and ended its watches by now.
-    tint_.reset();
     if (window_) window_->deleteLater();
     window_ = nullptr;
     if (onClose) onClose();

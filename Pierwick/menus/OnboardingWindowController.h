@@ -17,7 +17,6 @@
 namespace pierwick {
 
 class Accent;
-class AppAccentTint;
 
 class OnboardingWindowController final : public ControlledFeatures::Onboarding {
 public:
@@ -44,7 +43,6 @@ private:
 
     Context c_;
     OnboardingView* window_ = nullptr;
-    std::unique_ptr<AppAccentTint> tint_;
     Lifetime life_;
 };
 

@@ -6,7 +6,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   menus/FeedbackService.cpp
 )
 list(APPEND PIERWICK_APP_SOURCES
-  menus/StatusMenu.cpp
   menus/OnboardingView.cpp
   menus/OnboardingWindowController.cpp
 )

@@ -18,11 +18,21 @@ QString qs(const std::string& s) {
 
 AISettingsView::AISettingsView(Services& services, AgentConnections::Context context, QWidget* parent)
     : SettingsPage(parent), connections_(std::make_unique<AgentConnections>(std::move(context))) {
-    auto& c = *connections_;
-    auto& platform = services.platform();
-    auto& loop = platform.mainLoop;
-    const QColor secondary = Caption::secondary(palette());
+    addIntro();
+    addSkill(services.platform());
+    QCheckBox* install = addCommandLine();
+    addAbilities();
+    onAppear = [this, install] {
+        connections_->refresh();
+        for (const auto& draw : drawRows_) draw();
+        install->setChecked(connections_->isCommandInstalled());
+    };
+}
 
+AISettingsView::~AISettingsView() = default;
+
+void AISettingsView::addIntro() {
+    const QColor secondary = Caption::secondary(palette());
     auto* intro = addSection();
     auto* pitch = new QLabel(QStringLiteral("Let Claude, Codex and other AI tools set up Pierwick for you: turn features "
                                             "on, change shortcuts and check what\u2019s missing, just by asking."));
@@ -32,7 +42,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
                                   QStringLiteral("A skill teaches the tool to use the pierwick command on this Mac. "
                                                  "Nothing is served on the network and nothing leaves your machine."),
                                   secondary));
+}
 
+void AISettingsView::addSkill(platform::Platform& platform) {
+    auto& c = *connections_;
+    const QColor secondary = Caption::secondary(palette());
     auto* skill = addSection(QStringLiteral("Skill"));
     for (SkillHost host : SkillHosts::kAll) {
         auto* row = new QWidget;
@@ -50,7 +64,9 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
         line->addWidget(button, 0, Qt::AlignVCenter);
         skill->addRow(row);
         connect(button, &QPushButton::clicked, this, [&c, host] { c.setLinked(host, !c.linked().count(host)); });
-        showRows_.push_back([&c, host, status, error, button] {
+        // Drawn again whenever the links change and each time the page is shown, so a tool installed
+        // meanwhile (its folder made) becomes linkable.
+        drawRows_.push_back([&c, host, status, error, button] {
             const bool linked = c.linked().count(host) > 0;
             const bool folder = c.configDirectoryExists(host);
             const QString path = qs(c.displayPath(c.skillLinkPath(host)));
@@ -64,14 +80,15 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
             button->setEnabled(linked || folder);
             button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) + path);
         });
-        live_.push_back(std::make_unique<LiveUpdate>(loop, showRows_.back()));
+        live_.push_back(std::make_unique<LiveUpdate>(platform.mainLoop, drawRows_.back()));
     }
     auto* reveal = new QPushButton(QStringLiteral("Show Skill in Finder"));
+    reveal->setObjectName(QStringLiteral("showSkill"));
     connect(reveal, &QPushButton::clicked, this, [&c, &workspace = platform.workspace] {
-        if (auto folder = c.skillSourceURL()) workspace.openURL("file://" + *folder);
+        if (auto folder = c.skillSourceURL()) workspace.activateFileViewerSelecting(*folder);
     });
     skill->addLabeledRow(QStringLiteral("Other tools"), reveal);
-    if (platform.bundle.bundlePath().rfind("/Applications/", 0) != 0)
+    if (c.bundleInPassingPlace())
         skill->addRow(new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
                                       QStringLiteral("This copy of Pierwick isn\u2019t in your Applications folder. "
                                                      "Move it there first, or links will point at a path that may not "
@@ -80,7 +97,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
     skill->setFooter(QStringLiteral("Link adds a pierwick folder link to the tool\u2019s skills, pointing into Pierwick, "
                                     "so the skill stays current as the app updates. Unlink removes only that link. "
                                     "Link again if you move Pierwick."));
+}
 
+QCheckBox* AISettingsView::addCommandLine() {
+    auto& c = *connections_;
+    const QColor secondary = Caption::secondary(palette());
     auto* command = addSection(QStringLiteral("Command line"));
     auto* install = new QCheckBox(QStringLiteral("Install the pierwick command"));
     install->setObjectName(QStringLiteral("installCommand"));
@@ -106,7 +127,11 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
                                                "that folder to your PATH. Without it, the skill runs Pierwick by its "
                                                "full path."),
                                 secondary));
+    return install;
+}
 
+void AISettingsView::addAbilities() {
+    const QColor secondary = Caption::secondary(palette());
     auto* can = addSection(QStringLiteral("What it can do"));
     const QColor text = palette().color(QPalette::WindowText);
     can->addRow(new SymbolLabel(QStringLiteral("list.bullet"), QStringLiteral("Read every setting and its allowed values"),
@@ -118,15 +143,6 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
     can->addRow(new Caption(QStringLiteral("It can\u2019t grant permissions or change macOS\u2019s own settings; it tells "
                                            "you what to do instead."),
                             secondary));
-
-    onAppear = [this, &c, install] {
-        c.refresh();
-        install->setChecked(c.isCommandInstalled());
-        // A tool's folder made meanwhile shows although no link changed.
-        for (auto& show : showRows_) show();
-    };
 }
-
-AISettingsView::~AISettingsView() = default;
 
 } // namespace pierwick

@@ -5,10 +5,13 @@
 #include "Pierwick/settings/AgentConnections.h"
 
 #include "Pierwick/ui/SettingsForm.h"
+#include "Platform/Platform.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QCheckBox;
 
 namespace pierwick {
 
@@ -23,8 +26,15 @@ public:
     AgentConnections& connections() { return *connections_; }
 
 private:
+    void addIntro();
+    void addSkill(platform::Platform& platform);
+    // The command's switch, shown as what is on disk.
+    QCheckBox* addCommandLine();
+    void addAbilities();
+
     std::unique_ptr<AgentConnections> connections_;
-    std::vector<std::function<void()>> showRows_;
+    // Each tool's row, drawn from the links and the tool's folder.
+    std::vector<std::function<void()>> drawRows_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };
 

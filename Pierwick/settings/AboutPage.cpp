@@ -14,13 +14,33 @@ std::string slug(const std::string& appName) {
     return out;
 }
 
-std::array<Link, 4> links(const std::string& appName) {
-    const std::string host = kMakerHost;
-    const std::string apps = host + "/apps/" + slug(appName);
+std::string makerHost() { return PIERWICK_MAKER_HOST; }
+
+namespace {
+// Every byte but the unreserved characters of an address as %XX.
+std::string percentEncoded(const std::string& segment) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : segment) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::array<Link, 4> links(const std::string& appName, const std::string& host) {
+    const std::string site = "https://" + host;
+    const std::string apps = site + "/apps/" + percentEncoded(slug(appName));
     return {{{"Website", apps},
              {"Release Notes", apps + "/release-notes"},
-             {"Support", host + "/support"},
-             {"Privacy", host + "/privacy"}}};
+             {"Support", site + "/support"},
+             {"Privacy", site + "/privacy"}}};
 }
 
 std::string footer(double wallSeconds) {

@@ -35,10 +35,7 @@ QLabel* footnote(const QString& text, const QColor& color, QWidget* parent) {
 AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, std::function<void()> openFeedback,
                      QWidget* parent)
     : QWidget(parent), services_(services), icon_(new QLabel(this)), footer_(nullptr) {
-    auto& platform = services.platform();
-    const QString name = QString::fromStdString(FeedbackService::appName(platform.bundle));
-    const QColor secondary = Caption::secondary(palette());
-
+    const QString name = QString::fromStdString(FeedbackService::appName(services.platform().bundle));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(28, 28, 28, 28);
     auto* column = new QVBoxLayout;
@@ -48,8 +45,15 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
     stack->setMaximumWidth(420);
     stack->setLayout(column);
     outer->addWidget(stack, 0, Qt::AlignCenter);
+    column->addLayout(header(name));
+    column->addLayout(actions(std::move(onShowWelcome), std::move(openFeedback)));
+    column->addLayout(links(name));
+    footer_ = footnote(QString(), Caption::secondary(palette()), this);
+    column->addWidget(footer_, 0, Qt::AlignHCenter);
+    refresh();
+}
 
-    // The header.
+QLayout* AboutView::header(const QString& name) {
     auto* header = new QVBoxLayout;
     header->setSpacing(10);
     header->setContentsMargins(0, 4, 0, 0);
@@ -68,12 +72,13 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
     header->addWidget(title, 0, Qt::AlignHCenter);
     auto* versionRow = new QHBoxLayout;
     versionRow->setSpacing(8);
-    auto* version = footnote(QStringLiteral("Version ") + QString::fromStdString(FeedbackService::appVersion(platform.bundle)),
-                             secondary, this);
+    auto* version = footnote(QStringLiteral("Version ") +
+                                 QString::fromStdString(FeedbackService::appVersion(services_.platform().bundle)),
+                             Caption::secondary(palette()), this);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     versionRow->addStretch();
     versionRow->addWidget(version);
-    auto* check = new CheckForUpdatesButton(services.get<Updater>(), this);
+    auto* check = new CheckForUpdatesButton(services_.get<Updater>(), this);
     check->setFlat(true);
     check->setCursor(Qt::PointingHandCursor);
     check->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; }"
@@ -82,9 +87,10 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
     versionRow->addWidget(check);
     versionRow->addStretch();
     header->addLayout(versionRow);
-    column->addLayout(header);
+    return header;
+}
 
-    // The actions.
+QLayout* AboutView::actions(std::function<void()> onShowWelcome, std::function<void()> openFeedback) {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     auto* feedback = new QPushButton(QIcon(SystemSymbol::pixmap(QStringLiteral("paperplane"), 16,
@@ -106,9 +112,10 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
     });
     actions->addWidget(feedback, 1);
     actions->addWidget(welcome, 1);
-    column->addLayout(actions);
+    return actions;
+}
 
-    // The maker's links.
+QLayout* AboutView::links(const QString& name) {
     auto* links = new QHBoxLayout;
     links->setSpacing(14);
     links->addStretch();
@@ -117,18 +124,14 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, st
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; }"));
-        button->setFont(version->font());
+        button->setFont(scaledFont(font(), 0.9)); // as the version line's
         button->setToolTip(QString::fromStdString(link.address));
         connect(button, &QPushButton::clicked, this,
-                [&workspace = platform.workspace, address = link.address] { workspace.openURL(address); });
+                [&workspace = services_.platform().workspace, address = link.address] { workspace.openURL(address); });
         links->addWidget(button);
     }
     links->addStretch();
-    column->addLayout(links);
-
-    footer_ = footnote(QString(), secondary, this);
-    column->addWidget(footer_, 0, Qt::AlignHCenter);
-    refresh();
+    return links;
 }
 
 void AboutView::refresh() {

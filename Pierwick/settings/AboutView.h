@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 
 namespace pierwick {
 
@@ -23,6 +24,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The icon, name and version with the update check.
+    QLayout* header(const QString& name);
+    // Send Feedback and the welcome guide.
+    QLayout* actions(std::function<void()> onShowWelcome, std::function<void()> openFeedback);
+    // The maker's links.
+    QLayout* links(const QString& name);
     void refresh();
 
     Services& services_;

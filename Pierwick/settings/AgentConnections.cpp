@@ -1,6 +1,8 @@
 #include "Pierwick/settings/AgentConnections.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -16,6 +18,19 @@ std::optional<std::string> linkDestination(const std::string& path) {
     auto target = fs::read_symlink(path, ec);
     if (ec) return std::nullopt;
     return target.string();
+}
+
+// The path with its links resolved as far as it exists, else as written.
+fs::path real(const std::string& path) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? fs::path(path).lexically_normal() : resolved;
+}
+
+// Whether `path` is `folder` or lies inside it.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end() || (std::next(f) == folder.end() && f->empty());
 }
 
 bool isOwnLink(const std::string& path) {
@@ -57,11 +72,26 @@ std::string AgentConnections::commandPath() const {
 }
 
 std::string AgentConnections::displayPath(const std::string& path) const {
-    if (c_.home.empty()) return path;
-    std::string out = path;
-    for (auto at = out.find(c_.home); at != std::string::npos; at = out.find(c_.home, at + 1))
-        out.replace(at, c_.home.size(), "~");
-    return out;
+    std::string home = c_.home;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.empty() || home == "/" || !path.starts_with(home)) return path;
+    if (path.size() == home.size() || path[home.size()] == '/') return "~" + path.substr(home.size());
+    return path;
+}
+
+bool AgentConnections::bundleInPassingPlace() const {
+    const fs::path bundle = real(c_.bundle.bundlePath());
+    if (bundle.empty()) return false;
+    std::vector<std::string> passing = {"/tmp", "/var/tmp", c_.downloads};
+    if (auto tmp = c_.environment("TMPDIR")) passing.push_back(*tmp);
+    for (const auto& folder : passing)
+        if (!folder.empty() && fs::path(folder).is_absolute() && isWithin(bundle, real(folder))) return true;
+    std::error_code ec;
+    for (fs::path folder = bundle.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::exists(folder / "CMakeCache.txt", ec)) return true;
+        if (folder == folder.root_path()) break;
+    }
+    return false;
 }
 
 bool AgentConnections::configDirectoryExists(SkillHost host) const {

@@ -29,6 +29,8 @@ public:
         // The process environment, read on every call.
         std::function<std::optional<std::string>(const char* name)> environment;
         const platform::Bundle& bundle;
+        // The user's Downloads folder; empty when unknown.
+        std::string downloads = {};
     };
 
     explicit AgentConnections(Context context);
@@ -40,8 +42,12 @@ public:
     std::optional<std::string> skillSourceURL() const;
     std::string executablePath() const;
     std::string commandPath() const;
-    // The path with the home folder written as "~".
+    // The path with a leading home folder written as "~" (only the whole folder: "/home/al" is no
+    // leading part of "/home/alice").
     std::string displayPath(const std::string& path) const;
+    // Whether the app's bundle lies where it may not last: under a temporary folder, the Downloads
+    // folder, or a build folder (one that holds a CMakeCache.txt). Links into it would go stale.
+    bool bundleInPassingPlace() const;
     bool configDirectoryExists(SkillHost host) const;
 
     bool isLinked(SkillHost host) const;

@@ -149,6 +149,7 @@ void GeneralSettings::addStartup(platform::MainLoop& loop) {
                                            QStringLiteral("Waiting for approval"), Colors::orange(), false));
     auto* openLoginItems = new LinkButton(QStringLiteral("Open Login Items\u2026"));
     connect(openLoginItems, &QAbstractButton::clicked, this, [this] { model_->openLoginItems(); });
+    openLoginItems->setVisible(model_->showsLoginItemsButton());
     approvalRow->addWidget(openLoginItems);
     approvalRow->addStretch();
     startup->addRow(approval_);

@@ -55,6 +55,8 @@ public:
     void setReopensAfterCrash(bool on);
     bool reopenToggleEnabled() const { return launchState().opensAtLogin; }
     bool showsApprovalRow() const { return launchState().opensAtLogin && needsApproval(); }
+    // Only where the system has a Login Items pane to open.
+    bool showsLoginItemsButton() const { return c_.workspace.canOpenURL(kLoginItemsSettingsURL); }
     void openLoginItems();
 
     // While the page is shown: refresh now and every second.

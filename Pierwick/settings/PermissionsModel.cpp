@@ -70,8 +70,11 @@ std::optional<PermissionsModel::Help> PermissionsModel::accessibilityHelp() cons
     if (c_.processes.systemMajorVersion() >= 27)
         help.captions.push_back("If macOS asks, choose \u201COverride System Protections\u201D. \u201C"
                                 "Choose Apps\u201D limits Pierwick to the apps you pick.");
-    help.button = "Open " + accessibilityName() + " Settings\u2026";
-    help.action = [&monitor = c_.accessibility] { monitor.requestAccess(); };
+    // The request ends in the system's settings pane: without one here, there is nothing to press.
+    if (c_.workspace.canOpenURL(AccessibilityMonitor::kSettingsURL)) {
+        help.button = "Open " + accessibilityName() + " Settings\u2026";
+        help.action = [&monitor = c_.accessibility] { monitor.requestAccess(); };
+    }
     return help;
 }
 
@@ -81,6 +84,7 @@ std::optional<PermissionsModel::Help> PermissionsModel::screenRecordingHelp() co
     Help help;
     help.captions.push_back("Needed for window pictures in Dock previews. Without it, previews show titles only.");
     if (status == ScreenRecordingPermission::Status::denied) {
+        if (!c_.workspace.canOpenURL(ScreenRecordingPermission::kSettingsAddress)) return help;
         help.button = "Open Screen Recording Settings\u2026";
         help.action = [&workspace = c_.workspace] { ScreenRecordingPermission::openSystemSettings(workspace); };
     } else {
@@ -96,6 +100,7 @@ std::optional<PermissionsModel::Help> PermissionsModel::calendarHelp() {
     Help help;
     help.captions.push_back("Needed only for upcoming events when you hover Calendar in the Dock.");
     if (status == CalendarPermission::Status::denied) {
+        if (!c_.workspace.canOpenURL(CalendarPermission::kSettingsAddress)) return help;
         help.button = "Open Calendars Settings\u2026";
         help.action = [&workspace = c_.workspace] { CalendarPermission::openSettings(workspace); };
     } else {

@@ -35,7 +35,8 @@ public:
         bool operator==(const StatusLabel&) const = default;
     };
 
-    // What follows a permission's row while it is not granted: explanations and one button.
+    // What follows a permission's row while it is not granted: explanations and one button (none when
+    // the button would open a System Settings pane that this system lacks).
     struct Help {
         std::vector<std::string> captions;
         std::string button;

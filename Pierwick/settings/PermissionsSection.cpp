@@ -131,6 +131,7 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
     for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), Caption::secondary(palette()), fresh));
+    if (help->button.empty()) return fresh; // a pane this system lacks
     auto* button = new QPushButton(literalText(qs(help->button)), fresh);
     connect(button, &QPushButton::clicked, this, [action = help->action] { action(); });
     auto* holder = new QHBoxLayout;

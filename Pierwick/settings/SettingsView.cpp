@@ -11,6 +11,7 @@
 #include "Pierwick/settings/AboutView.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <QEvent>
 #include <QFrame>
@@ -58,7 +59,8 @@ SettingsView::SettingsView(Actions actions, QWidget* parent)
                                       if (!value) return std::nullopt;
                                       return std::string(value);
                                   },
-                                  services.platform().bundle},
+                                  services.platform().bundle,
+                                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()},
         pages_));
     pages_->addWidget(new AboutView(
         services, [show = actions.showGuide] { if (show) show(); },
@@ -82,6 +84,11 @@ SettingsView::SettingsView(Actions actions, QWidget* parent)
     connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { setCurrentIndex(id); });
     setCurrentIndex(0);
     updateIcons();
+}
+
+void SettingsView::setMenuBar(QMenuBar* bar) {
+    layout()->setMenuBar(bar);
+    if (!bar->isNativeMenuBar()) setFixedSize(kWidth, kHeight + bar->sizeHint().height());
 }
 
 void SettingsView::setCurrentIndex(int index) {

@@ -4,6 +4,7 @@
 // shows General. A page whose content is not there yet stands empty under its tab.
 
 #include <QButtonGroup>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QString>
 #include <QWidget>
@@ -38,6 +39,10 @@ public:
     };
 
     explicit SettingsView(Actions actions = {}, QWidget* parent = nullptr);
+
+    // Carries `bar` (the application menu) above the tabs; the window grows by the bar's height unless
+    // the desktop shows it in a global menu bar of its own.
+    void setMenuBar(QMenuBar* bar);
 
     int currentIndex() const { return pages_->currentIndex(); }
     void setCurrentIndex(int index);

@@ -25,7 +25,7 @@ ModifierToggles::ModifierToggles(std::function<ModifierKeys()> read, std::functi
     line->setSpacing(4);
     for (const auto& key : WindowSettingsModel::kModifiers) {
         auto* button = new QToolButton(this);
-        button->setText(QString::fromUtf8(key.glyph) + QLatin1Char(' ') + QString::fromUtf8(key.name));
+        button->setText(QString::fromUtf8(key.name));
         button->setCheckable(true);
         button->setFont(scaledFont(button->font(), 0.85));
         const std::int64_t bit = key.bit;
@@ -83,7 +83,7 @@ void WindowSettings::addSnapping(Preferences& prefs) {
     sides_ = tilingRow("Drag windows to left or right edge of screen to tile", prefs.snapSidesEnabled,
                        "Sides give half the screen; corners, a quarter.");
     top_ = tilingRow("Drag windows to menu bar to fill screen", prefs.snapTopEnabled, nullptr);
-    optionDrag_ = tilingRow("Hold \u2325 key while dragging windows to tile", prefs.snapOptionDragEnabled,
+    optionDrag_ = tilingRow("Hold Alt key while dragging windows to tile", prefs.snapOptionDragEnabled,
                             "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
     snappingRows_ = {sides_.row, top_.row, optionDrag_.row,
                      new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),

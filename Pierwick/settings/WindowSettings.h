@@ -19,7 +19,7 @@ class Services;
 class ShortcutRecorder;
 class SymbolLabel;
 
-// The four modifier keys as small toggle buttons ("⌃ Control" …), bound to a set of keys.
+// The four modifier keys as small toggle buttons ("Ctrl", "Alt", "Shift", "Super"), bound to a set of keys.
 class ModifierToggles : public QWidget {
     Q_OBJECT
 

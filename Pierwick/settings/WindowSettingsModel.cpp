@@ -45,7 +45,7 @@ bool WindowSettingsModel::optionDragConflict() const {
 bool WindowSettingsModel::showsTilingSettingsButton() const {
     // Read every switch, so a change of any of them brings the footer up to date.
     const bool sides = c_.tiling.sides.get(), top = c_.tiling.top.get(), optionDrag = c_.tiling.optionDrag.get();
-    return snappingRowsEnabled() && (sides || top || optionDrag);
+    return snappingRowsEnabled() && (sides || top || optionDrag) && c_.tiling.canOpenSettings();
 }
 
 void WindowSettingsModel::openTilingSettings() {
@@ -68,9 +68,10 @@ void WindowSettingsModel::setArrowModifiers(ModifierKeys keys) {
 WindowSettingsModel::Caption WindowSettingsModel::arrowCaption() const {
     const ModifierKeys keys = arrowModifiers();
     if (keys.isEmpty()) return {"Choose at least one key to use the arrows.", true};
-    const std::string s = keys.symbols();
-    return {s + "← or " + s + "→ for the left or right half, " + s + "↑ or " + s +
-                "↓ for the top or bottom half. Hold two arrows for a corner: " + s + "← then ↑ for the top-left quarter.",
+    auto with = [&keys](const char* arrow) { return keys.symbolsWith(arrow); };
+    return {with("←") + " or " + with("→") + " for the left or right half, " + with("↑") + " or " + with("↓") +
+                " for the top or bottom half. Hold two arrows for a corner: " + with("←") +
+                " then ↑ for the top-left quarter.",
             false};
 }
 

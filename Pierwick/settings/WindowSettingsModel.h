@@ -37,16 +37,15 @@ public:
         bool operator==(const Caption&) const = default;
     };
 
-    // One key of the modifier rows, in the order the rows show them.
+    // One key of the modifier rows, in the order the rows show them, by the name this OS gives it.
     struct Modifier {
         std::int64_t bit;
-        const char* glyph;
         const char* name;
     };
-    static constexpr std::array<Modifier, 4> kModifiers = {{{ModifierKeys::control, "⌃", "Control"},
-                                                            {ModifierKeys::option, "⌥", "Option"},
-                                                            {ModifierKeys::shift, "⇧", "Shift"},
-                                                            {ModifierKeys::command, "⌘", "Command"}}};
+    static constexpr std::array<Modifier, 4> kModifiers = {{{ModifierKeys::control, "Ctrl"},
+                                                            {ModifierKeys::option, "Alt"},
+                                                            {ModifierKeys::shift, "Shift"},
+                                                            {ModifierKeys::command, "Super"}}};
     // `set` with `bit` added (on) or removed (off).
     static ModifierKeys toggled(ModifierKeys set, std::int64_t bit, bool on);
 
@@ -76,7 +75,7 @@ public:
     void setMaximizeShortcut(Hotkey::Combination combination);
     void resetMaximizeShortcut();
     bool resetEnabled() const;
-    // "Back to ⌃⌥↩".
+    // "Back to Ctrl+Alt+↩".
     std::string resetToolTip() const;
     // The warning naming the combinations another application holds, while shortcuts are on.
     std::optional<std::string> failureWarning() const;

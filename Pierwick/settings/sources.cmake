@@ -33,3 +33,6 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/AISettingsView.cpp
   settings/AboutView.cpp
 )
+# The maker's web host is a setting of the build.
+set_source_files_properties(settings/AboutPage.cpp PROPERTIES
+  COMPILE_DEFINITIONS "PIERWICK_MAKER_HOST=\"${PIERWICK_MAKER_HOST}\"")

@@ -4,7 +4,7 @@
 
 namespace pierwick {
 
-SystemTiling::SystemTiling(Context context) : c_(context) {
+SystemTiling::SystemTiling(Context context) : c_(context), systemTiles_(c_.defaults.hasDomain(kDomain)) {
     sides.setSilently(readSwitch(kSidesKey));
     top.setSilently(readSwitch(kTopKey));
     optionDrag.setSilently(readSwitch(kOptionDragKey));
@@ -17,6 +17,7 @@ SystemTiling::~SystemTiling() {
 SystemTiling& SystemTiling::shared() { return Services::current().get<SystemTiling>(); }
 
 bool SystemTiling::readSwitch(const std::string& key) {
+    if (!systemTiles_) return false;
     // The system's settings may have changed the domain since the last read.
     c_.defaults.synchronize(kDomain);
     auto value = c_.defaults.value(kDomain, key);

@@ -36,7 +36,8 @@ public:
 
     static SystemTiling& shared();
 
-    // Edge tiling, top-edge tiling and the Option accelerator; true when unset or not a Boolean.
+    // Edge tiling, top-edge tiling and the Option accelerator; true when unset or not a Boolean, and
+    // all false on a system without the window manager's domain (it tiles nothing of its own).
     Observable<bool> sides{true};
     Observable<bool> top{true};
     Observable<bool> optionDrag{true};
@@ -45,7 +46,8 @@ public:
     void startWatching();
     // One watcher less (never below none); at none the refresh stops.
     void stopWatching();
-    // Opens the system's Desktop settings.
+    // Opens the system's Desktop settings; only where the system has that pane.
+    bool canOpenSettings() const { return c_.workspace.canOpenURL(kSettingsURL); }
     void openSettings();
     // Re-reads the switches; each property is assigned only when it changed.
     void refresh();
@@ -57,6 +59,7 @@ private:
     bool readSwitch(const std::string& key);
 
     Context c_;
+    const bool systemTiles_;
     std::optional<platform::TimerId> timer_;
     int watchers_ = 0;
     std::shared_ptr<char> life_ = std::make_shared<char>();

@@ -33,6 +33,23 @@ std::vector<char*> argv(const std::string& path, const std::vector<std::string>&
     return out;
 }
 
+// This process's environment with `entries` ("NAME=value") over it, as an envp array into `keep`.
+std::vector<char*> environmentWith(const std::vector<std::string>& entries, std::vector<std::string>& keep) {
+    auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    keep.clear();
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& added : entries) replaced = replaced || name(added) == name(entry);
+        if (!replaced) keep.push_back(std::move(entry));
+    }
+    keep.insert(keep.end(), entries.begin(), entries.end());
+    std::vector<char*> out;
+    for (auto& s : keep) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 double bootTime() {
     const std::string stat = fileContents("/proc/stat");
     auto at = stat.find("\nbtime ");
@@ -167,11 +184,15 @@ platform::ChildResult HostProcesses::run(const std::string& path, const std::vec
     return result;
 }
 
-std::optional<int> HostProcesses::spawn(const std::string& path, const std::vector<std::string>& args) {
+std::optional<int> HostProcesses::spawn(const std::string& path, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& environment) {
     // Started through an intermediate process that ends at once, so the program is never our child:
     // nothing is left for us to reap when it ends.
     std::vector<std::string> keep;
     auto v = argv(path, args, keep);
+    // The environment is made here: after a fork only async-signal-safe calls are allowed.
+    std::vector<std::string> keepEnv;
+    auto envp = environmentWith(environment, keepEnv);
     int pidPipe[2], execPipe[2];
     if (::pipe2(pidPipe, O_CLOEXEC) != 0) return std::nullopt;
     if (::pipe2(execPipe, O_CLOEXEC) != 0) {
@@ -186,7 +207,7 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
         if (program == 0) {
             int devnull = ::open("/dev/null", O_RDWR);
             for (int fd = 0; fd < 3 && devnull >= 0; ++fd) ::dup2(devnull, fd);
-            ::execv(path.c_str(), v.data());
+            ::execve(path.c_str(), v.data(), envp.data());
             char failed = 1;
             (void)!::write(execPipe[1], &failed, 1);
             ::_exit(127);

@@ -20,7 +20,8 @@ public:
     void exec(const std::string& path, const std::vector<std::string>& args) override;
     platform::ChildResult run(const std::string& path, const std::vector<std::string>& args,
                               double timeoutSeconds) override;
-    std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args) override;
+    std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<std::string>& environment = {}) override;
     bool signal(int pid, int signalNumber) override;
     bool holdMarker(const std::string& name) override;
     std::optional<int> markerHolder(const std::string& name) const override;

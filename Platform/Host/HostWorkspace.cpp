@@ -3,6 +3,7 @@
 #include "HostBundle.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace pierwick::host {
 
@@ -34,7 +35,9 @@ HostWorkspace::HostWorkspace(platform::Processes& processes, const platform::Bun
     : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop) {
     std::weak_ptr<char> weak = life_;
     requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), [this, weak] {
-        if (!weak.expired()) activateSelf();
+        if (weak.expired()) return;
+        activateSelf();
+        if (onActivationRequest) onActivationRequest();
     });
 }
 
@@ -109,16 +112,34 @@ bool HostWorkspace::terminate(int pid) { return application(pid) && processes_.s
 
 bool HostWorkspace::forceTerminate(int pid) { return application(pid) && processes_.signal(pid, SIGKILL); }
 
-bool HostWorkspace::openApplication(const std::string& bundlePath, bool) {
+bool HostWorkspace::openApplication(const std::string& bundlePath, bool activate) {
     const std::string name = lastComponent(bundlePath);
     if (name.size() <= 4) return false;
-    return processes_.spawn(bundlePath + "/Contents/MacOS/" + name.substr(0, name.size() - 4), {}).has_value();
+    std::vector<std::string> environment;
+    if (!activate) environment.push_back(std::string(kOpenedInBackground) + "=1");
+    return processes_.spawn(bundlePath + "/Contents/MacOS/" + name.substr(0, name.size() - 4), {}, environment)
+        .has_value();
+}
+
+bool HostWorkspace::takeOpenedInBackground() {
+    const char* mark = std::getenv(kOpenedInBackground);
+    const bool background = mark && std::string(mark) == "1";
+    ::unsetenv(kOpenedInBackground);
+    return background;
+}
+
+bool HostWorkspace::canOpenURL(const std::string& url) {
+    return !url.empty() && url.rfind("x-apple.systempreferences:", 0) != 0;
 }
 
 bool HostWorkspace::openURL(const std::string& url) {
-    // System Settings addresses have no page on this OS; anything else goes to the desktop's opener.
-    if (url.empty() || url.rfind("x-apple.systempreferences:", 0) == 0) return false;
+    if (!canOpenURL(url)) return false;
     return processes_.spawn("/usr/bin/xdg-open", {url}).has_value();
+}
+
+void HostWorkspace::activateFileViewerSelecting(const std::string& path) {
+    if (fileViewer) fileViewer(path);
+    else processes_.spawn("/usr/bin/xdg-open", {path});
 }
 
 platform::Workspace::ObserverId HostWorkspace::observe(Notice notice,

@@ -21,6 +21,11 @@ class HostWorkspace final : public platform::Workspace {
 public:
     // The notification that asks the application with this pid to come forward.
     static std::string activationRequestName(int pid);
+    // Set ("1") in the environment of an application opened without activating it.
+    static constexpr const char* kOpenedInBackground = "PIERWICK_OPENED_IN_BACKGROUND";
+    // Whether this process was opened without activating it; the mark is taken out of the environment,
+    // so programs this one starts do not inherit it.
+    static bool takeOpenedInBackground();
 
     HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
                   platform::DistributedNotifications& notifications, platform::MainLoop& loop);
@@ -36,6 +41,10 @@ public:
     bool forceTerminate(int pid) override;
     bool openApplication(const std::string& bundlePath, bool activate) override;
     bool openURL(const std::string& url) override;
+    // Addresses go to the desktop's opener; this OS has no System Settings panes.
+    bool canOpenURL(const std::string& url) override;
+    // Through `fileViewer` when the app set one, else the desktop's opener shows the item itself.
+    void activateFileViewerSelecting(const std::string& path) override;
     ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
     platform::ActivationPolicy activationPolicy() override { return policy_; }
@@ -51,8 +60,12 @@ public:
 
     // Set by the app: brings its windows forward, shows the Dock icon, sets the window icon.
     std::function<void()> onActivate;
+    // Set by the app: another process asked this one to come forward (it was opened again).
+    std::function<void()> onActivationRequest;
     std::function<void(platform::ActivationPolicy)> onPolicyChange;
     std::function<void(const std::string&)> onIconImageChange;
+    // Set by the app: shows a path selected in the desktop's file manager.
+    std::function<void(const std::string& path)> fileViewer;
 
 private:
     std::optional<platform::RunningApplication> describe(const platform::ProcessInfo& process);

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP over Qt Network. Responses are handed to the main loop; a body past the request's size limit
-// is not read further and the request fails.
+// is not read further, and the request fails or keeps what came up to the limit, as it asks.
 
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"

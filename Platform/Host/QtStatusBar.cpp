@@ -1,28 +1,73 @@
 #include "QtStatusBar.h"
 
-#include <QFile>
-#include <QIcon>
+#include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 namespace pierwick::host {
 
-struct QtStatusBar::Item {
+namespace {
+
+// Titles are plain text: a "&" (say, in a version from the update feed) is no mnemonic.
+QString plain(const std::string& title) {
+    return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+struct QtStatusBar::Item : QObject {
     std::string autosaveName, symbol, title, accessibilityLabel, toolTip;
     std::function<void()> action;
     std::function<void()> removedByUser; // a tray icon cannot be removed by the user
-    std::unique_ptr<QMenu> menu;
+    std::vector<platform::StatusMenuEntry> entries;
+    std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
     std::unique_ptr<QSystemTrayIcon> tray;
+
+    Item() { menu->installEventFilter(this); }
+
+    // Runs the action of entry `index` as it is now (the entry may change while it runs).
+    void choose(std::size_t index) {
+        if (index >= entries.size() || !entries[index].enabled) return;
+        if (auto run = entries[index].action) run();
+    }
+
+    // A key equivalent pressed while the menu is open chooses its row. A menu's own shortcuts never
+    // reach past it, and the windows' shortcuts do not reach an open menu, so nothing competes.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].keyEquivalent.empty() || pressed != QKeySequence(shortcutText(entries[i].keyEquivalent)))
+                continue;
+            menu->hide();
+            choose(i);
+            return true;
+        }
+        return false;
+    }
 };
 
-QtStatusBar::QtStatusBar(std::string symbolsFolder)
-    : symbols_(std::move(symbolsFolder)), tray_(QSystemTrayIcon::isSystemTrayAvailable()) {}
+QtStatusBar::QtStatusBar(Symbols symbols)
+    : symbols_(std::move(symbols)), tray_(QSystemTrayIcon::isSystemTrayAvailable()) {}
 
 QtStatusBar::~QtStatusBar() = default;
 
-QtStatusBar::Item* QtStatusBar::find(ItemId id) {
+QtStatusBar::Item* QtStatusBar::find(ItemId id) const {
     auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second.get();
+}
+
+QMenu* QtStatusBar::menu(ItemId id) const {
+    Item* item = find(id);
+    return item && !item->entries.empty() ? item->menu.get() : nullptr;
+}
+
+QString QtStatusBar::shortcutText(const std::string& keyEquivalent) {
+    return QStringLiteral("Ctrl+") + QString::fromStdString(keyEquivalent).toUpper();
 }
 
 platform::StatusBar::ItemId QtStatusBar::addItem(const std::string& autosaveName) {
@@ -33,7 +78,7 @@ platform::StatusBar::ItemId QtStatusBar::addItem(const std::string& autosaveName
         item->tray = std::make_unique<QSystemTrayIcon>();
         Item* raw = item.get();
         QObject::connect(item->tray.get(), &QSystemTrayIcon::activated, [raw](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger && !raw->menu && raw->action) raw->action();
+            if (r == QSystemTrayIcon::Trigger && raw->entries.empty() && raw->action) raw->action();
         });
         item->tray->show();
     }
@@ -47,8 +92,7 @@ void QtStatusBar::setSymbol(ItemId id, const std::string& symbolName) {
     Item* item = find(id);
     if (!item) return;
     item->symbol = symbolName;
-    const QString path = QString::fromStdString(symbols_ + "/" + symbolName + ".svg");
-    if (item->tray && QFile::exists(path)) item->tray->setIcon(QIcon(path));
+    if (item->tray && symbols_) item->tray->setIcon(symbols_(symbolName));
 }
 
 void QtStatusBar::setTitle(ItemId id, const std::string& title) {
@@ -73,26 +117,40 @@ void QtStatusBar::setToolTip(ItemId id, const std::string& toolTip) {
 void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entries) {
     Item* item = find(id);
     if (!item) return;
-    if (entries.empty()) {
-        if (item->tray) item->tray->setContextMenu(nullptr);
-        item->menu.reset();
-        return;
-    }
-    auto menu = std::make_unique<QMenu>();
-    for (auto& entry : entries) {
-        if (entry.isSeparator()) {
-            menu->addSeparator();
-            continue;
+    QMenu& menu = *item->menu;
+    const bool sameRows = std::equal(entries.begin(), entries.end(), item->entries.begin(), item->entries.end(),
+                                     [](const auto& a, const auto& b) { return a.isSeparator() == b.isSeparator(); });
+    item->entries = std::move(entries);
+    // The same menu throughout, and the same rows while their kinds stay: an open menu stays open and
+    // shows the change where it is.
+    if (!sameRows) {
+        for (QAction* old : menu.actions()) {
+            menu.removeAction(old);
+            old->deleteLater();
         }
-        // Titles are plain text: a "&" (say, in a version from the update feed) is no mnemonic.
-        QAction* action = menu->addAction(QString::fromStdString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        action->setEnabled(entry.enabled);
-        action->setCheckable(entry.checked);
-        action->setChecked(entry.checked);
-        if (entry.action) QObject::connect(action, &QAction::triggered, [f = entry.action] { f(); });
+        for (std::size_t i = 0; i < item->entries.size(); ++i) {
+            if (item->entries[i].isSeparator()) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* row = menu.addAction(QString());
+            QObject::connect(row, &QAction::triggered, &menu, [item, i] { item->choose(i); });
+        }
     }
-    if (item->tray) item->tray->setContextMenu(menu.get());
-    item->menu = std::move(menu);
+    const QList<QAction*> rows = menu.actions();
+    for (std::size_t i = 0; i < item->entries.size(); ++i) {
+        const auto& entry = item->entries[i];
+        if (entry.isSeparator()) continue;
+        QAction& row = *rows[static_cast<qsizetype>(i)];
+        row.setText(plain(entry.title));
+        row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));
+        row.setCheckable(entry.state.has_value());
+        row.setChecked(entry.state.value_or(false));
+        row.setEnabled(entry.enabled);
+        row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence() : QKeySequence(shortcutText(entry.keyEquivalent)));
+    }
+    QMenu* shown = item->entries.empty() ? nullptr : &menu;
+    if (item->tray && item->tray->contextMenu() != shown) item->tray->setContextMenu(shown);
 }
 
 void QtStatusBar::setAction(ItemId id, std::function<void()> action) {

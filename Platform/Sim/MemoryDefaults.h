@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace pierwick::sim {
 
@@ -17,6 +18,10 @@ public:
     bool synchronize(const std::string& domain) override;
     std::vector<std::string> keys(const std::string& domain) override;
 
+    bool hasDomain(const std::string& domain) override { return !absentDomains.count(domain); }
+
+    // Domains this simulated system lacks.
+    std::set<std::string> absentDomains;
     // How many writes each domain has seen.
     int writeCount(const std::string& domain) const;
 

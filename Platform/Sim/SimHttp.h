@@ -1,6 +1,7 @@
 #pragma once
-// HTTP answered by the test: each address has a handler that makes the response. Answers arrive on
-// the main loop `latency` seconds after the request; every request is kept for the test to read.
+// HTTP answered by the test: each address has a handler that makes the response (redirects are not
+// followed: a handler's 3xx is the response). Answers arrive on the main loop `latency` seconds after
+// the request; every request is kept for the test to read.
 
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"
@@ -28,8 +29,12 @@ public:
         } else {
             response = route->second(request);
             if (request.maxResponseBytes && response.body.size() > request.maxResponseBytes) {
-                response = {};
-                response.error = "response too large";
+                if (request.cutResponseAtLimit) {
+                    response.body.resize(request.maxResponseBytes);
+                } else {
+                    response = {};
+                    response.error = "response too large";
+                }
             }
         }
         loop_.after(delay, [completion = std::move(completion), response = std::move(response)] { completion(response); });

@@ -32,7 +32,8 @@ public:
         runs.push_back({path, args});
         return runHandler ? runHandler(path, args, timeoutSeconds) : platform::ChildResult{true, false, 0, {}};
     }
-    std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args) override {
+    std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args,
+                             const std::vector<std::string>& = {}) override {
         spawns.push_back({path, args});
         return nextSpawnPid++;
     }

@@ -98,9 +98,13 @@ bool SimWorkspace::openApplication(const std::string& bundlePath, bool activateI
 }
 
 bool SimWorkspace::openURL(const std::string& url) {
-    if (url.empty()) return false;
+    if (!canOpenURL(url)) return false;
     openedURLs.push_back(url);
     return true;
+}
+
+bool SimWorkspace::canOpenURL(const std::string& url) {
+    return !url.empty() && !schemesWithoutHandler.count(url.substr(0, url.find(':')));
 }
 
 platform::Workspace::ObserverId SimWorkspace::observe(Notice notice,

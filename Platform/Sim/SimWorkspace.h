@@ -27,6 +27,8 @@ public:
     bool forceTerminate(int pid) override;
     bool openApplication(const std::string& bundlePath, bool activate) override;
     bool openURL(const std::string& url) override;
+    bool canOpenURL(const std::string& url) override;
+    void activateFileViewerSelecting(const std::string& path) override { revealedPaths.push_back(path); }
 
     ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
@@ -60,6 +62,9 @@ public:
     std::string iconImage;
     std::vector<platform::ActivationPolicy> policyChanges;
     std::vector<std::string> openedURLs;
+    std::vector<std::string> revealedPaths;
+    // Address schemes no application of this desktop opens ("x-apple.systempreferences", say).
+    std::set<std::string> schemesWithoutHandler;
     std::vector<std::string> openedApplications;
     int selfActivations = 0;
 

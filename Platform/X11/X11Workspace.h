@@ -32,6 +32,8 @@ public:
     bool forceTerminate(int pid) override;
     bool openApplication(const std::string& bundlePath, bool activate) override { return false; }
     bool openURL(const std::string& url) override { return false; }
+    bool canOpenURL(const std::string&) override { return false; }
+    void activateFileViewerSelecting(const std::string&) override {}
     ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
     platform::ActivationPolicy activationPolicy() override { return platform::ActivationPolicy::regular; }

@@ -37,11 +37,11 @@ TEST(HotkeyText, ParseTable) {
 TEST(HotkeyText, Display) {
     sim::SimKeyboardLayout layout;
     const std::pair<Combination, const char*> table[] = {
-        {{36, 0x1800}, "⌃⌥↩"},
-        {{123, 0x1800}, "⌃⌥←"},
-        {{123, 0x1B00}, "⌃⌥⇧⌘←"},
-        {{0, 0x100}, "⌘A"},
-        {{49, 0x4000 | 0x200}, "⇧Space"}, // unknown bits are ignored
+        {{36, 0x1800}, "Ctrl+Alt+↩"},
+        {{123, 0x1800}, "Ctrl+Alt+←"},
+        {{123, 0x1B00}, "Ctrl+Alt+Shift+Super+←"},
+        {{0, 0x100}, "Super+A"},
+        {{49, 0x4000 | 0x200}, "Shift+Space"}, // unknown bits are ignored
         {{10, 0}, "?"},                  // no character on this layout
         {{70000, 0}, "?"},
     };

@@ -148,6 +148,8 @@ struct Focus : WindowScene {
         bool forceTerminate(int pid) override { return inner.forceTerminate(pid); }
         bool openApplication(const std::string& path, bool a) override { return inner.openApplication(path, a); }
         bool openURL(const std::string& url) override { return inner.openURL(url); }
+        bool canOpenURL(const std::string& url) override { return inner.canOpenURL(url); }
+        void activateFileViewerSelecting(const std::string& path) override { inner.activateFileViewerSelecting(path); }
         ObserverId observe(Notice n, std::function<void(const RunningApplication&)> h) override {
             return inner.observe(n, std::move(h));
         }

@@ -41,6 +41,10 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     ASSERT_TRUE(waitFor(15, [&] { return dragSnapping().has_value(); })) << slurp(dir / "app.log");
     auto s = stored();
     EXPECT_TRUE(*s->at("crashRecovery.running").asBool());
+    // A desktop without a tray shows no status item: the app's way in is its settings window.
+    EXPECT_TRUE(waitFor(5, [&] {
+        return slurp(dir / "app.log").find("This desktop shows no status items; opening Settings.") != std::string::npos;
+    })) << slurp(dir / "app.log");
 
     ASSERT_EQ(runCli("status", dir / "status.out"), 0);
     std::string status = slurp(dir / "status.out");

@@ -4,11 +4,21 @@ pierwick_test(pierwick_app_core_tests
 
 # The whole app assembled on the simulated desktop, offscreen.
 pierwick_test(pierwick_app_assembly_tests
-  SOURCES app/AppAssemblyTest.cpp
-  LIBS pierwick_ui pierwick_sim)
+  SOURCES app/AppAssemblyTest.cpp app/AppScenesTest.cpp
+  LIBS pierwick_ui pierwick_sim pierwick_host_qt)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(pierwick_app_assembly_tests PRIVATE Qt6::Test)
+target_compile_definitions(pierwick_app_assembly_tests PRIVATE QT_NO_KEYWORDS)
 
 # The built app in separate processes, on the session bus.
 pierwick_test(pierwick_app_process_tests
   SOURCES app/AppProcessTest.cpp
   LIBS pierwick_host)
 add_dependencies(pierwick_app_process_tests Pierwick PierwickApp)
+
+# The built app started twice on a desktop of the test's own (Xvfb, openbox), Qt on xcb.
+pierwick_test(pierwick_app_desktop_tests
+  SOURCES app/AppReopenTest.cpp x11/XDesktop.cpp
+  LIBS pierwick_host PkgConfig::XCB
+  LABELS x11)
+add_dependencies(pierwick_app_desktop_tests Pierwick PierwickApp)

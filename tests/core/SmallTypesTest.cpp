@@ -19,12 +19,14 @@ TEST(ModifierKeys, SymbolsAndHotKeyMask) {
         std::int64_t raw;
         std::string symbols;
         std::uint32_t carbon;
-    } cases[] = {{15, "\u2303\u2325\u21E7\u2318", 0x1B00}, {0, "", 0}, {9, "\u21E7\u2318", 0x300},
-                 {6, "\u2303\u2325", 0x1800},             {16, "", 0}};
+    } cases[] = {{15, "Ctrl+Alt+Shift+Super", 0x1B00}, {0, "", 0}, {9, "Shift+Super", 0x300},
+                 {6, "Ctrl+Alt", 0x1800},                 {16, "", 0}};
     for (auto& c : cases) {
         EXPECT_EQ(ModifierKeys(c.raw).symbols(), c.symbols) << c.raw;
         EXPECT_EQ(ModifierKeys(c.raw).carbonFlags(), c.carbon) << c.raw;
     }
+    EXPECT_EQ(ModifierKeys(6).symbolsWith("\u2190"), "Ctrl+Alt+\u2190");
+    EXPECT_EQ(ModifierKeys(0).symbolsWith("A"), "A");
 }
 
 TEST(TextEnums, ExactRawValues) {

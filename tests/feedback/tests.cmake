@@ -12,6 +12,15 @@ pierwick_test(pierwick_feedback_widget_tests
   LIBS pierwick_ui pierwick_sim)
 target_compile_definitions(pierwick_feedback_widget_tests PRIVATE QT_NO_KEYWORDS)
 
+# The request over this OS's HTTPS client, against local TLS servers (the certificate made by openssl).
+pierwick_test(pierwick_feedback_server_tests
+  SOURCES
+    feedback/FeedbackServerTest.cpp
+  LIBS pierwick_feedback pierwick_host pierwick_host_qt pierwick_sim)
+find_package(Qt6 REQUIRED COMPONENTS Network)
+target_link_libraries(pierwick_feedback_server_tests PRIVATE Qt6::Network)
+target_compile_definitions(pierwick_feedback_server_tests PRIVATE QT_NO_KEYWORDS)
+
 # Feedback where libcrypto can't be used: a libcrypto.so.3 that exports nothing comes first on the
 # library path, so nothing can be signed.
 add_library(pierwick_unusable_crypto SHARED feedback/EmptyLibrary.cpp)

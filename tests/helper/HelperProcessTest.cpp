@@ -195,6 +195,11 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
               std::string::npos)
         << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
+    // Opened by the helper, the app brings back what ran without opening a window, tray or not (the
+    // second ran its whole launch before it took the quit).
+    std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
+    const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
+    EXPECT_EQ(appLines.find("opening Settings"), std::string::npos) << appLines;
 }
 
 // Started by the launch agent, the helper's standard error leads nowhere; its lines reach the journal

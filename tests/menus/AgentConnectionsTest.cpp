@@ -121,9 +121,14 @@ TEST_F(Links, TheCommandIsInstalledOnlyAsALinkToThisExecutable) {
 
 TEST(AboutPage, LinksFromTheNameAndTheYearFromTheClock) {
     auto links = AboutPage::links("My App");
-    EXPECT_EQ(links[0].address, std::string(AboutPage::kMakerHost) + "/apps/my-app");
-    EXPECT_EQ(links[1].address, std::string(AboutPage::kMakerHost) + "/apps/my-app/release-notes");
+    const std::string site = "https://" + AboutPage::makerHost(); // the build's setting
+    EXPECT_EQ(links[0].address, site + "/apps/my-app");
+    EXPECT_EQ(links[1].address, site + "/apps/my-app/release-notes");
     EXPECT_EQ(links[3].title, "Privacy");
+    // Any name makes a well-formed address on the given host: its path is percent-encoded.
+    links = AboutPage::links("\u00C7a va #1?/x%", "maker.example:8443");
+    EXPECT_EQ(links[0].address, "https://maker.example:8443/apps/%C3%87a-va-%231%3F%2Fx%25");
+    EXPECT_EQ(links[2].address, "https://maker.example:8443/support");
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(AboutPage::footer(1798761600.0 - 1), "\u00A9 2026 Quillmoor"); // 31 Dec 2026 23:59:59

@@ -158,16 +158,22 @@ TEST(MenuContentTest, FollowsChangesWhileOpenAndDrawsOncePerTurn) {
     EXPECT_EQ(shown.size(), drawings);
 }
 
-TEST(MenuContentTest, StatusBarEntriesKeepOrderStatesAndActions) {
+TEST(MenuContentTest, StatusBarEntriesKeepOrderSymbolsKeysStatesAndActions) {
     test::MenusFixture f;
     f.setTrusted(false);
+    f.preferences().snappingEnabled.set(false);
     MenuItems items({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}});
     auto entries = MenuContent::entries(items.build());
-    ASSERT_GE(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 13u);
+    EXPECT_EQ(entries[0].symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(entries[0].state, std::nullopt);
     EXPECT_EQ(entries[1].title, MenuItems::kNeededTitle);
     EXPECT_FALSE(entries[1].enabled);
     EXPECT_TRUE(entries[2].isSeparator());
-    EXPECT_TRUE(entries[3].checked);
+    EXPECT_EQ(entries[3].state, std::optional(true));
+    EXPECT_EQ(entries[4].state, std::optional(false)); // an off toggle is still a toggle
+    EXPECT_EQ(entries[9].keyEquivalent, ",");
+    EXPECT_EQ(entries[12].keyEquivalent, "q");
     entries[3].action();
     EXPECT_FALSE(f.preferences().previewsEnabled.get());
 }

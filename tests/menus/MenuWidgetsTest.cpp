@@ -2,10 +2,14 @@
 
 #include "MenusFixture.h"
 
+#include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
-#include "Pierwick/menus/StatusMenu.h"
-#include "support/OffscreenApp.h"
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/SystemSymbol.h"
+#include "Platform/Host/QtStatusBar.h"
+#include "support/OffscreenApp.h"
+
+#include <QMenu>
 
 #include <QKeyEvent>
 
@@ -32,32 +36,91 @@ struct MenuWidgetsTest : ::testing::Test {
     }
 };
 
-TEST_F(MenuWidgetsTest, ContextMenuShowsTheStateWhenBuiltWithTitlesAsPlainText) {
+// The status bar's renderer of this OS with the app's menu: every row as the menus' table has it,
+// and one menu for the item's life that follows changes while it is open.
+TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
+    f.sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
     f.setTrusted(false);
     f.announceUpdate("2.0 & Co");
     f.framework->canCheck.set(false);
-    MenuItems items({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}});
-    auto menu = StatusMenu::makeMenu(items);
-    auto actions = menu->actions();
-    ASSERT_EQ(actions.size(), 15);
-    EXPECT_EQ(actions[0]->text(), "Update to Pierwick 2.0 && Co…"); // no mnemonic from the feed
-    EXPECT_FALSE(actions[0]->icon().isNull());
-    EXPECT_TRUE(actions[1]->isSeparator());
-    EXPECT_FALSE(actions[3]->isEnabled()); // the explanation line
-    EXPECT_TRUE(actions[5]->isChecked());
-    EXPECT_FALSE(actions[12]->isEnabled()); // no check can start
-    EXPECT_EQ(actions[11]->shortcut(), QKeySequence("Ctrl+,"));
-    EXPECT_EQ(actions[14]->shortcut(), QKeySequence("Ctrl+Q"));
+    f.preferences().modifierDragEnabled.set(false);
+    host::QtStatusBar bar([&](const std::string& symbol) {
+        return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+    });
+    auto item = bar.addItem("item");
+    int quits = 0;
+    MenuContent content(MenuItems({f.preferences(), f.accessibility(), f.updater(), [] {}, [&] { ++quits; }}),
+                        f.sim.loop, [&](const auto& items) { bar.setMenu(item, MenuContent::entries(items)); });
+    QMenu* menu = bar.menu(item);
+    ASSERT_NE(menu, nullptr);
+    auto rows = menu->actions();
+    ASSERT_EQ(rows.size(), 15);
+    EXPECT_EQ(rows[0]->text(), "Update to Pierwick 2.0 && Co…"); // no mnemonic from the feed
+    EXPECT_FALSE(rows[0]->icon().isNull());
+    EXPECT_TRUE(rows[1]->isSeparator());
+    EXPECT_FALSE(rows[2]->icon().isNull());
+    EXPECT_FALSE(rows[3]->isEnabled()); // the explanation line
+    for (int toggle = 5; toggle <= 9; ++toggle) EXPECT_TRUE(rows[toggle]->isCheckable()) << toggle;
+    EXPECT_TRUE(rows[5]->isChecked());
+    EXPECT_FALSE(rows[7]->isChecked()); // "Modifier Drag", off: a check box without its mark
+    EXPECT_FALSE(rows[11]->isCheckable());
+    EXPECT_EQ(rows[11]->shortcut(), QKeySequence("Ctrl+,"));
+    EXPECT_FALSE(rows[12]->isEnabled()); // no check can start
+    EXPECT_EQ(rows[14]->shortcut(), QKeySequence("Ctrl+Q"));
 
-    // The built menu does not follow; the next one does.
-    actions[5]->trigger();
+    // Open, the menu follows a change in place: the same menu, the same rows, the new state.
+    menu->popup(QPoint(40, 40));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    rows[5]->trigger();
     EXPECT_FALSE(f.preferences().previewsEnabled.get());
+    f.preferences().snappingEnabled.set(false);
+    f.sim.loop.runPending();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions(), rows);
+    EXPECT_FALSE(rows[5]->isChecked());
+    EXPECT_FALSE(rows[6]->isChecked());
+    // Rows that come and go change the open menu too.
     f.setTrusted(true);
     f.sim.loop.runPending();
-    EXPECT_EQ(menu->actions().size(), 15);
-    auto next = StatusMenu::makeMenu(items);
-    EXPECT_EQ(next->actions().size(), 12);
-    EXPECT_FALSE(next->actions()[2]->isChecked());
+    EXPECT_EQ(bar.menu(item), menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 12);
+
+    // A key equivalent pressed in the open menu chooses its row.
+    QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+    QApplication::sendEvent(menu, &quit);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+// The welcome page in the chosen accent from its first frame, and in a new one as soon as it is chosen.
+TEST_F(MenuWidgetsTest, TheGuideIsDrawnInTheAccentFromTheFirstFrameAndFollowsItAtOnce) {
+    Accent& accent = f.services->get<Accent>();
+    accent.setChoice(AccentChoice::pink);
+    const QColor pink = QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::pink)));
+    OnboardingWindowController controller(context());
+    controller.show();
+    OnboardingView& view = *controller.window();
+    ASSERT_NE(view.defaultButton(), nullptr);
+    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(pink.name())) << view.defaultButton()->styleSheet().toStdString();
+    QImage frame = view.grab().toImage();
+    auto count = [&frame](const QColor& c) {
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) n += frame.pixelColor(x, y) == c;
+        return n;
+    };
+    EXPECT_GT(count(pink), 100); // the button, the current page's dot and the rows' symbols
+
+    accent.setChoice(AccentChoice::green);
+    const QColor green = QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::green)));
+    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(green.name())); // no turn of the loop needed
+    QApplication::processEvents(); // Qt lays the new rows out
+    frame = view.grab().toImage();
+    EXPECT_GT(count(green), 100);
+    EXPECT_EQ(count(pink), 0);
+    controller.close();
 }
 
 TEST_F(MenuWidgetsTest, GuideWindowWalksByReturnAndComesBackUnchanged) {

@@ -119,7 +119,7 @@ TEST_F(GuideTest, EachPermissionIsWatchedOnlyWhileItsPageShows) {
 TEST_F(GuideTest, WelcomeRowsFollowTheDragKeysAndWhereTheAppLives) {
     auto rows = guide->welcomeRows();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[2].title, "Hold ⌃⌥ and drag to move any window");
+    EXPECT_EQ(rows[2].title, "Hold Ctrl+Alt and drag to move any window");
     EXPECT_EQ(rows[3].title, "It lives in the menu bar");
 
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(GuideTest, WelcomeRowsFollowTheDragKeysAndWhereTheAppLives) {
     EXPECT_EQ(guide->welcomeRows()[3].detail,
               "The Dock icon up top turns features on and off and opens Settings.");
     f.preferences().dragModifiers.set(ModifierKeys::command | ModifierKeys::shift);
-    EXPECT_EQ(guide->welcomeRows()[2].title, "Hold ⇧⌘ and drag to move any window");
+    EXPECT_EQ(guide->welcomeRows()[2].title, "Hold Shift+Super and drag to move any window");
 }
 
 TEST_F(GuideTest, AccessibilityPageNamesThePermissionBySystemAndShowsTrust) {

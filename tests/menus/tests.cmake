@@ -11,6 +11,6 @@ pierwick_test(pierwick_menus_widget_tests
   SOURCES
     menus/MenuWidgetsTest.cpp
     menus/PagesWidgetsTest.cpp
-  LIBS pierwick_ui pierwick_sim)
+  LIBS pierwick_ui pierwick_sim pierwick_host_qt)
 # The simulated desktop names members "signals" and "emit".
 target_compile_definitions(pierwick_menus_widget_tests PRIVATE QT_NO_KEYWORDS)

@@ -87,7 +87,7 @@ struct RecorderTest : ::testing::Test {
 };
 
 TEST_F(RecorderTest, AKeyWithAModifierIsCommittedOnceAndAKeyAloneBeeps) {
-    EXPECT_EQ(recorder->text(), "⌃⌥↩");
+    EXPECT_EQ(recorder->text(), "Ctrl+Alt+↩");
     EXPECT_EQ(recorder->sizeHint(), QSize(140, 24));
     click();
     ASSERT_TRUE(recorder->isRecording());
@@ -107,7 +107,7 @@ TEST_F(RecorderTest, AKeyWithAModifierIsCommittedOnceAndAKeyAloneBeeps) {
     EXPECT_FALSE(recorder->isRecording());
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0], (Hotkey::Combination{0, Hotkey::kShift}));
-    EXPECT_EQ(recorder->text(), "⇧A");
+    EXPECT_EQ(recorder->text(), "Shift+A");
     // Disarmed: keys go where they always go again.
     QTest::keyClick(recorder, Qt::Key_B, Qt::ShiftModifier);
     EXPECT_EQ(commits.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
         if (b->text() == "Reset") reset = b;
     ASSERT_NE(reset, nullptr);
     EXPECT_FALSE(reset->isEnabled());
-    EXPECT_EQ(reset->toolTip(), "Back to ⌃⌥↩");
+    EXPECT_EQ(reset->toolTip(), "Back to Ctrl+Alt+↩");
 
     QTest::mouseClick(recorder, Qt::LeftButton);
     QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier | Qt::MetaModifier);
@@ -208,7 +208,7 @@ TEST_F(WindowsPageWidgets, RecordedMaximizeIsStoredAndResetPutsTheDefaultBack) {
     reset->click();
     sim.loop.runPending();
     EXPECT_EQ(prefs.snapShortcuts.get().count("maximize"), 0u);
-    EXPECT_EQ(recorder->text(), "⌃⌥↩");
+    EXPECT_EQ(recorder->text(), "Ctrl+Alt+↩");
     EXPECT_FALSE(reset->isEnabled());
 }
 
@@ -219,7 +219,7 @@ TEST_F(WindowsPageWidgets, ModifierTogglesStoreTheSetAndTheFormFollowsAccessibil
     ASSERT_TRUE(arrows && drag);
     ModifierToggles* toggles[] = {arrows, drag};
     auto& dragShift = toggles[1]->button(2);
-    EXPECT_EQ(dragShift.text(), "⇧ Shift");
+    EXPECT_EQ(dragShift.text(), "Shift");
     EXPECT_FALSE(dragShift.isChecked());
     dragShift.click();
     EXPECT_EQ(prefs.dragModifiers.get(), 14);

@@ -95,15 +95,15 @@ TEST_F(WindowsPage, ModifierCaptionsNameTheChosenKeysOrSayWhatIsMissing) {
         bool orange;
     } cases[] = {
         {6,
-         "⌃⌥← or ⌃⌥→ for the left or right half, ⌃⌥↑ or ⌃⌥↓ for the top or bottom half. Hold two arrows for a "
-         "corner: ⌃⌥← then ↑ for the top-left quarter.",
-         "Hold ⌃⌥ and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from the "
-         "nearest corner.",
+         "Ctrl+Alt+← or Ctrl+Alt+→ for the left or right half, Ctrl+Alt+↑ or Ctrl+Alt+↓ for the top or bottom "
+         "half. Hold two arrows for a corner: Ctrl+Alt+← then ↑ for the top-left quarter.",
+         "Hold Ctrl+Alt and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from "
+         "the nearest corner.",
          false},
         {8,
-         "⇧← or ⇧→ for the left or right half, ⇧↑ or ⇧↓ for the top or bottom half. Hold two arrows for a corner: "
-         "⇧← then ↑ for the top-left quarter.",
-         "Hold ⇧ and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from the "
+         "Shift+← or Shift+→ for the left or right half, Shift+↑ or Shift+↓ for the top or bottom half. Hold two "
+         "arrows for a corner: Shift+← then ↑ for the top-left quarter.",
+         "Hold Shift and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from the "
          "nearest corner.",
          false},
         {0, "Choose at least one key to use the arrows.", "Choose at least one key, or dragging does nothing.", true},
@@ -150,7 +150,7 @@ TEST_F(WindowsPage, ArrowModifiersReRegisterAllFiveOnlyWhileRunning) {
 TEST_F(WindowsPage, MaximizeIsStoredThroughTheShortcutsAndResetRemovesTheEntry) {
     EXPECT_EQ(model.maximizeCombination(), SnapShortcuts::kDefaultMaximize);
     EXPECT_FALSE(model.resetEnabled());
-    EXPECT_EQ(model.resetToolTip(), "Back to ⌃⌥↩");
+    EXPECT_EQ(model.resetToolTip(), "Back to Ctrl+Alt+↩");
 
     start();
     const Hotkey::Combination commandControlJ{40, Hotkey::kCommand | Hotkey::kControl};
@@ -172,8 +172,8 @@ TEST_F(WindowsPage, TakenShortcutsAreListedInRegistrationOrderWhileShortcutsAreO
     sim.desktop.hotKeys.takenByOthers = {{36, kCtrlOpt}, {124, kCtrlOpt}, {123, kCtrlOpt}};
     EXPECT_EQ(model.failureWarning(), std::nullopt);
     start();
-    EXPECT_EQ(model.failureWarning(), "Another app is using ⌃⌥←, ⌃⌥→, ⌃⌥↩. Change the keys here, or turn them off "
-                                      "in the other app.");
+    EXPECT_EQ(model.failureWarning(), "Another app is using Ctrl+Alt+←, Ctrl+Alt+→, Ctrl+Alt+↩. Change the keys "
+                                      "here, or turn them off in the other app.");
     prefs.snapShortcutsEnabled.set(false);
     EXPECT_FALSE(model.shortcutRowsEnabled());
     EXPECT_EQ(model.failureWarning(), std::nullopt);

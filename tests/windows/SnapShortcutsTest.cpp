@@ -52,7 +52,7 @@ TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
     desktop.hotKeys.takenByOthers.insert({124, ctrlOpt});
     shortcuts.setMaximizeShortcut({123, ctrlOpt}); // the same as the left arrow
     shortcuts.reload();
-    EXPECT_EQ(shortcuts.failed.get(), (std::vector<std::string>{"⌃⌥→", "⌃⌥←"}));
+    EXPECT_EQ(shortcuts.failed.get(), (std::vector<std::string>{"Ctrl+Alt+→", "Ctrl+Alt+←"}));
     int notified = 0;
     auto sub = shortcuts.failed.observe([&] { ++notified; });
     shortcuts.reload();

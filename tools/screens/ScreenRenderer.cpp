@@ -1,5 +1,6 @@
-// Draws the app's windows and menus into PNG files: the settings window's six tabs, the first-run
-// guide's pages in their states, and the two menus. The models run over the simulated desktop;
+// Draws the app's windows and menus into PNG files: the settings window with its menu bar and its
+// six tabs, the first-run guide's pages in their states (the first also in pink), and the two menus
+// as this OS's status bar draws them. The models run over the simulated desktop;
 // nothing of the user's own settings is read or written.
 //
 //   pierwick_screens <output folder>
@@ -14,7 +15,10 @@
 #include "Pierwick/menus/FeedbackView.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/menus/OnboardingWindowController.h"
-#include "Pierwick/menus/StatusMenu.h"
+#include "Pierwick/app/PierwickApp.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/SystemSymbol.h"
+#include "Platform/Host/QtStatusBar.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/dock/PreviewPanel.h"
 #include "Pierwick/dock/WindowTile.h"
@@ -92,6 +96,26 @@ private:
     }
 
     void settings() {
+        // The settings window as the app builds it: with the application menu as its menu bar, its
+        // first menu open.
+        {
+            sim::SimHttp http(sim_.loop);
+            sim::SimAppAttest attest(sim_.loop);
+            PierwickApp scenes(services_, {http, attest}, [] {});
+            QWidget& window = scenes.settingsWindow();
+            window.show();
+            settle();
+            save(window, QStringLiteral("settings-window"));
+            QMenu* appMenu = scenes.mainMenu().actions().first()->menu();
+            appMenu->popup(window.mapToGlobal(QPoint(4, scenes.mainMenu().height())));
+            settle();
+            QPixmap picture = window.grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(QPoint(4, scenes.mainMenu().height()), appMenu->grab());
+            painter.end();
+            save(picture, QStringLiteral("settings-window-menu"));
+            appMenu->hide();
+        }
         // As in the app on this OS: the container functions are missing, so the Menu Bar tab says that
         // menu-bar management is not available here.
         test::MenuBarScene unsupported;
@@ -165,6 +189,16 @@ private:
             {"4-updates-chosen", Page::updates,
              [](OnboardingGuide& g) { g.choose(OnboardingGuide::choices()[0]); }},
         };
+        // The welcome page in a colour of its own, from the first frame.
+        {
+            services_.get<Accent>().setChoice(AccentChoice::pink);
+            OnboardingWindowController controller;
+            controller.show();
+            settle();
+            save(*controller.window(), QStringLiteral("guide-1-welcome-pink"));
+            controller.close();
+            services_.get<Accent>().setChoice(AccentChoice::system);
+        }
         for (const auto& shot : shots) {
             OnboardingWindowController controller;
             controller.show();
@@ -197,18 +231,26 @@ private:
         update.shortVersion = "1.2.0";
         services_.get<Updater>().updateFound(update);
         settle();
-        QMenu barMenu;
-        MenuContent content(items([] {}), sim_.loop, [&](const auto& list) { StatusMenu::fill(barMenu, list); });
-        showMenu(barMenu, QStringLiteral("menu-bar-item-menu"));
+        // Drawn as the app draws them: by this OS's status bar, from the menus' entries.
+        host::QtStatusBar bar([](const std::string& symbol) {
+            return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+        });
+        auto barItem = bar.addItem(PierwickApp::kStatusItemName);
+        MenuContent content(items([] {}), sim_.loop,
+                            [&](const auto& list) { bar.setMenu(barItem, MenuContent::entries(list)); });
+        showMenu(*bar.menu(barItem), QStringLiteral("menu-bar-item-menu"));
 
         // The toggle item's context menu in the usual state: trusted, nothing found, hider on.
         sim_.accessibilityTrust.setTrusted(true);
         services_.get<AccessibilityMonitor>().refresh();
         services_.get<Updater>().noUpdateFound();
         p.menuBarHiderEnabled.set(true);
+        p.modifierDragEnabled.set(false);
         settle();
-        auto context = StatusMenu::makeMenu(items([] {}));
-        showMenu(*context, QStringLiteral("context-menu"));
+        auto toggleItem = bar.addItem("toggle");
+        bar.setMenu(toggleItem, MenuContent::entries(items([] {}).build()));
+        showMenu(*bar.menu(toggleItem), QStringLiteral("context-menu"));
+        p.modifierDragEnabled.set(true);
     }
 
     void showMenu(QMenu& menu, const QString& name) {

@@ -1,0 +1,178 @@
+// The feedback request over this OS's real HTTPS client against local TLS servers: a redirect is an
+// answer (nothing goes to a second host) and a huge answer is read only up to its bound.
+
+#include "Pierwick/menus/FeedbackRequest.h"
+#include "Platform/Host/QtHttp.h"
+#include "Platform/Host/QtMainLoop.h"
+#include "Platform/Host/UnsupportedAppAttest.h"
+#include "Platform/Sim/MemoryDefaults.h"
+#include "Platform/Sim/SimBundle.h"
+#include "Platform/Sim/SimProcesses.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace pierwick;
+
+namespace {
+
+// A certificate for "localhost" that this test's client trusts.
+struct LocalCertificate {
+    fs::path folder = fs::temp_directory_path() / ("pierwick-tls-" + std::to_string(::getpid()));
+    QSslCertificate certificate;
+    QSslKey key;
+
+    LocalCertificate() {
+        fs::create_directories(folder);
+        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                                    "-addext subjectAltName=DNS:localhost -keyout '" + (folder / "key.pem").string() +
+                                    "' -out '" + (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        QFile cert(QString::fromStdString((folder / "cert.pem").string()));
+        QFile pem(QString::fromStdString((folder / "key.pem").string()));
+        if (!cert.open(QIODevice::ReadOnly) || !pem.open(QIODevice::ReadOnly)) return;
+        certificate = QSslCertificate(&cert, QSsl::Pem);
+        key = QSslKey(&pem, QSsl::Rsa, QSsl::Pem);
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+    }
+    ~LocalCertificate() { fs::remove_all(folder); }
+    bool ready() const { return !certificate.isNull() && !key.isNull(); }
+};
+
+// One HTTPS host on localhost: every request, once read whole, gets `answer`.
+class LocalHost {
+public:
+    LocalHost(const LocalCertificate& tls, QByteArray answer) : answer_(std::move(answer)) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(tls.certificate);
+        config.setPrivateKey(tls.key);
+        server_.setSslConfiguration(config);
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection())) serve(socket);
+        });
+    }
+    std::string host() const { return "localhost:" + std::to_string(server_.serverPort()); }
+    int requests = 0;
+    // How much of the answer the client took before it closed.
+    qint64 answerWritten = 0;
+
+private:
+    void serve(QSslSocket* socket) {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
+            *received += socket->readAll();
+            const qsizetype headerEnd = received->indexOf("\r\n\r\n");
+            if (headerEnd < 0) return;
+            const qsizetype lengthAt = received->toLower().indexOf("content-length:");
+            const qsizetype length = lengthAt < 0 ? 0 : received->mid(lengthAt + 15).split('\r').first().trimmed().toLongLong();
+            if (received->size() < headerEnd + 4 + length) return;
+            received->clear();
+            ++requests;
+            socket->write(answer_);
+        });
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket,
+                         [this](qint64 bytes) { answerWritten += bytes; });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QSslServer server_;
+    QByteArray answer_;
+};
+
+QByteArray answer(const char* status, const QByteArray& headers, const QByteArray& body) {
+    return "HTTP/1.1 " + QByteArray(status) + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+struct FeedbackServer : ::testing::Test {
+    static QCoreApplication& app() {
+        static int argc = 1;
+        static char name[] = "pierwick-feedback-server-tests";
+        static char* argv[] = {name, nullptr};
+        static auto* instance = new QCoreApplication(argc, argv);
+        return *instance;
+    }
+
+    FeedbackServer() {
+        app();
+        bundle.info_["CFBundleDisplayName"] = "Pierwick";
+        bundle.info_["CFBundleShortVersionString"] = "1.4";
+        bundle.info_["SupportSecret"] = "s3cret";
+    }
+
+    // Sends one piece of feedback to `host`; what the user is shown, or "ok".
+    std::string send(const std::string& host) {
+        bundle.info_["SupportHost"] = host;
+        std::optional<std::string> outcome;
+        FeedbackService::send(context, FeedbackService::Category::bug, "It broke", "me@example.com",
+                              [&](std::optional<FeedbackService::FeedbackError> error) {
+                                  outcome = error ? error->description(host) : "ok";
+                              });
+        // Real sockets: wait (boundedly) on Qt's loop for the answer.
+        QElapsedTimer clock;
+        clock.start();
+        while (!outcome && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return outcome.value_or("<no outcome>");
+    }
+
+    LocalCertificate tls;
+    sim::SimBundle bundle;
+    sim::SimProcesses processes;
+    host::QtMainLoop loop;
+    host::QtHttp http{loop};
+    host::UnsupportedAppAttest attest;
+    sim::MemoryDefaults store;
+    UserDefaults defaults{store};
+    AppAttestClient client{{attest, defaults, loop}};
+    FeedbackService::Context context{bundle, processes, loop, http, client};
+};
+
+TEST_F(FeedbackServer, ARedirectIsAnErrorAndNothingGoesToTheSecondHost) {
+    ASSERT_TRUE(tls.ready()) << "openssl could not make a certificate";
+    LocalHost second(tls, answer("200 OK", {}, {}));
+    LocalHost first(tls, answer("307 Temporary Redirect", "Location: https://" + QByteArray::fromStdString(second.host()) +
+                                                              "/api/support\r\n",
+                                {}));
+    EXPECT_EQ(send(first.host()), "The server didn't accept it (307).");
+    EXPECT_EQ(first.requests, 1);
+    EXPECT_EQ(second.requests, 0);
+    // The same host answering 200 is a success: the client itself works.
+    EXPECT_EQ(send(second.host()), "ok");
+    EXPECT_EQ(second.requests, 1);
+}
+
+TEST_F(FeedbackServer, AHugeAnswerIsReadOnlyUpToItsBoundAndItsMessageIsShownBounded) {
+    ASSERT_TRUE(tls.ready()) << "openssl could not make a certificate";
+    // Ten megabytes of a JSON message: the client stops reading at 64 KB, so no message can be parsed.
+    const QByteArray huge = "{\"message\":\"" + QByteArray(10 * 1024 * 1024, 'A') + "\"}";
+    LocalHost flood(tls, answer("500 Internal Server Error", "Content-Type: application/json\r\n", huge));
+    EXPECT_EQ(send(flood.host()), "The server didn't accept it (500).");
+    QCoreApplication::processEvents();
+    EXPECT_LT(flood.answerWritten, huge.size());
+
+    // A long message within the bound is shown as one line, cut short.
+    const QByteArray longMessage = "{\"message\":\"" + QByteArray(20000, 'B') + "\\nend\"}";
+    LocalHost talkative(tls, answer("500 Internal Server Error", "Content-Type: application/json\r\n", longMessage));
+    const std::string shown = send(talkative.host());
+    EXPECT_EQ(shown.substr(0, 10), "BBBBBBBBBB");
+    EXPECT_EQ(shown, std::string(FeedbackService::kMaxMessageCharacters, 'B') + "\u2026");
+}
+
+} // namespace

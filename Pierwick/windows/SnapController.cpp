@@ -54,7 +54,7 @@ void SnapController::drag(BottomLeftPoint p) {
         if (window && window->isStandardWindow() &&
             ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
             if (auto bounds = windowBounds(number)) {
-                state_ = Checking{p0, window->element(), number, *bounds};
+                state_ = Checking{p0, window->element(), number, *bounds, c_.platform.mainLoop.nowMonotonic()};
                 return;
             }
         state_ = Ignored{};
@@ -65,7 +65,8 @@ void SnapController::drag(BottomLeftPoint p) {
         } else if (now->x != checking->bounds.x || now->y != checking->bounds.y) {
             state_ = Moving{checking->window};
             updateZone(p);
-        } else if (distance(checking->press, p) > kGiveUp) {
+        } else if (distance(checking->press, p) > kGiveUp &&
+                   c_.platform.mainLoop.nowMonotonic() - checking->since >= kFollowTime) {
             state_ = Ignored{}; // the press drags something inside the window
         }
     } else if (std::holds_alternative<Moving>(state_)) {

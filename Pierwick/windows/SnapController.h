@@ -2,6 +2,9 @@
 // Edge snapping: watches the left mouse button through a global monitor, decides whether a drag
 // really moves a standard window, maps the pointer to a zone (screen edges and corners, or the
 // three-by-three grid with Option held), previews it, and tiles the window at the release.
+// The window manager moves a dragged window on its own time, possibly after the app has seen the
+// pointer travel well past the give-up distance: a press is only given up as a drag inside the
+// window once the window has also had kFollowTime to start moving.
 
 #include "SnapOverlay.h"
 #include "SnapZone.h"
@@ -24,6 +27,7 @@ public:
     static constexpr double kTopBand = 24;
     static constexpr double kDragStart = 3;
     static constexpr double kGiveUp = 40;
+    static constexpr double kFollowTime = 0.25;
     static constexpr double kCornerReach = 120;
     static constexpr double kMoveDelay = 0.05;
     // Modifier flag bits of the platform's events.
@@ -43,6 +47,7 @@ public:
         platform::Element window;
         std::uint32_t number = 0;
         platform::TopLeftRect bounds;
+        double since = 0; // when the window was found (monotonic seconds)
     };
     struct Moving {
         platform::Element window;

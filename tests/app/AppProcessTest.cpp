@@ -196,8 +196,7 @@ TEST_F(AppProcess, AFolderSquattedByAnotherUserDoesNotKeepTheAppFromStarting) {
         int fd = ::open((own / "app.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
-        const std::string script = "mount --bind '" + (own / "tmp").string() + "' /tmp && exec '" +
-                                   kExecutable.string() + "'";
+        const std::string script = test::mountOwnTmp(own / "tmp") + " && exec '" + kExecutable.string() + "'";
         ::execlp("unshare", "unshare", "-m", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -227,8 +227,8 @@ TEST_F(CliProcess, WithoutHomeNothingIsReadFromOrWrittenToASharedFolder) {
     std::ofstream(dir / "tmp/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist")
         << platform::PropertyList::encodeXml(platform::Value(platform::ValueDict{{"hoverDelay", platform::Value(0.9)}}));
     const std::string noHome = "env -u HOME -u XDG_CONFIG_HOME -u PIERWICK_DEFAULTS_DIR '" + kExecutable.string() + "'";
-    const std::string script = "mount --bind '" + (dir / "home").string() + "' '" + home + "' && mount --bind '" +
-                               (dir / "tmp").string() + "' /tmp && " + noHome + " get hoverDelay && " + noHome +
+    const std::string script = "mount --bind '" + (dir / "home").string() + "' '" + home + "' && " +
+                               test::mountOwnTmp(dir / "tmp") + " && " + noHome + " get hoverDelay && " + noHome +
                                " set hoverDelay 0.4";
     std::string cmd = "timeout -s KILL 10 unshare -m sh -c \"" + script + "\" >'" + (dir / "out").string() + "' 2>'" +
                       (dir / "err").string() + "'";

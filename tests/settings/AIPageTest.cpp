@@ -61,6 +61,10 @@ struct AIPage : ::testing::Test {
     test::TestServices services{sim.platform};
 };
 
+bool inTemporaryFolder(const std::string& path) {
+    return path.rfind("/tmp/", 0) == 0 || path.rfind("/var/tmp/", 0) == 0;
+}
+
 TEST_F(AIPage, TheWarningIsOnlyForACopyInAPlaceThatMayNotLast) {
     env["TMPDIR"] = "/scratch/session";
     struct Case {
@@ -77,7 +81,8 @@ TEST_F(AIPage, TheWarningIsOnlyForACopyInAPlaceThatMayNotLast) {
         {"/home/tester/.local/share/Pierwick.app", false},
         {"/home/tester/Applications/Pierwick.app", false},
         {"/Applications/Pierwick.app", false},
-        {std::string(PIERWICK_SOURCE_DIR) + "/Pierwick.app", false},
+        // The source folder holds no CMakeCache.txt: only a temporary clone's is warned of.
+        {std::string(PIERWICK_SOURCE_DIR) + "/Pierwick.app", inTemporaryFolder(PIERWICK_SOURCE_DIR)},
     };
     for (const Case& c : cases) {
         sim.bundle.bundle_ = c.bundle;

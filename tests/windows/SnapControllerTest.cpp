@@ -56,9 +56,14 @@ TEST_F(SnapControllerTest, PressesThatAreNotWindowMovesNeverShowAZone) {
     dragWindow(400, 10, {{3, 300}, {2, 450}});
     EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
     mouse(InputEvent::leftMouseUp, 2, 450);
-    // Selecting text inside the window: it never moves, and after 40 points the press is ignored.
+    // Selecting text inside the window: it never moves, and once the pointer has travelled more
+    // than 40 points and the window has had its time to follow, the press is ignored.
     dragWindow(400, 400, {{420, 400}, {445, 400}});
+    EXPECT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
+    loop.advance(SnapController::kFollowTime);
+    mouse(InputEvent::leftMouseDragged, 446, 400);
     EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
+    desktop.windowServer.window(window)->frame.x += 10;
     mouse(InputEvent::leftMouseDragged, 2, 450);
     EXPECT_EQ(shows, 0);
     mouse(InputEvent::leftMouseUp, 2, 450);
@@ -70,6 +75,22 @@ TEST_F(SnapControllerTest, PressesThatAreNotWindowMovesNeverShowAZone) {
     loop.advance(1);
     EXPECT_EQ(frame(panel), (TopLeftRect{900 - 998, 300 + 140, 300, 300}));
     EXPECT_EQ(shows, 0);
+}
+
+// The window manager may start moving the window only after the pointer is past the give-up
+// distance (it is busy, or it waits for its own drag threshold): the drag is still a window drag.
+TEST_F(SnapControllerTest, AWindowThatStartsMovingLateIsStillDragged) {
+    dragWindow(400, 400, {{430, 410}, {460, 420}, {490, 430}});
+    loop.advance(SnapController::kFollowTime / 2);
+    mouse(InputEvent::leftMouseDragged, 520, 440);
+    ASSERT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
+    desktop.windowServer.window(window)->frame.x -= 120;
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
+    EXPECT_EQ(shownZone(), SnapZone::leftHalf);
+    mouse(InputEvent::leftMouseUp, 3, 450);
+    loop.advance(0.3);
+    EXPECT_EQ(frame(window), (TopLeftRect{0, 25, 720, 875}));
 }
 
 TEST_F(SnapControllerTest, AResizeIsIgnored) {

@@ -1,7 +1,8 @@
 // The window features as the app assembles them, on the X11 backends of a desktop of their own,
 // with Qt on the same display (the snap overlay is a real window there): the snap shortcuts, a
-// title-bar drag to an edge, and modifier-drag, with input through XTEST and the results read
-// from the X server. Qt connects to one display once, so the program's tests share one desktop.
+// title-bar drag to an edge (also with a window manager that starts the move late), and
+// modifier-drag, with input through XTEST and the results read from the X server. Qt connects to
+// one display once, so the program's tests share one desktop.
 
 #include "X11Fixture.h"
 
@@ -123,15 +124,15 @@ protected:
         X11Test::TearDown();
     }
 
-    // Puts a window at a frame, in front and focused.
+    // Puts a window at a frame, in front and focused. A busy window manager may answer a write
+    // after its time-out: what counts is where the window ends up.
     void place(xcb_window_t window, XDesktop::Rect r) {
         auto& ax = x->accessibility();
         const platform::Element w = windowElement(window);
-        ASSERT_EQ(ax.setAttributeValue(w, "AXSize", platform::AXGeometry::size({double(r.width), double(r.height)})),
-                  platform::AXError::success);
-        ASSERT_EQ(ax.setAttributeValue(w, "AXPosition", platform::AXGeometry::point({double(r.x), double(r.y)})),
-                  platform::AXError::success);
-        ASSERT_EQ(ax.performAction(w, "AXRaise"), platform::AXError::success);
+        ax.setAttributeValue(w, "AXSize", platform::AXGeometry::size({double(r.width), double(r.height)}));
+        ax.setAttributeValue(w, "AXPosition", platform::AXGeometry::point({double(r.x), double(r.y)}));
+        ax.performAction(w, "AXRaise");
+        ASSERT_TRUE(waitFor([&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
         ASSERT_TRUE(waitFor([&] { return desktop->activeWindow() == window; }));
     }
     // Lets the server and the window manager act on what was sent, running the loops meanwhile.
@@ -150,19 +151,39 @@ protected:
         EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(window), target); }))
             << "at " << describe(desktop->frame(window)) << ", not " << describe(target);
     }
-    // Drags with the left button from `from` to `to` in steps, letting the window manager follow.
-    void dragTo(XDesktop::Rect from, XDesktop::Rect to, const std::function<void()>& beforeRelease = {}) {
+    // Drags `term` by its title bar with the left button from `from` to `to` in steps, as a hand
+    // does; the window manager sleeps through the first `lateSteps`. Before the last step it has
+    // caught up with the pointer, so the app sees that step with the window moved.
+    void dragTo(XDesktop::Rect from, XDesktop::Rect to, const std::function<void()>& beforeRelease = {},
+                int lateSteps = 0) {
+        constexpr int kSteps = 16;
+        const auto start = desktop->frame(term);
+        ASSERT_TRUE(start);
+        auto step = [&](int i) {
+            return XDesktop::Rect{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps, 0, 0};
+        };
         desktop->movePointer(from.x, from.y);
         desktop->button(1, true);
         settle();
-        constexpr int kSteps = 16;
+        desktop->pauseWindowManager(lateSteps > 0);
         for (int i = 1; i <= kSteps; ++i) {
-            desktop->movePointer(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
+            if (i == lateSteps + 1) desktop->pauseWindowManager(false);
+            if (i == kSteps) {
+                const auto p = step(i - 1);
+                EXPECT_TRUE(waitFor([&] { return followed(*start, p.x - from.x, p.y - from.y); }))
+                    << "the window manager moves the window with the pointer";
+            }
+            desktop->movePointer(step(i).x, step(i).y);
             settle();
         }
         if (beforeRelease) beforeRelease();
         desktop->button(1, false);
         settle();
+    }
+    // Whether `term` is where the window manager puts it for the pointer moved by (dx, dy).
+    bool followed(const XDesktop::Rect& start, int dx, int dy) {
+        auto f = desktop->frame(term);
+        return f && f->x == start.x + dx && f->y == start.y + dy;
     }
     SnapOverlayPanel* overlay() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -208,33 +229,47 @@ TEST_F(X11WindowFeatures, SnapShortcutsTileTheFocusedWindow) {
 }
 
 TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindowAndSnaps) {
-    auto f = desktop->frame(term);
-    ASSERT_TRUE(f);
     SnapOverlayPanel* panel = overlay();
     ASSERT_TRUE(panel);
     const auto panelWindow = static_cast<xcb_window_t>(panel->winId());
-    bool shown = false, above = false, managed = true, focused = false;
-    std::optional<XDesktop::Rect> panelFrame;
-    dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] {
-        shown = waitFor([&] { return isMapped(*desktop, panelWindow); });
-        panelFrame = desktop->frame(panelWindow);
-        auto order = stacking(*desktop);
-        auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
-        above = at(panelWindow) > at(topLevel(*desktop, term));
-        auto clients = desktop->clientList(false);
-        managed = std::count(clients.begin(), clients.end(), panelWindow) > 0;
-        focused = desktop->activeWindow() == term;
-    });
-    EXPECT_TRUE(shown) << "the overlay is mapped while the window is dragged to the edge";
-    EXPECT_TRUE(above) << "the overlay is above the dragged window";
-    EXPECT_FALSE(managed) << "the window manager lists the overlay (a taskbar would show it)";
-    EXPECT_TRUE(focused) << "the overlay took the focus";
-    ASSERT_TRUE(panelFrame);
-    // The left half, inset as every zone preview is.
-    const int inset = static_cast<int>(SnapOverlay::kInset);
-    EXPECT_EQ(describe(panelFrame), describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
-    expectLands(term, {0, 0, kWidth / 2, kHeight});
-    EXPECT_TRUE(waitFor([&] { return !isMapped(*desktop, panelWindow); }));
+    struct Case {
+        const char* what;
+        int lateSteps;
+    } cases[] = {
+        {"the window manager follows the pointer at once", 0},
+        // The app sees the pointer travel about 95 points, past the give-up distance, before the
+        // window moves: a busy window manager.
+        {"the window manager starts the move three steps late", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(term, {300, 200, 500, 300});
+        const auto f = desktop->frame(term);
+        ASSERT_TRUE(f);
+        bool shown = false, above = false, managed = true, focused = false;
+        std::optional<XDesktop::Rect> panelFrame;
+        dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] {
+            shown = waitFor([&] { return isMapped(*desktop, panelWindow); });
+            panelFrame = desktop->frame(panelWindow);
+            auto order = stacking(*desktop);
+            auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+            above = at(panelWindow) > at(topLevel(*desktop, term));
+            auto clients = desktop->clientList(false);
+            managed = std::count(clients.begin(), clients.end(), panelWindow) > 0;
+            focused = desktop->activeWindow() == term;
+        }, c.lateSteps);
+        EXPECT_TRUE(shown) << "the overlay is mapped while the window is dragged to the edge";
+        EXPECT_TRUE(above) << "the overlay is above the dragged window";
+        EXPECT_FALSE(managed) << "the window manager lists the overlay (a taskbar would show it)";
+        EXPECT_TRUE(focused) << "the overlay took the focus";
+        ASSERT_TRUE(panelFrame);
+        // The left half, inset as every zone preview is.
+        const int inset = static_cast<int>(SnapOverlay::kInset);
+        EXPECT_EQ(describe(panelFrame),
+                  describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
+        expectLands(term, {0, 0, kWidth / 2, kHeight});
+        EXPECT_TRUE(waitFor([&] { return !isMapped(*desktop, panelWindow); }));
+    }
 }
 
 TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
@@ -243,9 +278,8 @@ TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
     const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
     bool everShown = false;
     dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158}, [&] { everShown = isMapped(*desktop, panelWindow); });
+    ASSERT_TRUE(waitFor([&] { return followed(*f, 300, 150); })) << "the window manager moves the window";
     const auto dropped = desktop->frame(term);
-    ASSERT_TRUE(dropped);
-    EXPECT_NE(dropped->x, f->x) << "the window manager moved the window";
     animate();
     settle(0.2);
     EXPECT_EQ(describe(desktop->frame(term)), describe(dropped));

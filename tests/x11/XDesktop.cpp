@@ -153,7 +153,12 @@ void XDesktop::killServer() {
     server_ = 0;
 }
 
+void XDesktop::pauseWindowManager(bool paused) {
+    if (windowManager_ > 0) ::kill(windowManager_, paused ? SIGSTOP : SIGCONT);
+}
+
 XDesktop::~XDesktop() {
+    pauseWindowManager(false);
     for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) end(*it);
     end(windowManager_);
     if (c_) xcb_disconnect(c_);

@@ -75,6 +75,9 @@ public:
 
     // Ends the X server now (the desktop is gone for everyone connected).
     void killServer();
+    // Stops the window manager's process (SIGSTOP), or lets it go on (SIGCONT): a manager that is
+    // late, as on a busy machine, handles everything sent meanwhile once it goes on.
+    void pauseWindowManager(bool paused);
 
     // Starts another client and waits for its window (by title) in the client list.
     std::optional<Client> startClient(std::vector<std::string> argv, const std::string& title);

@@ -1,18 +1,13 @@
 #include "TextOutput.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include "Platform/Descriptors.h"
 
 namespace pierwick {
 
 bool TextOutput::flush() {
     if (fd_ < 0) return true;
-    while (written_ < text_.size()) {
-        ssize_t n = ::write(fd_, text_.data() + written_, text_.size() - written_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written_ += static_cast<size_t>(n);
-    }
+    if (!platform::writeAll(fd_, std::string_view(text_).substr(written_))) return false;
+    written_ = text_.size();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "PrivateFile.h"
 
+#include "Platform/Descriptors.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -40,16 +42,6 @@ std::size_t cutAtCharacter(std::string_view text, std::size_t limit) {
     return end;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> write(const std::string& folder, std::string_view name, std::string_view text) {
@@ -60,7 +52,7 @@ std::optional<std::string> write(const std::string& folder, std::string_view nam
     // mkstemp creates the file anew (O_EXCL), readable by this user only.
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return std::nullopt;
-    const bool written = writeAll(fd, text.substr(0, cutAtCharacter(text, kMaxBytes))) && ::fsync(fd) == 0;
+    const bool written = platform::writeAll(fd, text.substr(0, cutAtCharacter(text, kMaxBytes))) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     // rename replaces the name itself: a link planted at the target is replaced, never followed.
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {

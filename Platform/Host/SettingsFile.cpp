@@ -2,6 +2,8 @@
 
 #include "PrivateFolder.h"
 
+#include "Platform/Descriptors.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -30,17 +32,6 @@ std::string nameOf(const std::string& path) {
 
 // What temporary files of `name` are called; a writer holding the lock knows any such file is stale.
 std::string temporaryPrefix(const std::string& name) { return "." + name + ".pierwick-write-"; }
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Renames without ever replacing an existing file.
 bool renameNoReplace(const std::string& from, const std::string& to) {
@@ -151,7 +142,7 @@ std::optional<struct stat> SettingsFile::replace(const std::string& bytes) const
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    bool written = platform::writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
     ::close(fd);
     if (written && ::rename(temp.c_str(), t.c_str()) == 0) return st;
     ::unlink(temp.c_str());

@@ -4,6 +4,7 @@
 // background on the simulated desktop.
 
 #include "Platform/Host/HostDefaults.h"
+#include "support/PrivateFolders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,18 +102,9 @@ struct PrivateHome {
         char tmpl[] = "/tmp/pierwick-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
         for (auto sub : {"prefs", "run", "cache", "state", "config", "data"}) fs::create_directories(dir / sub);
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("PIERWICK_DEFAULTS_DIR", (dir / "prefs").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        test::usePrivateFolders(dir);
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         ::setenv("PIERWICK_LOG_FILE", (dir / "state/bench.log").c_str(), 1);
-        ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "no-journal").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     }
     ~PrivateHome() { fs::remove_all(dir); }
     PrivateHome(const PrivateHome&) = delete;

@@ -5,6 +5,7 @@
 #include "Platform/Host/HostProcesses.h"
 
 #include "support/JournalListener.h"
+#include "support/PrivateFolders.h"
 
 #include <chrono>
 #include <csignal>
@@ -38,19 +39,12 @@ struct HelperProcess : ::testing::Test {
     HelperProcess() {
         fs::remove_all(root);
         fs::create_directories(bundle / "Contents/MacOS");
-        fs::create_directories(root / "run");
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
         fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
         fs::copy_file(kBuiltBundle + "/Contents/MacOS/PierwickHelper", bundle / "Contents/MacOS/PierwickHelper");
         fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/Pierwick");
-        ::setenv("PIERWICK_DEFAULTS_DIR", (root / "prefs").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        test::usePrivateFolders(root);
         ::setenv("PIERWICK_LOG_FILE", logFile.c_str(), 1);
         ::setenv("PIERWICK_STANDIN_PIDS", pidFile.c_str(), 1);
-        ::setenv("HOME", root.c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        ::setenv("PIERWICK_JOURNAL_SOCKET", (root / "no-journal").c_str(), 1);
-        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     }
 
     ~HelperProcess() override {

@@ -4,6 +4,7 @@
 // the command line beside it, what it stored, and a clean quit.
 
 #include "support/BuiltBundle.h"
+#include "support/PrivateFolders.h"
 
 #include "Platform/PropertyList.h"
 
@@ -31,17 +32,7 @@ struct AppSandbox : ::testing::Test {
     void SetUp() override {
         char tmpl[] = "/tmp/pierwick-app-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("PIERWICK_DEFAULTS_DIR", (dir / "prefs").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-        ::setenv("HOME", dir.c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "no-journal").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("PIERWICK_DESKTOP", "simulated", 1);
+        usePrivateFolders(dir);
     }
     void TearDown() override {
         if (app > 0) {

@@ -79,6 +79,8 @@ DBusNotifications::~DBusNotifications() {
 }
 
 bool DBusNotifications::post(const std::string& name) {
+    if (BusSignalSender::Result r = wire_.send(kPath, kInterface, kMember, name); r != BusSignalSender::Result::unsupported)
+        return r == BusSignalSender::Result::sent;
     if (!sender_) sender_ = connectSession();
     if (!sender_) return false;
     DBusMessage* m = dbus()->dbus_message_new_signal(kPath, kInterface, kMember);

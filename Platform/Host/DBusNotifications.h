@@ -1,10 +1,11 @@
 #pragma once
 // Distributed notifications as signals on the D-Bus session bus.
-// Posting needs no main loop; observing runs a reader thread that hands notifications to the main loop.
+// Posting needs no main loop and, on a bus reached by a Unix socket, no D-Bus library; observing runs a reader thread that hands notifications to the main loop.
 // Notifications carry nothing but their name, so a burst is handed over as one: an observer has at most
 // one delivery waiting on the main loop, and the work a flood of signals causes stays bounded.
 
 #include "Platform/DistributedNotifications.h"
+#include "Platform/Host/BusSignalSender.h"
 #include "Platform/MainLoop.h"
 
 #include <atomic>
@@ -37,7 +38,8 @@ private:
     void deliver(const std::string& name);
 
     platform::MainLoop* loop_;
-    DBusConnection* sender_ = nullptr;
+    BusSignalSender wire_{BusSignalSender::sessionAddress()};
+    DBusConnection* sender_ = nullptr; // for a bus the wire sender can't reach
     DBusConnection* reader_ = nullptr;
     std::thread thread_;
     int wake_[2] = {-1, -1};

@@ -4,9 +4,10 @@ pierwick_test(pierwick_platform_tests
     platform/HostDefaultsTest.cpp
     platform/HostLogTest.cpp
     platform/DBusNotificationsTest.cpp
+    platform/BusSignalSenderTest.cpp
     platform/VirtualMainLoopTest.cpp
     platform/MainLoopWatchTest.cpp
-  LIBS pierwick_host pierwick_sim pierwick_base)
+  LIBS pierwick_host pierwick_sim pierwick_base PkgConfig::DBUS)
 
 # Answers that other threads hand to a main loop after the loop is gone, under AddressSanitizer. The
 # program compiles the loops and the code it exercises itself, with the sanitizer, so a use after

@@ -1,0 +1,45 @@
+#pragma once
+// A sender of signals on the D-Bus session bus that speaks the wire protocol itself: EXTERNAL
+// authentication, Hello, and signals carrying one string. A process that only announces something
+// (the command line after a write) so loads no D-Bus library and what it links.
+// It reaches buses on Unix sockets (a path or an abstract name); for any other address it reports
+// `unsupported`, and the caller uses the full D-Bus library instead.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pierwick::host {
+
+class BusSignalSender {
+public:
+    enum class Result { sent, failed, unsupported };
+
+    // `address` is a D-Bus server address list, as in DBUS_SESSION_BUS_ADDRESS.
+    explicit BusSignalSender(std::string address);
+    // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user's runtime folder's "bus", else
+    // "autolaunch:" (left to the library).
+    static std::string sessionAddress();
+    ~BusSignalSender();
+    BusSignalSender(const BusSignalSender&) = delete;
+    BusSignalSender& operator=(const BusSignalSender&) = delete;
+
+    // Connects on first use, and again when the bus has closed the connection.
+    Result send(std::string_view path, std::string_view interface, std::string_view member,
+                std::string_view argument);
+
+    // One signal as it goes on the wire (little-endian), with `serial`; exposed for tests.
+    static std::string signalMessage(uint32_t serial, std::string_view path, std::string_view interface,
+                                     std::string_view member, std::string_view argument);
+
+private:
+    Result connect();
+    bool stillOpen();
+    void disconnect();
+
+    std::string address_;
+    int fd_ = -1;
+    uint32_t serial_ = 0;
+};
+
+} // namespace pierwick::host

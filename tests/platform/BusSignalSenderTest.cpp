@@ -1,0 +1,189 @@
+// The wire-level signal sender: its messages are what the D-Bus library reads, it authenticates and
+// says Hello before its first signal, it reports a bus that refuses it, it connects once more after the
+// bus closed the connection, and it leaves addresses it can't reach to the library.
+
+#include "Platform/Host/BusSignalSender.h"
+
+#include <gtest/gtest.h>
+
+#include <dbus/dbus.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace pierwick;
+using host::BusSignalSender;
+
+namespace {
+
+constexpr const char* kPath = "/com/quillmoor/pierwick/Test";
+constexpr const char* kInterface = "com.quillmoor.pierwick.Test";
+constexpr const char* kMember = "Posted";
+
+// A stand-in bus on an abstract socket that serves each connection by `script`.
+class FakeBus {
+public:
+    enum class Answer { helloReturn, helloError, refuseAuth, closeAfterHello };
+
+    explicit FakeBus(std::vector<Answer> script) : script_(std::move(script)) {
+        name_ = "pierwick-test-bus-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_);
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        std::memcpy(sa.sun_path + 1, name_.data(), name_.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&sa), length), 0);
+        EXPECT_EQ(::listen(listener_, 4), 0);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeBus() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string address() const { return "unix:abstract=" + name_; }
+    // Everything each of the first `n` connections sent, once the bus has closed them.
+    std::vector<std::string> received(size_t n) {
+        std::unique_lock lock(mutex_);
+        served_.wait(lock, [&] { return received_.size() >= n; });
+        return received_;
+    }
+
+private:
+    static std::string message(char type) {
+        // A reply with no fields or body: enough for a client that reads the type.
+        return std::string{'l', type, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    }
+    void serve() {
+        for (Answer answer : script_) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            std::string got;
+            auto readSome = [&] {
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) got.append(buffer, static_cast<size_t>(n));
+                return n > 0;
+            };
+            while (got.find("\r\n") == std::string::npos && readSome()) {}
+            const std::string reply = answer == Answer::refuseAuth ? "REJECTED EXTERNAL\r\n"
+                                                                   : "OK 0123456789abcdef0123456789abcdef\r\n";
+            (void)!::write(fd, reply.data(), reply.size());
+            if (answer != Answer::refuseAuth) {
+                while (got.find("Hello") == std::string::npos && readSome()) {}
+                const std::string hello = message(answer == Answer::helloError ? 3 : 2);
+                (void)!::write(fd, hello.data(), hello.size());
+                if (answer == Answer::closeAfterHello) {
+                    while (got.find("Posted") == std::string::npos && readSome()) {}
+                } else {
+                    while (readSome()) {} // until the sender closes
+                }
+            }
+            ::close(fd);
+            std::lock_guard lock(mutex_);
+            received_.push_back(got);
+            served_.notify_all();
+        }
+    }
+
+    static inline std::atomic<int> counter_{0};
+    std::vector<Answer> script_;
+    std::string name_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable served_;
+    std::vector<std::string> received_;
+};
+
+} // namespace
+
+TEST(BusSignalSender, TheLibraryReadsItsSignal) {
+    const std::string wire = BusSignalSender::signalMessage(7, kPath, kInterface, kMember, "com.quillmoor.x.changed");
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* m = dbus_message_demarshal(wire.data(), static_cast<int>(wire.size()), &error);
+    ASSERT_NE(m, nullptr) << error.message;
+    EXPECT_EQ(dbus_message_get_serial(m), 7u);
+    EXPECT_TRUE(dbus_message_is_signal(m, kInterface, kMember));
+    EXPECT_STREQ(dbus_message_get_path(m), kPath);
+    const char* text = nullptr;
+    ASSERT_TRUE(dbus_message_get_args(m, &error, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID));
+    EXPECT_STREQ(text, "com.quillmoor.x.changed");
+    dbus_message_unref(m);
+}
+
+TEST(BusSignalSender, AuthenticatesSaysHelloThenSends) {
+    FakeBus bus({FakeBus::Answer::helloReturn});
+    {
+        BusSignalSender sender(bus.address());
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, "a"), BusSignalSender::Result::sent);
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, "b"), BusSignalSender::Result::sent);
+    }
+    const std::vector<std::string> got = bus.received(1);
+    std::string uid;
+    for (char digit : std::to_string(::getuid())) uid += std::to_string(digit / 16) + "0123456789abcdef"[digit % 16];
+    const std::string auth = std::string("\0AUTH EXTERNAL ", 15) + uid + "\r\nBEGIN\r\n";
+    ASSERT_EQ(got[0].compare(0, auth.size(), auth), 0);
+    const std::string signals = BusSignalSender::signalMessage(2, kPath, kInterface, kMember, "a") +
+                                BusSignalSender::signalMessage(3, kPath, kInterface, kMember, "b");
+    EXPECT_EQ(got[0].substr(got[0].size() - signals.size()), signals);
+}
+
+TEST(BusSignalSender, ReportsWhatItCannotSend) {
+    struct Case {
+        const char* what;
+        std::vector<FakeBus::Answer> script;
+        BusSignalSender::Result first;
+    };
+    const Case cases[] = {
+        {"authentication refused", {FakeBus::Answer::refuseAuth}, BusSignalSender::Result::failed},
+        {"Hello answered with an error", {FakeBus::Answer::helloError}, BusSignalSender::Result::failed},
+    };
+    for (const Case& c : cases) {
+        FakeBus bus(c.script);
+        BusSignalSender sender(bus.address());
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, "a"), c.first) << c.what;
+    }
+}
+
+TEST(BusSignalSender, ConnectsAgainAfterTheBusClosedTheConnection) {
+    FakeBus bus({FakeBus::Answer::closeAfterHello, FakeBus::Answer::helloReturn});
+    {
+        BusSignalSender sender(bus.address());
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, "a"), BusSignalSender::Result::sent);
+        bus.received(1); // the bus has closed the first connection
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, "b"), BusSignalSender::Result::sent);
+    }
+    const std::vector<std::string> got = bus.received(2);
+    const std::string b = BusSignalSender::signalMessage(2, kPath, kInterface, kMember, "b");
+    EXPECT_EQ(got[1].substr(got[1].size() - b.size()), b);
+}
+
+TEST(BusSignalSender, LeavesOtherAddressesToTheLibrary) {
+    struct Case {
+        std::string address;
+        std::string argument;
+        BusSignalSender::Result result;
+    };
+    const Case cases[] = {
+        {"tcp:host=localhost,port=1", "a", BusSignalSender::Result::unsupported},
+        {"autolaunch:", "a", BusSignalSender::Result::unsupported},
+        {"unix:path=/nonexistent/bus;tcp:host=localhost,port=1", "a", BusSignalSender::Result::unsupported},
+        {"unix:path=/nonexistent/bus", "a", BusSignalSender::Result::failed},
+        {"unix:path=/nonexistent/b%zzus", "a", BusSignalSender::Result::unsupported},
+        {"unix:path=/nonexistent/bus", "caf\xc3\xa9", BusSignalSender::Result::unsupported},
+    };
+    for (const Case& c : cases) {
+        BusSignalSender sender(c.address);
+        EXPECT_EQ(sender.send(kPath, kInterface, kMember, c.argument), c.result) << c.address;
+    }
+}

@@ -8,7 +8,6 @@ pierwick_test(pierwick_app_assembly_tests
   LIBS pierwick_ui pierwick_sim pierwick_host_qt)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(pierwick_app_assembly_tests PRIVATE Qt6::Test)
-target_compile_definitions(pierwick_app_assembly_tests PRIVATE QT_NO_KEYWORDS)
 
 # The built app in separate processes, on the session bus.
 pierwick_test(pierwick_app_process_tests
@@ -18,7 +17,7 @@ add_dependencies(pierwick_app_process_tests Pierwick PierwickApp)
 
 # The built app started twice on a desktop of the test's own (Xvfb, openbox), Qt on xcb.
 pierwick_test(pierwick_app_desktop_tests
-  SOURCES app/AppReopenTest.cpp x11/XDesktop.cpp
-  LIBS pierwick_host PkgConfig::XCB
+  SOURCES app/AppReopenTest.cpp
+  LIBS pierwick_host pierwick_test_desktop
   LABELS x11)
 add_dependencies(pierwick_app_desktop_tests Pierwick PierwickApp)

@@ -10,7 +10,6 @@ pierwick_test(pierwick_feedback_widget_tests
   SOURCES
     feedback/FeedbackViewTest.cpp
   LIBS pierwick_ui pierwick_sim)
-target_compile_definitions(pierwick_feedback_widget_tests PRIVATE QT_NO_KEYWORDS)
 
 # The request over this OS's HTTPS client, against local TLS servers (the certificate made by openssl).
 pierwick_test(pierwick_feedback_server_tests
@@ -19,7 +18,6 @@ pierwick_test(pierwick_feedback_server_tests
   LIBS pierwick_feedback pierwick_host pierwick_host_qt pierwick_sim)
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(pierwick_feedback_server_tests PRIVATE Qt6::Network)
-target_compile_definitions(pierwick_feedback_server_tests PRIVATE QT_NO_KEYWORDS)
 
 # Feedback where libcrypto can't be used: a libcrypto.so.3 that exports nothing comes first on the
 # library path, so nothing can be signed.
@@ -32,5 +30,4 @@ pierwick_test(pierwick_feedback_without_crypto_tests
     feedback/FeedbackWithoutCryptoTest.cpp
   LIBS pierwick_ui pierwick_sim
   ENVIRONMENT LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/unusable-crypto)
-target_compile_definitions(pierwick_feedback_without_crypto_tests PRIVATE QT_NO_KEYWORDS)
 add_dependencies(pierwick_feedback_without_crypto_tests pierwick_unusable_crypto)

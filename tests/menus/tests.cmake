@@ -13,4 +13,3 @@ pierwick_test(pierwick_menus_widget_tests
     menus/PagesWidgetsTest.cpp
   LIBS pierwick_ui pierwick_sim pierwick_host_qt)
 # The simulated desktop names members "signals" and "emit".
-target_compile_definitions(pierwick_menus_widget_tests PRIVATE QT_NO_KEYWORDS)

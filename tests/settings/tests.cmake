@@ -10,7 +10,6 @@ pierwick_test(pierwick_settings_tests
     settings/SystemSettingsButtonsTest.cpp
     settings/AIPageTest.cpp
   LIBS pierwick_ui pierwick_sim pierwick_host pierwick_host_qt)
-target_compile_definitions(pierwick_settings_tests PRIVATE QT_NO_KEYWORDS)
 # Key presses and clicks that go through Qt's shortcut handling, as a user's would.
 find_package(Qt6 REQUIRED COMPONENTS Test DBus)
 target_link_libraries(pierwick_settings_tests PRIVATE Qt6::Test Qt6::DBus)

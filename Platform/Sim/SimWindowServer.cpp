@@ -13,23 +13,25 @@ using platform::ValueDict;
 std::uint32_t SimWindowServer::addWindow(SimWindow window) {
     if (window.number == 0) window.number = nextNumber_++;
     if (window.spaces.empty() && !currentSpaces.empty()) window.spaces = {currentSpaces.front()};
-    windows_.insert(windows_.begin(), std::move(window));
+    windows_.push_front(std::move(window));
+    byNumber_[windows_.front().number] = windows_.begin();
     desktop_.accessibility.windowAdded(windows_.front());
     return windows_.front().number;
 }
 
 void SimWindowServer::removeWindow(std::uint32_t number) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const SimWindow& w) { return w.number == number; });
-    if (it == windows_.end()) return;
-    SimWindow gone = *it;
-    windows_.erase(it);
+    auto found = byNumber_.find(number);
+    if (found == byNumber_.end()) return;
+    SimWindow gone = std::move(*found->second);
+    windows_.erase(found->second);
+    byNumber_.erase(found);
     desktop_.accessibility.windowRemoved(gone);
 }
 
 SimWindow* SimWindowServer::window(std::uint32_t number) {
-    for (auto& w : windows_)
-        if (w.number == number && desktop_.app(w.pid)) return &w;
-    return nullptr;
+    auto found = byNumber_.find(number);
+    if (found == byNumber_.end() || !desktop_.app(found->second->pid)) return nullptr;
+    return &*found->second;
 }
 
 std::vector<SimWindow*> SimWindowServer::windows(int pid) {
@@ -40,8 +42,8 @@ std::vector<SimWindow*> SimWindowServer::windows(int pid) {
 }
 
 void SimWindowServer::raise(std::uint32_t number) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const SimWindow& w) { return w.number == number; });
-    if (it != windows_.end()) std::rotate(windows_.begin(), it, it + 1);
+    if (auto found = byNumber_.find(number); found != byNumber_.end())
+        windows_.splice(windows_.begin(), windows_, found->second);
 }
 
 bool SimWindowServer::isOnCurrentSpace(const SimWindow& window) const {
@@ -57,26 +59,26 @@ bool SimWindowServer::isOnScreen(const SimWindow& window) {
 
 std::vector<platform::WindowServerWindow> SimWindowServer::windowList(bool onScreenOnly) {
     std::vector<platform::WindowServerWindow> out;
-    for (SimWindow* w : windows()) {
-        bool shown = isOnScreen(*w);
-        if (onScreenOnly && !shown) continue;
-        platform::WindowServerWindow r;
-        r.number = w->number;
-        r.ownerPid = w->pid;
-        r.ownerName = desktop_.app(w->pid)->name;
-        r.title = w->title;
-        r.bounds = w->frame;
-        r.layer = w->layer;
-        r.isOnScreen = shown;
-        out.push_back(std::move(r));
-    }
+    for (SimWindow* w : windows())
+        if (!onScreenOnly || isOnScreen(*w)) out.push_back(entry(*w));
     return out;
 }
 
 std::vector<platform::WindowServerWindow> SimWindowServer::windowListIncluding(std::uint32_t number) {
-    auto all = windowList(false);
-    std::erase_if(all, [&](const platform::WindowServerWindow& w) { return w.number != number; });
-    return all;
+    if (SimWindow* w = window(number)) return {entry(*w)};
+    return {};
+}
+
+platform::WindowServerWindow SimWindowServer::entry(const SimWindow& w) {
+    platform::WindowServerWindow r;
+    r.number = w.number;
+    r.ownerPid = w.pid;
+    r.ownerName = desktop_.app(w.pid)->name;
+    r.title = w.title;
+    r.bounds = w.frame;
+    r.layer = w.layer;
+    r.isOnScreen = isOnScreen(w);
+    return r;
 }
 
 std::optional<Value> SimWindowServer::copySpacesForWindows(int mask, const std::vector<std::uint32_t>& numbers) {

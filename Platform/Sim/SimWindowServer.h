@@ -5,7 +5,9 @@
 #include "Platform/WindowServer.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pierwick::sim {
@@ -53,8 +55,11 @@ public:
     bool spaceQueriesFail = false;
 
 private:
+    platform::WindowServerWindow entry(const SimWindow& window);
+
     SimDesktop& desktop_;
-    std::vector<SimWindow> windows_; // front to back
+    std::list<SimWindow> windows_; // front to back
+    std::unordered_map<std::uint32_t, std::list<SimWindow>::iterator> byNumber_;
     std::uint32_t nextNumber_ = 100;
 };
 

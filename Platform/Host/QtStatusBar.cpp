@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <utility>
 
 namespace pierwick::host {
 
@@ -14,6 +15,12 @@ namespace {
 // Titles are plain text: a "&" (say, in a version from the update feed) is no mnemonic.
 QString plain(const std::string& title) {
     return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Whether two entries look the same in a menu (their actions aside).
+bool shownAlike(const platform::StatusMenuEntry& a, const platform::StatusMenuEntry& b) {
+    return a.title == b.title && a.symbol == b.symbol && a.keyEquivalent == b.keyEquivalent &&
+           a.enabled == b.enabled && a.state == b.state;
 }
 
 } // namespace
@@ -120,10 +127,11 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     QMenu& menu = *item->menu;
     const bool sameRows = std::equal(entries.begin(), entries.end(), item->entries.begin(), item->entries.end(),
                                      [](const auto& a, const auto& b) { return a.isSeparator() == b.isSeparator(); });
-    item->entries = std::move(entries);
+    std::vector<platform::StatusMenuEntry> before = std::exchange(item->entries, std::move(entries));
     // The same menu throughout, and the same rows while their kinds stay: an open menu stays open and
     // shows the change where it is.
     if (!sameRows) {
+        before.clear();
         for (QAction* old : menu.actions()) {
             menu.removeAction(old);
             old->deleteLater();
@@ -141,6 +149,8 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     for (std::size_t i = 0; i < item->entries.size(); ++i) {
         const auto& entry = item->entries[i];
         if (entry.isSeparator()) continue;
+        // A row that shows the same as before is left alone: its symbol is not drawn again.
+        if (i < before.size() && shownAlike(before[i], entry)) continue;
         QAction& row = *rows[static_cast<qsizetype>(i)];
         row.setText(plain(entry.title));
         row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));

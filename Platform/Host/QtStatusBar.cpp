@@ -17,12 +17,6 @@ QString plain(const std::string& title) {
     return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Whether two entries look the same in a menu (their actions aside).
-bool shownAlike(const platform::StatusMenuEntry& a, const platform::StatusMenuEntry& b) {
-    return a.title == b.title && a.symbol == b.symbol && a.keyEquivalent == b.keyEquivalent &&
-           a.enabled == b.enabled && a.state == b.state;
-}
-
 } // namespace
 
 struct QtStatusBar::Item : QObject {
@@ -149,15 +143,20 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     for (std::size_t i = 0; i < item->entries.size(); ++i) {
         const auto& entry = item->entries[i];
         if (entry.isSeparator()) continue;
-        // A row that shows the same as before is left alone: its symbol is not drawn again.
-        if (i < before.size() && shownAlike(before[i], entry)) continue;
+        // Only what changed is set again: each change re-lays the menu out, and a symbol is drawn anew.
+        const platform::StatusMenuEntry* was = i < before.size() ? &before[i] : nullptr;
         QAction& row = *rows[static_cast<qsizetype>(i)];
-        row.setText(plain(entry.title));
-        row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));
-        row.setCheckable(entry.state.has_value());
-        row.setChecked(entry.state.value_or(false));
-        row.setEnabled(entry.enabled);
-        row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence() : QKeySequence(shortcutText(entry.keyEquivalent)));
+        if (!was || was->title != entry.title) row.setText(plain(entry.title));
+        if (!was || was->symbol != entry.symbol)
+            row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));
+        if (!was || was->state != entry.state) {
+            row.setCheckable(entry.state.has_value());
+            row.setChecked(entry.state.value_or(false));
+        }
+        if (!was || was->enabled != entry.enabled) row.setEnabled(entry.enabled);
+        if (!was || was->keyEquivalent != entry.keyEquivalent)
+            row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence()
+                                                        : QKeySequence(shortcutText(entry.keyEquivalent)));
     }
     QMenu* shown = item->entries.empty() ? nullptr : &menu;
     if (item->tray && item->tray->contextMenu() != shown) item->tray->setContextMenu(shown);

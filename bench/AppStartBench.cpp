@@ -2,8 +2,8 @@
 // snapshot in the settings file, paired run by run with a bare Qt Widgets app's exec to its running
 // event loop; once started as the crash-recovery helper starts it (no window opens) and once as a
 // person starts it (no tray here, so the settings window opens). Then, for one more start of the first
-// kind left idle: its resident memory and whether libcrypto was loaded (feed and feedback are off in
-// this build).
+// kind left idle: its resident memory and whether libcrypto and Qt Network were loaded (feed and
+// feedback are off in this build, and nothing is downloaded at start).
 // Measured offscreen on the simulated desktop, then, when Xvfb is installed, on an X display of its own
 // (Xvfb and openbox, as the X11 tests use) where Qt draws through xcb and the window features run on
 // the X11 backends; both apps there start on that display.
@@ -22,7 +22,7 @@ struct StartFigures {
     // The CPU each start used until the app was idle, by whether it started in the background.
     std::vector<double> cpuMs[2];
     long residentKB = -1;
-    bool crypto = false;
+    bool crypto = false, network = false;
     std::string desktop; // what the idle start's log says of the window features' desktop
 };
 
@@ -70,6 +70,7 @@ std::optional<StartFigures> measure(const std::string& executable, const Private
     waitQuiet(idle.pid);
     f.residentKB = residentKB(idle.pid);
     f.crypto = maps(idle.pid, "libcrypto");
+    f.network = maps(idle.pid, "libQt6Network");
     f.desktop = windowFeaturesDesktop(home);
     return f;
 }
@@ -84,6 +85,7 @@ void print(const std::string& where, const StartFigures& f, int rounds) {
     std::printf("  CPU until idle %.1f ms (median)\n", median(f.cpuMs[0]));
     std::printf("  idle resident memory  %.1f MB (goal <= 35)\n", static_cast<double>(f.residentKB) / 1024.0);
     std::printf("  libcrypto loaded      %s (goal: no)\n", f.crypto ? "yes" : "no");
+    std::printf("  Qt Network loaded     %s (goal: no)\n", f.network ? "yes" : "no");
     std::printf("  window features on    the %s\n", f.desktop.c_str());
 }
 

@@ -30,6 +30,8 @@ public:
     virtual bool synchronize(const std::string& domain) = 0;
     // Every stored key of the domain.
     virtual std::vector<std::string> keys(const std::string& domain) = 0;
+    // Every stored value of the domain, from one look at storage.
+    virtual ValueDict values(const std::string& domain) = 0;
     // Whether this system has the domain at all. A system component's domain that this OS lacks (its
     // window manager's, say) has none: nothing is stored there and no key means its default.
     virtual bool hasDomain(const std::string& domain) { return true; }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -116,6 +117,31 @@ struct PrivateHome {
         host::HostDefaults(settingsFile().parent_path().string())
             .setValues("com.quillmoor.pierwick", {{"hasCompletedOnboarding", platform::Value(true)}});
     }
+};
+
+// Sets (or, with no value, removes) environment variables of this process, so the programs it starts
+// get them, and puts the old values back at the end.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const std::map<std::string, std::optional<std::string>>& changes) {
+        for (auto& [name, value] : changes) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            set(name, value);
+        }
+    }
+    ~EnvironmentScope() {
+        for (auto& [name, value] : saved_) set(name, value);
+    }
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 // Ends a started process: SIGTERM, then SIGKILL after two seconds; reaps it.

@@ -24,7 +24,7 @@
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/QtAppearance.h"
 #include "Platform/Host/QtFileViewer.h"
-#include "Platform/Host/QtHttp.h"
+#include "Platform/Host/LoadedHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
 #include "Platform/Host/QtPictureDecoder.h"
@@ -75,7 +75,7 @@ public:
     host::QtAppearance appearance;
     host::QtPasteboard pasteboard;
     host::QtSound sound;
-    host::QtHttp http;
+    host::LoadedHttp http;
     host::QtPictureDecoder pictures;
     host::HostFileAccess files;
     host::QtFileViewer fileViewer;

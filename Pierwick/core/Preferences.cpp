@@ -81,9 +81,9 @@ std::optional<Value> Preferences::defaultValue(const std::string& key) {
 
 Preferences& Preferences::shared() { return Services::current().preferences(); }
 
-ShortcutMap Preferences::readShortcuts() const {
+ShortcutMap Preferences::readShortcuts(const DefaultsSnapshot& from, const char* key) {
     ShortcutMap out;
-    auto d = defaults_.dictionaryForKey(snapShortcuts.key());
+    auto d = from.dictionaryForKey(key);
     if (!d) return out;
     for (auto& [k, v] : *d) {
         if (!v.isString()) return {};
@@ -92,38 +92,40 @@ ShortcutMap Preferences::readShortcuts() const {
     return out;
 }
 
-DockAction Preferences::readAction(const char* key) const {
-    auto text = defaults_.stringForKey(key);
+DockAction Preferences::readAction(const DefaultsSnapshot& from, const char* key) {
+    auto text = from.stringForKey(key);
     if (!text) return DockAction::none;
     return fromRaw<DockAction>(*text).value_or(DockAction::none);
 }
 
 template <class Assign>
 void Preferences::readAll(Assign&& assign) {
+    const DefaultsSnapshot from = defaults_.snapshot();
+    auto readBool = [&from](const char* key) { return from.boolForKey(key); };
     // The Dock-icon rule: with the Dock icon off, the menu-bar item is always on.
     const bool dock = readBool(showsDockIcon.key());
     assign(showsMenuBarIcon, readBool(showsMenuBarIcon.key()) || !dock);
     assign(showsDockIcon, dock);
     for (auto* s : {&hasCompletedOnboarding, &previewsEnabled, &dockWatchdogEnabled})
         assign(*s, readBool(s->key()));
-    assign(hoverDelay, defaults_.doubleForKey(hoverDelay.key()));
-    assign(thumbnailWidth, defaults_.doubleForKey(thumbnailWidth.key()));
+    assign(hoverDelay, from.doubleForKey(hoverDelay.key()));
+    assign(thumbnailWidth, from.doubleForKey(thumbnailWidth.key()));
     assign(snappingEnabled, readBool(snappingEnabled.key()));
-    assign(snapEdgeThreshold, defaults_.doubleForKey(snapEdgeThreshold.key()));
+    assign(snapEdgeThreshold, from.doubleForKey(snapEdgeThreshold.key()));
     for (auto* s : {&snapShortcutsEnabled, &snapSidesEnabled, &snapTopEnabled, &snapOptionDragEnabled,
                     &tileMarginsEnabled})
         assign(*s, readBool(s->key()));
-    assign(snapShortcuts, readShortcuts());
-    assign(snapArrowModifiers, defaults_.integerForKey(snapArrowModifiers.key()));
+    assign(snapShortcuts, readShortcuts(from, snapShortcuts.key()));
+    assign(snapArrowModifiers, from.integerForKey(snapArrowModifiers.key()));
     assign(modifierDragEnabled, readBool(modifierDragEnabled.key()));
-    assign(dragModifiers, defaults_.integerForKey(dragModifiers.key()));
+    assign(dragModifiers, from.integerForKey(dragModifiers.key()));
     assign(raiseOnModifierDrag, readBool(raiseOnModifierDrag.key()));
     assign(dockActionsEnabled, readBool(dockActionsEnabled.key()));
-    for (auto* s : {&middleClickAction, &scrollUpAction, &scrollDownAction}) assign(*s, readAction(s->key()));
+    for (auto* s : {&middleClickAction, &scrollUpAction, &scrollDownAction}) assign(*s, readAction(from, s->key()));
     for (auto* s : {&nowPlayingWidgetEnabled, &scrollAdjustsMusicVolume, &calendarWidgetEnabled,
                     &menuBarHiderEnabled})
         assign(*s, readBool(s->key()));
-    assign(menuBarAutoRehideSeconds, defaults_.doubleForKey(menuBarAutoRehideSeconds.key()));
+    assign(menuBarAutoRehideSeconds, from.doubleForKey(menuBarAutoRehideSeconds.key()));
 }
 
 Preferences::Preferences(UserDefaults& defaults) : defaults_(defaults) {

@@ -99,10 +99,9 @@ public:
 
 private:
     // The value of `key` by the reading rules of its type.
-    bool readBool(const char* key) const { return defaults_.boolForKey(key); }
-    ShortcutMap readShortcuts() const;
-    DockAction readAction(const char* key) const;
-    // Reads every property (creation: silently; reload: telling observers).
+    static ShortcutMap readShortcuts(const DefaultsSnapshot& from, const char* key);
+    static DockAction readAction(const DefaultsSnapshot& from, const char* key);
+    // Reads every property from one look at the store (creation: silently; reload: telling observers).
     template <class Assign>
     void readAll(Assign&& assign);
 };

@@ -29,15 +29,28 @@ void UserDefaults::registerDefaults(const platform::ValueDict& values) {
 
 std::optional<Value> UserDefaults::storedObject(const std::string& key) const { return store_.value(domain_, key); }
 
-std::optional<Value> UserDefaults::object(const std::string& key) const {
-    if (auto v = store_.value(domain_, key)) return v;
-    auto it = registered_.find(key);
-    if (it == registered_.end()) return std::nullopt;
+namespace {
+std::optional<Value> registeredValue(const platform::ValueDict& registered, const std::string& key) {
+    auto it = registered.find(key);
+    if (it == registered.end()) return std::nullopt;
     return it->second;
 }
+} // namespace
 
-bool UserDefaults::boolForKey(const std::string& key) const {
-    auto v = object(key);
+std::optional<Value> UserDefaults::object(const std::string& key) const {
+    if (auto v = store_.value(domain_, key)) return v;
+    return registeredValue(registered_, key);
+}
+
+std::optional<Value> DefaultsSnapshot::object(const std::string& key) const {
+    auto it = stored_.find(key);
+    if (it != stored_.end()) return it->second;
+    return registeredValue(registered_, key);
+}
+
+template <class Source>
+bool TypedDefaultsReads<Source>::boolForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v) return false;
     if (auto b = v->asBool()) return *b;
     if (auto n = v->asNumber()) return *n != 0;
@@ -45,8 +58,9 @@ bool UserDefaults::boolForKey(const std::string& key) const {
     return false;
 }
 
-double UserDefaults::doubleForKey(const std::string& key) const {
-    auto v = object(key);
+template <class Source>
+double TypedDefaultsReads<Source>::doubleForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v) return 0;
     if (auto b = v->asBool()) return *b ? 1 : 0;
     if (auto n = v->asNumber()) return *n;
@@ -54,8 +68,9 @@ double UserDefaults::doubleForKey(const std::string& key) const {
     return 0;
 }
 
-std::int64_t UserDefaults::integerForKey(const std::string& key) const {
-    auto v = object(key);
+template <class Source>
+std::int64_t TypedDefaultsReads<Source>::integerForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v) return 0;
     if (auto b = v->asBool()) return *b ? 1 : 0;
     if (auto i = v->asInteger()) return *i;
@@ -64,22 +79,25 @@ std::int64_t UserDefaults::integerForKey(const std::string& key) const {
     return 0;
 }
 
-std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
-    auto v = object(key);
+template <class Source>
+std::optional<std::string> TypedDefaultsReads<Source>::stringForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v) return std::nullopt;
     if (auto* s = v->asString()) return *s;
     if (auto i = v->asInteger()) return std::to_string(*i);
     return std::nullopt;
 }
 
-std::optional<platform::ValueDict> UserDefaults::dictionaryForKey(const std::string& key) const {
-    auto v = object(key);
+template <class Source>
+std::optional<platform::ValueDict> TypedDefaultsReads<Source>::dictionaryForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v || !v->isDictionary()) return std::nullopt;
     return *v->asDictionary();
 }
 
-std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const std::string& key) const {
-    auto v = object(key);
+template <class Source>
+std::optional<std::vector<std::string>> TypedDefaultsReads<Source>::stringArrayForKey(const std::string& key) const {
+    auto v = find(key);
     if (!v || !v->isArray()) return std::nullopt;
     std::vector<std::string> out;
     for (auto& e : *v->asArray()) {
@@ -88,6 +106,9 @@ std::optional<std::vector<std::string>> UserDefaults::stringArrayForKey(const st
     }
     return out;
 }
+
+template class TypedDefaultsReads<UserDefaults>;
+template class TypedDefaultsReads<DefaultsSnapshot>;
 
 bool UserDefaults::set(const std::string& key, const Value& value) { return store_.setValue(domain_, key, value); }
 bool UserDefaults::remove(const std::string& key) { return store_.setValue(domain_, key, std::nullopt); }

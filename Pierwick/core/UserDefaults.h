@@ -10,7 +10,38 @@
 
 namespace pierwick {
 
-class UserDefaults {
+// The typed readers, over what `Source::object(key)` finds: the stored value, else the registered one.
+template <class Source>
+class TypedDefaultsReads {
+public:
+    bool boolForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    std::int64_t integerForKey(const std::string& key) const;
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<platform::ValueDict> dictionaryForKey(const std::string& key) const;
+    // An array whose every element is text; empty optional otherwise.
+    std::optional<std::vector<std::string>> stringArrayForKey(const std::string& key) const;
+
+private:
+    std::optional<platform::Value> find(const std::string& key) const {
+        return static_cast<const Source&>(*this).object(key);
+    }
+};
+
+// Every value of a domain as one look at its store found them, read by the same rules: for reading
+// many keys at once.
+class DefaultsSnapshot : public TypedDefaultsReads<DefaultsSnapshot> {
+public:
+    DefaultsSnapshot(platform::ValueDict stored, const platform::ValueDict& registered)
+        : stored_(std::move(stored)), registered_(registered) {}
+    std::optional<platform::Value> object(const std::string& key) const;
+
+private:
+    platform::ValueDict stored_;
+    const platform::ValueDict& registered_;
+};
+
+class UserDefaults : public TypedDefaultsReads<UserDefaults> {
 public:
     static constexpr const char* kAppDomain = "com.quillmoor.pierwick";
 
@@ -24,14 +55,8 @@ public:
     std::optional<platform::Value> object(const std::string& key) const;
     // Only what is stored; registered values do not count.
     std::optional<platform::Value> storedObject(const std::string& key) const;
-
-    bool boolForKey(const std::string& key) const;
-    double doubleForKey(const std::string& key) const;
-    std::int64_t integerForKey(const std::string& key) const;
-    std::optional<std::string> stringForKey(const std::string& key) const;
-    std::optional<platform::ValueDict> dictionaryForKey(const std::string& key) const;
-    // An array whose every element is text; empty optional otherwise.
-    std::optional<std::vector<std::string>> stringArrayForKey(const std::string& key) const;
+    // Every key as the store holds it now, with the registered values; valid while this lives.
+    DefaultsSnapshot snapshot() const { return {store_.values(domain_), registered_}; }
 
     bool set(const std::string& key, const platform::Value& value);
     bool remove(const std::string& key);

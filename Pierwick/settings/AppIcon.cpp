@@ -72,16 +72,23 @@ void AppIcon::apply(AppIconOption option) {
     applications_.set(applications_.get() + 1);
     c_.defaults.synchronize();
     c_.notifications.post(AppIcons::kChangedNotification);
+    const Variant variant = currentVariant();
     if (option == AppIconOption::rise) {
-        c_.workspace.setApplicationIconImage("");
-    } else if (auto picture = image(option, currentVariant())) {
-        c_.workspace.setApplicationIconImage(*picture);
+        show("");
+    } else if (auto picture = image(option, variant)) {
+        show(*picture);
     }
-    startObservingAppearance();
+    startObservingAppearance(variant);
 }
 
-void AppIcon::startObservingAppearance() {
-    lastVariant_ = currentVariant();
+void AppIcon::show(const std::string& picture) {
+    if (shownPicture_ == picture) return;
+    shownPicture_ = picture;
+    c_.workspace.setApplicationIconImage(picture);
+}
+
+void AppIcon::startObservingAppearance(const Variant& shown) {
+    lastVariant_ = shown;
     if (appearanceObserver_) return;
     appearanceObserver_ = c_.appearance.observe(
         life_.guard([this] { c_.loop.post(life_.guard([this] { refreshIfAppearanceChanged(); })); }));
@@ -98,7 +105,7 @@ void AppIcon::refreshIfAppearanceChanged() {
     lastVariant_ = v;
     AppIconOption option = current();
     if (option == AppIconOption::rise) return;
-    if (auto picture = image(option, v)) c_.workspace.setApplicationIconImage(*picture);
+    if (auto picture = image(option, v)) show(*picture);
 }
 
 } // namespace pierwick

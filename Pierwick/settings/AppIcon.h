@@ -69,12 +69,15 @@ public:
     ObservableBase& applications() { return applications_; }
 
 private:
-    void startObservingAppearance();
+    void startObservingAppearance(const Variant& shown);
+    // Sets the application's icon image ("" for the bundle's own), unless it shows that one already.
+    void show(const std::string& picture);
 
     Context c_;
     Logger log_;
     Observable<unsigned> applications_{0};
     std::optional<Variant> lastVariant_;
+    std::optional<std::string> shownPicture_;
     std::map<std::string, std::string> imageCache_;
     std::optional<platform::Appearance::ObserverId> appearanceObserver_;
     std::optional<platform::Workspace::ObserverId> activationObserver_;

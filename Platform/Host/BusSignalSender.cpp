@@ -159,7 +159,20 @@ bool readLine(int fd, std::string& line) {
 
 BusSignalSender::BusSignalSender(std::string address) : address_(std::move(address)) {}
 
-BusSignalSender::~BusSignalSender() { disconnect(); }
+BusSignalSender::~BusSignalSender() {
+    if (fd_ < 0) return;
+    // Closed with unread bytes (our name, say), the connection would be reset, and the bus may then
+    // drop signals it had not read yet. So: no more from us, then read what the bus still sends until
+    // it has taken everything and closes its end.
+    ::shutdown(fd_, SHUT_WR);
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        break;
+    }
+    disconnect();
+}
 
 std::string BusSignalSender::sessionAddress() {
     if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;

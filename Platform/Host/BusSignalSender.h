@@ -20,6 +20,7 @@ public:
     // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user's runtime folder's "bus", else
     // "autolaunch:" (left to the library).
     static std::string sessionAddress();
+    // Waits until the bus has read everything sent and closed its end (at most the answer time-out).
     ~BusSignalSender();
     BusSignalSender(const BusSignalSender&) = delete;
     BusSignalSender& operator=(const BusSignalSender&) = delete;

@@ -53,9 +53,13 @@ DBusConnection* connectSession() {
     return c;
 }
 
-std::string matchRule() {
+// The signals of one notification: the bus passes on only the names this process observes, not every
+// notification posted (its own included).
+std::string matchRule(const std::string& name) {
+    std::string quoted;
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return std::string("type='signal',interface='") + DBusNotifications::kInterface + "',member='" +
-           DBusNotifications::kMember + "'";
+           DBusNotifications::kMember + "',arg0='" + quoted + "'";
 }
 
 } // namespace
@@ -95,7 +99,7 @@ bool DBusNotifications::post(const std::string& name) {
 
 platform::DistributedNotifications::ObserverId DBusNotifications::observe(const std::string& name,
                                                                           std::function<void()> handler) {
-    if (!loop_ || (!thread_.joinable() && !startReader())) return 0;
+    if (!loop_ || (!thread_.joinable() && !startReader()) || !listenFor(name)) return 0;
     std::lock_guard lock(mutex_);
     ObserverId id = nextId_++;
     observers_[id] = Observer{name, std::make_shared<std::function<void()>>(std::move(handler))};
@@ -107,16 +111,23 @@ void DBusNotifications::removeObserver(ObserverId id) {
     observers_.erase(id);
 }
 
+bool DBusNotifications::listenFor(const std::string& name) {
+    std::lock_guard lock(matchMutex_);
+    if (matched_.count(name)) return true;
+    DBusError error;
+    dbus()->dbus_error_init(&error);
+    dbus()->dbus_bus_add_match(reader_, matchRule(name).c_str(), &error); // blocks until the bus has the rule
+    const bool failed = dbus()->dbus_error_is_set(&error);
+    dbus()->dbus_error_free(&error);
+    if (!failed) matched_.insert(name);
+    return !failed;
+}
+
 bool DBusNotifications::startReader() {
     reader_ = connectSession();
     if (!reader_) return false;
-    DBusError error;
-    dbus()->dbus_error_init(&error);
-    dbus()->dbus_bus_add_match(reader_, matchRule().c_str(), &error); // blocks until the bus has the rule
-    bool failed = dbus()->dbus_error_is_set(&error);
-    dbus()->dbus_error_free(&error);
     int fd = -1;
-    if (failed || !dbus()->dbus_connection_get_unix_fd(reader_, &fd) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
+    if (!dbus()->dbus_connection_get_unix_fd(reader_, &fd) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
     thread_ = std::thread([this] { readLoop(); });
     return true;
 }

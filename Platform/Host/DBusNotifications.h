@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 struct DBusConnection;
@@ -34,6 +35,8 @@ public:
 
 private:
     bool startReader();
+    // Asks the bus for the signals of `name`, once per name.
+    bool listenFor(const std::string& name);
     void readLoop();
     void deliver(const std::string& name);
 
@@ -44,6 +47,8 @@ private:
     std::thread thread_;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
+    std::mutex matchMutex_;
+    std::set<std::string> matched_;
 
     struct Observer {
         std::string name;

@@ -157,6 +157,12 @@ std::vector<std::string> HostDefaults::keys(const std::string& domain) {
     return out;
 }
 
+ValueDict HostDefaults::values(const std::string& domain) {
+    if (!validDomain(domain)) return {};
+    std::lock_guard lock(mutex_);
+    return refresh(domain).values;
+}
+
 bool HostDefaults::synchronize(const std::string& domain) {
     if (!validDomain(domain)) return false;
     std::lock_guard lock(mutex_);

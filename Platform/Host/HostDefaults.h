@@ -37,6 +37,7 @@ public:
     bool setValues(const std::string& domain, const Changes& changes) override;
     bool synchronize(const std::string& domain) override;
     std::vector<std::string> keys(const std::string& domain) override;
+    platform::ValueDict values(const std::string& domain) override;
     // No system component of this OS keeps preferences: the domains of Apple's own ("com.apple.…")
     // do not exist here.
     bool hasDomain(const std::string& domain) override { return !domain.starts_with("com.apple."); }

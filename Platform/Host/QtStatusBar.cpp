@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <utility>
 
 namespace pierwick::host {
 
@@ -120,10 +121,11 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     QMenu& menu = *item->menu;
     const bool sameRows = std::equal(entries.begin(), entries.end(), item->entries.begin(), item->entries.end(),
                                      [](const auto& a, const auto& b) { return a.isSeparator() == b.isSeparator(); });
-    item->entries = std::move(entries);
+    std::vector<platform::StatusMenuEntry> before = std::exchange(item->entries, std::move(entries));
     // The same menu throughout, and the same rows while their kinds stay: an open menu stays open and
     // shows the change where it is.
     if (!sameRows) {
+        before.clear();
         for (QAction* old : menu.actions()) {
             menu.removeAction(old);
             old->deleteLater();
@@ -141,13 +143,20 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     for (std::size_t i = 0; i < item->entries.size(); ++i) {
         const auto& entry = item->entries[i];
         if (entry.isSeparator()) continue;
+        // Only what changed is set again: each change re-lays the menu out, and a symbol is drawn anew.
+        const platform::StatusMenuEntry* was = i < before.size() ? &before[i] : nullptr;
         QAction& row = *rows[static_cast<qsizetype>(i)];
-        row.setText(plain(entry.title));
-        row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));
-        row.setCheckable(entry.state.has_value());
-        row.setChecked(entry.state.value_or(false));
-        row.setEnabled(entry.enabled);
-        row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence() : QKeySequence(shortcutText(entry.keyEquivalent)));
+        if (!was || was->title != entry.title) row.setText(plain(entry.title));
+        if (!was || was->symbol != entry.symbol)
+            row.setIcon(entry.symbol.empty() || !symbols_ ? QIcon() : symbols_(entry.symbol));
+        if (!was || was->state != entry.state) {
+            row.setCheckable(entry.state.has_value());
+            row.setChecked(entry.state.value_or(false));
+        }
+        if (!was || was->enabled != entry.enabled) row.setEnabled(entry.enabled);
+        if (!was || was->keyEquivalent != entry.keyEquivalent)
+            row.setShortcut(entry.keyEquivalent.empty() ? QKeySequence()
+                                                        : QKeySequence(shortcutText(entry.keyEquivalent)));
     }
     QMenu* shown = item->entries.empty() ? nullptr : &menu;
     if (item->tray && item->tray->contextMenu() != shown) item->tray->setContextMenu(shown);

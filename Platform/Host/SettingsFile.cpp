@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -30,8 +29,9 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What temporary files of `name` are called; a writer holding the lock knows any such file is stale.
-std::string temporaryPrefix(const std::string& name) { return "." + name + ".pierwick-write-"; }
+// The one temporary file of `name`: only a writer holding the domain's lock uses it, so whatever is
+// there when it starts was left by a killed writer.
+std::string temporaryName(const std::string& name) { return "." + name + ".pierwick-write"; }
 
 // Renames without ever replacing an existing file.
 bool renameNoReplace(const std::string& from, const std::string& to) {
@@ -41,15 +41,6 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
-}
-
-void removeStaleTemporaries(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const std::string prefix = temporaryPrefix(name);
-    while (dirent* e = ::readdir(dir))
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
-    ::closedir(dir);
 }
 
 } // namespace
@@ -137,9 +128,9 @@ std::optional<struct stat> SettingsFile::replace(const std::string& bytes) const
     const std::string t = target();
     const std::string folder = folderOf(t), name = nameOf(t);
     if (t != path_ && PrivateFolder::problem(folder)) return std::nullopt;
-    removeStaleTemporaries(folder, name);
-    std::string temp = folder + "/" + temporaryPrefix(name) + "XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const std::string temp = folder + "/" + temporaryName(name);
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     bool written = platform::writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;

@@ -29,7 +29,8 @@ public:
     // with "-2", "-3"… when taken) and returns that name; empty when it could not be moved.
     std::string aside() const;
 
-    // Writes `bytes` in place of the file, after removing temporary files a killed writer left.
+    // Writes `bytes` in place of the file through its temporary file, first removing what a killed
+    // writer left there.
     // Returns the new file's identity, or empty when it could not be written (the old file stays).
     std::optional<struct stat> replace(const std::string& bytes) const;
 

@@ -35,6 +35,12 @@ std::vector<std::string> MemoryDefaults::keys(const std::string& domain) {
     return out;
 }
 
+platform::ValueDict MemoryDefaults::values(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    auto d = domains_.find(domain);
+    return d == domains_.end() ? platform::ValueDict{} : d->second;
+}
+
 int MemoryDefaults::writeCount(const std::string& domain) const {
     std::lock_guard lock(mutex_);
     auto it = writes_.find(domain);

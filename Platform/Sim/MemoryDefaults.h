@@ -17,6 +17,7 @@ public:
     bool setValues(const std::string& domain, const Changes& changes) override;
     bool synchronize(const std::string& domain) override;
     std::vector<std::string> keys(const std::string& domain) override;
+    platform::ValueDict values(const std::string& domain) override;
 
     bool hasDomain(const std::string& domain) override { return !absentDomains.count(domain); }
 

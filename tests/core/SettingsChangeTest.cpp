@@ -24,6 +24,7 @@ public:
     }
     bool synchronize(const std::string& d) override { return inner.synchronize(d); }
     std::vector<std::string> keys(const std::string& d) override { return inner.keys(d); }
+    platform::ValueDict values(const std::string& d) override { return inner.values(d); }
 };
 
 } // namespace

@@ -1,8 +1,9 @@
-// The feedback request over this OS's real HTTPS client against local TLS servers: a redirect is an
-// answer (nothing goes to a second host) and a huge answer is read only up to its bound.
+// The feedback request over this OS's real HTTPS client (the app's network module, loaded on the
+// first request) against local TLS servers: a redirect is an answer (nothing goes to a second host)
+// and a huge answer is read only up to its bound. A module that can't be loaded fails each request.
 
 #include "Pierwick/menus/FeedbackRequest.h"
-#include "Platform/Host/QtHttp.h"
+#include "Platform/Host/LoadedHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/UnsupportedAppAttest.h"
 #include "Platform/Sim/MemoryDefaults.h"
@@ -136,7 +137,7 @@ struct FeedbackServer : ::testing::Test {
     sim::SimBundle bundle;
     sim::SimProcesses processes;
     host::QtMainLoop loop;
-    host::QtHttp http{loop};
+    host::LoadedHttp http{PIERWICK_HTTP_MODULE, loop};
     host::UnsupportedAppAttest attest;
     sim::MemoryDefaults store;
     UserDefaults defaults{store};
@@ -173,6 +174,21 @@ TEST_F(FeedbackServer, AHugeAnswerIsReadOnlyUpToItsBoundAndItsMessageIsShownBoun
     const std::string shown = send(talkative.host());
     EXPECT_EQ(shown.substr(0, 10), "BBBBBBBBBB");
     EXPECT_EQ(shown, std::string(FeedbackService::kMaxMessageCharacters, 'B') + "\u2026");
+}
+
+TEST(LoadedHttp, WithoutItsNetworkModuleEveryRequestFailsSayingWhy) {
+    FeedbackServer::app();
+    host::QtMainLoop loop;
+    host::LoadedHttp missing{"/nonexistent/libPierwickHttp.so", loop};
+    std::vector<std::string> errors;
+    for (int i = 0; i < 2; ++i)
+        missing.send({}, [&](platform::HttpResponse r) { errors.push_back(std::to_string(r.status) + " " + r.error); });
+    EXPECT_TRUE(errors.empty()); // answered on the loop, never inside send
+    QElapsedTimer clock;
+    clock.start();
+    while (errors.size() < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(errors.size(), 2u);
+    for (auto& e : errors) EXPECT_EQ(e.rfind("0 the network module /nonexistent/libPierwickHttp.so could not be loaded", 0), 0u) << e;
 }
 
 } // namespace

@@ -18,6 +18,9 @@ pierwick_test(pierwick_feedback_server_tests
   LIBS pierwick_feedback pierwick_host pierwick_host_qt pierwick_sim)
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(pierwick_feedback_server_tests PRIVATE Qt6::Network)
+# Requests go through the app's network module, loaded as the app loads it.
+target_compile_definitions(pierwick_feedback_server_tests PRIVATE PIERWICK_HTTP_MODULE="$<TARGET_FILE:PierwickHttp>")
+add_dependencies(pierwick_feedback_server_tests PierwickHttp)
 
 # Feedback where libcrypto can't be used: a libcrypto.so.3 that exports nothing comes first on the
 # library path, so nothing can be signed.

@@ -1,6 +1,7 @@
 // The wire-level signal sender: its messages are what the D-Bus library reads, it authenticates and
 // says Hello before its first signal, it reports a bus that refuses it, it connects once more after the
-// bus closed the connection, and it leaves addresses it can't reach to the library.
+// bus closed the connection, it ends its connection without resetting it (a reset bus may drop
+// signals it has not read yet), and it leaves addresses it can't reach to the library.
 
 #include "Platform/Host/BusSignalSender.h"
 
@@ -56,6 +57,11 @@ public:
         served_.wait(lock, [&] { return received_.size() >= n; });
         return received_;
     }
+    // Whether each connection served so far ended in an orderly way rather than by a reset.
+    std::vector<bool> endedCleanly() {
+        std::lock_guard lock(mutex_);
+        return clean_;
+    }
 
 private:
     static std::string message(char type) {
@@ -67,9 +73,10 @@ private:
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) return;
             std::string got;
+            ssize_t n = 0;
             auto readSome = [&] {
                 char buffer[4096];
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                n = ::read(fd, buffer, sizeof buffer);
                 if (n > 0) got.append(buffer, static_cast<size_t>(n));
                 return n > 0;
             };
@@ -79,7 +86,8 @@ private:
             (void)!::write(fd, reply.data(), reply.size());
             if (answer != Answer::refuseAuth) {
                 while (got.find("Hello") == std::string::npos && readSome()) {}
-                const std::string hello = message(answer == Answer::helloError ? 3 : 2);
+                // As a real bus does, the answer is followed at once by a signal naming the sender.
+                const std::string hello = message(answer == Answer::helloError ? 3 : 2) + message(4);
                 (void)!::write(fd, hello.data(), hello.size());
                 if (answer == Answer::closeAfterHello) {
                     while (got.find("Posted") == std::string::npos && readSome()) {}
@@ -90,6 +98,7 @@ private:
             ::close(fd);
             std::lock_guard lock(mutex_);
             received_.push_back(got);
+            clean_.push_back(n == 0);
             served_.notify_all();
         }
     }
@@ -102,6 +111,7 @@ private:
     std::mutex mutex_;
     std::condition_variable served_;
     std::vector<std::string> received_;
+    std::vector<bool> clean_;
 };
 
 } // namespace
@@ -166,6 +176,8 @@ TEST(BusSignalSender, ConnectsAgainAfterTheBusClosedTheConnection) {
     const std::vector<std::string> got = bus.received(2);
     const std::string b = BusSignalSender::signalMessage(2, kPath, kInterface, kMember, "b");
     EXPECT_EQ(got[1].substr(got[1].size() - b.size()), b);
+    // One signal, then the end: what the bus sent after its answer was read, so no reset.
+    EXPECT_TRUE(bus.endedCleanly()[1]);
 }
 
 TEST(BusSignalSender, LeavesOtherAddressesToTheLibrary) {

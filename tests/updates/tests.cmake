@@ -11,4 +11,4 @@ pierwick_test(update_tests
 find_package(Qt6 REQUIRED COMPONENTS Widgets Network)
 pierwick_test(update_qt_tests
   SOURCES updates/UpdateQtTests.cpp
-  LIBS pierwick_ui pierwick_host_qt pierwick_sim OpenSSL::Crypto Qt6::Network)
+  LIBS pierwick_ui pierwick_host_qt pierwick_http_qt pierwick_sim OpenSSL::Crypto Qt6::Network)

@@ -112,15 +112,31 @@ void DBusNotifications::removeObserver(ObserverId id) {
 }
 
 bool DBusNotifications::listenFor(const std::string& name) {
-    std::lock_guard lock(matchMutex_);
+    std::unique_lock lock(matchMutex_);
     if (matched_.count(name)) return true;
-    DBusError error;
-    dbus()->dbus_error_init(&error);
-    dbus()->dbus_bus_add_match(reader_, matchRule(name).c_str(), &error); // blocks until the bus has the rule
-    const bool failed = dbus()->dbus_error_is_set(&error);
-    dbus()->dbus_error_free(&error);
-    if (!failed) matched_.insert(name);
-    return !failed;
+    if (readerGone_) return false;
+    requested_.insert(name);
+    char b = 0;
+    (void)!::write(wake_[1], &b, 1);
+    matchAnswered_.wait(lock, [&] { return !requested_.count(name) || readerGone_; });
+    return matched_.count(name) > 0;
+}
+
+void DBusNotifications::addRequestedMatches() {
+    std::unique_lock lock(matchMutex_);
+    while (!requested_.empty()) {
+        const std::string name = *requested_.begin();
+        lock.unlock();
+        DBusError error;
+        dbus()->dbus_error_init(&error);
+        dbus()->dbus_bus_add_match(reader_, matchRule(name).c_str(), &error); // blocks until the bus has the rule
+        const bool failed = dbus()->dbus_error_is_set(&error);
+        dbus()->dbus_error_free(&error);
+        lock.lock();
+        requested_.erase(name);
+        if (!failed) matched_.insert(name);
+    }
+    matchAnswered_.notify_all();
 }
 
 bool DBusNotifications::startReader() {
@@ -145,9 +161,17 @@ void DBusNotifications::readLoop() {
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) break;
-        if (!dbus()->dbus_connection_read_write(reader_, 0)) break; // disconnected
+        if (fds[1].revents) {
+            char drained[64];
+            (void)!::read(wake_[0], drained, sizeof drained);
+            if (stop_) break;
+            addRequestedMatches();
+        }
+        if (fds[0].revents && !dbus()->dbus_connection_read_write(reader_, 0)) break; // disconnected
     }
+    std::lock_guard lock(matchMutex_);
+    readerGone_ = true;
+    matchAnswered_.notify_all();
 }
 
 void DBusNotifications::deliver(const std::string& name) {

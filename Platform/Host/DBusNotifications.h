@@ -9,6 +9,7 @@
 #include "Platform/MainLoop.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,9 +36,11 @@ public:
 
 private:
     bool startReader();
-    // Asks the bus for the signals of `name`, once per name.
+    // Asks the bus for the signals of `name`, once per name; true once the bus has the rule.
     bool listenFor(const std::string& name);
     void readLoop();
+    // On the reader thread: adds the rules asked for, answering the callers waiting in listenFor.
+    void addRequestedMatches();
     void deliver(const std::string& name);
 
     platform::MainLoop* loop_;
@@ -47,8 +50,12 @@ private:
     std::thread thread_;
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
+    // Only the reader thread talks over the reader's connection, or it could take the bus's answer
+    // to another thread's request off the queue: rules are asked for there.
     std::mutex matchMutex_;
-    std::set<std::string> matched_;
+    std::condition_variable matchAnswered_;
+    std::set<std::string> requested_, matched_;
+    bool readerGone_ = false;
 
     struct Observer {
         std::string name;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <thread>
 
 using namespace pierwick;
@@ -48,4 +51,39 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
         loop.runPending();
     }
     EXPECT_EQ(heard, before + 1);
+}
+
+// New names are observed while the reader is busy with a flood of signals: each observation still
+// gets the bus's answer (none is taken off the connection by the reader) and is heard.
+TEST(DBusNotifications, ObservingWhileSignalsFloodInStillGetsEachRule) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    sim::VirtualMainLoop loop;
+    host::DBusNotifications observer(&loop);
+    ASSERT_NE(observer.observe("com.quillmoor.pierwick.test.flood", [] {}), 0u);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        host::DBusNotifications sender;
+        while (flooding) sender.post("com.quillmoor.pierwick.test.flood");
+    });
+    std::set<std::string> heard;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "com.quillmoor.pierwick.test.name" + std::to_string(i);
+        const auto id = observer.observe(name, [&heard, name] { heard.insert(name); });
+        if (id == 0u) {
+            flooding = false;
+            flood.join();
+            FAIL() << "observing " << name << " failed";
+        }
+    }
+    flooding = false;
+    flood.join();
+
+    host::DBusNotifications sender;
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.name" + std::to_string(i)));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard.size() < 40 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        loop.runPending();
+    }
+    EXPECT_EQ(heard.size(), 40u);
 }

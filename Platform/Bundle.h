@@ -22,6 +22,8 @@ public:
     virtual const ValueDict& infoDictionary() const = 0;
     // Contents/Resources of the bundle.
     virtual std::string resourcesPath() const = 0;
+    // Contents/Frameworks of the bundle: the libraries the executable loads.
+    std::string privateFrameworksPath() const { return bundlePath() + "/Contents/Frameworks"; }
 
     // The content-modification time of the executable file, seconds since 1970; empty when unreadable.
     virtual std::optional<double> executableModificationTime() const {

@@ -7,20 +7,8 @@
 #include <QApplication>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace pierwick {
-
-namespace {
-// A file in the folder of the library this code is in (the bundle's Frameworks).
-std::string besideThisLibrary(const std::string& name) {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(&besideThisLibrary), &info) || !info.dli_fname) return name;
-    const std::string self = info.dli_fname;
-    const auto slash = self.rfind('/');
-    return slash == std::string::npos ? name : self.substr(0, slash + 1) + name;
-}
-} // namespace
 
 AppDesktop::AppDesktop()
     : bundle(host::HostBundle::mainExecutablePath()), log("Pierwick"),
@@ -31,7 +19,7 @@ AppDesktop::AppDesktop()
       statusBar([](const std::string& symbol) {
           return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
       }),
-      http(besideThisLibrary("libPierwickHttp.so"), loop),
+      http(bundle.privateFrameworksPath() + "/libPierwickHttp.so", loop),
       fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop), trust(desktop, notifications),
       events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
       players(desktop, playerNotifications), x11_(connectX11()), dock_(platformWith(dockWorkspace)),

@@ -72,7 +72,7 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
 
 // Loads the Qt application from the bundle's Frameworks folder and runs it.
 int runApplication(int argc, char** argv, const platform::Bundle& bundle) {
-    const std::string library = bundle.bundlePath() + "/Contents/Frameworks/libPierwickApp.so";
+    const std::string library = bundle.privateFrameworksPath() + "/libPierwickApp.so";
     // Lazy binding, as a program linked to Qt gets: only the functions a run calls are bound.
     void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {

@@ -13,6 +13,11 @@ public:
     virtual ~Log() = default;
     virtual void write(LogLevel level, const std::string& subsystem, const std::string& category,
                        const std::string& message) = 0;
+    // Whether diagnostic traces (Debug messages) of `category` are wanted. None are unless asked for.
+    virtual bool traces(const std::string& category) const {
+        (void)category;
+        return false;
+    }
 };
 
 } // namespace pierwick::platform

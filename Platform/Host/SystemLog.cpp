@@ -4,6 +4,7 @@
 #include "UserFolders.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace pierwick::host {
@@ -39,7 +40,22 @@ std::string logFolder() {
 
 SystemLog::SystemLog(std::string process)
     : process_(std::move(process)), journal_(JournalSocket::defaultPath()), file_(logFolder(), process_ + ".log"),
-      stderrSeen_(stderrSeen()) {}
+      stderrSeen_(stderrSeen()) {
+    if (const char* debug = std::getenv("PIERWICK_DEBUG")) traced_ = categories(debug);
+}
+
+std::set<std::string> SystemLog::categories(std::string_view list) {
+    std::set<std::string> names;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        if (!name.empty()) names.emplace(name);
+    }
+    return names;
+}
 
 void SystemLog::write(platform::LogLevel level, const std::string& subsystem, const std::string& category,
                       const std::string& message) {

@@ -5,6 +5,7 @@
 #include "Platform/Host/JournalSocket.h"
 #include "Platform/Host/LogFile.h"
 #include "Platform/Host/SystemLog.h"
+#include "Platform/Trace.h"
 
 #include "support/JournalListener.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 using namespace pierwick;
@@ -80,4 +82,28 @@ TEST_F(HostLog, WithoutAJournalLinesGoToAPrivateFileThatIsRotated) {
     EXPECT_LE(fs::file_size(file), static_cast<uintmax_t>(host::LogFile::kMaxBytes));
     EXPECT_LE(fs::file_size(file.string() + ".1"), static_cast<uintmax_t>(host::LogFile::kMaxBytes));
     EXPECT_FALSE(fs::exists(file.string() + ".2"));
+}
+
+TEST_F(HostLog, TracesAreWrittenOnlyForTheCategoriesPierwickDebugNames) {
+    EXPECT_EQ(host::SystemLog::categories(" snapping, x11 ,,modifier-drag,"),
+              (std::set<std::string>{"snapping", "x11", "modifier-drag"}));
+    EXPECT_TRUE(host::SystemLog::categories("").empty());
+
+    ::setenv("PIERWICK_JOURNAL_SOCKET", (dir / "nobody-listens").c_str(), 1);
+    ::setenv("PIERWICK_DEBUG", "snapping", 1);
+    host::SystemLog log("Pierwick");
+    ::unsetenv("PIERWICK_DEBUG");
+    int built = 0;
+    const auto text = [&](const char* t) {
+        return [&built, t] {
+            ++built;
+            return std::string(t);
+        };
+    };
+    platform::Trace(log, Logger::kSubsystem, "snapping")(text("zone left half"));
+    platform::Trace(log, Logger::kSubsystem, "shortcuts")(text("never built"));
+    EXPECT_EQ(built, 1);
+    const std::string written = slurp(dir / "state/Pierwick/Pierwick.log");
+    EXPECT_NE(written.find("com.quillmoor.pierwick[snapping] zone left half"), std::string::npos) << written;
+    EXPECT_EQ(written.find("never built"), std::string::npos);
 }

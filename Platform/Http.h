@@ -14,9 +14,10 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // Seconds before the request is given up.
+    // Seconds before the whole request is given up, however steadily its answer trickles in.
     double timeout = 60;
-    // A response body larger than this is not read; the request fails instead. 0: no limit.
+    // A response body larger than this is not read (reading stops once more has arrived); the
+    // request fails instead. 0: no limit.
     std::size_t maxResponseBytes = 0;
     // With a limit: the body is read up to it and the rest is dropped; the request does not fail.
     bool cutResponseAtLimit = false;

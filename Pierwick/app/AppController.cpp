@@ -70,8 +70,7 @@ void AppController::handleSettingsChanged() {
     c_.preferences.reload();
     applyActivationPolicy(c_.platform.workspace, c_.preferences.showsDockIcon.get());
     c_.appIcon.apply(c_.appIcon.current());
-    AccentChoice stored = Accent::storedChoice(c_.preferences.defaults());
-    if (stored != c_.accent.choice()) c_.accent.setChoice(stored);
+    c_.accent.load(Accent::storedChoice(c_.preferences.defaults()));
 }
 
 void AppController::handleRestoreMenuBar() {

@@ -27,8 +27,8 @@ public:
 
     explicit AppDelegate(Context context) : c_(std::move(context)) {}
 
-    // Launch step 1: false when this copy stands down and must exit with status 0.
-    bool prepareLaunch() { return c_.loginItem.prepareLaunch(); }
+    // Launch step 1: false when this copy does not run (`claimRun` said no, or it stands down).
+    bool prepareLaunch(const std::function<bool()>& claimRun) { return c_.loginItem.prepareLaunch(claimRun); }
     // Launch steps 2 to 8, once the scenes exist.
     void applicationDidFinishLaunching();
     void applicationWillTerminate();

@@ -48,8 +48,8 @@ std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
     return x11;
 }
 
-void AppDesktop::onWindowsLost(std::function<void()> handler) {
-    if (x11_) x11_->onLost(std::move(handler));
+void AppDesktop::onWindowsLost(std::function<void(bool displayGone)> handler) {
+    if (x11_) x11_->onLost([this, handler = std::move(handler)] { handler(!x11_->displayAnswers()); });
 }
 
 platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {

@@ -58,8 +58,9 @@ public:
     platform::Platform& dock() { return dock_; }
 
     bool isX11() const { return x11_ != nullptr; }
-    // Runs once on the main loop when the X connection is lost (never without X11).
-    void onWindowsLost(std::function<void()> handler);
+    // Runs once on the main loop when the X connection is lost (never without X11), telling whether
+    // the display has gone with it (its server ended) rather than closed this connection alone.
+    void onWindowsLost(std::function<void(bool displayGone)> handler);
 
     host::QtMainLoop loop;
     host::HostProcesses processes;

@@ -21,13 +21,19 @@
 #include "Platform/Host/UserFolders.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +44,8 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 host::QtMainLoop* g_loop = nullptr;
+// The run under way, until it ends cleanly: what an exit by Qt itself ends.
+AppDelegate* g_running = nullptr;
 
 void onQuitSignal(int) {
     // Whatever is queued (a burst of settings notices, say) is dropped: the quit comes first.
@@ -63,6 +71,25 @@ void quitOnSignals(QApplication& app, host::QtMainLoop& loop) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// Qt's X11 platform ends the process (status 1) from inside its event loop when its connection to
+// the display breaks, so no quit runs. A display that has gone ends the session, which is no crash:
+// at that exit the run is ended as a quit ends it, and the crash-recovery helper starts no copy.
+void endRunAtExitWhenTheDisplayHasGone() {
+    if (!g_running || !qApp) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !xcb_connection_has_error(x11->connection())) return;
+    std::exchange(g_running, nullptr)->applicationWillTerminate();
+}
+
+// Until the run ends cleanly, an exit because Qt lost its display ends it too.
+void endRunWithTheDisplay(QApplication& app, AppDelegate& delegate) {
+    g_running = &delegate;
+    std::atexit(endRunAtExitWhenTheDisplayHasGone);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        if (auto* running = std::exchange(g_running, nullptr)) running->applicationWillTerminate();
+    });
 }
 
 // Waits out `seconds` while the loop keeps answering: the login item's pause between quitting an
@@ -162,22 +189,31 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
                          services.appDefaults(), waitAnswering});
     AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
-    // Before any window, status item or service: a copy that stands down shows nothing.
-    if (!delegate.prepareLaunch()) return 0;
-    if (auto status = checkIn(desktop)) return *status;
+    // Before any window, status item or service: a copy that stands down shows nothing. The run
+    // marker is claimed before the run is marked unclean, so only a copy that runs marks it.
+    std::optional<int> standsDown;
+    if (!delegate.prepareLaunch([&] { return !(standsDown = checkIn(desktop)); })) return standsDown.value_or(0);
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },
                        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
     followWorkspace(desktop, scenes, delegate);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { delegate.applicationWillTerminate(); });
+    endRunWithTheDisplay(app, delegate);
 
     delegate.applicationDidFinishLaunching();
-    // The X connection logs its loss; the window features stop and everything else keeps running.
-    desktop.onWindowsLost([&services] {
-        if (auto* controller = services.find<AppController>()) controller->stopWindowFeatures();
+    // The X connection logs its loss. A display that has gone ends the session: a clean quit. One
+    // that only closed this connection stops the window features; everything else keeps running.
+    desktop.onWindowsLost([&services, &desktop](bool displayGone) {
+        if (displayGone) {
+            Logger(desktop.log, "launch").notice("The X display has gone; the session is over: quitting.");
+            QApplication::quit();
+        } else if (auto* controller = services.find<AppController>()) {
+            controller->stopWindowFeatures();
+        }
     });
     openSettingsWithoutTray(desktop, openedInBackground);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    g_running = nullptr;
+    return status;
 }

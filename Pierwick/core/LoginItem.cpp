@@ -38,7 +38,7 @@ bool LoginItem::isOlderBuild(const platform::RunningApplication& other) const {
     return modified && other.launchTime < *modified;
 }
 
-bool LoginItem::prepareLaunch() {
+bool LoginItem::prepareLaunch(const std::function<bool()>& claimRun) {
     if (auto other = findOtherInstance()) {
         const std::string pid = std::to_string(other->pid);
         if (!isOlderBuild(*other)) {
@@ -53,6 +53,9 @@ bool LoginItem::prepareLaunch() {
             waitForTermination(other->pid, kForceTimeout);
         }
     }
+    // A copy that does not run leaves the flag and the agent alone: the agent would take the flag
+    // for a crash.
+    if (!claimRun()) return false;
     c_.defaults.set(kRunningKey, platform::Value(true));
     agentUpkeep();
     return true;

@@ -50,8 +50,10 @@ public:
 
     explicit LoginItem(Context context);
 
-    // True to go on with the launch; false when this copy must stand down (exit 0).
-    bool prepareLaunch();
+    // True to go on with the launch; false when this copy must stand down. `claimRun` is asked once
+    // no other copy stands in the way (an older build has been taken over): only a copy that it lets
+    // run marks the run unclean and keeps the crash-recovery agent going.
+    bool prepareLaunch(const std::function<bool()>& claimRun);
 
     State current();
     // Registers and unregisters the two services to match `state`; the first error, if any.

@@ -1,5 +1,6 @@
 #pragma once
-// The accent colour model: one shared choice, stored under "accentColor" on every assignment.
+// The accent colour model: one shared choice, stored under "accentColor" on every assignment; a
+// choice read from the store is taken without writing it back.
 
 #include "Pierwick/core/AccentChoice.h"
 #include "Pierwick/core/Observable.h"
@@ -19,6 +20,9 @@ public:
     AccentChoice choice() const { return choice_.get(); }
     // Stores the choice, also when unchanged; observers hear only of a change.
     void setChoice(AccentChoice c);
+    // Takes a choice read from the store: observers hear of a change, nothing is written (a write-back
+    // could undo another process's newer write).
+    void load(AccentChoice c) { choice_.set(c); }
     ObservableBase& choiceObservable() { return choice_; }
 
 private:

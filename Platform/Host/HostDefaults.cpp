@@ -80,7 +80,7 @@ bool HostDefaults::folderUsable() {
     return true;
 }
 
-bool HostDefaults::load(const std::string& domain, Cache& cache, bool locked) {
+bool HostDefaults::load(const std::string& domain, Cache& cache, bool writing) {
     cache.loaded = true;
     cache.values.clear();
     cache.size = -1;
@@ -101,15 +101,12 @@ bool HostDefaults::load(const std::string& domain, Cache& cache, bool locked) {
         }
         contents.reason = "it is not a settings property list";
     }
-    if (!locked) {
-        // Looked at again under the lock: another process may have dealt with it meanwhile.
-        DomainLock lock(file.path());
-        return lock.held() && load(domain, cache, true);
-    }
-    const std::string moved = file.aside();
+    // Only a write, which would replace it, moves the file out of the way; a read leaves it where it is.
+    const std::string unreadable = "the settings file " + file.path() + " could not be read (" + contents.reason + ")";
+    const std::string inUse = unreadable + "; the defaults are in use.";
+    const std::string moved = writing ? file.aside() : std::string();
     if (moved.empty()) {
-        tell("the settings file " + file.path() + " could not be read (" + contents.reason +
-             ") nor moved aside; the defaults are in use.");
+        tell(writing ? unreadable + " nor moved aside; the defaults are in use." : inUse);
         // Remember what is in the way, so reads do not try again until it changes.
         struct stat st {};
         if (::stat(file.path().c_str(), &st) == 0) {
@@ -120,8 +117,9 @@ bool HostDefaults::load(const std::string& domain, Cache& cache, bool locked) {
         }
         return false;
     }
-    tell("the settings file " + file.path() + " could not be read (" + contents.reason + "); it was moved to " +
-         moved + " and the defaults are in use.");
+    tell(unreadable + "; it was moved to " + moved + " and the defaults are in use.");
+    // Another unreadable file in its place is news again.
+    told_.erase(inUse);
     cache.size = -1;
     cache.ino = 0;
     return true;

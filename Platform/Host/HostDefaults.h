@@ -2,8 +2,8 @@
 // User defaults as one binary property-list file per domain in one private folder.
 // Every write locks the domain, re-reads the file, changes only the keys of this write, writes a
 // temporary file and renames it over the old one, so no other process's key is lost and a crash
-// never leaves a torn file. A file that cannot be read is moved aside, never overwritten, and the
-// defaults are used; the owner is told through `report`.
+// never leaves a torn file. A file that cannot be read is never overwritten: the defaults are used,
+// the owner is told through `report`, and the first write moves the file aside (reads leave it).
 
 #include "Platform/Defaults.h"
 
@@ -55,9 +55,9 @@ private:
     };
     // Re-reads the domain's file when it changed since the last read. Caller holds mutex_.
     Cache& refresh(const std::string& domain);
-    // Reads the file into `cache`. An unreadable file is moved aside (taking the domain's lock unless
-    // `locked`); false when it is still in the way.
-    bool load(const std::string& domain, Cache& cache, bool locked);
+    // Reads the file into `cache`. An unreadable file is reported and, when `writing` (the caller holds
+    // the domain's lock), moved aside; false when it is still in the way.
+    bool load(const std::string& domain, Cache& cache, bool writing);
     // Whether the folder may be read; reports it once when it is refused.
     bool folderUsable();
     void tell(const std::string& message);

@@ -3,11 +3,25 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
-#include <cmath>
-
 namespace pierwick::host {
+
+namespace {
+
+// What Qt may hold of a bounded body that has not been taken yet. Qt stops reading from the
+// connection while this is full, so a request takes in at most its limit and one buffer.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+// A request under way: the body taken so far and how it ended, if it ended early.
+struct Transfer {
+    QByteArray body;
+    bool tooLarge = false, cut = false, timedOut = false;
+    platform::TimerId timer = 0;
+};
+
+} // namespace
 
 QtHttp::QtHttp(platform::MainLoop& loop)
     : loop_(loop), life_(std::make_shared<int>(0)), manager_(std::make_unique<QNetworkAccessManager>()) {}
@@ -22,49 +36,61 @@ void QtHttp::send(platform::HttpRequest request, Completion completion) {
     QNetworkRequest qrequest(QUrl(QString::fromStdString(request.url)));
     for (const auto& [name, value] : request.headers)
         qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    qrequest.setTransferTimeout(static_cast<int>(std::ceil(std::max(request.timeout, 0.001) * 1000)));
     qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                           request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                   : QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_->sendCustomRequest(qrequest, QByteArray::fromStdString(request.method),
                                                        QByteArray::fromStdString(request.body));
 
-    // The body is taken as it arrives, so no more than the limit is ever held.
-    struct Body {
-        QByteArray bytes;
-        bool tooLarge = false, cut = false;
-    };
-    auto body = std::make_shared<Body>();
+    auto transfer = std::make_shared<Transfer>();
     const qint64 limit = static_cast<qint64>(request.maxResponseBytes);
-    const bool cutAtLimit = request.cutResponseAtLimit;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, limit, cutAtLimit] {
-        if (body->tooLarge || body->cut) return;
+    if (limit > 0) {
+        reply->setReadBufferSize(kReadBufferBytes);
+        // Qt's network thread takes the size only once it has started the request, which a request
+        // with a body does on a later turn: tell it again after that turn.
+        QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
+    }
+    // The body is taken as it arrives, and the request ends as soon as more than the limit is there.
+    auto take = [reply, transfer, limit, cutAtLimit = request.cutResponseAtLimit] {
+        if (transfer->tooLarge || transfer->cut) return;
         if (limit <= 0) {
-            body->bytes += reply->readAll();
+            transfer->body += reply->readAll();
             return;
         }
-        body->bytes += reply->read(limit - body->bytes.size());
+        transfer->body += reply->read(limit - transfer->body.size());
         if (reply->bytesAvailable() == 0) return;
-        (cutAtLimit ? body->cut : body->tooLarge) = true;
+        (cutAtLimit ? transfer->cut : transfer->tooLarge) = true;
         reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    // The time-out bounds the whole request (Qt's transfer time-out starts again with every byte).
+    QPointer<QNetworkReply> guarded(reply);
+    transfer->timer = loop_.after(std::max(request.timeout, 0.001), [guarded, transfer] {
+        transfer->timer = 0;
+        if (!guarded) return;
+        transfer->timedOut = true;
+        guarded->abort();
     });
     std::weak_ptr<int> alive = life_;
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, alive, reply, body, completion = std::move(completion)] {
+                     [this, alive, reply, transfer, take, completion = std::move(completion)] {
         reply->deleteLater();
         if (alive.expired()) return;
+        if (transfer->timer) loop_.cancel(transfer->timer);
         platform::HttpResponse response;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (body->tooLarge) {
+        if (!transfer->timedOut) take();
+        if (transfer->tooLarge) {
             response.error = "response too large";
-        } else if (!status.isValid() || (!body->cut && reply->error() != QNetworkReply::NoError &&
+        } else if (transfer->timedOut) {
+            response.error = "timed out";
+        } else if (!status.isValid() || (!transfer->cut && reply->error() != QNetworkReply::NoError &&
                                            reply->error() < QNetworkReply::ContentAccessDenied)) {
-            // No answer, or the connection failed part-way (time-out, reset): nothing usable came.
+            // No answer, or the connection failed part-way (reset): nothing usable came.
             response.error = reply->errorString().toStdString();
         } else {
             response.status = status.toInt();
-            if (!body->cut) body->bytes += reply->readAll();
-            response.body = body->bytes.toStdString();
+            response.body = transfer->body.toStdString();
             for (const auto& [name, value] : reply->rawHeaderPairs())
                 response.headers.emplace_back(name.toStdString(), value.toStdString());
         }

@@ -1,6 +1,8 @@
 #pragma once
-// HTTP over Qt Network. Responses are handed to the main loop; a body past the request's size limit
-// is not read further, and the request fails or keeps what came up to the limit, as it asks.
+// HTTP over Qt Network. Responses are handed to the main loop. A bounded body is bounded while it
+// arrives (Qt buffers at most one read buffer beyond what was taken): past the request's size limit
+// nothing more is read, and the request fails or keeps what came up to the limit, as it asks. The
+// time-out, a timer on the main loop, bounds the whole request.
 
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"

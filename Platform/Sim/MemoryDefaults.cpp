@@ -20,6 +20,7 @@ bool MemoryDefaults::setValues(const std::string& domain, const Changes& changes
     std::lock_guard lock(mutex_);
     ++writes_[domain];
     for (auto& [key, value] : changes) {
+        writtenKeys_[domain].push_back(key);
         if (value) domains_[domain][key] = *value;
         else domains_[domain].erase(key);
     }
@@ -45,6 +46,12 @@ int MemoryDefaults::writeCount(const std::string& domain) const {
     std::lock_guard lock(mutex_);
     auto it = writes_.find(domain);
     return it == writes_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> MemoryDefaults::writtenKeys(const std::string& domain) const {
+    std::lock_guard lock(mutex_);
+    auto it = writtenKeys_.find(domain);
+    return it == writtenKeys_.end() ? std::vector<std::string>{} : it->second;
 }
 
 } // namespace pierwick::sim

@@ -25,11 +25,14 @@ public:
     std::set<std::string> absentDomains;
     // How many writes each domain has seen.
     int writeCount(const std::string& domain) const;
+    // The keys each domain's writes changed, one entry per key of each write, in order.
+    std::vector<std::string> writtenKeys(const std::string& domain) const;
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::ValueDict> domains_;
     std::map<std::string, int> writes_;
+    std::map<std::string, std::vector<std::string>> writtenKeys_;
 };
 
 } // namespace pierwick::sim

@@ -26,7 +26,14 @@ std::unique_ptr<X11Desktop> X11Desktop::connect(const std::string& displayName, 
         say(log, "The X display has no EWMH window manager; the window features stay off");
         return nullptr;
     }
-    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
+    return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection), displayName));
+}
+
+bool X11Desktop::displayAnswers() const {
+    xcb_connection_t* probe = xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(), nullptr);
+    const bool answers = !xcb_connection_has_error(probe);
+    xcb_disconnect(probe);
+    return answers;
 }
 
 platform::Platform X11Desktop::over(const platform::Platform& b, platform::Workspace& applications) {
@@ -38,8 +45,8 @@ platform::Platform X11Desktop::over(const platform::Platform& b, platform::Works
                               b.pasteboard,   b.sound,           b.dockControl,          b.serialQueues};
 }
 
-X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
-    : connection_(std::move(connection)), keymap_(*connection_), screens_(*connection_),
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, std::string displayName)
+    : displayName_(std::move(displayName)), connection_(std::move(connection)), keymap_(*connection_), screens_(*connection_),
       clients_(*connection_, screens_), actions_(*connection_, clients_, screens_),
       accessibility_(*connection_, clients_, actions_), windowServer_(*connection_, clients_),
       hotKeys_(*connection_, keymap_), keyboardLayout_(*connection_, keymap_),

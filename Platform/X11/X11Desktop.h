@@ -47,10 +47,14 @@ public:
     bool isConnected() { return !connection_->isLost(); }
     // Runs once on the main loop when the connection is lost.
     void onLost(std::function<void()> handler) { connection_->onLost(std::move(handler)); }
+    // Whether the display still takes a new connection: after a lost connection, false means its
+    // server has gone rather than that it closed this connection alone.
+    bool displayAnswers() const;
 
 private:
-    explicit X11Desktop(std::unique_ptr<X11Connection> connection);
+    X11Desktop(std::unique_ptr<X11Connection> connection, std::string displayName);
 
+    std::string displayName_;
     std::unique_ptr<X11Connection> connection_;
     X11Keymap keymap_;
     X11Screens screens_;

@@ -274,7 +274,7 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
                             waited += s;
                             sim.loop.advance(s);
                         }});
-        EXPECT_EQ(item.prepareLaunch(), row.goesOn);
+        EXPECT_EQ(item.prepareLaunch([] { return true; }), row.goesOn);
         EXPECT_TRUE(sim.log.contains(row.logLine));
         EXPECT_EQ(defaults.storedObject(LoginItem::kRunningKey).has_value(), row.goesOn);
         EXPECT_EQ(sim.workspace.application(other).has_value(), !row.goesOn);
@@ -315,7 +315,7 @@ TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
         };
         LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
                         [&](double s) { sim.loop.advance(s); }});
-        EXPECT_TRUE(item.prepareLaunch());
+        EXPECT_TRUE(item.prepareLaunch([] { return true; }));
         EXPECT_EQ(sim.serviceManagement.calls, row.calls);
         EXPECT_EQ(sim.processes.runs.size(), row.runs);
         if (row.runs) {
@@ -323,6 +323,32 @@ TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
                       (std::vector<std::string>{"kickstart", "gui/501/com.quillmoor.pierwick.agent"}));
         }
     }
+}
+
+// A copy that does not get to run (no safe place for the run marker, or another copy claimed it
+// first) leaves the crash-recovery flag as it was and starts no agent, which would take the flag for
+// a crash. It is asked only once an older build has been taken over.
+TEST(LoginItemTest, ACopyThatDoesNotClaimTheRunLeavesTheFlagAndTheAgentAlone) {
+    test::SimPlatform sim;
+    UserDefaults defaults(sim.defaults);
+    sim.bundle.modificationTime_ = 1234.9;
+    sim.serviceManagement.statuses["agent"] = platform::ServiceStatus::enabled;
+    defaults.set(LoginItem::kRegisteredBuildKey, Value(std::string("1-1234")));
+    defaults.set(LoginItem::kRunningKey, Value(false));
+    const std::string here = "/Applications/Pierwick.app";
+    const int older = sim.workspace.launch({0, "com.quillmoor.pierwick", here, here + "/Contents/MacOS/Pierwick",
+                                            "Pierwick", sim::SimApp::Policy::accessory, false, false, false, 1000.0});
+    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
+                    [&](double s) { sim.loop.advance(s); }});
+    bool olderGone = false;
+    EXPECT_FALSE(item.prepareLaunch([&] {
+        olderGone = !sim.workspace.application(older).has_value();
+        return false;
+    }));
+    EXPECT_TRUE(olderGone);
+    EXPECT_EQ(defaults.storedObject(LoginItem::kRunningKey), Value(false));
+    EXPECT_TRUE(sim.processes.runs.empty()); // no launchctl kickstart
+    EXPECT_TRUE(sim.serviceManagement.calls.empty());
 }
 
 TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
@@ -337,7 +363,7 @@ TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
                               makeController();
                           },
                           nullptr});
-    ASSERT_TRUE(delegate.prepareLaunch());
+    ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(order, (std::vector<std::string>{"watchdog", "updater", "policy 1", "icon 1"}));
     EXPECT_EQ(sim.workspace.policyChanges, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::accessory});
@@ -356,7 +382,7 @@ TEST_F(Fixture, TheGuideOpensAtLaunchOnlyUntilItIsCompleted) {
                     services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
     services.preferences().hasCompletedOnboarding.set(true);
     AppDelegate delegate({services, item, nullptr, nullptr, [&] { makeController(); }, nullptr});
-    ASSERT_TRUE(delegate.prepareLaunch());
+    ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(guideShows, 0);
     // The About page's "Welcome Guide…" still opens it.

@@ -119,6 +119,81 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
     EXPECT_TRUE(quit());
 }
 
+// Two accent colours set back to back: the app takes each from the file and never stores one again,
+// so the second is never reverted to the first. A switch set after each pair is the barrier: once
+// the status shows it, the app has handled every earlier notice.
+TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
+    app = start(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    const char* colours[] = {"blue", "purple", "pink", "red", "orange", "yellow", "green", "graphite"};
+    std::vector<int> lost;
+    for (int round = 0; round < 100; ++round) {
+        const std::string first = colours[round % 8], second = colours[(round + 3) % 8];
+        const bool snapping = round % 2 == 1;
+        // One shell runs both, so the second starts the moment the first has ended.
+        ASSERT_EQ(runCli("set accentColor " + first + " && '" + kExecutable.string() + "' set accentColor " + second,
+                         dir / "ab.out"),
+                  0);
+        ASSERT_EQ(runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "c.out"), 0);
+        ASSERT_TRUE(waitFor(10, [&] { return dragSnapping() == snapping; })) << "round " << round;
+        if (stored()->at("accentColor") != platform::Value(second)) lost.push_back(round);
+    }
+    EXPECT_EQ(lost, std::vector<int>{});
+    EXPECT_TRUE(quit());
+}
+
+// A start that does not get to run leaves the crash-recovery flag as it was and starts no helper
+// (which would take the flag for a crash): when its run folder is refused, and when another copy
+// holds the run marker.
+TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
+    const fs::path records = dir / "prefs/LaunchServices";
+    const fs::path helperPid = records / "com.quillmoor.pierwick.agent.pid";
+    struct Case {
+        const char* name;
+        int exitStatus;
+        const char* logLine;
+    };
+    for (const Case c : {Case{"refused run folder", 1, "Can't keep track of running copies"},
+                         Case{"marker held", 0, "is running; standing down."}}) {
+        SCOPED_TRACE(c.name);
+        // Crash recovery is on: the agent is registered for this bundle (the record launchd's
+        // stand-in keeps), and the last run ended cleanly.
+        fs::create_directories(records);
+        fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
+        fs::permissions(records, fs::perms::owner_all, fs::perm_options::replace);
+        std::ofstream(records / "com.quillmoor.pierwick.agent.com.quillmoor.pierwick.agent.plist") << test::kBundle.string() << "\n";
+        host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "crashRecovery.running", platform::Value(false));
+        const fs::path markers = dir / "run/pierwick";
+        fs::create_directories(markers);
+        int held = -1;
+        if (c.exitStatus == 1) {
+            fs::permissions(markers, fs::perms::all, fs::perm_options::replace); // anyone may write in it
+        } else {
+            fs::permissions(markers, fs::perms::owner_all, fs::perm_options::replace);
+            held = ::open((markers / "com.quillmoor.pierwick.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(held, F_SETLK, &lock), 0);
+        }
+        const pid_t start = this->start(dir / "app.log");
+        int status = -1;
+        ASSERT_TRUE(waitFor(15, [&] { return ::waitpid(start, &status, WNOHANG) == start; })) << slurp(dir / "app.log");
+        if (held >= 0) ::close(held);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << slurp(dir / "app.log");
+        EXPECT_NE(slurp(dir / "app.log").find(c.logLine), std::string::npos) << slurp(dir / "app.log");
+        EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false));
+        int helper = 0;
+        std::ifstream(helperPid) >> helper;
+        EXPECT_EQ(helper, 0) << "the crash-recovery helper was started";
+        if (helper > 0) ::kill(helper, SIGKILL);
+        fs::remove_all(dir / "prefs");
+        fs::remove_all(markers);
+    }
+}
+
 // A pipe at the settings path: the app reads nothing from it, says so in its log, starts, and quits.
 TEST_F(AppProcess, APipeAtTheSettingsPathNeitherHangsNorStopsTheApp) {
     fs::create_directories(dir / "prefs");

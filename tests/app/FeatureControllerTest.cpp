@@ -7,6 +7,7 @@
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/core/SettingsRegistry.h"
 #include "Pierwick/dock/DockActionController.h"
 #include "Pierwick/dock/DockObserver.h"
 #include "Pierwick/dock/PreviewCoordinator.h"
@@ -269,6 +270,86 @@ TEST_F(Features, ASettingsChangeAppliesPolicyIconAndAccentInOrder) {
     EXPECT_EQ(sim.workspace.policyChanges.size(), policies + 1);
     EXPECT_EQ(atAccentChange.size(), 1u);
     EXPECT_EQ(iconNotices(), icons + 2);
+}
+
+// Another process changed one setting: the running app takes the new value and writes no setting
+// back (a write-back of a value it had read could undo that process's next write). Only the status
+// snapshot is written.
+TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
+    const std::map<std::string, ObservableBase*> shownBy = {
+        {"showsMenuBarIcon", &prefs.showsMenuBarIcon},
+        {"showsDockIcon", &prefs.showsDockIcon},
+        {"appIcon", &app.get<AppIcon>().applications()},
+        {"accentColor", &app.get<Accent>().choiceObservable()},
+        {"previewsEnabled", &prefs.previewsEnabled},
+        {"hoverDelay", &prefs.hoverDelay},
+        {"thumbnailWidth", &prefs.thumbnailWidth},
+        {"dockWatchdogEnabled", &prefs.dockWatchdogEnabled},
+        {"nowPlayingWidgetEnabled", &prefs.nowPlayingWidgetEnabled},
+        {"calendarWidgetEnabled", &prefs.calendarWidgetEnabled},
+        {"snappingEnabled", &prefs.snappingEnabled},
+        {"snapSidesEnabled", &prefs.snapSidesEnabled},
+        {"snapTopEnabled", &prefs.snapTopEnabled},
+        {"snapOptionDragEnabled", &prefs.snapOptionDragEnabled},
+        {"tileMarginsEnabled", &prefs.tileMarginsEnabled},
+        {"snapEdgeThreshold", &prefs.snapEdgeThreshold},
+        {"snapShortcutsEnabled", &prefs.snapShortcutsEnabled},
+        {"snapArrowModifiers", &prefs.snapArrowModifiers},
+        {"modifierDragEnabled", &prefs.modifierDragEnabled},
+        {"dragModifiers", &prefs.dragModifiers},
+        {"raiseOnModifierDrag", &prefs.raiseOnModifierDrag},
+        {"dockActionsEnabled", &prefs.dockActionsEnabled},
+        {"middleClickAction", &prefs.middleClickAction},
+        {"scrollUpAction", &prefs.scrollUpAction},
+        {"scrollDownAction", &prefs.scrollDownAction},
+        {"scrollAdjustsMusicVolume", &prefs.scrollAdjustsMusicVolume},
+        {"menuBarHiderEnabled", &prefs.menuBarHiderEnabled},
+        {"menuBarAutoRehideSeconds", &prefs.menuBarAutoRehideSeconds},
+    };
+    using Registry = SettingsRegistry;
+    const Registry registry(app.appDefaults());
+    // A valid value of the setting's kind other than the one it has now.
+    auto otherValue = [&](const Registry::Setting& setting) {
+        const platform::Value now = registry.currentValue(setting);
+        return std::visit(
+            [&](auto& kind) -> platform::Value {
+                using K = std::decay_t<decltype(kind)>;
+                if constexpr (std::is_same_v<K, Registry::Bool>) {
+                    return platform::Value(!*Registry::parseBool(now));
+                } else if constexpr (std::is_same_v<K, Registry::Number>) {
+                    const double n = *Registry::parseNumber(now);
+                    return platform::Value(n == kind.maximum ? kind.minimum : kind.maximum);
+                } else if constexpr (std::is_same_v<K, Registry::Choice>) {
+                    for (auto& option : kind.options)
+                        if (platform::Value(option) != now) return platform::Value(option);
+                    return platform::Value();
+                } else {
+                    const bool shift = now.asArray() && now.asArray()->size() == 1 && now.asArray()->front() == platform::Value("shift");
+                    return platform::Value(std::int64_t(shift ? 4 : 8));
+                }
+            },
+            setting.kind);
+    };
+    const std::string domain = UserDefaults::kAppDomain;
+    // With the Dock icon shown, the menu-bar item may be switched off too.
+    sim.defaults.setValue(domain, "showsDockIcon", platform::Value(true));
+    sim.notifications.post(Preferences::kSettingsChangedNotification);
+    sim.loop.runPending();
+    for (auto& setting : Registry::all()) {
+        SCOPED_TRACE(setting.key);
+        ASSERT_TRUE(shownBy.count(setting.key));
+        int heard = 0;
+        auto watch = shownBy.at(setting.key)->observe([&] { ++heard; });
+        const platform::Value value = otherValue(setting);
+        sim.defaults.setValue(domain, setting.key, value);
+        const size_t before = sim.defaults.writtenKeys(domain).size();
+        sim.notifications.post(Preferences::kSettingsChangedNotification);
+        sim.loop.runPending();
+        EXPECT_GE(heard, 1);
+        EXPECT_EQ(sim.defaults.value(domain, setting.key), value);
+        const auto keys = sim.defaults.writtenKeys(domain);
+        for (size_t i = before; i < keys.size(); ++i) EXPECT_EQ(keys[i], AppController::kSnapshotKey);
+    }
 }
 
 } // namespace

@@ -188,6 +188,9 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
 }
 
 TEST_F(CliProcess, APipeOrADeviceAtTheSettingsPathIsReportedNeverWaitedOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build reserves more address space than the memory limit of this test allows";
+#endif
     fs::create_directories(dir / "prefs");
     fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
     for (const char* what : {"pipe", "device"}) {
@@ -200,14 +203,42 @@ TEST_F(CliProcess, APipeOrADeviceAtTheSettingsPathIsReportedNeverWaitedOn) {
         EXPECT_NE(r.err.find("pierwick: the settings file " + settingsFile().string() + " could not be read"),
                   std::string::npos)
             << r.err;
-        EXPECT_NE(r.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("the defaults are in use"), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(settingsFile()))) << what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(settingsFile()))) << what;
         Result set = pierwick("set hoverDelay 0.5");
         EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << set.err;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settingsFile())));
         fs::remove(settingsFile());
     }
+}
+
+// A settings file that can't be read: the commands that only read report it, use the defaults and
+// leave it where it is; the first write moves it aside before writing.
+TEST_F(CliProcess, OnlyAWriteMovesAnUnreadableSettingsFileAside) {
+    fs::create_directories(dir / "prefs");
+    fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
+    const std::string garbage = "not a property list";
+    std::ofstream(settingsFile()) << garbage;
+    auto strays = [&] {
+        size_t n = 0;
+        for (auto& e : fs::directory_iterator(dir / "prefs")) n += e.path().filename().string().find(".unreadable-") != std::string::npos;
+        return n;
+    };
+    for (const char* command : {"settings", "get hoverDelay", "status"}) {
+        Result r = pierwick(command);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_EQ(r.err, "pierwick: the settings file " + settingsFile().string() +
+                             " could not be read (it is not a settings property list); the defaults are in use.\n")
+            << command;
+        EXPECT_EQ(slurp(settingsFile()), garbage) << command;
+        EXPECT_EQ(strays(), 0u) << command;
+    }
+    Result set = pierwick("set hoverDelay 0.5");
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << set.err;
+    EXPECT_EQ(strays(), 1u);
+    EXPECT_EQ(pierwick("get hoverDelay").out, "0.5\n");
 }
 
 TEST_F(CliProcess, OutputThatCannotBeWrittenFails) {

@@ -94,10 +94,15 @@ TEST(HostDefaults, UnreadableFilesAreKeptAsideUnderNamesThatNeverCollideAndRepor
     TempFolder dir;
     std::vector<std::string> told;
     host::HostDefaults d(dir.path, [&](const std::string& m) { told.push_back(m); });
-    // Two unreadable files within the same second: both copies survive.
-    for (const char* garbage : {"garbage written by someone else", "more garbage"}) {
+    // Two unreadable files within the same second: a read leaves each where it is, the first write
+    // moves it aside, and both copies survive.
+    size_t round = 0;
+    for (const std::string garbage : {"garbage written by someone else", "more garbage"}) {
         std::ofstream(d.pathFor(kDomain)) << garbage;
         EXPECT_FALSE(d.value(kDomain, "x"));
+        EXPECT_FALSE(d.synchronize(kDomain));
+        EXPECT_EQ(readAll(d.pathFor(kDomain)), garbage);
+        EXPECT_EQ(strayFiles(dir.path).size(), round++);
         ASSERT_TRUE(d.setValue(kDomain, "x", Value(1)));
         EXPECT_EQ(d.value(kDomain, "x"), Value(1));
     }
@@ -109,10 +114,15 @@ TEST(HostDefaults, UnreadableFilesAreKeptAsideUnderNamesThatNeverCollideAndRepor
         contents.insert(readAll(dir.path / name));
     }
     EXPECT_EQ(contents, (std::set<std::string>{"garbage written by someone else", "more garbage"}));
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find((dir.path / aside[0]).string()), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("the defaults are in use"), std::string::npos) << told[0];
+    // Each file's read: "could not be read …; the defaults are in use" (told again for the second
+    // file, though the sentence is the same), then its write's "… it was moved to …".
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[2], told[0]);
+    EXPECT_EQ(told[0], "the settings file " + d.pathFor(kDomain) +
+                           " could not be read (it is not a settings property list); the defaults are in use.");
+    EXPECT_NE(told[1].find("could not be read"), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("it was moved to " + (dir.path / aside[0]).string()), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("the defaults are in use"), std::string::npos) << told[1];
 }
 
 TEST(HostDefaults, OnlyABoundedRegularFileIsRead) {
@@ -135,11 +145,11 @@ TEST(HostDefaults, OnlyABoundedRegularFileIsRead) {
     for (auto& c : cases) {
         told.clear();
         c.make();
-        // Reading never blocks: the file is moved aside and the defaults are in use.
+        // Reading never blocks: the defaults are in use and the file stays until a write moves it.
         EXPECT_FALSE(d.value(kDomain, "x")) << c.what;
         ASSERT_EQ(told.size(), 1u) << c.what;
         EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << c.what;
         ASSERT_TRUE(d.setValue(kDomain, "x", Value(2))) << c.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.what;
         fs::remove(path);

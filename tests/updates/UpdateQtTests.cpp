@@ -11,6 +11,7 @@
 #include "Pierwick/updates/UpdateWindow.h"
 #include "Pierwick/updates/Updater.h"
 #include "Platform/Host/QtHttp.h"
+#include "Platform/Host/QtMainLoop.h"
 #include "TestFeed.h"
 #include "support/SimPlatform.h"
 
@@ -21,6 +22,16 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using namespace pierwick;
 using namespace pierwick::test;
@@ -76,6 +87,104 @@ private:
     std::map<QTcpSocket*, QByteArray> pending_;
 };
 
+// One answer from a thread of its own on 127.0.0.1, for a client that must stop it: a body sent as
+// fast as the connection takes it (chunked, or with a Content-Length) until the client goes away,
+// or a byte every `dripEvery` seconds. Counts the body bytes the connection accepted from it: what
+// the client read plus what its socket buffers held when it closed; and, the first time the client
+// has taken nothing for half a second, what it had accepted until then.
+class EndlessServer {
+public:
+    enum class Body { chunked, sized, drip };
+
+    EndlessServer(Body body, std::size_t bytes, double dripEvery = 0) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, body, bytes, dripEvery] { serve(body, bytes, dripEvery); });
+    }
+    ~EndlessServer() {
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/feed"; }
+    // Once the client is done: waits for the server to notice.
+    std::size_t accepted() {
+        if (thread_.joinable()) thread_.join();
+        return accepted_;
+    }
+    bool sendingBody() const { return sendingBody_; }
+    // Once the client stalled, or the whole body went: what the connection had accepted by then.
+    std::optional<std::size_t> acceptedBeforeStalling() const {
+        if (!stalled_ && !done_) return std::nullopt;
+        return std::size_t(acceptedAtStall_);
+    }
+
+private:
+    // Waits up to `seconds` for `events` on `fd`; false on time-out, error or hang-up.
+    static bool ready(int fd, short events, double seconds) {
+        pollfd p{fd, static_cast<short>(events | POLLRDHUP), 0};
+        return ::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 && !(p.revents & (POLLERR | POLLHUP | POLLRDHUP));
+    }
+    bool sendAll(int fd, const std::string& data, bool body) {
+        for (std::size_t done = 0; done < data.size();) {
+            if (body && !stalled_ && !ready(fd, POLLOUT, 0.5)) {
+                acceptedAtStall_ = accepted_.load();
+                stalled_ = true;
+            }
+            if (!ready(fd, POLLOUT, 10)) return false;
+            const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN) return false;
+            if (n <= 0) continue;
+            done += std::size_t(n);
+            if (body) accepted_ += std::size_t(n);
+        }
+        return true;
+    }
+    void serve(Body body, std::size_t bytes, double dripEvery) {
+        if (!ready(listener_, POLLIN, 10)) return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int small = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && ready(fd, POLLIN, 10)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, std::size_t(n));
+        }
+        const bool chunked = body == Body::chunked;
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(bytes) + "\r\n\r\n";
+        bool open = sendAll(fd, head, false);
+        sendingBody_ = true;
+        const std::string block(body == Body::drip ? 1 : 64 * 1024, 'x');
+        for (std::size_t sent = 0; open && sent < bytes; sent += block.size()) {
+            open = sendAll(fd, chunked ? "10000\r\n" + block + "\r\n" : block, true);
+            // Paced by a wait that ends early when the client hangs up.
+            if (open && body == Body::drip) open = !ready(fd, POLLIN, dripEvery) && !closedByPeer(fd);
+        }
+        if (!stalled_) acceptedAtStall_ = accepted_.load();
+        done_ = true;
+        ::close(fd);
+    }
+    static bool closedByPeer(int fd) {
+        char c;
+        return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<std::size_t> accepted_ = 0, acceptedAtStall_ = 0;
+    std::atomic<bool> sendingBody_ = false, stalled_ = false, done_ = false;
+    std::thread thread_;
+};
+
 class UpdateQt : public ::testing::Test {
 protected:
 
@@ -129,6 +238,59 @@ TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
         EXPECT_EQ(got->body, c.body) << c.url;
         EXPECT_EQ(!got->error.empty(), c.failed) << c.url << ": " << got->error;
     }
+}
+
+// An endless or oversized answer ends the request as soon as more than its limit has arrived,
+// chunked or not, and a time-out bounds the whole request, not the gap between two bytes.
+TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) {
+    host::QtMainLoop loop; // the time-out runs on real time here
+    host::QtHttp http(loop);
+    constexpr std::size_t kLimit = 1 << 20, kMegabyte = 1 << 20;
+    // With `holdLoop`, the main loop stands still from the moment the body starts until the server
+    // has sent it all or the client stops taking it: what Qt's network thread takes in meanwhile
+    // is what would pile up in memory.
+    auto fetch = [&](EndlessServer& server, double timeout, bool holdLoop = false) {
+        std::optional<platform::HttpResponse> got;
+        platform::HttpRequest request;
+        request.url = server.url();
+        request.maxResponseBytes = kLimit;
+        request.timeout = timeout;
+        QElapsedTimer clock;
+        clock.start();
+        http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
+        while (holdLoop && !server.sendingBody() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (holdLoop && !server.acceptedBeforeStalling() && clock.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!got && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return std::make_pair(got.value_or(platform::HttpResponse{0, {}, {}, "no answer"}), clock.elapsed() / 1000.0);
+    };
+    // What may arrive beyond the limit: the read buffer Qt holds and the sockets' own buffers on
+    // loopback (the client's receive buffer grows to a few megabytes while it reads at full speed).
+    constexpr std::size_t kSlack = 4 * kMegabyte;
+    for (auto body : {EndlessServer::Body::chunked, EndlessServer::Body::sized}) {
+        EndlessServer server(body, body == EndlessServer::Body::chunked ? 64 * kMegabyte : 100 * kMegabyte);
+        auto [response, seconds] = fetch(server, 30, true);
+        SCOPED_TRACE(body == EndlessServer::Body::chunked ? "chunked" : "Content-Length");
+        EXPECT_EQ(response.error, "response too large");
+        EXPECT_EQ(response.status, 0);
+        EXPECT_TRUE(response.body.empty());
+        const std::size_t accepted = server.accepted();
+        RecordProperty(body == EndlessServer::Body::chunked ? "chunkedAcceptedBytes" : "sizedAcceptedBytes",
+                       std::to_string(accepted));
+        EXPECT_GT(accepted, kLimit);
+        EXPECT_LE(accepted, kLimit + kSlack);
+        // With the loop held, Qt's network thread stops reading as well (unbounded, it took all).
+        const std::size_t whileHeld = server.acceptedBeforeStalling().value_or(accepted);
+        RecordProperty(body == EndlessServer::Body::chunked ? "chunkedWhileHeld" : "sizedWhileHeld",
+                       std::to_string(whileHeld));
+        EXPECT_LE(whileHeld, kLimit + kSlack);
+    }
+    EndlessServer drip(EndlessServer::Body::drip, 100, 0.3);
+    auto [response, seconds] = fetch(drip, 1);
+    EXPECT_EQ(response.error, "timed out");
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(UpdateQt, TheButtonRunsACheckAgainstALocalFeedAndTheWindowShowsItsTextPlainly) {

@@ -59,6 +59,10 @@ protected:
         return true;
     }
 
+    // Starts the app (Qt on xcb or offscreen; with or without its own X connection) and a
+    // crash-recovery helper watching it, kills the X server, and checks how the run ends.
+    void endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus);
+
     XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
 
 private:
@@ -90,19 +94,57 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
 
-// The X server goes away under the running app: the window features stop with one line in the log,
-// the status says so, and the app keeps running until it is asked to quit.
-TEST_F(X11AppProcess, OutlivesTheXServerWithTheWindowFeaturesStopped) {
+// The X server goes away under the running app: the session is over. The app ends within 5 seconds
+// with its run ended as a quit ends it (`crashRecovery.running` false), so the crash-recovery helper
+// watching it stops instead of starting a new copy. Either the app's own X connection notices first
+// and the app quits (status 0), or Qt's does and Qt ends the process (status 1): each order is forced
+// by leaving out the other connection, and with both the first to notice decides.
+void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus) {
+    if (qtOnXcb) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!ownConnection) ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     app = start(dir / "app.log");
-    ASSERT_TRUE(waitFor(15, [&] { return dragSnapping() == true; })) << slurp(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        const int log = ::open((dir / "helper.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(log, 2);
+        const std::string program = (kBundle / "Contents/MacOS/PierwickHelper").string();
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Watching: it holds a process descriptor for the app.
+    auto watches = [&] {
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec))
+            if (slurp(entry.path()).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(10, watches)) << slurp(dir / "helper.log");
     desktop.killServer();
-    EXPECT_TRUE(waitFor(10, [&] { return dragSnapping() == false; })) << slurp(dir / "app.log");
-    const std::string log = slurp(dir / "app.log");
-    const std::string lost = "The connection to the X server was lost; the window features stop";
-    ASSERT_NE(log.find(lost), std::string::npos) << log;
-    EXPECT_EQ(log.find(lost, log.find(lost) + 1), std::string::npos) << "said once";
-    EXPECT_EQ(::kill(app, 0), 0);
-    ASSERT_EQ(runCli("status", dir / "status.out"), 0);
-    EXPECT_NE(slurp(dir / "status.out").find("\"previews\" : true"), std::string::npos) << slurp(dir / "status.out");
-    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+    int status = -1;
+    const bool ended = waitFor(5, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
+    ASSERT_TRUE(ended) << "the app outlived its display\n" << slurp(dir / "app.log");
+    app = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << slurp(dir / "app.log");
+    RecordProperty("exitStatus", WEXITSTATUS(status));
+    if (exitStatus) EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
+    EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
+    int helperStatus = -1;
+    EXPECT_TRUE(waitFor(10, [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }));
+    ::kill(helper, SIGKILL);
+    const std::string helperLog = slurp(dir / "helper.log");
+    EXPECT_NE(helperLog.find("Pierwick quit; stopping."), std::string::npos) << helperLog;
+    EXPECT_EQ(helperLog.find("reopening"), std::string::npos) << helperLog;
+}
+
+TEST_F(X11AppProcess, EndsCleanlyWhenItsOwnConnectionFindsTheDisplayGone) {
+    endsWithTheDisplay(false, true, 0);
+    EXPECT_NE(slurp(dir / "app.log").find("The X display has gone; the session is over: quitting."), std::string::npos)
+        << slurp(dir / "app.log");
+}
+
+TEST_F(X11AppProcess, EndsItsRunWhenQtEndsTheProcessForTheLostDisplay) { endsWithTheDisplay(true, false, 1); }
+
+TEST_F(X11AppProcess, EndsItsRunWhicheverConnectionNoticesTheLostDisplayFirst) {
+    endsWithTheDisplay(true, true, std::nullopt);
 }

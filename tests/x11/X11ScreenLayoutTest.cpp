@@ -39,7 +39,8 @@ std::vector<std::uint8_t> monitorsReply(const std::vector<RecordedMonitor>& moni
         const auto at = bytes.size();
         bytes.resize(at + sizeof info + 4 * m.outputs.size());
         std::memcpy(bytes.data() + at, &info, sizeof info);
-        std::memcpy(bytes.data() + at + sizeof info, m.outputs.data(), 4 * m.outputs.size());
+        // A monitor without outputs has no array to copy from (memcpy is not given a null pointer).
+        if (!m.outputs.empty()) std::memcpy(bytes.data() + at + sizeof info, m.outputs.data(), 4 * m.outputs.size());
         header.nOutputs += info.nOutput;
     }
     header.length = static_cast<std::uint32_t>((bytes.size() - 32) / 4);

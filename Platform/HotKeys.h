@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pierwick::platform {
 
@@ -14,9 +15,15 @@ struct HotKeyID {
     bool operator==(const HotKeyID&) const = default;
 };
 
-// A hot-key-pressed event; the identity is absent when the event does not carry one.
+// A hot-key-pressed event; the identity is absent when the event does not carry one. What was true
+// when the key went down, as the system's own events tell it in order up to this press (the
+// handler may run after later input): absent where the system does not say.
 struct HotKeyEvent {
     std::optional<HotKeyID> hotKeyID;
+    // The virtual key codes of the keys that were down, the pressed key among them.
+    std::optional<std::vector<std::uint16_t>> keysDown = std::nullopt;
+    // The window-server number of the window that was active; 0 when none was.
+    std::optional<std::uint32_t> activeWindow = std::nullopt;
 };
 
 class HotKeys {

@@ -1,7 +1,9 @@
 #pragma once
 // A system-wide hot key: a combination registered with the system's hot-key service that runs its
 // action on a later turn of the main loop whenever it is pressed, whichever application is in front.
+// The action is given the press as the system reported it (what was down and active at that moment).
 
+#include "Platform/HotKeys.h"
 #include "Platform/KeyboardLayout.h"
 
 #include <cstdint>
@@ -43,7 +45,8 @@ public:
 
     // A registered hot key, or null when registration fails (the combination is taken, the
     // service's handler cannot be installed, or the ids are used up).
-    static std::shared_ptr<Hotkey> make(Combination combination, std::function<void()> action);
+    using Action = std::function<void(const platform::HotKeyEvent& press)>;
+    static std::shared_ptr<Hotkey> make(Combination combination, Action action);
 
     ~Hotkey();
     Hotkey(const Hotkey&) = delete;
@@ -57,13 +60,13 @@ public:
 
 private:
     friend class HotkeyCenter;
-    Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, std::function<void()> action);
+    Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action);
 
     std::weak_ptr<char> centerAlive_;
     HotkeyCenter* center_;
     std::uint32_t id_;
     Combination combination_;
-    std::function<void()> action_;
+    Action action_;
     std::optional<std::uint64_t> reference_;
 };
 

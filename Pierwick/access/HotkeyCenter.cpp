@@ -29,7 +29,7 @@ bool HotkeyCenter::ensureHandler() {
     return true;
 }
 
-std::shared_ptr<Hotkey> HotkeyCenter::registerHotkey(Hotkey::Combination combination, std::function<void()> action) {
+std::shared_ptr<Hotkey> HotkeyCenter::registerHotkey(Hotkey::Combination combination, Hotkey::Action action) {
     // Without the handler a registered key could never run: that is a failed registration.
     if (!ensureHandler()) return nullptr;
     // Ids are never reused: once the last one is taken, nothing more registers.
@@ -55,8 +55,8 @@ int HotkeyCenter::dispatch(const platform::HotKeyEvent& event) {
     auto it = registry_.find(event.hotKeyID->id);
     if (it != registry_.end()) {
         std::shared_ptr<Hotkey> hotkey = it->second;
-        loop_.post([hotkey] {
-            if (hotkey->action_) hotkey->action_();
+        loop_.post([hotkey, event] {
+            if (hotkey->action_) hotkey->action_(event);
         });
     }
     return platform::HotKeys::noErr;

@@ -23,7 +23,7 @@ public:
     ~HotkeyCenter();
     static HotkeyCenter& shared();
 
-    std::shared_ptr<Hotkey> registerHotkey(Hotkey::Combination combination, std::function<void()> action);
+    std::shared_ptr<Hotkey> registerHotkey(Hotkey::Combination combination, Hotkey::Action action);
     bool isRegistered(std::uint32_t id) const { return registry_.count(id) > 0; }
     // The id the next attempt will take.
     std::uint32_t nextId() const { return nextId_; }

@@ -57,6 +57,15 @@ void AppController::start() {
         },
         [this] { applyFeatures(); });
     follow([&prefs] { prefs.dragModifiers.get(); }, [this] { updateTapCombinations(modifierDragRuns_); });
+    // New keys apply at once, however they were set (the settings window, or the command line).
+    follow(
+        [&prefs] {
+            prefs.snapArrowModifiers.get();
+            prefs.snapShortcuts.get();
+        },
+        [this] {
+            if (f_.snapShortcuts && f_.snapShortcuts->isRunning()) f_.snapShortcuts->reloadIfChanged();
+        });
 }
 
 void AppController::stopWindowFeatures() {

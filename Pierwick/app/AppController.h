@@ -3,7 +3,8 @@
 // the Accessibility permission, writes the status snapshot after each application of the features,
 // answers the command line's notifications and opens the first-run guide. The tap is told the
 // modifier combinations whose presses it must be able to take: `dragModifiers` while modifier-drag
-// runs, none otherwise. Once the window features' desktop is gone, they stay off.
+// runs, none otherwise. A change of the snap keys (arrow modifiers, maximise shortcut) re-registers
+// the running shortcuts at once. Once the window features' desktop is gone, they stay off.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/ControlledFeatures.h"

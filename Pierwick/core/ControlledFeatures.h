@@ -44,6 +44,8 @@ struct ControlledFeatures {
         virtual bool isRunning() const = 0;
         virtual void setRunning(bool running) = 0;
         virtual void reload() = 0;
+        // Reloads only when the keys the settings ask for differ from those registered.
+        virtual void reloadIfChanged() = 0;
         virtual void stop() = 0;
     };
 

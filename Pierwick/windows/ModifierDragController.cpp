@@ -1,6 +1,9 @@
 #include "ModifierDragController.h"
 
+#include "WindowTraceText.h"
+
 #include "Pierwick/access/AXUIElement.h"
+#include "Pierwick/core/Logger.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
 
@@ -10,6 +13,9 @@ namespace pierwick {
 
 using platform::InputEvent;
 using platform::TopLeftRect;
+
+ModifierDragController::ModifierDragController(Context context)
+    : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
 bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event) {
     switch (type) {
@@ -21,6 +27,15 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
     case InputEvent::rightMouseUp:
         // Either button's release ends any session, and is taken with it.
         if (!session_) return false;
+        trace_([&] {
+            const auto& s = *session_;
+            const double dx = event.location.x - s.startMouse.x, dy = event.location.y - s.startMouse.y;
+            return "release: " + WindowTraceText::window(c_.platform.accessibility, s.window) + " last asked for " +
+                   platform::text(s.mode == Session::Mode::move
+                                      ? TopLeftRect{s.startFrame.x + dx, s.startFrame.y + dy, s.startFrame.width,
+                                                    s.startFrame.height}
+                                      : resized(s, dx, dy));
+        });
         session_.reset();
         return true;
     case InputEvent::leftMouseDragged:
@@ -47,11 +62,23 @@ bool ModifierDragController::begin(bool resize, const InputEvent& event) {
     auto& ax = c_.platform.accessibility;
     const auto p = event.location;
     auto window = AXUIElement::window(ax, p);
-    if (!window || !window->isStandardWindow()) return false;
+    if (!window || !window->isStandardWindow()) {
+        trace_([&] {
+            return "press at " + platform::text(p) +
+                   (window ? ": " + WindowTraceText::window(ax, window->element()) + " is not a standard window (" +
+                                 window->string("AXSubrole").value_or("no subrole") + "), passed on"
+                           : std::string(": no window there, passed on"));
+        });
+        return false;
+    }
     auto position = window->position();
     auto size = window->size();
     if (!position || !size) return false;
     const auto frame = TopLeftRect::make(*position, *size);
+    trace_([&] {
+        return std::string(resize ? "resize" : "move") + " " + WindowTraceText::window(ax, window->element()) +
+               " from frame " + platform::text(frame) + ", press at " + platform::text(p);
+    });
 
     int pid = 0;
     if (c_.preferences.raiseOnModifierDrag.get() && ax.pid(window->element(), pid) == platform::AXError::success) {

@@ -2,10 +2,13 @@
 // Modifier-drag: with the chosen modifier keys held, a left-button drag anywhere in a standard
 // window moves it and a right-button drag resizes it from the corner nearest the press. Runs as a
 // handler of the event tap; the presses, drags and releases it takes never reach the application.
+// Only standard windows are moved (dialogs are not). The start and the end of each drag are traced
+// under the category "modifier-drag"; nothing is traced per pointer step.
 
 #include "Pierwick/core/ControlledFeatures.h"
 
 #include "Platform/Platform.h"
+#include "Platform/Trace.h"
 
 #include <optional>
 
@@ -18,6 +21,7 @@ public:
     static constexpr double kMinWidth = 160;
     static constexpr double kMinHeight = 100;
     static constexpr float kAppMessagingTimeout = 0.5f;
+    static constexpr const char* kTraceCategory = "modifier-drag";
 
     struct Context {
         platform::Platform& platform;
@@ -34,7 +38,7 @@ public:
         bool growsFromTop = false;
     };
 
-    explicit ModifierDragController(Context context) : c_(context) {}
+    explicit ModifierDragController(Context context);
 
     // The tap handler: true swallows the event.
     bool handle(std::uint32_t type, const platform::InputEvent& event) override;
@@ -52,6 +56,7 @@ private:
     void applyDrag(const Session& session, platform::TopLeftPoint to);
 
     Context c_;
+    platform::Trace trace_;
     std::optional<Session> session_;
     bool isRunning_ = false;
 };

@@ -1,7 +1,10 @@
 #include "SnapController.h"
 
+#include "WindowTraceText.h"
+
 #include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Coordinates.h"
+#include "Pierwick/core/Logger.h"
 #include "Pierwick/core/Preferences.h"
 
 #include <algorithm>
@@ -16,6 +19,9 @@ using platform::InputEvent;
 namespace {
 double distance(BottomLeftPoint a, BottomLeftPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 } // namespace
+
+SnapController::SnapController(Context context)
+    : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
 void SnapController::handle(std::uint32_t type) {
     switch (type) {
@@ -38,10 +44,14 @@ void SnapController::press(BottomLeftPoint p) {
         return;
     }
     const double top = screen->frame.maxY();
-    // A press in the menu bar's band is never a window drag.
-    const double band = std::max(kTopBand, top - screen->visibleFrame.maxY());
-    if (p.y >= top - band) state_ = Ignored{};
-    else state_ = Pending{p};
+    // A press in what panels reserve at the top of the screen is never a window drag.
+    const double band = top - screen->visibleFrame.maxY();
+    if (band > 0 && p.y >= top - band) {
+        trace_([&] { return "press in the top band of " + platform::numberText(band) + ": not a window drag"; });
+        state_ = Ignored{};
+    } else {
+        state_ = Pending{p};
+    }
 }
 
 void SnapController::drag(BottomLeftPoint p) {
@@ -54,19 +64,42 @@ void SnapController::drag(BottomLeftPoint p) {
         if (window && window->isStandardWindow() &&
             ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
             if (auto bounds = windowBounds(number)) {
-                state_ = Checking{p0, window->element(), number, *bounds, c_.platform.mainLoop.nowMonotonic()};
+                const bool zoomed = window->boolean("AXZoomed").value_or(false);
+                trace_([&] {
+                    return "press on " + WindowTraceText::window(ax, window->element()) + " frame " +
+                           platform::text(*bounds) + (zoomed ? " (maximised)" : "") + ": checking whether it moves";
+                });
+                state_ = Checking{p0, window->element(), number, *bounds, c_.platform.mainLoop.nowMonotonic(), zoomed};
                 return;
             }
+        trace_([&] {
+            return std::string(window ? "the window under the press is not a standard window"
+                                      : "no window under the press") +
+                   ": not a window drag";
+        });
         state_ = Ignored{};
     } else if (auto* checking = std::get_if<Checking>(&state_)) {
         auto now = windowBounds(checking->number);
-        if (!now || now->width != checking->bounds.width || now->height != checking->bounds.height) {
-            state_ = Ignored{}; // gone, or being resized rather than moved
-        } else if (now->x != checking->bounds.x || now->y != checking->bounds.y) {
+        const bool resized = now && (now->width != checking->bounds.width || now->height != checking->bounds.height);
+        // A window that leaves the maximised state takes its earlier size as it starts to move.
+        const bool unzoomed =
+            resized && checking->zoomed &&
+            !AXUIElement(c_.platform.accessibility, checking->window).boolean("AXZoomed").value_or(false);
+        if (!now || (resized && !unzoomed)) {
+            trace_([&] {
+                return now ? "the window's size changed to " + platform::text(*now) + ": a resize, not a drag"
+                           : std::string("the window is gone");
+            });
+            state_ = Ignored{};
+        } else if (unzoomed || now->x != checking->bounds.x || now->y != checking->bounds.y) {
+            trace_([&] {
+                return "the window moves: frame " + platform::text(*now) + (unzoomed ? " (left the maximised state)" : "");
+            });
             state_ = Moving{checking->window};
             updateZone(p);
         } else if (distance(checking->press, p) > kGiveUp &&
                    c_.platform.mainLoop.nowMonotonic() - checking->since >= kFollowTime) {
+            trace_([] { return std::string("the window stays while the pointer travels: a drag inside it"); });
             state_ = Ignored{}; // the press drags something inside the window
         }
     } else if (std::holds_alternative<Moving>(state_)) {
@@ -78,7 +111,14 @@ void SnapController::release() {
     if (auto* moving = std::get_if<Moving>(&state_); moving && zone_) {
         const auto target = Coordinates::flipped(SnapZones::frame(zone_->zone, zone_->screen.visibleFrame, margin()),
                                                  c_.platform.screens);
+        trace_([&] {
+            return "release on " + std::string(rawValue(zone_->zone)) + ": " +
+                   WindowTraceText::window(c_.platform.accessibility, moving->window) + " on " +
+                   WindowTraceText::screen(zone_->screen, c_.platform.screens) + " → target " + platform::text(target);
+        });
         c_.platform.mainLoop.after(kMoveDelay, life_.guard([this, window = moving->window, target] { move(window, target); }));
+    } else if (std::holds_alternative<Moving>(state_)) {
+        trace_([] { return std::string("release outside every zone: the window stays"); });
     }
     reset();
 }
@@ -142,6 +182,11 @@ void SnapController::move(const platform::Element& window, const platform::TopLe
     AXUIElement w(c_.platform.accessibility, window);
     auto position = w.position();
     auto size = w.size();
+    trace_([&] {
+        return "move " + WindowTraceText::window(c_.platform.accessibility, window) + " from " +
+               (position && size ? platform::text(platform::TopLeftRect::make(*position, *size)) : "an unread frame") +
+               " to " + platform::text(target);
+    });
     if (position && size)
         c_.animator.animate(window, platform::TopLeftRect::make(*position, *size), target, WindowAnimator::kSnapDuration);
     else

@@ -5,6 +5,11 @@
 // The window manager moves a dragged window on its own time, possibly after the app has seen the
 // pointer travel well past the give-up distance: a press is only given up as a drag inside the
 // window once the window has also had kFollowTime to start moving.
+// A press in the band that panels reserve at the top of its screen never starts a drag; where
+// nothing is reserved there is no band, so a window's title bar at the top edge can be dragged.
+// Only standard windows are snapped (dialogs are not). A window that leaves the maximised state as
+// the drag begins changes its size: that is a move, not a resize. Decisions are traced under the
+// category "snapping".
 
 #include "SnapOverlay.h"
 #include "SnapZone.h"
@@ -14,6 +19,7 @@
 #include "Pierwick/core/Lifetime.h"
 
 #include "Platform/Platform.h"
+#include "Platform/Trace.h"
 
 #include <optional>
 #include <variant>
@@ -24,13 +30,12 @@ class Preferences;
 
 class SnapController final : public ControlledFeatures::Snapping {
 public:
-    static constexpr double kTopBand = 24;
     static constexpr double kDragStart = 3;
     static constexpr double kGiveUp = 40;
     static constexpr double kFollowTime = 0.25;
     static constexpr double kCornerReach = 120;
     static constexpr double kMoveDelay = 0.05;
-    // Modifier flag bits of the platform's events.
+    static constexpr const char* kTraceCategory = "snapping";
 
     struct Context {
         platform::Platform& platform;
@@ -48,6 +53,7 @@ public:
         std::uint32_t number = 0;
         platform::TopLeftRect bounds;
         double since = 0; // when the window was found (monotonic seconds)
+        bool zoomed = false; // maximised by the window manager when found
     };
     struct Moving {
         platform::Element window;
@@ -61,7 +67,7 @@ public:
         platform::Screen screen;
     };
 
-    explicit SnapController(Context context) : c_(context) {}
+    explicit SnapController(Context context);
 
     // Left mouse down (1), dragged (6) and up (2); other types are ignored. The pointer is read now.
     void handle(std::uint32_t eventType) override;
@@ -86,6 +92,7 @@ private:
     void move(const platform::Element& window, const platform::TopLeftRect& target);
 
     Context c_;
+    platform::Trace trace_;
     DragState state_;
     std::optional<ChosenZone> zone_;
     Lifetime life_;

@@ -1,7 +1,9 @@
 #include "SnapShortcuts.h"
 
-#include "Pierwick/access/AXUIElement.h"
+#include "WindowTraceText.h"
+
 #include "Pierwick/access/Coordinates.h"
+#include "Pierwick/core/Logger.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
@@ -11,6 +13,19 @@
 namespace pierwick {
 
 using platform::BottomLeftRect;
+using platform::HotKeyEvent;
+
+namespace {
+constexpr SnapShortcuts::Arrow kArrows[] = {SnapShortcuts::Arrow::left, SnapShortcuts::Arrow::right,
+                                            SnapShortcuts::Arrow::up, SnapShortcuts::Arrow::down};
+
+std::string arrowNames(const std::set<SnapShortcuts::Arrow>& arrows) {
+    static const char* names[] = {"left", "right", "up", "down"};
+    std::string out;
+    for (auto a : arrows) out += (out.empty() ? "" : "+") + std::string(names[static_cast<int>(a)]);
+    return out;
+}
+} // namespace
 
 std::uint16_t SnapShortcuts::keyCode(Arrow arrow) {
     switch (arrow) {
@@ -22,7 +37,8 @@ std::uint16_t SnapShortcuts::keyCode(Arrow arrow) {
     return 0;
 }
 
-SnapShortcuts::SnapShortcuts(Context context) : c_(context) {}
+SnapShortcuts::SnapShortcuts(Context context)
+    : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
 SnapShortcuts::~SnapShortcuts() { unregisterAll(); }
 
@@ -33,36 +49,56 @@ void SnapShortcuts::unregisterAll() {
     hotkeys_.clear();
 }
 
+std::vector<Hotkey::Combination> SnapShortcuts::wanted() const {
+    std::vector<Hotkey::Combination> out;
+    const std::uint32_t mask = ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
+    // Plain arrow keys are never taken.
+    if (mask != 0)
+        for (Arrow arrow : kArrows) out.push_back({keyCode(arrow), mask});
+    out.push_back(maximizeCombination());
+    return out;
+}
+
 void SnapShortcuts::reload() {
     unregisterAll();
+    registered_ = wanted();
     std::vector<std::string> failures;
     std::weak_ptr<char> alive = life_;
     // A key without a modifier would be taken from every application: such a combination (say, from
     // a hand-edited settings file) is refused like one the system refuses.
     constexpr std::uint32_t modifierKeys = Hotkey::kCommand | Hotkey::kShift | Hotkey::kOption | Hotkey::kControl;
-    auto add = [&](Hotkey::Combination combination, std::function<void()> action) {
+    auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
         if (combination.modifiers & modifierKeys)
-            hotkey = Hotkey::make(combination, [alive, action = std::move(action)] {
-                if (!alive.expired()) action();
+            hotkey = Hotkey::make(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
+                if (!alive.expired()) action(press);
             });
         if (hotkey)
             hotkeys_.push_back(std::move(hotkey));
         else
             failures.push_back(combination.displayString(c_.platform.keyboardLayout));
     };
-    const std::uint32_t mask = ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
-    // Plain arrow keys are never taken.
-    if (mask != 0)
-        for (Arrow arrow : {Arrow::left, Arrow::right, Arrow::up, Arrow::down})
-            add({keyCode(arrow), mask}, [this, arrow] { arrowPressed(arrow); });
-    add(maximizeCombination(), [this] { snapFocusedWindow(SnapZone::maximize); });
+    // Every combination but the last is an arrow's, in the order of kArrows.
+    const std::size_t arrows = registered_.size() - 1;
+    for (std::size_t i = 0; i < arrows; ++i)
+        add(registered_[i], [this, arrow = kArrows[i]](const HotKeyEvent& press) { arrowPressed(arrow, press); });
+    add(registered_.back(), [this](const HotKeyEvent& press) { snapFocusedWindow(SnapZone::maximize, press); });
+    trace_([&] {
+        std::string text = "keys registered: " + std::to_string(hotkeys_.size());
+        for (const auto& f : failures) text += ", refused " + f;
+        return text;
+    });
     failed.set(std::move(failures));
+}
+
+void SnapShortcuts::reloadIfChanged() {
+    if (wanted() != registered_) reload();
 }
 
 void SnapShortcuts::stop() {
     isRunning.set(false);
     unregisterAll();
+    registered_.clear();
     failed.set({});
 }
 
@@ -95,29 +131,67 @@ std::optional<SnapZone> SnapShortcuts::zone(const std::set<Arrow>& arrows) {
     return std::nullopt;
 }
 
-void SnapShortcuts::arrowPressed(Arrow arrow) {
+void SnapShortcuts::arrowPressed(Arrow arrow, const HotKeyEvent& press) {
     std::set<Arrow> held{arrow};
-    for (Arrow a : {Arrow::left, Arrow::right, Arrow::up, Arrow::down})
-        if (c_.platform.events.keyState(keyCode(a))) held.insert(a);
-    if (auto z = zone(held)) snapFocusedWindow(*z);
+    for (Arrow a : kArrows) {
+        const std::uint16_t code = keyCode(a);
+        const bool down = press.keysDown ? std::count(press.keysDown->begin(), press.keysDown->end(), code) > 0
+                                         : c_.platform.events.keyState(code);
+        if (down) held.insert(a);
+    }
+    const auto z = zone(held);
+    trace_([&] {
+        return "arrows " + arrowNames(held) + (press.keysDown ? " at the press" : " read now") + ": " +
+               (z ? std::string(rawValue(*z)) : "no zone");
+    });
+    if (z) snapFocusedWindow(*z, press);
 }
 
-void SnapShortcuts::snapFocusedWindow(SnapZone zone) {
+std::optional<AXUIElement> SnapShortcuts::activeWindow(const HotKeyEvent& press, bool& gone) {
     auto& p = c_.platform;
-    auto front = p.accessibilityTrust.isProcessTrusted() ? p.workspace.frontmostApplication() : std::nullopt;
+    auto& ax = p.accessibility;
+    gone = false;
+    if (!press.activeWindow) {
+        // The press does not say: the focused window of the frontmost application now.
+        auto front = p.workspace.frontmostApplication();
+        if (!front) return std::nullopt;
+        AXUIElement app(ax, ax.createApplication(front->pid));
+        ax.setMessagingTimeout(app.element(), static_cast<float>(kAppMessagingTimeout));
+        return app.element("AXFocusedWindow");
+    }
+    const std::uint32_t number = *press.activeWindow;
+    if (number == 0) return std::nullopt;
+    // The window by its number, among its owner's windows.
+    if (auto entries = p.windowServer.windowListIncluding(number); !entries.empty()) {
+        AXUIElement app(ax, ax.createApplication(entries.front().ownerPid));
+        ax.setMessagingTimeout(app.element(), static_cast<float>(kAppMessagingTimeout));
+        for (auto& w : app.elements("AXWindows")) {
+            std::uint32_t n = 0;
+            if (ax.windowNumber(w.element(), n) == platform::AXError::success && n == number) return w;
+        }
+    }
+    gone = true;
+    return std::nullopt;
+}
+
+void SnapShortcuts::snapFocusedWindow(SnapZone zone, const HotKeyEvent& press) {
+    auto& p = c_.platform;
+    bool gone = false;
     std::optional<AXUIElement> window;
     std::optional<platform::TopLeftPoint> position;
     std::optional<platform::Size> size;
-    if (front) {
-        AXUIElement app(p.accessibility, p.accessibility.createApplication(front->pid));
-        p.accessibility.setMessagingTimeout(app.element(), static_cast<float>(kAppMessagingTimeout));
-        window = app.element("AXFocusedWindow");
+    if (p.accessibilityTrust.isProcessTrusted()) window = activeWindow(press, gone);
+    if (gone) {
+        // The window the key was meant for has closed since: no other window takes its place.
+        trace_([&] { return "snap " + std::string(rawValue(zone)) + ": the window active at the press is gone"; });
+        return;
     }
     if (window) {
         position = window->position();
         size = window->size();
     }
     if (!position || !size) {
+        trace_([&] { return "snap " + std::string(rawValue(zone)) + ": no front window with a frame"; });
         p.sound.beep();
         return;
     }
@@ -143,6 +217,11 @@ void SnapShortcuts::snapFocusedWindow(SnapZone zone) {
 
     const double margin = c_.preferences.tileMarginsEnabled.get() ? SnapZones::kTileMargin : 0;
     const auto target = Coordinates::flipped(SnapZones::frame(zone, chosen->visibleFrame, margin), p.screens);
+    trace_([&] {
+        return "snap " + std::string(rawValue(zone)) + ": " + WindowTraceText::window(p.accessibility, window->element()) +
+               (press.activeWindow ? " (active at the press)" : " (focused now)") + " frame " + platform::text(frame) +
+               " on " + WindowTraceText::screen(*chosen, p.screens) + " → target " + platform::text(target);
+    });
     c_.animator.animate(window->element(), frame, target, WindowAnimator::kSnapDuration);
 }
 

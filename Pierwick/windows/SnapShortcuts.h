@@ -2,14 +2,19 @@
 // The snap hot keys: the four arrows with the chosen modifiers tile the front window to a half of
 // its screen, two arrows held together to a quarter, and the maximise shortcut fills the screen.
 // Registers them, lists the combinations the system refused, and performs the snap.
+// A snap works from the press as the system reported it: the arrows down and the window active when
+// the key went down (later input, such as an arrow released or a window closed before the action
+// runs, does not change it). Traces its decisions under the category "shortcuts".
 
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
+#include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Hotkey.h"
 #include "Pierwick/core/Observable.h"
 
 #include "Platform/Platform.h"
+#include "Platform/Trace.h"
 
 #include <memory>
 #include <optional>
@@ -31,6 +36,7 @@ public:
     // Return with Control and Option ("36:6144").
     static constexpr Hotkey::Combination kDefaultMaximize{36, Hotkey::kControl | Hotkey::kOption};
     static constexpr double kAppMessagingTimeout = 0.5;
+    static constexpr const char* kTraceCategory = "shortcuts";
 
     struct Context {
         platform::Platform& platform;
@@ -54,6 +60,9 @@ public:
     // Unregisters every hot key, then registers the arrows (unless no arrow modifier is chosen)
     // and the maximise shortcut.
     void reload();
+    // Reloads when the settings now ask for other combinations than the last reload registered
+    // (the arrow modifiers or the maximise shortcut changed).
+    void reloadIfChanged();
     // Off: every hot key released, the failures cleared.
     void stop();
     // Stores the maximise shortcut (the default removes the stored entry) and reloads when running.
@@ -61,19 +70,26 @@ public:
     // The stored maximise shortcut, or the default when none is stored or it does not parse.
     Hotkey::Combination maximizeCombination() const;
 
-    // An arrow hot key's action: the arrows held now, with the pressed one, pick the zone.
-    void arrowPressed(Arrow arrow);
+    // An arrow hot key's action: the arrows held at the press (the keyboard now where the press does
+    // not say), with the pressed one, pick the zone.
+    void arrowPressed(Arrow arrow, const platform::HotKeyEvent& press = {});
     static std::optional<SnapZone> zone(const std::set<Arrow>& arrows);
-    // Tiles the focused window of the frontmost application, or beeps.
-    void snapFocusedWindow(SnapZone zone);
+    // Tiles the window that was active at the press, or else the focused window of the frontmost
+    // application; beeps when there is none. A window gone since the press is left alone.
+    void snapFocusedWindow(SnapZone zone, const platform::HotKeyEvent& press = {});
 
     const std::vector<std::shared_ptr<Hotkey>>& hotkeys() const { return hotkeys_; }
 
 private:
     void unregisterAll();
+    // The arrows (when an arrow modifier is chosen) and the maximise shortcut, in registration order.
+    std::vector<Hotkey::Combination> wanted() const;
+    std::optional<AXUIElement> activeWindow(const platform::HotKeyEvent& press, bool& gone);
 
     Context c_;
+    platform::Trace trace_;
     std::vector<std::shared_ptr<Hotkey>> hotkeys_;
+    std::vector<Hotkey::Combination> registered_; // what the last reload tried
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 

@@ -13,6 +13,7 @@ public:
     bool isRunning() const override { return s_.isRunning.get(); }
     void setRunning(bool running) override { s_.isRunning.set(running); }
     void reload() override { s_.reload(); }
+    void reloadIfChanged() override { s_.reloadIfChanged(); }
     void stop() override { s_.stop(); }
 
 private:

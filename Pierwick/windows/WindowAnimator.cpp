@@ -1,7 +1,10 @@
 #include "WindowAnimator.h"
 
+#include "WindowTraceText.h"
+
 #include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Coordinates.h"
+#include "Pierwick/core/Logger.h"
 #include "Pierwick/core/Services.h"
 
 #include <functional>
@@ -25,9 +28,9 @@ void writeStep(platform::Accessibility& ax, const Element& window, const TopLeft
 
 class WindowAnimator::Animation : public std::enable_shared_from_this<Animation> {
 public:
-    Animation(Context& c, Element window, Element app, TopLeftRect start, TopLeftRect end, double duration,
-              std::function<void(Animation*)> onFinish)
-        : c_(c), window_(std::move(window)), app_(std::move(app)), start_(start), end_(end), duration_(duration),
+    Animation(Context& c, const platform::Trace& trace, std::uint32_t number, Element window, Element app,
+              TopLeftRect start, TopLeftRect end, double duration, std::function<void(Animation*)> onFinish)
+        : c_(c), trace_(trace), number_(number), window_(std::move(window)), app_(std::move(app)), start_(start), end_(end), duration_(duration),
           onFinish_(std::move(onFinish)), began_(c.loop.nowMonotonic()) {}
 
     void start() {
@@ -68,6 +71,10 @@ public:
     void finish(bool applyFinal) {
         if (finished_) return;
         finished_ = true;
+        trace_([&] {
+            return WindowTraceText::window(number_) +
+                   (applyFinal ? " ends at " + platform::text(end_) : std::string(" cancelled before its end"));
+        });
         if (displayLink_) c_.screens.invalidateDisplayLink(*std::exchange(displayLink_, std::nullopt));
         auto& ax = c_.accessibility;
         c_.queue.async([&ax, window = window_, app = app_, end = end_, applyFinal, restore = restoreEnhancedUI_] {
@@ -87,6 +94,8 @@ private:
     }
 
     Context& c_;
+    const platform::Trace& trace_;
+    std::uint32_t number_;
     Element window_;
     Element app_;
     TopLeftRect start_, end_;
@@ -99,7 +108,8 @@ private:
     bool finished_ = false;
 };
 
-WindowAnimator::WindowAnimator(Context context) : c_(context) {}
+WindowAnimator::WindowAnimator(Context context)
+    : c_(context), trace_(c_.log, Logger::kSubsystem, kTraceCategory) {}
 
 WindowAnimator::~WindowAnimator() {
     auto registry = std::move(registry_);
@@ -122,7 +132,12 @@ void WindowAnimator::animate(const Element& window, const TopLeftRect& from, con
         app = c_.accessibility.createApplication(pid);
         c_.accessibility.setMessagingTimeout(app, kAppMessagingTimeout);
     }
-    auto animation = std::make_shared<Animation>(c_, window, app, from, to, duration, [this, number](Animation* done) {
+    trace_([&] {
+        return WindowTraceText::window(number) + " from " + platform::text(from) + " to " + platform::text(to) +
+               " over " + platform::numberText(duration) + " s";
+    });
+    auto animation = std::make_shared<Animation>(c_, trace_, number, window, app, from, to, duration,
+                                                 [this, number](Animation* done) {
         // Only this animation's own entry: a newer one may already hold the number.
         auto it = registry_.find(number);
         if (it != registry_.end() && it->second.get() == done) registry_.erase(it);

@@ -3,12 +3,15 @@
 // on the main loop, one frame per display refresh, the Accessibility writes on one serial queue
 // (a frame is dropped, not queued, while the previous write is still under way). One animation per
 // window: a newer request for the same window cancels the running one. An application's enhanced
-// user interface is switched off for the animation and on again afterwards.
+// user interface is switched off for the animation and on again afterwards. Each animation's start,
+// cancellation and final frame are traced under the category "animator"; nothing per step.
 
 #include "Platform/Accessibility.h"
+#include "Platform/Log.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/Trace.h"
 
 #include <cstdint>
 #include <map>
@@ -22,12 +25,14 @@ public:
     // How long a snap moves the window.
     static constexpr double kSnapDuration = 0.22;
     static constexpr float kAppMessagingTimeout = 0.5f;
+    static constexpr const char* kTraceCategory = "animator";
 
     struct Context {
         platform::Accessibility& accessibility;
         platform::Screens& screens;
         platform::MainLoop& loop;
         platform::SerialQueue& queue; // the write queue
+        platform::Log& log;
     };
 
     explicit WindowAnimator(Context context);
@@ -51,6 +56,7 @@ public:
 private:
     class Animation;
     Context c_;
+    platform::Trace trace_;
     std::map<std::uint32_t, std::shared_ptr<Animation>> registry_;
 };
 

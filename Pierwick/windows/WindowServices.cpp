@@ -24,7 +24,7 @@ void provideWindowServices(Services& services, platform::Platform& windows) {
     services.provide<WindowAnimator>([&services, &windows] {
         platform::SerialQueue& queue = *services.get<WindowAnimationQueue>().queue;
         return std::make_unique<WindowAnimator>(
-            WindowAnimator::Context{windows.accessibility, windows.screens, windows.mainLoop, queue});
+            WindowAnimator::Context{windows.accessibility, windows.screens, windows.mainLoop, queue, windows.log});
     });
     services.provide<SnapShortcuts>([&services, &windows] {
         return std::make_unique<SnapShortcuts>(

@@ -25,9 +25,12 @@ int SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, p
 
 int SimHotKeys::unregisterHotKey(HotKeyRef ref) { return registered_.erase(ref) ? noErr : eventHotKeyInvalidErr; }
 
-int SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers) {
+int SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyEvent press) {
     for (auto& [ref, r] : registered_)
-        if (r.keyCode == keyCode && r.modifiers == modifiers) return deliver({r.id});
+        if (r.keyCode == keyCode && r.modifiers == modifiers) {
+            press.hotKeyID = r.id;
+            return deliver(press);
+        }
     return -1;
 }
 

@@ -17,9 +17,9 @@ public:
     int unregisterHotKey(HotKeyRef ref) override;
 
     // Test-facing: the user presses a combination. When this application registered it, its handler
-    // runs now with the hot key's identity; returns the handler's status, or -1 when no hot key of
-    // this application matched.
-    int press(std::uint32_t keyCode, std::uint32_t modifiers);
+    // runs now with the hot key's identity (and what `press` says of the keys down and the active
+    // window); returns the handler's status, or -1 when no hot key of this application matched.
+    int press(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyEvent press = {});
     // Delivers a raw hot-key event to the handler (for events without an identity).
     int deliver(const platform::HotKeyEvent& event);
     bool isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const;

@@ -116,6 +116,10 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
     if (attribute == "AXSize") return found(AXGeometry::size(s->frame.size()));
     if (attribute == "AXMinimized") return found(Value(s->hidden));
     if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom("_NET_WM_STATE_FULLSCREEN"))));
+    // Maximised by the window manager, in either direction (a manager's side tiling included).
+    if (attribute == "AXZoomed")
+        return found(Value(s->has(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) ||
+                           s->has(x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"))));
     if (attribute == "AXFocused") return found(Value(clients_.activeWindow() == w));
     if (attribute == "AXMain") return found(Value(focusedWindowOf(clients_.pid(w)) == w));
     if (attribute == "AXParent") return found(X11Element::make(Kind::application, clients_.pid(w), XCB_NONE, e.timeout));

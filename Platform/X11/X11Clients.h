@@ -56,6 +56,8 @@ public:
     // _NET_WM_WINDOW_TYPE's first entry; NORMAL, or DIALOG for a transient window, when unset.
     xcb_atom_t windowType(xcb_window_t window);
     xcb_window_t activeWindow();
+    // The active window as the events handled so far tell it (XCB_NONE: none).
+    xcb_window_t lastActive() const { return active_; }
     std::uint32_t currentDesktop();
     // Whether the window shows on the current desktop (or on all of them).
     bool onCurrentDesktop(const State& state);

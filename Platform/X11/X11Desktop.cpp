@@ -49,8 +49,8 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, std::string di
     : displayName_(std::move(displayName)), connection_(std::move(connection)), keymap_(*connection_), screens_(*connection_),
       clients_(*connection_, screens_), actions_(*connection_, clients_, screens_),
       accessibility_(*connection_, clients_, actions_), windowServer_(*connection_, clients_),
-      hotKeys_(*connection_, keymap_), keyboardLayout_(*connection_, keymap_),
-      events_(*connection_, keymap_, screens_, clients_, actions_), workspace_(*connection_, clients_, actions_),
+      rawInput_(*connection_), heldKeys_(*connection_, rawInput_), hotKeys_(*connection_, keymap_, heldKeys_, clients_),
+      keyboardLayout_(*connection_, keymap_), events_(*connection_, rawInput_, keymap_, screens_, clients_, actions_), workspace_(*connection_, clients_, actions_),
       trust_(accessibility_) {}
 
 } // namespace pierwick::x11

@@ -9,9 +9,11 @@
 #include "X11Clients.h"
 #include "X11Connection.h"
 #include "X11Events.h"
+#include "X11HeldKeys.h"
 #include "X11HotKeys.h"
 #include "X11KeyboardLayout.h"
 #include "X11Keymap.h"
+#include "X11RawInput.h"
 #include "X11Screens.h"
 #include "X11WindowActions.h"
 #include "X11WindowServer.h"
@@ -62,6 +64,8 @@ private:
     X11WindowActions actions_;
     X11Accessibility accessibility_;
     X11WindowServer windowServer_;
+    X11RawInput rawInput_;
+    X11HeldKeys heldKeys_;
     X11HotKeys hotKeys_;
     X11KeyboardLayout keyboardLayout_;
     X11Events events_;

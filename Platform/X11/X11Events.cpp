@@ -26,16 +26,11 @@ std::uint16_t buttonMask(std::uint32_t button) {
 }
 } // namespace
 
-X11Events::X11Events(X11Connection& x, X11Keymap& keymap, X11Screens& screens, X11Clients& clients,
+X11Events::X11Events(X11Connection& x, X11RawInput& raw, X11Keymap& keymap, X11Screens& screens, X11Clients& clients,
                      X11WindowActions& actions)
-    : x_(x), keymap_(keymap), screens_(screens), clients_(clients), actions_(actions) {
-    auto* c = x_.c();
-    if (const auto* data = xcb_get_extension_data(c, &xcb_input_id); data && data->present) {
-        auto version = x_.reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-        if (version && version->major_version >= 2) xinput_ = data->major_opcode;
-    }
-    if (const auto* data = xcb_get_extension_data(c, &xcb_test_id); data && data->present) xtest_ = true;
-    x_.replied();
+    : x_(x), rawInput_(raw), keymap_(keymap), screens_(screens), clients_(clients), actions_(actions),
+      xinput_(raw.opcode()) {
+    if (const auto* data = xcb_get_extension_data(x_.c(), &xcb_test_id); data && data->present) xtest_ = true;
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
 }
 
@@ -248,14 +243,7 @@ void X11Events::updateRawSelection() {
         wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
         if (m.mask & kMotionTypes) wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
-    if (wanted == rawSelected_) return;
-    rawSelected_ = wanted;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, wanted};
-    xcb_input_xi_select_events(x_.c(), x_.root(), 1, &mask.head);
-    x_.flush();
+    rawInput_.select(X11RawInput::User::pointer, wanted);
 }
 
 bool X11Events::postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) {

@@ -13,6 +13,7 @@
 
 #include "X11Clients.h"
 #include "X11Keymap.h"
+#include "X11RawInput.h"
 #include "X11Screens.h"
 #include "X11WindowActions.h"
 
@@ -27,7 +28,8 @@ class X11Events final : public platform::Events {
 public:
     static constexpr double kActivationTimeout = 0.5;
 
-    X11Events(X11Connection& x, X11Keymap& keymap, X11Screens& screens, X11Clients& clients, X11WindowActions& actions);
+    X11Events(X11Connection& x, X11RawInput& raw, X11Keymap& keymap, X11Screens& screens, X11Clients& clients,
+              X11WindowActions& actions);
     ~X11Events() override;
 
     std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
@@ -73,6 +75,7 @@ private:
     void updateRawSelection();
 
     X11Connection& x_;
+    X11RawInput& rawInput_;
     X11Keymap& keymap_;
     X11Screens& screens_;
     X11Clients& clients_;
@@ -85,7 +88,6 @@ private:
     std::uint64_t nextId_ = 1;
     std::set<std::uint16_t> combinations_;          // X modifier masks the taps are told of
     std::vector<std::uint16_t> grabbed_;             // the masks grabbed now, lock variants included
-    std::uint32_t rawSelected_ = 0;
     std::uint16_t rawButtons_ = 0; // buttons down as the raw events tell
     // A raw press that a grabbed press may follow: the monitors get it only if the tap passes it on.
     std::optional<platform::InputEvent> heldRaw_;

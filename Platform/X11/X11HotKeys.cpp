@@ -1,8 +1,11 @@
 #include "X11HotKeys.h"
 
+#include <algorithm>
+
 namespace pierwick::x11 {
 
-X11HotKeys::X11HotKeys(X11Connection& x, X11Keymap& keymap) : x_(x), keymap_(keymap) {
+X11HotKeys::X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X11Clients& clients)
+    : x_(x), keymap_(keymap), held_(held), clients_(clients) {
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
 }
 
@@ -45,6 +48,7 @@ int X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, plat
     }
     ref = nextRef_++;
     grabs_[ref] = {keycode, modifiers, id, std::move(grabbed)};
+    held_.follow(true);
     return noErr;
 }
 
@@ -55,7 +59,23 @@ int X11HotKeys::unregisterHotKey(HotKeyRef ref) {
     ungrab(it->second.keycode, it->second.variants);
     x_.flush();
     grabs_.erase(it);
+    held_.follow(!grabs_.empty());
     return noErr;
+}
+
+platform::HotKeyEvent X11HotKeys::pressed(platform::HotKeyID id, xcb_keycode_t key) const {
+    platform::HotKeyEvent event{id};
+    event.activeWindow = clients_.lastActive();
+    if (!held_.isFollowing()) return event;
+    std::vector<std::uint16_t> keys;
+    auto add = [&](xcb_keycode_t k) {
+        if (auto code = keymap_.virtualKeyCode(k); code && std::find(keys.begin(), keys.end(), *code) == keys.end())
+            keys.push_back(*code);
+    };
+    for (xcb_keycode_t k : held_.down()) add(k);
+    add(key); // the pressed key counts, whatever else was seen
+    event.keysDown = std::move(keys);
+    return event;
 }
 
 void X11HotKeys::handle(const xcb_generic_event_t& e) {
@@ -65,7 +85,7 @@ void X11HotKeys::handle(const xcb_generic_event_t& e) {
     for (auto& [ref, g] : grabs_)
         if (g.keycode == k.detail && g.modifiers == modifiers) {
             auto handler = pressed_; // the handler may replace itself
-            (*handler)(platform::HotKeyEvent{g.id});
+            (*handler)(pressed(g.id, k.detail));
             return;
         }
 }

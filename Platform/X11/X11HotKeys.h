@@ -2,9 +2,13 @@
 // System-wide hot keys on X11: a passive key grab on the root window for each combination, in every
 // state of the lock keys (Caps Lock, Num Lock). Each grab is checked; when one fails the ones made
 // are taken back, and a combination another client holds (BadAccess) is eventHotKeyExistsErr.
-// A press of a grabbed combination runs the handler with the hot key's identity.
+// A press of a grabbed combination runs the handler with the hot key's identity, the keys down and
+// the active window as the events before the press tell them (raw key events are followed while
+// any combination is grabbed).
 
+#include "X11Clients.h"
 #include "X11Connection.h"
+#include "X11HeldKeys.h"
 #include "X11Keymap.h"
 
 #include "Platform/HotKeys.h"
@@ -15,7 +19,7 @@ namespace pierwick::x11 {
 
 class X11HotKeys final : public platform::HotKeys {
 public:
-    X11HotKeys(X11Connection& x, X11Keymap& keymap);
+    X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X11Clients& clients);
     ~X11HotKeys() override;
 
     int installHandler(Handler handler, HandlerRef& ref) override;
@@ -31,9 +35,12 @@ private:
     };
     void ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>& variants);
     void handle(const xcb_generic_event_t& event);
+    platform::HotKeyEvent pressed(platform::HotKeyID id, xcb_keycode_t key) const;
 
     X11Connection& x_;
     X11Keymap& keymap_;
+    X11HeldKeys& held_;
+    X11Clients& clients_;
     X11Connection::HandlerId handler_;
     std::shared_ptr<Handler> pressed_;
     std::map<HotKeyRef, Grab> grabs_;

@@ -107,6 +107,17 @@ xkb_keysym_t X11Keymap::keysym(std::uint16_t keyCode) {
     return it == namedKeys().end() ? 0 : it->second;
 }
 
+std::optional<std::uint16_t> X11Keymap::virtualKeyCode(xcb_keycode_t keycode) const {
+    if (!keymap_) return std::nullopt;
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, 0, 0, &syms) != 1) return std::nullopt;
+    for (auto& [code, sym] : namedKeys())
+        if (sym == syms[0]) return code;
+    for (std::uint16_t code = 0; code < sizeof kTyping - 1; ++code)
+        if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0]) return code;
+    return std::nullopt;
+}
+
 std::vector<xcb_keycode_t> X11Keymap::keycodes(xkb_keysym_t sym) const {
     std::vector<xcb_keycode_t> out;
     if (!keymap_ || sym == 0) return out;

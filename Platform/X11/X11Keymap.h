@@ -27,6 +27,9 @@ public:
     static xkb_keysym_t keysym(std::uint16_t keyCode);
     // The X key codes whose first level types `sym` in the first layout.
     std::vector<xcb_keycode_t> keycodes(xkb_keysym_t sym) const;
+    // The virtual key code of an X key code (by its first level's keysym); absent for keys the
+    // table has no code for.
+    std::optional<std::uint16_t> virtualKeyCode(xcb_keycode_t keycode) const;
     // What the key types without modifiers in the current layout (UTF-8; empty for keys that type
     // nothing); absent without a keymap.
     std::optional<std::string> text(xcb_keycode_t keycode);

@@ -352,4 +352,31 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
     }
 }
 
+// The command line changes the snap keys while the shortcuts run: the old combinations are let go
+// and the new ones taken at once, and the refused ones are listed anew.
+TEST_F(Features, ChangedSnapKeysAreRegisteredAtOnceWhileTheShortcutsRun) {
+    auto& keys = sim.desktop.hotKeys;
+    auto& shortcuts = app.get<SnapShortcuts>();
+    ASSERT_TRUE(keys.isRegistered(123, 0x1800));
+    keys.takenByOthers.insert({124, 0x1100});
+    const std::string domain = UserDefaults::kAppDomain;
+    sim.defaults.setValue(domain, "snapArrowModifiers", platform::Value(std::int64_t{5})); // Command and Control
+    sim.defaults.setValue(domain, "snapShortcuts",
+                          platform::Value(platform::ValueDict{{"maximize", platform::Value(std::string("40:4352"))}}));
+    sim.notifications.post(Preferences::kSettingsChangedNotification);
+    sim.loop.runPending();
+    EXPECT_FALSE(keys.isRegistered(123, 0x1800));
+    EXPECT_FALSE(keys.isRegistered(36, 0x1800));
+    EXPECT_TRUE(keys.isRegistered(123, 0x1100));
+    EXPECT_TRUE(keys.isRegistered(40, 0x1100));
+    EXPECT_EQ(shortcuts.failed.get(), std::vector<std::string>{"Ctrl+Super+→"});
+
+    // Settings that leave the keys as they are register nothing anew.
+    const auto held = shortcuts.hotkeys();
+    sim.defaults.setValue(domain, "snapEdgeThreshold", platform::Value(std::int64_t{9}));
+    sim.notifications.post(Preferences::kSettingsChangedNotification);
+    sim.loop.runPending();
+    EXPECT_EQ(shortcuts.hotkeys(), held);
+}
+
 } // namespace

@@ -101,6 +101,50 @@ TEST_F(SnapControllerTest, AResizeIsIgnored) {
     EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
 }
 
+// The band that never starts a drag is what panels reserve at the top of the screen: none where
+// nothing is reserved, so a window at the very top can be dragged by its title bar.
+TEST_F(SnapControllerTest, TheTopBandIsWhatPanelsReserveThere) {
+    struct Case {
+        const char* what;
+        double reserved;
+        double pressY;
+        bool drags;
+    } cases[] = {
+        {"nothing reserved: a press on a title bar at the top edge", 0, 6, true},
+        {"a 25-point panel: a press in it", 25, 10, false},
+        {"a 25-point panel: a press just below it", 25, 27, true},
+    };
+    auto& screen = desktop.screens.list.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.visibleFrame = {0, 0, 1440, 900 - c.reserved};
+        desktop.windowServer.window(window)->frame = {200, c.pressY - 6, 600, 400};
+        dragWindow(400, c.pressY, {{405, c.pressY}});
+        EXPECT_EQ(std::holds_alternative<SnapController::Checking>(snap->state()), c.drags);
+        mouse(InputEvent::leftMouseUp, 405, c.pressY);
+    }
+}
+
+// A maximised window that leaves that state as the drag starts takes its earlier size: a move.
+TEST_F(SnapControllerTest, AWindowLeavingTheMaximisedStateMoves) {
+    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(true));
+    dragWindow(400, 210, {{405, 210}});
+    ASSERT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
+    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(false));
+    desktop.windowServer.window(window)->frame = {300, 200, 400, 300};
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
+    EXPECT_EQ(shownZone(), SnapZone::leftHalf);
+    mouse(InputEvent::leftMouseUp, 3, 450);
+
+    // Still maximised and another size: a resize.
+    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(true));
+    dragWindow(400, 210, {{405, 210}});
+    desktop.windowServer.window(window)->frame.width -= 50;
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
+}
+
 TEST_F(SnapControllerTest, EdgeAndCornerZones) {
     const platform::BottomLeftRect f{0, 0, 1440, 900};
     struct Case {

@@ -114,5 +114,81 @@ TEST_F(SnapShortcutsTest, TheScreenHoldingTheLargerPartWinsAndTiesKeepTheEarlier
     EXPECT_EQ(frame(window), (TopLeftRect{1440, 0, 720, 900}));
 }
 
+// What the press says decides: the arrows down when the key went down (not the keyboard when the
+// action runs) and the window active then; a window gone since then is left alone, and so is every
+// other window.
+TEST_F(SnapShortcutsTest, ThePressSaysWhichArrowsWereHeldAndWhichWindowWasActive) {
+    shortcuts.reload();
+    const std::uint32_t other = addWindow({100, 100, 300, 300}); // in front now
+    using Keys = std::vector<std::uint16_t>;
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+        platform::HotKeyEvent press;
+        bool leftDownNow;
+        std::uint32_t moved; // 0: none
+        TopLeftRect target;
+        int beeps;
+    } cases[] = {
+        {"Left held at the Up press, let go since: the top-left quarter", 126, {{}, Keys{123, 126}, window}, false,
+         window, {0, 25, 720, 437}, 0},
+        {"Left down now but not at the press: the top half", 126, {{}, Keys{126}, window}, true, window,
+         {0, 25, 1440, 437}, 0},
+        {"the window active at the press, not the one in front now", 123, {{}, Keys{123}, window}, false, window,
+         {0, 25, 720, 875}, 0},
+        {"the active window has closed since the press: nothing moves", 123, {{}, Keys{123}, 4242}, false, 0, {}, 0},
+        {"no window was active: a beep", 123, {{}, Keys{123}, 0}, false, 0, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.windowServer.window(window)->frame = {200, 200, 600, 400};
+        desktop.windowServer.window(other)->frame = {100, 100, 300, 300};
+        sound.beeps = 0;
+        events.setKeyDown(123, c.leftDownNow);
+        desktop.hotKeys.press(c.key, ctrlOpt, c.press);
+        loop.advance(0.5);
+        EXPECT_EQ(frame(window), c.moved == window ? c.target : (TopLeftRect{200, 200, 600, 400}));
+        EXPECT_EQ(frame(other), (TopLeftRect{100, 100, 300, 300}));
+        EXPECT_EQ(sound.beeps, c.beeps);
+    }
+}
+
+TEST_F(SnapShortcutsTest, ReloadIfChangedRegistersAnewOnlyForOtherKeys) {
+    shortcuts.reload();
+    const auto held = shortcuts.hotkeys();
+    shortcuts.reloadIfChanged();
+    EXPECT_EQ(shortcuts.hotkeys(), held);
+    prefs.snapArrowModifiers.set(5);
+    shortcuts.reloadIfChanged();
+    EXPECT_FALSE(desktop.hotKeys.isRegistered(123, ctrlOpt));
+    EXPECT_TRUE(desktop.hotKeys.isRegistered(123, 0x1100));
+    prefs.snapShortcuts.setEntry("maximize", "40:4352");
+    shortcuts.reloadIfChanged();
+    EXPECT_FALSE(desktop.hotKeys.isRegistered(36, ctrlOpt));
+    EXPECT_TRUE(desktop.hotKeys.isRegistered(40, 0x1100));
+}
+
+// Traces are written only for the categories asked for, and a snap's trace names the window and
+// every rectangle the decision used.
+TEST_F(SnapShortcutsTest, ASnapIsTracedWithItsRectanglesOnlyWhenAskedFor) {
+    auto traces = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : log.entries)
+            if (e.level == platform::LogLevel::Debug) out.push_back(e.category + ": " + e.message);
+        return out;
+    };
+    shortcuts.snapFocusedWindow(SnapZone::leftHalf);
+    EXPECT_TRUE(traces().empty());
+
+    log.traced = {"shortcuts"};
+    SnapShortcuts traced({platform, prefs, services.get<WindowAnimator>()});
+    traced.snapFocusedWindow(SnapZone::leftHalf);
+    ASSERT_EQ(traces().size(), 1u);
+    const std::string line = traces().front();
+    for (const char* part : {"shortcuts: snap leftHalf: window 0x", "frame (200, 200, 600×400)",
+                             "monitor (0, 0, 1440×900)", "visible (0, 25, 1440×875)", "target (0, 25, 720×875)"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+}
+
 } // namespace
 } // namespace pierwick::test

@@ -94,6 +94,30 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
 
+// `pierwick set snapArrowModifiers …` on the running app moves the snap keys at once: the new
+// combination snaps, the old one no longer does.
+TEST_F(X11AppProcess, NewArrowModifiersFromTheCommandLineTakeEffectAtOnce) {
+    app = start(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    const xcb_window_t term = desktop.xterms[0].window;
+    ASSERT_TRUE(XDesktop::waitFor([&] { return desktop.activeWindow() == term; }));
+    ASSERT_EQ(runCli("set snapArrowModifiers control,shift", dir / "set.out"), 0) << slurp(dir / "set.out");
+    auto at = [&](int x, int width) {
+        auto f = desktop.frame(term);
+        return f && f->x == x && f->y == 0 && f->width > width - 20 && f->width <= width && f->height > 880;
+    };
+    // The app applies the change when the notice reaches it: until then the keys go to xterm.
+    bool snapped = false;
+    for (int i = 0; i < 10 && !snapped; ++i) {
+        desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
+        snapped = XDesktop::waitFor([&] { return at(800, 800); }, 0.5);
+    }
+    EXPECT_TRUE(snapped) << "Control-Shift-Right did not snap\n" << slurp(dir / "app.log");
+    desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+    EXPECT_FALSE(XDesktop::waitFor([&] { return at(0, 800); }, 1)) << "Control-Option-Left still snaps";
+    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+}
+
 // The X server goes away under the running app: the session is over. The app ends within 5 seconds
 // with its run ended as a quit ends it (`crashRecovery.running` false), so the crash-recovery helper
 // watching it stops instead of starting a new copy. Either the app's own X connection notices first

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 using namespace pierwick;
 using namespace pierwick::test;
@@ -66,6 +68,30 @@ bool isMapped(XDesktop& d, xcb_window_t window) {
 bool lands(const std::optional<XDesktop::Rect>& f, const XDesktop::Rect& target) {
     return f && f->x == target.x && f->y == target.y && f->width <= target.width &&
            f->width > target.width - kCellSlack && f->height <= target.height && f->height > target.height - kCellSlack;
+}
+
+// A window of this test's own with the given _NET_WM_WINDOW_TYPE, mapped and managed.
+xcb_window_t ownWindow(XDesktop& d, const char* type, XDesktop::Rect r) {
+    xcb_connection_t* c = d.c();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t background = screen->white_pixel;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, d.root(), static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
+                      static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    const xcb_atom_t kind = d.atom(type);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &kind);
+    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(std::strlen(type)), type);
+    xcb_map_window(c, w);
+    d.sync();
+    XDesktop::waitFor([&] {
+        auto list = d.clientList(false);
+        return std::count(list.begin(), list.end(), w) > 0 && d.activeWindow() == w;
+    });
+    return w;
 }
 
 std::string describe(const std::optional<XDesktop::Rect>& f) {
@@ -304,4 +330,94 @@ TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReach
     const XDesktop::Rect grown{start.x, start.y, start.width + 120, start.height + 80};
     EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(term), grown); }))
         << describe(desktop->frame(term)) << " not " << describe(grown);
+}
+
+// The arrows that count are those down when the key went down, in the server's order, however late
+// the app handles the press.
+TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        XDesktop::Rect target;
+    } cases[] = {
+        // Nothing is handled until every key is in: the app is busy meanwhile.
+        {"Left, then Up, then Left let go, all before the app handles the Up press: the top-left quarter",
+         [&] {
+             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left, XKB_KEY_Up}) desktop->key(k, true);
+             desktop->key(XKB_KEY_Left, false);
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop->key(k, false);
+         },
+         {0, 0, kWidth / 2, kHeight / 2}},
+        // The release of a plain Left goes to the terminal, not to the app's grab.
+        {"Left typed into the window, then Control-Option-Up: the top half",
+         [&] {
+             desktop->pressKeys({XKB_KEY_Left});
+             settle();
+             desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Up});
+         },
+         {0, 0, kWidth, kHeight / 2}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(term, {300, 200, 500, 300});
+        c.keys();
+        settle();
+        expectLands(term, c.target);
+    }
+}
+
+// The snap is for the window that was active at the key press: when it closes before the app
+// handles the press, no other window moves.
+TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
+    place(term, {300, 200, 500, 300});
+    const auto before = desktop->frame(term);
+    const xcb_window_t other = desktop->xterms[1].window;
+    const auto otherBefore = desktop->frame(other);
+    const xcb_window_t doomed = ownWindow(*desktop, "_NET_WM_WINDOW_TYPE_NORMAL", {700, 300, 400, 300});
+    ASSERT_EQ(desktop->activeWindow(), doomed);
+    settle(); // the app has seen it become active
+    desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+    xcb_destroy_window(desktop->c(), doomed);
+    desktop->sync();
+    // The window manager hands the focus on before the app handles the key.
+    XDesktop::waitFor([&] { return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE; }, 1);
+    settle();
+    animate();
+    settle(0.2);
+    EXPECT_EQ(describe(desktop->frame(term)), describe(before));
+    EXPECT_EQ(describe(desktop->frame(other)), describe(otherBefore));
+}
+
+// Dialogs are not dragged to a zone nor moved with the modifiers; the shortcuts still tile them.
+TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
+    const xcb_window_t dialog = ownWindow(*desktop, "_NET_WM_WINDOW_TYPE_DIALOG", {500, 300, 400, 300});
+    settle();
+    auto f = desktop->frame(dialog);
+    ASSERT_TRUE(f);
+    const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
+    bool shown = false;
+    term = dialog; // dragTo drags `term`
+    dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] { shown = isMapped(*desktop, panelWindow); });
+    animate();
+    settle(0.2);
+    EXPECT_FALSE(shown) << "a zone was shown for a dialog";
+    const auto dropped = desktop->frame(dialog);
+    ASSERT_TRUE(dropped);
+    EXPECT_NE(dropped->width, kWidth / 2) << "the dialog was tiled by a drag";
+
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {dropped->x + 100, dropped->y + 100, 0, 0},
+                  {dropped->x + 250, dropped->y + 180, 0, 0}, 8, [&] { settle(); });
+    settle(0.2);
+    EXPECT_EQ(describe(desktop->frame(dialog)), describe(dropped)) << "modifier-drag moved a dialog";
+
+    desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Right});
+    settle();
+    animate();
+    EXPECT_TRUE(waitFor([&] {
+        auto now = desktop->frame(dialog);
+        return now && now->x == kWidth / 2 && now->y == 0 && now->width == kWidth / 2 && now->height == kHeight;
+    })) << describe(desktop->frame(dialog));
+    xcb_destroy_window(desktop->c(), dialog);
+    desktop->sync();
+    settle();
 }

@@ -17,4 +17,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/AppPresence.cpp
   core/LoginItem.cpp
   core/LibCrypto.cpp
+  core/LibZ.cpp
+  core/PngFile.cpp
 )

@@ -92,6 +92,7 @@ void MenuBarSettings::addAccess() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* granted = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted"),
                                         Colors::green());
+        granted->keepOnOneLine();
         auto* grant = new QPushButton(QStringLiteral("Grant Access\u2026"));
         connect(grant, &QPushButton::clicked, this, [this, c] { model_->requestAccess(c); });
         line->addWidget(granted);

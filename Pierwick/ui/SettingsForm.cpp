@@ -173,6 +173,11 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColo
     set(symbol, text, color);
 }
 
+void SymbolLabel::keepOnOneLine() {
+    text_->setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
 void SymbolLabel::set(const QString& symbol, const QString& text, const QColor& color) {
     int size = small_ ? 12 : 15;
     icon_->setPixmap(SystemSymbol::pixmap(symbol, size, color, devicePixelRatioF()));

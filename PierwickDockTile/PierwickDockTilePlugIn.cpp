@@ -1,6 +1,6 @@
 #include "PierwickDockTilePlugIn.h"
 
-#include "PictureFile.h"
+#include "Pierwick/core/PngFile.h"
 
 #include <array>
 #include <filesystem>
@@ -121,7 +121,7 @@ std::optional<std::string> PierwickDockTilePlugIn::iconImage(const std::string& 
     std::string suffix = variantSuffix(theme, darkFallback);
     for (const std::string& candidate : {name + "-" + suffix + ".png", name + "-Default.png"}) {
         std::string path = iconFolder_ + "/" + candidate;
-        if (PictureFile::isLoadable(path)) return path;
+        if (PngFile::isWhole(path)) return path;
     }
     logger_.error("no icon for %{public}s in %{public}s", {name, iconFolder_});
     return std::nullopt;

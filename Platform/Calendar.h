@@ -31,8 +31,10 @@ public:
 
     virtual ~Calendar() = default;
     virtual int authorizationStatusForEvents() = 0;
-    // Asks the user for full access to events; `done` hears whether it was granted, on the main loop.
-    virtual void requestFullAccessToEvents(std::function<void(bool granted)> done) = 0;
+    // Asks the user for full access to events; `done` hears, on the main loop, whether it was granted
+    // and the store's error when it reports one (its description).
+    using AccessAnswer = std::function<void(bool granted, const std::optional<std::string>& error)>;
+    virtual void requestFullAccessToEvents(AccessAnswer done) = 0;
     // The events of every calendar that overlap `start` to `end`, in the store's order.
     virtual std::vector<CalendarEvent> events(double start, double end) = 0;
 };

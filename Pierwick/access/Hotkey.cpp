@@ -2,10 +2,10 @@
 
 #include "Pierwick/access/HotkeyCenter.h"
 #include "Pierwick/core/ModifierKeys.h"
+#include "Pierwick/core/UpperCase.h"
 #include "Pierwick/core/Utf8.h"
 
 #include <charconv>
-#include <cwctype>
 #include <vector>
 
 namespace pierwick {
@@ -41,14 +41,6 @@ std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout)
     return keys.symbolsWith(keyName(keyCode, layout));
 }
 
-namespace {
-// Upper case for ASCII and Latin-1 letters; other characters stay as they are.
-char32_t upper(char32_t c) {
-    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-    return c;
-}
-} // namespace
-
 std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout) {
     switch (keyCode) {
     case 36: return "↩";
@@ -76,7 +68,7 @@ std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& lay
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         else if (c >= 0xD800 && c < 0xE000)
             c = 0xFFFD;
-        Utf8::append(out, upper(c));
+        UpperCase::append(out, c);
     }
     return out;
 }

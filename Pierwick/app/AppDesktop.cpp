@@ -28,6 +28,9 @@ AppDesktop::AppDesktop()
     desktop.permissions.accessibility = true;
     desktop.permissions.screenRecording = true;
     workspace.fileViewer = [this](const std::string& path) { fileViewer.reveal(path); };
+    // One of the app's windows gaining the focus is the user activating the app.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &activationWatch_,
+                     [this](Qt::ApplicationState state) { workspace.applicationStateChanged(state == Qt::ApplicationActive); });
 }
 
 std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {

@@ -42,6 +42,8 @@
 #include "Platform/Sim/SimWorkspace.h"
 #include "Platform/X11/X11Desktop.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 
@@ -104,6 +106,8 @@ private:
     platform::Platform dock_;
     platform::Platform app_;
     platform::Platform windows_;
+    // Holds the connection that tells the workspace when the user makes the app active.
+    QObject activationWatch_;
 };
 
 } // namespace pierwick

@@ -5,6 +5,7 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/Logger.cpp
   core/ValueText.cpp
   core/Utf8.cpp
+  core/UpperCase.cpp
   core/JsonDecoder.cpp
   core/ModifierKeys.cpp
   core/AccentChoice.cpp
@@ -17,4 +18,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/AppPresence.cpp
   core/LoginItem.cpp
   core/LibCrypto.cpp
+  core/LibZ.cpp
+  core/PngFile.cpp
 )

@@ -14,8 +14,12 @@ CalendarService::CalendarService(platform::Calendar& calendar, platform::MainLoo
 
 CalendarService& CalendarService::shared() { return Services::current().get<CalendarService>(); }
 
-void CalendarService::requestAccess(std::function<void(bool granted)> done) {
-    calendar_.requestFullAccessToEvents(std::move(done));
+void CalendarService::requestAccess(std::function<void(const AccessResult&)> done) {
+    calendar_.requestFullAccessToEvents([done = std::move(done)](bool granted, const std::optional<std::string>& error) {
+        if (!done) return;
+        if (error) done({false, error});
+        else done({granted, std::nullopt});
+    });
 }
 
 std::optional<double> CalendarService::addingDays(double moment, int days) {

@@ -21,9 +21,15 @@ public:
     CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop);
     static CalendarService& shared();
 
-    // Asks for full access to events (the system prompts the first time); `done` hears whether it
-    // was granted.
-    void requestAccess(std::function<void(bool granted)> done);
+    // The answer to an access request: whether it was granted, or the store's error, when it reported
+    // one (the request failed). A refusal is `granted` false without an error.
+    struct AccessResult {
+        bool granted = false;
+        std::optional<std::string> error;
+        bool operator==(const AccessResult&) const = default;
+    };
+    // Asks for full access to events (the system prompts the first time); `done` hears the result.
+    void requestAccess(std::function<void(const AccessResult&)> done);
     // At most `limit` events that end after now and begin before `days` calendar days from now,
     // earliest start first (events with equal starts in the store's order). Empty without full access.
     std::vector<CalendarEventInfo> upcomingEvents(int limit, int days);

@@ -1,5 +1,7 @@
 #include "CalendarWidget.h"
 
+#include "Pierwick/ui/ElidedLabel.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,8 +80,8 @@ CalendarWidget::CalendarWidget(const std::vector<CalendarEventInfo>& events, boo
         row->addWidget(bar, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = new QLabel(QString::fromStdString(event.title), this);
-        title->setTextFormat(Qt::PlainText);
+        auto* title = new ElidedLabel(this);
+        title->setFullText(QString::fromStdString(event.title));
         texts->addWidget(title);
         texts->addWidget(secondaryLabel(QString::fromStdString(subtitleOf(event, now)), this, 0.85));
         row->addLayout(texts, 1);

@@ -1,5 +1,6 @@
 #include "NowPlayingWidget.h"
 
+#include "Pierwick/ui/ElidedLabel.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QHBoxLayout>
@@ -48,19 +49,14 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
     auto* texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    title_ = new QLabel(column);
+    title_ = new ElidedLabel(column);
     setPointSize(title_, 1.0, true);
-    artist_ = new QLabel(column);
+    artist_ = new ElidedLabel(column);
     setPointSize(artist_, 0.92);
     QPalette dim = artist_->palette();
     dim.setColor(QPalette::WindowText, secondary(dim));
     artist_->setPalette(dim);
-    for (QLabel* l : {title_, artist_}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(false);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(l);
-    }
+    for (QLabel* l : {title_, artist_}) texts->addWidget(l);
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(4);
     speaker_ = new QLabel(column);
@@ -113,8 +109,8 @@ QToolButton* NowPlayingWidget::transportButton(const QString& symbol, int size, 
 void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
     const bool volumeChanged = info.volume != info_.volume;
     info_ = info;
-    title_->setText(QString::fromStdString(info_.title));
-    artist_->setText(QString::fromStdString(info_.artist));
+    title_->setFullText(QString::fromStdString(info_.title));
+    artist_->setFullText(QString::fromStdString(info_.artist));
     playPause_->setIcon(SystemSymbol::icon(playPauseSymbol(), palette(), 22));
     playPause_->setProperty("symbol", playPauseSymbol());
     if (volumeChanged) {

@@ -12,6 +12,10 @@
 #include <functional>
 
 class QLabel;
+
+namespace pierwick {
+class ElidedLabel;
+}
 class QSlider;
 class QToolButton;
 
@@ -44,8 +48,8 @@ private:
     std::function<void(NowPlayingService::Command)> onCommand_;
     VolumeSlider slider_;
     QLabel* artwork_;
-    QLabel* title_;
-    QLabel* artist_;
+    ElidedLabel* title_;
+    ElidedLabel* artist_;
     QLabel* speaker_;
     QSlider* sliderControl_;
     QToolButton* playPause_;

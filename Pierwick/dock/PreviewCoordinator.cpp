@@ -201,7 +201,8 @@ void PreviewCoordinator::refreshNowPlaying() {
 
 void PreviewCoordinator::requestCalendarAccess() {
     if (!c_.calendar) return;
-    c_.calendar->requestAccess(life_.guard([this](bool) {
+    // Granted, refused or failed: the widget shows what the store allows now.
+    c_.calendar->requestAccess(life_.guard([this](const CalendarService::AccessResult&) {
         refreshCalendar();
         refreshLayout();
     }));

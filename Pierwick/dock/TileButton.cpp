@@ -27,7 +27,7 @@ TileButton::TileButton(const QString& symbol, const QColor& color, QWidget* pare
 void TileButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(0, 0, kDiameter, kDiameter);
+    const QRectF circle(kShadowMargin, kShadowMargin, kDiameter, kDiameter);
     // Shadow: black at 0.25, 1.5 points soft, half a point down.
     for (int i = 3; i >= 1; --i) {
         const double spread = 0.5 * i;
@@ -43,7 +43,7 @@ void TileButton::paintEvent(QPaintEvent*) {
     p.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
     const QPixmap glyph =
         SystemSymbol::pixmap(symbol_, kSymbolSize, QColor::fromRgbF(0, 0, 0, 0.55f), devicePixelRatioF());
-    const QPointF at((kDiameter - kSymbolSize) / 2.0, (kDiameter - kSymbolSize) / 2.0);
+    const QPointF at = circle.center() - QPointF(kSymbolSize / 2.0, kSymbolSize / 2.0);
     p.drawPixmap(at, glyph);
 }
 

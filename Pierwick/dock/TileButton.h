@@ -14,8 +14,10 @@ class TileButton : public QAbstractButton {
 public:
     static constexpr int kDiameter = 16;
     static constexpr int kSymbolSize = 8;
-    // The whole widget, with room for the shadow.
-    static constexpr int kExtent = kDiameter + 4;
+    // Room on every side of the circle for its shadow, which is drawn whole.
+    static constexpr int kShadowMargin = 3;
+    // The whole widget: the circle and its shadow's room.
+    static constexpr int kExtent = kDiameter + 2 * kShadowMargin;
 
     static const QColor& closeColor();
     static const QColor& minimizeColor();

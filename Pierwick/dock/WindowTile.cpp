@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -36,13 +38,20 @@ QColor labelColor(const QPalette& palette, double alpha) {
 } // namespace
 
 WindowTile::WindowTile(platform::Platform& platform, Accent& accent, QWidget* parent)
-    : QWidget(parent), platform_(platform), accent_(accent), pictureFade_(new QVariantAnimation(this)) {
+    : QWidget(parent), platform_(platform), accent_(accent), pictureFade_(new QVariantAnimation(this)),
+      hoverFade_(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     pictureFade_->setDuration(kPictureFadeMilliseconds);
     pictureFade_->setEasingCurve(QEasingCurve::OutCubic);
     connect(pictureFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         pictureOpacity_ = v.toDouble();
+        update();
+    });
+    hoverFade_->setDuration(kHoverMilliseconds);
+    hoverFade_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(hoverFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        hoverAmount_ = v.toDouble();
         update();
     });
     accentChoice_ = accent_.choiceObservable().observe([this] { update(); });
@@ -74,7 +83,6 @@ void WindowTile::set(const WindowInfo& window, const PreviewModel::PictureRef& p
         }
     }
     setFixedSize(kOverhang + width_, kOverhang + WindowTileActions::pictureHeight(width_) + kSpacing + kTitleHeight);
-    setToolTip(QString::fromStdString(WindowTileActions::stateSymbol(window_).value_or(WindowTileActions::StateSymbol{}).tooltip));
     if (buttonsChange && hovered_) {
         setHovered(false);
         setHovered(true);
@@ -100,6 +108,10 @@ TileButton* WindowTile::button(const QString& symbol) const {
 void WindowTile::setHovered(bool hovered) {
     if (hovered == hovered_) return;
     hovered_ = hovered;
+    hoverFade_->stop();
+    hoverFade_->setStartValue(hoverAmount_);
+    hoverFade_->setEndValue(hovered_ ? 1.0 : 0.0);
+    hoverFade_->start();
     for (TileButton* b : buttons_) b->deleteLater();
     buttons_.clear();
     if (hovered_) {
@@ -121,10 +133,11 @@ void WindowTile::setHovered(bool hovered) {
 }
 
 void WindowTile::placeButtons() {
-    // Side by side, 6 points apart, from the picture area's corner moved 5 points left and up.
-    int x = kOverhang - 5;
+    // Side by side, 6 points apart, from the picture area's corner moved 5 points left and up; each
+    // widget reaches beyond its circle by the room of its shadow.
+    int x = kOverhang - kButtonOffset - TileButton::kShadowMargin;
     for (TileButton* b : buttons_) {
-        b->move(x, kOverhang - 5);
+        b->move(x, kOverhang - kButtonOffset - TileButton::kShadowMargin);
         b->show();
         b->raise();
         x += TileButton::kDiameter + 6;
@@ -136,6 +149,28 @@ QColor WindowTile::accentColor() const {
 }
 
 void WindowTile::enterEvent(QEnterEvent*) { setHovered(true); }
+
+QRect WindowTile::stateSymbolRect() const {
+    if (!WindowTileActions::stateSymbol(window_)) return {};
+    const int rowTop = pictureArea().bottom() + 1 + kSpacing;
+    return {kOverhang, rowTop + (kTitleHeight - kStateSymbolSize) / 2, kStateSymbolSize, kStateSymbolSize};
+}
+
+QString WindowTile::helpText(const QPoint& point) const {
+    const auto state = WindowTileActions::stateSymbol(window_);
+    if (!state || !stateSymbolRect().contains(point)) return {};
+    return QString::fromStdString(state->tooltip);
+}
+
+bool WindowTile::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // The state's help text belongs to its symbol, not to the whole tile.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = helpText(help->pos());
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, this, stateSymbolRect());
+    return true;
+}
 
 void WindowTile::leaveEvent(QEvent*) { setHovered(false); }
 
@@ -173,22 +208,24 @@ void WindowTile::paintEvent(QPaintEvent*) {
         p.drawPixmap(QPointF(area.center().x() - kPlaceholderSize / 2.0, area.center().y() - kPlaceholderSize / 2.0),
                      placeholder);
     }
-    if (hovered_) {
+    if (hoverAmount_ > 0) {
         const double half = kBorderWidth / 2;
         QPainterPath border;
         border.addRoundedRect(area.adjusted(half, half, -half, -half), kAreaRadius - half, kAreaRadius - half);
-        p.setPen(QPen(accentColor(), kBorderWidth));
+        QColor color = accentColor();
+        color.setAlphaF(color.alphaF() * static_cast<float>(hoverAmount_));
+        p.setPen(QPen(color, kBorderWidth));
         p.setBrush(Qt::NoBrush);
         p.drawPath(border);
     }
 
     // The title row.
-    const int rowTop = static_cast<int>(area.bottom()) + kSpacing;
+    const int rowTop = pictureArea().bottom() + 1 + kSpacing;
     int x = kOverhang;
     if (auto state = WindowTileActions::stateSymbol(window_)) {
         const QPixmap glyph = SystemSymbol::pixmap(QString::fromStdString(state->symbol), kStateSymbolSize,
                                                    labelColor(palette(), 0.55), devicePixelRatioF());
-        p.drawPixmap(QPointF(x, rowTop + (kTitleHeight - kStateSymbolSize) / 2.0), glyph);
+        p.drawPixmap(stateSymbolRect().topLeft(), glyph);
         x += kStateSymbolSize + kTitleSpacing;
     }
     QFont caption = font();

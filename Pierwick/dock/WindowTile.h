@@ -2,9 +2,10 @@
 // One window in the Dock preview: its picture (or a placeholder), title and state; under the
 // pointer it takes an accent border and shows close and minimise buttons; a click brings the
 // window forward. The widget reaches kOverhang points beyond the picture's top-left corner so the
-// buttons can stand over it.
+// buttons, with their shadows, can stand over it.
 
 #include "PreviewModel.h"
+#include "TileButton.h"
 #include "WindowTileActions.h"
 
 #include "Pierwick/ui/Accent.h"
@@ -20,13 +21,14 @@ class QVariantAnimation;
 
 namespace pierwick {
 
-class TileButton;
-
 class WindowTile : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kOverhang = 5;
+    // The buttons stand 5 points beyond the picture's corner; their shadows reach further.
+    static constexpr int kButtonOffset = 5;
+    static constexpr int kOverhang = kButtonOffset + TileButton::kShadowMargin;
+    static constexpr int kHoverMilliseconds = 120;
     static constexpr int kSpacing = 6;
     static constexpr int kTitleHeight = 16;
     static constexpr double kMinimizedOpacity = 0.6;
@@ -48,6 +50,8 @@ public:
     // The button showing `symbol`, while hovered.
     TileButton* button(const QString& symbol) const;
     QString stateSymbol() const;
+    // The help text at `point`: the state's ("On another Space") over its symbol, else none.
+    QString helpText(const QPoint& point) const;
 
     // A picture as an image (a copy of its pixels).
     static QImage imageOf(const platform::Picture& picture);
@@ -57,10 +61,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void placeButtons();
     QColor accentColor() const;
+    // Where the state symbol is drawn, in the title row; empty without one.
+    QRect stateSymbolRect() const;
 
     platform::Platform& platform_;
     Accent& accent_;
@@ -70,7 +77,10 @@ private:
     int width_ = 0;
     bool hovered_ = false;
     double pictureOpacity_ = 1;
+    // How far the hover border has come in: 0 to 1, eased out over kHoverMilliseconds.
+    double hoverAmount_ = 0;
     QVariantAnimation* pictureFade_;
+    QVariantAnimation* hoverFade_;
     std::vector<TileButton*> buttons_;
     Subscription accentChoice_;
 };

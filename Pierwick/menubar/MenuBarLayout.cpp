@@ -17,9 +17,14 @@ std::string lastComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+// The display name of an application's bundle: its name without a trailing ".app".
 std::string withoutApp(std::string name) {
-    for (auto at = name.find(".app"); at != std::string::npos; at = name.find(".app")) name.erase(at, 4);
+    if (name.ends_with(".app")) name.resize(name.size() - 4);
     return name;
+}
+// Installed for everyone, or in the user's own Applications folder.
+bool inApplicationsFolder(const std::string& path, const std::string& home) {
+    return startsWith(path, "/Applications/") || (!home.empty() && startsWith(path, home + "/Applications/"));
 }
 
 std::optional<MenuBarLayout::Positions> numericEntries(const std::optional<Value>& value) {
@@ -50,9 +55,7 @@ std::optional<MenuBarLayout::Positions> MenuBarLayout::readPositions() {
 }
 
 std::string MenuBarLayout::ownIdentity() const {
-    const std::string bundlePath = c_.bundle.bundlePath();
-    const std::string home = c_.files.homeDirectory();
-    if (startsWith(bundlePath, "/Applications/") || (!home.empty() && startsWith(bundlePath, home + "/Applications/"))) {
+    if (inApplicationsFolder(c_.bundle.bundlePath(), c_.files.homeDirectory())) {
         if (auto id = c_.bundle.bundleIdentifier(); id && !id->empty()) return *id;
         return "Pierwick";
     }
@@ -89,6 +92,7 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         return std::any_of(positions->begin(), positions->end(), [&](auto& e) { return startsWith(e.first, prefix); });
     };
     const std::string toggle = toggleKey();
+    const std::string home = c_.files.homeDirectory();
     std::vector<Item> out;
     for (auto& [key, weight] : *positions) {
         if (key == toggle || key.ends_with("::PierwickHiderToggle") || key.ends_with("::PierwickHiderDivider")) continue;
@@ -107,7 +111,7 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         // The running application's bundle, else where the system finds it installed.
         auto pathIt = pathById.find(bundleId);
         std::string path = pathIt != pathById.end() ? pathIt->second : c_.workspace.applicationPath(bundleId).value_or("");
-        if (startsWith(path, "/Applications/") || startsWith(path, "/System/")) {
+        if (inApplicationsFolder(path, home) || startsWith(path, "/System/")) {
             if (identity != bundleId && anyKeyStartsWith("status:" + bundleId + "::")) continue;
         } else if (identity == bundleId && pathIt != pathById.end()) {
             auto exe = executableById.find(bundleId);

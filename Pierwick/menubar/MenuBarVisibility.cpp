@@ -540,14 +540,22 @@ void MenuBarVisibility::moveToEnd(const std::string& draggedKey, Group g) {
 void MenuBarVisibility::appLaunching(const std::string& id) {
     if (!managementAllowed()) return;
     if (!overflowApps().count(id) && !hiddenApps().count(id)) return;
-    if (!launching_.insert(id).second) return;
+    if (launching_.count(id)) return;
+    holdLaunching(id);
     applySwitches();
     c_.mainLoop.after(kLaunchWindow, life_.guard([this, id] {
         auto hold = holdScans();
-        launching_.erase(id);
+        releaseLaunching(id);
         applySwitches();
         restoreSavedOrder();
     }));
+}
+
+void MenuBarVisibility::holdLaunching(const std::string& id) { ++launching_[id]; }
+
+void MenuBarVisibility::releaseLaunching(const std::string& id) {
+    auto it = launching_.find(id);
+    if (it != launching_.end() && --it->second == 0) launching_.erase(it);
 }
 
 void MenuBarVisibility::resetIcon(const MenuBarLayout::Item& item) {
@@ -560,7 +568,7 @@ void MenuBarVisibility::resetIcon(const MenuBarLayout::Item& item) {
             break;
         }
     if (!app || app->bundlePath.empty()) return;
-    resetting_.insert(id);
+    holdLaunching(id);
     applySwitches();
     c_.workspace.terminate(app->pid);
     pollQuit(app->pid, id, app->bundlePath, item.name, 0);
@@ -576,7 +584,7 @@ void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath
         return;
     }
     if (pass >= kQuitPasses) {
-        resetting_.erase(id);
+        releaseLaunching(id);
         applySwitches();
         lastError.set(name + " didn't quit, so its icon couldn't be reset.");
         return;
@@ -586,7 +594,7 @@ void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath
 
 void MenuBarVisibility::finishReset(const std::string& id) {
     auto hold = holdScans();
-    resetting_.erase(id);
+    releaseLaunching(id);
     applySwitches();
     restoreSavedOrder();
 }

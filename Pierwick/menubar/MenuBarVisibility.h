@@ -116,13 +116,12 @@ public:
     void move(const std::string& draggedKey, const MenuBarLayout::Item& before);
     void moveToEnd(const std::string& draggedKey, Group group);
 
-    // Launches and icon resets. A launch window and a reset each let the app through on their own:
-    // the end of one does not switch the app off while the other still runs.
+    // Launches and icon resets. Each launch window and each reset holds the app in `launching`: it
+    // leaves only when the last of them ends, so the end of one never switches the app off while
+    // another still runs.
     void appLaunching(const std::string& bundleIdentifier);
     void resetIcon(const MenuBarLayout::Item& item);
-    bool isLetThrough(const std::string& bundleIdentifier) const {
-        return launching_.count(bundleIdentifier) > 0 || resetting_.count(bundleIdentifier) > 0;
-    }
+    bool isLetThrough(const std::string& bundleIdentifier) const { return launching_.count(bundleIdentifier) > 0; }
 
     // Polling of a reset: 50 passes of 0.1 s, then 4 s for the reopened app to settle.
     static constexpr int kQuitPasses = 50;
@@ -148,6 +147,8 @@ private:
     // group moves the item instead.
     bool reordersWithin(const std::string& draggedKey, Group group);
     bool managementAllowed();
+    void holdLaunching(const std::string& bundleIdentifier);
+    void releaseLaunching(const std::string& bundleIdentifier);
     void finishReset(const std::string& bundleIdentifier);
     void pollQuit(int pid, std::string bundleIdentifier, std::string bundlePath, std::string name, int pass);
 
@@ -157,7 +158,8 @@ private:
     PresenceScan presenceScan_;
     Logger log_;
     Observable<std::set<std::string>> overflowApps_, hiddenApps_;
-    std::set<std::string> launching_, resetting_;
+    // The apps let through, with the number of launch windows and resets holding each.
+    std::map<std::string, int> launching_;
     std::uint64_t presenceGeneration_ = 0;
     int scanHolds_ = 0;
     bool scanWanted_ = false;

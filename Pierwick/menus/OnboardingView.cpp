@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "Pierwick/ui/AppIconPicture.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
@@ -113,9 +114,10 @@ int indexOf(OnboardingGuide::Page page) {
 } // namespace
 
 OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent,
-                               QWidget* parent)
+                               std::string resourcesPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      guide_(guide), loop_(loop), pageArea_(new QWidget(this)), dots_(new PageDots(this)),
+      guide_(guide), loop_(loop), resourcesPath_(std::move(resourcesPath)), pageArea_(new QWidget(this)),
+      dots_(new PageDots(this)),
       footerButtons_(new QHBoxLayout) {
     footerButtons_->setSpacing(8);
     setWindowTitle(QString::fromUtf8(OnboardingGuide::kWindowTitle));
@@ -190,25 +192,8 @@ QWidget* OnboardingView::makeWelcomePage() {
     column->setAlignment(Qt::AlignTop);
 
     auto* icon = new QLabel(w);
-    QIcon appIcon = QApplication::windowIcon();
-    QPixmap picture = appIcon.isNull() ? QPixmap() : appIcon.pixmap(QSize(88, 88), devicePixelRatioF());
-    if (picture.isNull()) {
-        // No icon of the app's own yet: the app's symbol on an accent tile.
-        picture = QPixmap(QSize(88, 88) * devicePixelRatioF());
-        picture.setDevicePixelRatio(devicePixelRatioF());
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient g(0, 0, 0, 88);
-        g.setColorAt(0, accent().lighter(125));
-        g.setColorAt(1, accent());
-        p.setBrush(g);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(4, 4, 80, 80), 18, 18);
-        p.drawPixmap(QPointF(20, 20), SystemSymbol::pixmap(QStringLiteral("dock.rectangle"), 48, Qt::white,
-                                                           devicePixelRatioF()));
-    }
-    icon->setPixmap(picture);
+    icon->setObjectName(QStringLiteral("appIcon"));
+    icon->setPixmap(AppIconPicture::current(resourcesPath_, 88, devicePixelRatioF()));
     icon->setFixedSize(88, 88);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
@@ -261,7 +246,7 @@ QWidget* OnboardingView::makeContentPage(Page page) {
     column->addLayout(heading);
 
     auto* status = new QWidget(w);
-    status->setMinimumHeight(64);
+    status->setFixedHeight(64);
     auto* statusColumn = new QVBoxLayout(status);
     statusColumn->setContentsMargins(0, 0, 0, 0);
     statusColumn->setSpacing(8);
@@ -291,7 +276,9 @@ QWidget* OnboardingView::makeContentPage(Page page) {
         row->setSpacing(6);
         QColor green(0x28, 0xA7, 0x45);
         row->addWidget(symbolLabel(label, "checkmark.circle.fill", 16, green));
-        row->addWidget(textLabel(label, content.status.grantedLabel, fontOf(this, 14, QFont::DemiBold), green));
+        auto* text = textLabel(label, content.status.grantedLabel, fontOf(this, 14, QFont::DemiBold), green);
+        text->setWordWrap(false); // one line at its own width, not a narrow column
+        row->addWidget(text);
         statusColumn->addWidget(label, 0, Qt::AlignCenter);
     } else if (!content.status.button.empty()) {
         auto* button = new QPushButton(literalText(QString::fromStdString(content.status.button)), status);

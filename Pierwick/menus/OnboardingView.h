@@ -33,8 +33,10 @@ public:
     static constexpr int kHeight = 540;
     static constexpr int kTransitionMilliseconds = 250;
 
-    // Drawn in `accent` from the first frame, and again at once when it changes.
-    OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent, QWidget* parent = nullptr);
+    // Drawn in `accent` from the first frame, and again at once when it changes. `resourcesPath` is the
+    // bundle's, where the application's own icon is.
+    OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent,
+                   std::string resourcesPath, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingGuide& guide() { return guide_; }
@@ -66,6 +68,7 @@ private:
 
     OnboardingGuide guide_;
     platform::MainLoop& loop_;
+    std::string resourcesPath_;
     std::unique_ptr<AppAccentTint> tint_;
     QWidget* pageArea_;
     QWidget* dots_;

@@ -18,7 +18,8 @@ OnboardingWindowController::Context OnboardingWindowController::sharedContext() 
     return {{s.preferences(), s.get<AccessibilityMonitor>(), ScreenRecordingPermission::shared(), s.get<Updater>(), p.workspace,
              p.processes},
             s.get<Accent>(),
-            p.mainLoop};
+            p.mainLoop,
+            p.bundle};
 }
 
 OnboardingWindowController::OnboardingWindowController() : OnboardingWindowController(sharedContext()) {}
@@ -35,7 +36,7 @@ OnboardingWindowController::~OnboardingWindowController() {
 
 void OnboardingWindowController::show() {
     if (!window_) {
-        auto* view = new OnboardingView(c_.guide, c_.loop, c_.accent);
+        auto* view = new OnboardingView(c_.guide, c_.loop, c_.accent, c_.bundle.resourcesPath());
         view->onFinish = life_.guard([this] { close(); });
         view->onClosed = life_.guard([this] { windowWillClose(); });
         if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -8,6 +8,7 @@
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/Lifetime.h"
 
+#include "Platform/Bundle.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Workspace.h"
 
@@ -24,6 +25,7 @@ public:
         OnboardingGuide::Context guide;
         Accent& accent;
         platform::MainLoop& loop;
+        const platform::Bundle& bundle; // the welcome page's icon
     };
 
     // With the shared models of the current services.

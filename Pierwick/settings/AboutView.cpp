@@ -5,6 +5,7 @@
 
 #include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/ui/AppIconPicture.h"
 #include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "Pierwick/ui/SystemSymbol.h"
@@ -136,11 +137,8 @@ QLayout* AboutView::links(const QString& name) {
 
 void AboutView::refresh() {
     // The app's icon as it is now (the chosen picture or the bundle's own), and this year.
-    QIcon icon = QApplication::windowIcon();
-    QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(192, 192);
-    if (picture.isNull())
-        picture = QPixmap(QString::fromStdString(services_.platform().bundle.resourcesPath() + "/AppIcons/Razo-Default.png"));
-    icon_->setPixmap(picture);
+    icon_->setPixmap(AppIconPicture::current(services_.platform().bundle.resourcesPath(), icon_->width(),
+                                             devicePixelRatioF()));
     footer_->setText(QString::fromStdString(AboutPage::footer(services_.platform().mainLoop.nowWall())));
 }
 

@@ -1,7 +1,7 @@
 #include "AppIcon.h"
 
 #include "Pierwick/core/AppIconChoice.h"
-#include "PngFile.h"
+#include "Pierwick/core/PngFile.h"
 #include "Pierwick/core/Services.h"
 
 #include <filesystem>

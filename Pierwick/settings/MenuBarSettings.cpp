@@ -53,8 +53,8 @@ MenuBarSettings::~MenuBarSettings() = default;
 
 void MenuBarSettings::addNotice() {
     notice_ = addSection();
-    notice_->addRow(orangeCaption("Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It "
-                                  "isn\u2019t available on this version."));
+    noticeText_ = orangeCaption("");
+    notice_->addRow(noticeText_);
 }
 
 void MenuBarSettings::addHider(Preferences& prefs) {
@@ -92,6 +92,7 @@ void MenuBarSettings::addAccess() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* granted = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted"),
                                         Colors::green());
+        granted->keepOnOneLine();
         auto* grant = new QPushButton(QStringLiteral("Grant Access\u2026"));
         connect(grant, &QPushButton::clicked, this, [this, c] { model_->requestAccess(c); });
         line->addWidget(granted);
@@ -152,6 +153,7 @@ void MenuBarSettings::showState(Preferences& prefs) {
     const bool supported = m.supported();
     const bool hiderOn = prefs.menuBarHiderEnabled.get();
     notice_->setVisible(!supported);
+    if (!supported) noticeText_->setText(QString::fromStdString(m.unsupportedNotice()));
     toggle_->setEnabled(supported);
     rehide_->setEnabled(hiderOn);
     crashHint_->setVisible(m.crashHintShown());
@@ -159,11 +161,12 @@ void MenuBarSettings::showState(Preferences& prefs) {
         const bool on = m.granted(MenuBarSettingsModel::kContainers[i]);
         accessRows_[i].first->setVisible(on);
         accessRows_[i].second->setVisible(!on);
+        accessRows_[i].second->setEnabled(m.canRequestAccess());
     }
     const bool manageable = m.manageable();
     grantBoth_->setVisible(hiderOn && !manageable);
     const auto& lastError = m.visibility().lastError.get();
-    error_->setVisible(hiderOn && manageable && lastError.has_value());
+    error_->setVisible(m.showsError());
     if (lastError) errorText_->setText(QString::fromStdString(*lastError));
     sort_->setVisible(hiderOn && manageable);
     segments_->button(m.sortByName.get() ? 1 : 0)->setChecked(true);

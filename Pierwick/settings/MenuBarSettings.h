@@ -41,6 +41,7 @@ private:
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<MenuBarSettingsModel> model_;
     FormSection* notice_ = nullptr;
+    Caption* noticeText_ = nullptr;
     SettingToggle* toggle_ = nullptr;
     ValueSlider* rehide_ = nullptr;
     QWidget* crashHint_ = nullptr;

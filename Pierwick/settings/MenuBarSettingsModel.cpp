@@ -56,6 +56,18 @@ MenuBarSettingsModel::MenuBarSettingsModel(Context context) : c_(context) {
     if (stored && stored->asBool()) sortByName.set(*stored->asBool());
 }
 
+std::string MenuBarSettingsModel::unsupportedNotice() const {
+    // From 27 on only the container functions can be missing: saying "needs macOS 27" would be wrong.
+    if (c_.menuBar.context.processes.systemMajorVersion() > 26)
+        return "Menu bar hiding isn\u2019t available on this system.";
+    return "Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It isn\u2019t available on "
+           "this version.";
+}
+
+bool MenuBarSettingsModel::showsError() {
+    return supported() && manageable() && c_.menuBar.visibility.lastError.get().has_value();
+}
+
 bool MenuBarSettingsModel::crashHintShown() const {
     if (!c_.preferences.menuBarHiderEnabled.get() || !c_.loginItem.agentAvailable()) return false;
     auto status = c_.services.status(platform::ServiceRef::agent(LoginItem::kAgentPlistName));

@@ -70,7 +70,14 @@ public:
     // Evaluated afresh at each drawing.
     bool supported() const { return c_.menuBar.visibility.isSupported(); }
     bool manageable() { return c_.menuBar.visibility.canManageMenuBar(); }
+    // Why menu-bar management is unsupported: the system is older than 27, or it lacks the functions.
+    std::string unsupportedNotice() const;
+    // The last error shows whenever management could run, with the hider on or off (a failed restore
+    // shows while the hider is off).
+    bool showsError();
     bool granted(Container container) const { return c_.menuBar.access.granted.get().count(container) > 0; }
+    // Offered only while management is supported: the folder picker has nothing to grant otherwise.
+    bool canRequestAccess() const { return supported(); }
     void requestAccess(Container container) { c_.menuBar.access.requestAccess(container); }
     // The hint to turn crash recovery on: the hider is on, the agent ships, and it is not registered.
     bool crashHintShown() const;

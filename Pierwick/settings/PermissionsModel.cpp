@@ -121,7 +121,9 @@ void PermissionsModel::copyResetCommand() {
 void PermissionsModel::requestCalendarAccess() {
     // The answer may come later; the shared model is re-read whatever it was.
     c_.calendarStore.requestFullAccessToEvents(
-        [poster = c_.loop.poster(), &calendar = c_.calendar](bool) { poster.post([&calendar] { calendar.refresh(); }); });
+        [poster = c_.loop.poster(), &calendar = c_.calendar](bool, const std::optional<std::string>&) {
+            poster.post([&calendar] { calendar.refresh(); });
+        });
 }
 
 void PermissionsModel::sectionAppeared() {

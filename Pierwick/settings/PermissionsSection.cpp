@@ -92,6 +92,7 @@ PermissionsSection::Row PermissionsSection::makeRow(const char* reason) {
     line->setContentsMargins(0, 0, 0, 0);
     auto* label = new PermissionLabel(QString(), QString::fromUtf8(reason), row);
     auto* status = new SymbolLabel(QString(), QString(), Caption::secondary(palette()), false, row);
+    status->keepOnOneLine();
     line->addWidget(label);
     line->addStretch();
     line->addWidget(status);
@@ -114,8 +115,13 @@ void PermissionsSection::refreshRows() {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].label->setName(QString::fromUtf8(names[i]));
         rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text), toneColor(statuses[i].tone, palette()));
+        // The keyboard focus stays on the same control of the rebuilt help (say, "Copy" turning "Copied").
+        QWidget* focused = QApplication::focusWidget();
+        const QString focusedName = focused && rows_[i].help->isAncestorOf(focused) ? focused->objectName() : QString();
         QWidget* help = remakeHelp(rows_[i], helps[i]);
         if (i == 0 && help) addResetCommand(*static_cast<QVBoxLayout*>(help->layout()), help, copyTitle);
+        if (auto* again = help && !focusedName.isEmpty() ? help->findChild<QWidget*>(focusedName) : nullptr)
+            again->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -133,6 +139,7 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
     for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), Caption::secondary(palette()), fresh));
     if (help->button.empty()) return fresh; // a pane this system lacks
     auto* button = new QPushButton(literalText(qs(help->button)), fresh);
+    button->setObjectName(QStringLiteral("helpAction"));
     connect(button, &QPushButton::clicked, this, [action = help->action] { action(); });
     auto* holder = new QHBoxLayout;
     holder->addWidget(button);
@@ -161,6 +168,7 @@ void PermissionsSection::addResetCommand(QVBoxLayout& column, QWidget* parent, c
     auto* copy = new QPushButton(qs(copyTitle), parent);
     copy->setObjectName(QStringLiteral("copyResetCommand"));
     copy->setFlat(true);
+    copy->setFont(Caption::captionFont());
     connect(copy, &QPushButton::clicked, this, [this] { model_->copyResetCommand(); });
     line->addWidget(command);
     line->addWidget(copy);

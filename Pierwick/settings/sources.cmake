@@ -3,7 +3,6 @@
 list(APPEND PIERWICK_BASE_SOURCES
   settings/SettingsServices.cpp
   settings/AppIcon.cpp
-  settings/PngFile.cpp
   settings/GeneralSettingsModel.cpp
   settings/DockSettingsModel.cpp
   settings/PermissionsModel.cpp

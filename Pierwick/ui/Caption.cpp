@@ -11,10 +11,12 @@ Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : QL
     setTextFormat(Qt::PlainText);
     setText(text);
     setWordWrap(true);
-    // The body font may be given in points or in pixels: scaledFont keeps whichever it is.
-    setFont(scaledFont(QApplication::font(), kScale));
+    setFont(captionFont());
     setColor(color);
 }
+
+// The body font may be given in points or in pixels: scaledFont keeps whichever it is.
+QFont Caption::captionFont() { return scaledFont(QApplication::font(), kScale); }
 
 void Caption::setColor(const QColor& color) {
     QPalette p = palette();

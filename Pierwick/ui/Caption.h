@@ -16,6 +16,8 @@ public:
 
     Caption(const QString& text, const QColor& color, QWidget* parent = nullptr);
     void setColor(const QColor& color);
+    // A step smaller than the body font; also for small controls that sit among captions.
+    static QFont captionFont();
     // The secondary text colour of `palette`, for explanations.
     static QColor secondary(const QPalette& palette);
 };

@@ -4,6 +4,7 @@
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QPainter>
 
 namespace pierwick {
@@ -99,6 +100,14 @@ SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thumb that reads as one on the light page: the default style draws a near-white thumb in a
+    // grey groove, so the groove's remainder looked like a second thumb.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: palette(mid); border-radius: 3px; min-height: 28px;"
+        " margin: 2px 3px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(20, 16, 20, 20);
@@ -171,6 +180,11 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColo
         text_->setFont(scaledFont(text_->font(), 0.85));
     }
     set(symbol, text, color);
+}
+
+void SymbolLabel::keepOnOneLine() {
+    text_->setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 void SymbolLabel::set(const QString& symbol, const QString& text, const QColor& color) {

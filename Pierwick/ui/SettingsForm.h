@@ -120,6 +120,8 @@ public:
                 QWidget* parent = nullptr);
     void set(const QString& symbol, const QString& text, const QColor& color);
     QString text() const { return text_->text(); }
+    // A row's value: one line at its own width, so the values of a column line up at the trailing edge.
+    void keepOnOneLine();
 
 private:
     QLabel* icon_;

@@ -1,5 +1,5 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, captions, form rows,
-# the value slider.
+# the value slider, the application's icon picture, the one-line label that ends in "…".
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -11,4 +11,6 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/Caption.cpp
   ui/SettingsForm.cpp
   ui/ValueSlider.cpp
+  ui/AppIconPicture.cpp
+  ui/ElidedLabel.cpp
 )

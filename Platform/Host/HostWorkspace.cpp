@@ -164,6 +164,16 @@ void HostWorkspace::setApplicationIconImage(const std::string& picturePath) {
 void HostWorkspace::activateSelf() {
     active_ = true;
     if (onActivate) onActivate();
+    postActivationNotice();
+}
+
+void HostWorkspace::applicationStateChanged(bool active) {
+    const bool became = active && !active_;
+    active_ = active;
+    if (became) postActivationNotice();
+}
+
+void HostWorkspace::postActivationNotice() {
     auto self = application(processes_.ownPid());
     if (!self) return;
     for (auto& [id, observer] : observers_) {

@@ -51,6 +51,9 @@ public:
     bool setActivationPolicy(platform::ActivationPolicy policy) override;
     void setApplicationIconImage(const std::string& picturePath) override;
     void activateSelf() override;
+    // Told by the app when the user makes it active or inactive (one of its windows gains or loses the
+    // focus): becoming active posts the activation notice, as activating itself does.
+    void applicationStateChanged(bool active);
     std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
     // No other application has a bundle on this OS, and there is no registry of installed ones.
     std::optional<std::string> applicationPath(const std::string&) override { return std::nullopt; }
@@ -70,6 +73,7 @@ public:
 private:
     std::optional<platform::RunningApplication> describe(const platform::ProcessInfo& process);
     std::string bundleIdentifierAt(const std::string& bundlePath);
+    void postActivationNotice();
 
     platform::Processes& processes_;
     const platform::Bundle& bundle_;

@@ -1,6 +1,8 @@
 #include "QtStatusBar.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -53,7 +55,9 @@ struct QtStatusBar::Item : QObject {
 };
 
 QtStatusBar::QtStatusBar(Symbols symbols)
-    : symbols_(std::move(symbols)), tray_(QSystemTrayIcon::isSystemTrayAvailable()) {}
+    : symbols_(std::move(symbols)), tray_(QSystemTrayIcon::isSystemTrayAvailable()),
+      // On X11 Qt follows the tray's selection: an icon made before any tray runs shows once one starts.
+      trayIcons_(tray_ || QGuiApplication::platformName() == QLatin1String("xcb")) {}
 
 QtStatusBar::~QtStatusBar() = default;
 
@@ -75,16 +79,37 @@ platform::StatusBar::ItemId QtStatusBar::addItem(const std::string& autosaveName
     ItemId id = nextId_++;
     auto item = std::make_unique<Item>();
     item->autosaveName = autosaveName;
-    if (tray_) {
+    if (trayIcons_) {
+        // Shown once it has an icon (a tray icon without one is refused).
         item->tray = std::make_unique<QSystemTrayIcon>();
-        Item* raw = item.get();
-        QObject::connect(item->tray.get(), &QSystemTrayIcon::activated, [raw](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger && raw->entries.empty() && raw->action) raw->action();
-        });
-        item->tray->show();
+        QObject::connect(item->tray.get(), &QSystemTrayIcon::activated,
+                         [this, id](QSystemTrayIcon::ActivationReason r) { activated(id, r); });
     }
     items_[id] = std::move(item);
     return id;
+}
+
+void QtStatusBar::activated(ItemId id, int reason) {
+    Item* item = find(id);
+    if (!item) return;
+    const bool right = reason == QSystemTrayIcon::Context;
+    if (reason != QSystemTrayIcon::Trigger && !right) return;
+    // An item with an action keeps both clicks for it (it tells them apart by the click); the tray
+    // opens a menu on a right click by itself.
+    if (item->action && item->entries.empty()) {
+        click_ = Click{right, 0};
+        auto run = item->action; // the action may replace itself
+        run();
+        click_.reset();
+    } else if (!right && !item->entries.empty()) {
+        item->menu->popup(QCursor::pos());
+    }
+}
+
+std::optional<platform::StatusBar::Click> QtStatusBar::currentClick() { return click_; }
+
+void QtStatusBar::performClick(ItemId id) {
+    if (QMenu* shown = menu(id)) shown->exec(QCursor::pos());
 }
 
 void QtStatusBar::removeItem(ItemId item) { items_.erase(item); }
@@ -93,7 +118,9 @@ void QtStatusBar::setSymbol(ItemId id, const std::string& symbolName) {
     Item* item = find(id);
     if (!item) return;
     item->symbol = symbolName;
-    if (item->tray && symbols_) item->tray->setIcon(symbols_(symbolName));
+    if (!item->tray || !symbols_) return;
+    item->tray->setIcon(symbols_(symbolName));
+    if (!item->tray->isVisible()) item->tray->show();
 }
 
 void QtStatusBar::setTitle(ItemId id, const std::string& title) {

@@ -9,11 +9,11 @@ namespace pierwick::sim {
 class SimCalendar final : public platform::Calendar {
 public:
     int authorizationStatusForEvents() override { return authorization; }
-    // The user's answer to a request: full access or denied; `done` hears it at once.
-    void requestFullAccessToEvents(std::function<void(bool granted)> done) override {
+    // The user's answer to a request: full access or denied, or the store's error; `done` hears it at once.
+    void requestFullAccessToEvents(AccessAnswer done) override {
         ++requests;
-        if (authorization == notDetermined) authorization = grantsRequest ? fullAccess : denied;
-        if (done) done(authorization == fullAccess);
+        if (!requestError && authorization == notDetermined) authorization = grantsRequest ? fullAccess : denied;
+        if (done) done(!requestError && authorization == fullAccess, requestError);
     }
     // The store's events overlapping the range (only with full access, as the system answers),
     // in the order they were added.
@@ -29,6 +29,8 @@ public:
     std::vector<platform::CalendarEvent> storedEvents;
     int queries = 0;
     bool grantsRequest = true;
+    // Reported instead of an answer when set.
+    std::optional<std::string> requestError;
     int requests = 0;
 };
 

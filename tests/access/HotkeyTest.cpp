@@ -46,8 +46,13 @@ TEST(HotkeyText, Display) {
         {{70000, 0}, "?"},
     };
     for (auto& [c, text] : table) EXPECT_EQ(c.displayString(layout), text) << c.rawValue();
-    layout.keys[0] = u"é";
-    EXPECT_EQ(Hotkey::keyName(0, layout), "É");
+    // Full upper-casing, in any script; a character may become several; a digit or a symbol stays.
+    const std::pair<const char16_t*, const char*> names[] = {
+        {u"ф", "Ф"}, {u"ω", "Ω"}, {u"é", "É"}, {u"ß", "SS"}, {u"ǆ", "Ǆ"}, {u"7", "7"}, {u"§", "§"}, {u"Ж", "Ж"}};
+    for (auto& [typed, name] : names) {
+        layout.keys[0] = typed;
+        EXPECT_EQ(Hotkey::keyName(0, layout), name);
+    }
     layout.available = false;
     EXPECT_EQ(Hotkey::keyName(0, layout), "?");
     EXPECT_EQ(Hotkey::keyName(36, layout), "↩");

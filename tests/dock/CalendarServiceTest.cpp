@@ -39,6 +39,25 @@ TEST(CalendarService, WithoutFullAccessTheStoreIsNotAsked) {
     }
 }
 
+TEST(CalendarService, AccessRequestsAnswerGrantedRefusedOrTheStoresError) {
+    using Result = CalendarService::AccessResult;
+    const struct {
+        bool grants;
+        std::optional<std::string> error;
+        Result expected;
+    } cases[] = {{true, std::nullopt, {true, std::nullopt}},
+                 {false, std::nullopt, {false, std::nullopt}}, // a refusal is no error
+                 {true, "The store is unavailable.", {false, "The store is unavailable."}}};
+    for (const auto& c : cases) {
+        CalendarScene s;
+        s.p.desktop.calendar.grantsRequest = c.grants;
+        s.p.desktop.calendar.requestError = c.error;
+        std::optional<Result> heard;
+        s.service.requestAccess([&](const Result& r) { heard = r; });
+        EXPECT_EQ(heard, c.expected) << c.grants << c.error.value_or("");
+    }
+}
+
 TEST(CalendarService, ListsTheEarliestRunningAndComingEvents) {
     CalendarScene s;
     s.p.desktop.calendar.authorization = Calendar::fullAccess;

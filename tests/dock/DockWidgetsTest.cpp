@@ -82,6 +82,23 @@ TEST(NowPlayingWidget, TheTransportButtonsSendTheirCommandsAndPlayPauseFollowsTh
     EXPECT_EQ(widget.playPauseButton()->property("symbol").toString(), "play.fill");
 }
 
+TEST(NowPlayingWidget, ATitleOrArtistTooLongForTheWidgetEndsInAnEllipsis) {
+    offscreenApp();
+    NowPlayingInfo info = playing(40);
+    info.title = "Symphony No. 9 in D minor, Op. 125, Choral: IV. Presto \u2013 Allegro assai";
+    info.artist = "Berliner Philharmoniker";
+    NowPlayingWidget widget(info, {}, {});
+    widget.show();
+    QApplication::processEvents();
+    std::vector<QString> shown;
+    for (QLabel* l : widget.findChildren<QLabel*>())
+        if (!l->text().isEmpty()) shown.push_back(l->text());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\u2026"))) << shown[0].toStdString();
+    EXPECT_TRUE(QString::fromStdString(info.title).startsWith(shown[0].chopped(1)));
+    EXPECT_EQ(shown[1], QStringLiteral("Berliner Philharmoniker")); // fits: unchanged
+}
+
 std::vector<QString> labels(const QWidget& w) {
     std::vector<QString> out;
     for (QLabel* l : w.findChildren<QLabel*>()) out.push_back(l->text());

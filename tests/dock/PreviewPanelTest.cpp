@@ -192,8 +192,35 @@ TEST(WindowTile, WithoutAnElementNoButtonsAndTheStateShows) {
     EXPECT_EQ(tile.button("xmark"), nullptr);
     EXPECT_EQ(tile.button("minus"), nullptr);
     EXPECT_EQ(tile.stateSymbol(), "rectangle.stack");
-    EXPECT_EQ(tile.toolTip(), "On another Space");
+    // The help text is the symbol's, not the whole tile's.
+    const QRect title(0, tile.pictureArea().bottom() + 1, tile.width(), tile.height() - tile.pictureArea().bottom() - 1);
+    QStringList helps;
+    for (int x = title.left(); x <= title.right(); ++x)
+        if (!tile.helpText({x, title.center().y()}).isEmpty()) helps << tile.helpText({x, title.center().y()});
+    EXPECT_FALSE(helps.isEmpty());
+    EXPECT_EQ(helps.count(QStringLiteral("On another Space")), helps.size());
+    EXPECT_LT(helps.size(), 20); // the symbol's width, not the row's
+    EXPECT_TRUE(tile.helpText(tile.pictureArea().center()).isEmpty());
     EXPECT_EQ(tile.pictureArea().size(), QSize(140, 87));
+}
+
+TEST(TileButton, ItsShadowIsDrawnWholeInsideTheWidget) {
+    PanelScene s; // the offscreen application
+    TileButton button(QStringLiteral("xmark"), TileButton::closeColor(), nullptr);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, {}, {}, QWidget::RenderFlags());
+    // The shadow fades out inside the widget: its outermost pixels are clear on every side, and the
+    // pixels next to the circle on the left and top are shaded.
+    for (int i = 0; i < button.width(); ++i) {
+        EXPECT_EQ(qAlpha(image.pixel(i, 0)), 0) << i;
+        EXPECT_EQ(qAlpha(image.pixel(0, i)), 0) << i;
+        EXPECT_EQ(qAlpha(image.pixel(i, button.height() - 1)), 0) << i;
+        EXPECT_EQ(qAlpha(image.pixel(button.width() - 1, i)), 0) << i;
+    }
+    const int middle = button.height() / 2;
+    EXPECT_GT(qAlpha(image.pixel(TileButton::kShadowMargin - 1, middle)), 0);
+    EXPECT_GT(qAlpha(image.pixel(middle, TileButton::kShadowMargin - 1)), 0);
 }
 
 TEST(PreviewView, HeaderAloneThenAGridOfTilesKeptByWindowNumber) {

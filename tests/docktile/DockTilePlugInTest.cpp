@@ -2,6 +2,7 @@
 
 #include "PierwickDockTile/PierwickDockTilePlugIn.h"
 #include "Platform/Sim/SimDock.h"
+#include "support/PngPicture.h"
 #include "support/SimPlatform.h"
 
 #include <filesystem>
@@ -14,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A picture file with just a PNG header of the given size.
-void writePicture(const fs::path& path) {
-    const unsigned char bytes[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                   0, 0, 0, 16, 0, 0, 0, 16, 8, 6, 0, 0, 0};
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
+void writePicture(const fs::path& path) { test::writePng(path); }
 
 struct PlugInFixture : ::testing::Test {
     test::SimPlatform p;
@@ -123,6 +119,10 @@ TEST_F(PlugInFixture, AMissingVariantFallsBackToTheDefaultPicture) {
     choose("frame");
     EXPECT_EQ(shown(), "Frame-Default.png");
     EXPECT_TRUE(p.log.contains("update choice=Frame image=true"));
+    // A variant whose chunks are right but whose pixels don't decode counts as a failed load too.
+    test::writePng(icons / "Frame-ClearDark.png", test::PngPixels::damaged);
+    choose("frame");
+    EXPECT_EQ(shown(), "Frame-Default.png");
 
     // Neither picture: error, and the app's own icon.
     fs::remove(icons / "Frame-Default.png");

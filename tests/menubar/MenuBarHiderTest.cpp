@@ -75,6 +75,18 @@ TEST_F(Hider, ClicksRevealAndHideAndTheTimerRehidesBelowTheMenuBar) {
     EXPECT_EQ(v->reveal.get(), Reveal::overflow);
 }
 
+TEST_F(Hider, WithoutAScreenTheItemsAreHiddenWhenTheDelayEnds) {
+    hider->install();
+    sim.statusBar.click(item());
+    ASSERT_EQ(v->reveal.get(), Reveal::overflow);
+    // Nowhere to tell the menu bar from: even a pointer at its height does not put the re-hide off.
+    sim.desktop.screens.list.clear();
+    pointer = {500, 890};
+    sim.loop.advance(10.01);
+    EXPECT_EQ(v->reveal.get(), Reveal::none);
+    EXPECT_TRUE(hider->isCollapsed());
+}
+
 TEST_F(Hider, RightOrControlClickOpensTheMenuAndChangesNothing) {
     hider->install();
     sim.statusBar.click(item(), true);

@@ -161,3 +161,21 @@ TEST_F(Layout, AppsThatAreNotRunningAreNamedAndDrawnFromWhereTheyAreInstalled) {
     const auto controlCenter = install("com.apple.controlcenter", "ControlCenter");
     EXPECT_EQ(items[2].icon(sim.workspace)->rgba, sim.workspace.iconForFile(controlCenter)->rgba);
 }
+
+TEST_F(Layout, AppsInTheUsersApplicationsFolderAreNamedAndDeduplicatedLikeInstalledOnes) {
+    grantBoth();
+    sim::SimApp app;
+    app.bundleIdentifier = "com.example.web";
+    app.name = "Web";
+    app.bundlePath = files.home + "/Applications/Web.apps.app";
+    app.executablePath = app.bundlePath + "/Contents/MacOS/Web";
+    sim.desktop.addApp(app);
+    sim.workspace.installed[app.bundlePath] = app;
+    // The executable's key of an app that also has a bundle key: one item, named without ".app" once.
+    positions({{"status:Web::Item", 2}, {"status:com.example.web::Item", 1}});
+    make();
+    auto items = services->layout.items({});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].key, "status:com.example.web::Item");
+    EXPECT_EQ(items[0].name, "Web.apps");
+}

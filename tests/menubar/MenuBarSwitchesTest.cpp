@@ -328,3 +328,31 @@ TEST_F(Switches, IconResetQuitsAndReopensWithTheSwitchOn) {
     EXPECT_EQ(v.lastError.get(), std::optional<std::string>("Hidden didn't quit, so its icon couldn't be reset."));
     EXPECT_EQ(allowed("com.hidden"), false);
 }
+
+TEST_F(Switches, OverlappingLaunchWindowsAndResetsHoldTheSwitchUntilTheLastEnds) {
+    grantBoth();
+    track({{"com.hidden", true}});
+    auto& v = make();
+    v.setHiddenApps({"com.hidden"});
+    v.applySwitches();
+    sim::SimApp installed = *sim.desktop.app(launchApp("com.hidden", "Hidden"));
+    sim.workspace.installed[installed.bundlePath] = installed;
+    const MenuBarLayout::Item item{"status:com.hidden::Item", "com.hidden", "Hidden", 3};
+    struct Case {
+        const char* name;
+        bool launchFirst;
+    };
+    for (const Case& c : {Case{"two resets", false}, Case{"a reset inside a launch window", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.launchFirst) v.appLaunching("com.hidden");
+        else v.resetIcon(item); // ends 4 s after the reopen
+        sim.loop.advance(2);
+        v.resetIcon(item); // ends at 6 s
+        sim.loop.advance(2.5);
+        EXPECT_EQ(allowed("com.hidden"), true); // the first one has ended
+        sim.loop.advance(1.4);
+        EXPECT_EQ(allowed("com.hidden"), true);
+        sim.loop.advance(0.2);
+        EXPECT_EQ(allowed("com.hidden"), false);
+    }
+}

@@ -28,7 +28,8 @@ struct MenuWidgetsTest : ::testing::Test {
         return {{f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
                  f.sim.processes},
                 f.services->get<Accent>(),
-                f.sim.loop};
+                f.sim.loop,
+                f.sim.bundle};
     }
     static void pressReturn(QWidget* w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -4,7 +4,8 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/AppIcon.h"
-#include "Pierwick/settings/PngFile.h"
+#include "Pierwick/core/PngFile.h"
+#include "support/PngPicture.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
 
@@ -124,4 +125,17 @@ TEST_F(Icons, PicturesAreCachedAndADamagedOneIsNeverShown) {
     std::fstream(dark, std::ios::in | std::ios::out | std::ios::binary).seekp(40).put('\x7f');
     EXPECT_FALSE(PngFile::isWhole(dark.string()));
     EXPECT_TRUE(PngFile::isWhole(tiles.string()));
+
+    // Right chunks and checksums, pixels that don't inflate: damaged as well, and the icon stays.
+    sim.log.entries.clear();
+    const auto frame = pictures / "Frame-Dark.png";
+    test::writePng(frame, test::PngPixels::damaged);
+    EXPECT_FALSE(PngFile::isWhole(frame.string()));
+    sim.appearance.setDark(true);
+    choose("frame");
+    icon().apply(icon().current());
+    EXPECT_EQ(shown(), "Tiles-Default.png");
+    EXPECT_TRUE(sim.log.contains("Frame-Dark.png is not a whole picture; not used"));
+    test::writePng(frame);
+    EXPECT_TRUE(PngFile::isWhole(frame.string()));
 }

@@ -24,6 +24,7 @@ struct MenuBarSettingsPage : ::testing::Test, test::MenuBarScene {
     std::unique_ptr<MenuBarSettings> page;
 
     void open() {
+        page.reset(); // before the services it uses go
         make();
         page = std::make_unique<MenuBarSettings>(app, *services);
         page->show();
@@ -50,15 +51,47 @@ struct MenuBarSettingsPage : ::testing::Test, test::MenuBarScene {
 
 } // namespace
 
-TEST_F(MenuBarSettingsPage, UnsupportedShowsTheNoticeAndKeepsAccess) {
-    sim.containerPreferences.found = false;
+TEST_F(MenuBarSettingsPage, UnsupportedShowsWhyAndKeepsTheAccessRowsDisabled) {
+    const struct {
+        int version;
+        bool functionsFound;
+        QString notice;
+    } cases[] = {{26, true, notice}, {27, false, QString::fromUtf8("Menu bar hiding isn\u2019t available on this system.")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        sim.processes.systemVersion = c.version;
+        sim.containerPreferences.found = c.functionsFound;
+        open();
+        EXPECT_TRUE(shows(c.notice));
+        auto* toggle = page->findChild<QCheckBox*>();
+        ASSERT_TRUE(toggle);
+        EXPECT_FALSE(toggle->isEnabled());
+        // The rows stay, but the folder picker has nothing to grant here.
+        for (auto* button : page->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Grant Access\u2026")) {
+                EXPECT_TRUE(button->isVisibleTo(page.get()));
+                EXPECT_FALSE(button->isEnabled());
+            }
+        EXPECT_FALSE(shows(QStringLiteral("Restore\u2026")));
+    }
+}
+
+TEST_F(MenuBarSettingsPage, AFailedRestoreShowsWhileTheHiderIsOff) {
+    grantBoth();
+    track({{"com.a", true}});
     open();
-    EXPECT_TRUE(shows(notice));
-    auto* toggle = page->findChild<QCheckBox*>();
-    ASSERT_TRUE(toggle);
-    EXPECT_FALSE(toggle->isEnabled());
-    EXPECT_TRUE(shows(QStringLiteral("Grant Access\u2026")));
-    EXPECT_FALSE(shows(QStringLiteral("Restore\u2026")));
+    services->visibility.setHiddenApps({"com.a"});
+    services->visibility.applySwitches(); // Pierwick switches it off
+    // macOS drops the entries after the write: the restore fails and says so.
+    sim.containerPreferences.afterSet = [&](auto&, auto&, auto&) {
+        sim.containerPreferences.afterSet = nullptr;
+        storeTracked({});
+    };
+    ASSERT_TRUE(services->visibility.restoreAll());
+    sim.loop.runPending();
+    ASSERT_TRUE(services->visibility.lastError.get());
+    EXPECT_TRUE(shows(QString::fromStdString(*services->visibility.lastError.get())));
+    EXPECT_FALSE(listsShown());
 }
 
 TEST_F(MenuBarSettingsPage, SectionsFollowTheHiderAndTheGrants) {

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace pierwick;
@@ -174,6 +176,43 @@ TEST_F(GeneralPage, PermissionButtonsShowAmpersandsAndAnOpenReasonSurvivesAStatu
     sim.loop.runPending();
     EXPECT_TRUE(screen.isShowingReason());
     EXPECT_TRUE(test::childWithText<QLabel>(*section, QStringLiteral("Granted")));
+}
+
+TEST_F(GeneralPage, GrantedValuesLineUpWhateverTheNameBesideThem) {
+    sim.processes.systemVersion = 27; // the longest name: "System & App Protection Override"
+    sim.accessibilityTrust.setTrusted(true);
+    services.get<AccessibilityMonitor>().refresh();
+    auto opened = open();
+    opened->resize(520, 900);
+    services.get<ScreenRecordingPermission>().statusProperty().set(ScreenRecordingPermission::Status::granted);
+    sim.loop.runPending();
+    QApplication::processEvents();
+    std::vector<int> starts;
+    for (auto* label : opened->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Granted") && label->isVisibleTo(opened.get()))
+            starts.push_back(label->mapTo(opened.get(), QPoint(0, 0)).x());
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], starts[1]);
+}
+
+TEST_F(GeneralPage, TheCopyButtonKeepsTheFocusWhenTheHelpIsBuiltAgain) {
+    sim.processes.systemVersion = 27;
+    sim.accessibilityTrust.setTrusted(false);
+    services.get<AccessibilityMonitor>().refresh();
+    auto opened = open();
+    GeneralSettings& page = *opened;
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto* copy = page.findChild<QPushButton*>(QStringLiteral("copyResetCommand"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->font(), Caption::captionFont());
+    copy->setFocus();
+    copy->click(); // "Copy" turns "Copied": the help is built again
+    sim.loop.runPending();
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("copyResetCommand"));
+    EXPECT_NE(QApplication::focusWidget(), copy);
 }
 
 namespace {

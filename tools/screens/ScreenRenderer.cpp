@@ -334,6 +334,10 @@ private:
         item.frame = {600, 830, 60, 60};
         panel.show(item, DockObserver::Orientation::bottom);
         panel.view().tiles()[0]->setHovered(true);
+        // The hover border eases in: the picture shows it at rest.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2 * WindowTile::kHoverMilliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
         settle();
         const QSize size = panel.view().size();
         QPixmap picture(size.width() + 40, size.height() + 40);

@@ -1,0 +1,20 @@
+#pragma once
+// zlib, loaded on first use: only the icon pictures' check inflates anything, so the command line,
+// which never looks at a picture, does not map it. Callers take the functions from the loaded table.
+
+#include <zlib.h>
+
+namespace pierwick {
+
+#define PIERWICK_LIBZ_FUNCTIONS(X) X(inflateInit_) X(inflate) X(inflateEnd) X(crc32)
+
+struct LibZ {
+#define PIERWICK_LIBZ_DECLARE(name) decltype(&::name) name = nullptr;
+    PIERWICK_LIBZ_FUNCTIONS(PIERWICK_LIBZ_DECLARE)
+#undef PIERWICK_LIBZ_DECLARE
+
+    // The library, loaded on the first call; null when it or one of its functions is missing.
+    static const LibZ* get();
+};
+
+} // namespace pierwick

@@ -1,0 +1,19 @@
+#pragma once
+// Whether a file is a whole PNG picture that decodes: the signature, a header chunk first, every chunk
+// complete with a matching checksum, picture data, and the end chunk last; and the picture data
+// inflates to exactly the rows the header describes, each with a known filter. A truncated or damaged
+// file, or one whose pixels do not decode, fails. The app and the Dock-tile plug-in both check their
+// icon pictures with it before showing one.
+
+#include <cstdint>
+#include <string>
+
+namespace pierwick::PngFile {
+
+inline constexpr std::uintmax_t kMaxBytes = 32 * 1024 * 1024;
+// Icons only: a wider or higher picture is refused before anything is inflated.
+inline constexpr std::uint32_t kMaxSide = 8192;
+
+bool isWhole(const std::string& path);
+
+} // namespace pierwick::PngFile

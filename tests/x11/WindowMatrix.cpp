@@ -54,7 +54,7 @@ void WindowMatrix::print(std::ostream& out) const {
         out << "\n";
     }
     for (const auto& [key, outcome] : cells_)
-        if (!outcome.onTarget && !outcome.detail.empty())
+        if (!outcome.detail.empty())
             out << "  " << manager_ << " " << key.first << " " << key.second << ": " << outcome.detail << "\n";
     out << std::flush;
 }

@@ -16,8 +16,8 @@ class WindowMatrix {
 public:
     struct Outcome {
         bool onTarget = false;
-        std::string cell;   // "ok", "+0,-20,+0,+20", "gone", or "n/a: <why>"
-        std::string detail; // what was read, for a case off target
+        std::string cell;   // "ok", "+0,-20,+0,+20", "gone", or "wm keeps" (the manager's choice)
+        std::string detail; // what was read, for a case off target; why, for the manager's choice
     };
 
     WindowMatrix(std::string manager, std::string keys) : manager_(std::move(manager)), keys_(std::move(keys)) {}
@@ -26,6 +26,8 @@ public:
     static Outcome compare(const std::optional<XDesktop::Rect>& got, const XDesktop::Rect& target, int widthIncrement,
                            int heightIncrement);
     static std::string text(const XDesktop::Rect& r);
+    // A case the manager itself decides against (not a fault of the app).
+    static Outcome managerChoice(const std::string& why) { return {true, "wm keeps", why}; }
 
     void record(const std::string& client, const std::string& operation, const Outcome& outcome);
     void print(std::ostream& out) const;

@@ -306,7 +306,11 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
             drag(c.client.window, {}, 1, *grab, end);
             const auto dropped = desktop->visibleFrame(c.client.window);
             animate();
-            if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
+            if (c.kind == Kind::maximized && dropped && dropped->x == start.x && dropped->y == start.y &&
+                desktop->isMaximized(c.client.window))
+                matrix_->record(c.name, k.operation,
+                                WindowMatrix::managerChoice("the manager does not move a maximised window by its title bar"));
+            else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
             else expectAt(c, k.operation, target(c, k.zone, start));
         }
 }

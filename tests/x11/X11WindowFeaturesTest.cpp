@@ -4,13 +4,9 @@
 // modifier-drag, with input through XTEST and the results read from the X server. Qt connects to
 // one display once, so the program's tests share one desktop.
 
-#include "X11Fixture.h"
-
-#include "support/AssembledApp.h"
+#include "X11AppFixture.h"
 
 #include "Pierwick/windows/SnapOverlayPanel.h"
-
-#include <QApplication>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -102,52 +98,19 @@ std::string describe(const std::optional<XDesktop::Rect>& f) {
 
 } // namespace
 
-class X11WindowFeatures : public X11Test {
+class X11WindowFeatures : public X11AppTest {
 protected:
-    static inline XDesktop* shared_ = nullptr;
-    static inline QApplication* qt_ = nullptr;
-
     static void SetUpTestSuite() {
         shared_ = new XDesktop(XDesktop::Options{kWidth, kHeight, {"#203040", "#602020"}, false, true});
-        if (!shared_->failure().empty()) return;
-        ::setenv("DISPLAY", shared_->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "pierwick-x11-tests";
-        static char* argv[] = {name, nullptr};
-        qt_ = new QApplication(argc, argv);
+        startQt();
     }
-    static void TearDownTestSuite() {
-        delete qt_;
-        qt_ = nullptr;
-        delete shared_;
-        shared_ = nullptr;
-    }
-
-    XDesktop* sharedDesktop() override { return shared_; }
-    sim::VirtualMainLoop& mainLoop() override { return sim.loop; }
-    void pump() override {
-        X11Test::pump();
-        QCoreApplication::processEvents();
-    }
+    static void TearDownTestSuite() { endQt(); }
 
     void SetUp() override {
-        X11Test::SetUp();
+        startApp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // As the composition root does: the window features over X11 with its applications, the
-        // app itself with its own workspace, the Dock on the simulated desktop.
-        windows.emplace(x->over(sim.platform, x->workspace()));
-        own.emplace(x->over(sim.platform, sim.workspace));
-        app = std::make_unique<AssembledApp>(*own, *windows, sim);
-        app->provideServices();
-        app->start();
-        pump();
         term = desktop->xterms[0].window;
         place(term, {300, 200, 500, 300});
-    }
-    void TearDown() override {
-        app.reset();
-        X11Test::TearDown();
     }
 
     // Puts a window at a frame, in front and focused. A busy window manager may answer a write
@@ -164,13 +127,6 @@ protected:
     // Lets the server and the window manager act on what was sent, running the loops meanwhile.
     void settle(double seconds = 0.03) {
         XDesktop::waitFor([] { return false; }, seconds, [this] { pump(); });
-    }
-    // Runs a snap's animation to its end on virtual time.
-    void animate() {
-        for (int i = 0; i < 40; ++i) {
-            sim.loop.advance(1.0 / 60);
-            QCoreApplication::processEvents();
-        }
     }
     void expectLands(xcb_window_t window, XDesktop::Rect target) {
         animate();
@@ -217,9 +173,6 @@ protected:
         return nullptr;
     }
 
-    SimPlatform sim;
-    std::optional<platform::Platform> windows, own;
-    std::unique_ptr<AssembledApp> app;
     xcb_window_t term = 0;
 };
 

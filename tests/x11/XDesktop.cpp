@@ -2,6 +2,8 @@
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +30,25 @@ struct Freed {
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// Reads one line the child writes to the pipe's other end (a display number, a bus address).
+std::string readLine(int fd, double seconds) {
+    std::string line;
+    const double end = now() + seconds;
+    while (now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char ch;
+        if (::read(fd, &ch, 1) != 1 || ch == '\n') break;
+        line += ch;
+    }
+    return line;
+}
+
+std::string expand(std::string text, const std::string& folder) {
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, folder);
+    return text;
+}
 } // namespace
 
 bool XDesktop::waitFor(const std::function<bool()>& done, double seconds, const std::function<void()>& pump) {
@@ -40,11 +61,13 @@ bool XDesktop::waitFor(const std::function<bool()>& done, double seconds, const 
     }
 }
 
-pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd) {
+pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const Environment& environment) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const std::string cache = folder_ + "/cache", config = folder_ + "/config";
+    const std::string cache = folder_ + "/cache", config = folder_ + "/config", home = folder_ + "/home";
+    // No session bus but the desktop's own: a client never reaches the bus of whoever runs the test.
+    const std::string bus = bus_.empty() ? "unix:path=" + folder_ + "/no-bus" : bus_;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -60,6 +83,11 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd) {
     if (!display_.empty()) ::setenv("DISPLAY", display_.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execvp(args[0], args.data());
     ::_exit(127);
 }
@@ -83,16 +111,7 @@ bool XDesktop::startServer(const Options& o) {
                      "-nolisten", "tcp"},
                     fds[1]);
     ::close(fds[1]);
-    std::string number;
-    const double end = now() + 15;
-    while (now() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char ch;
-        if (::read(fds[0], &ch, 1) != 1) break;
-        if (ch == '\n') break;
-        number += ch;
-    }
+    const std::string number = readLine(fds[0], 15);
     ::close(fds[0]);
     if (number.empty()) {
         noServer_ = true;
@@ -100,6 +119,8 @@ bool XDesktop::startServer(const Options& o) {
         return false;
     }
     display_ = ":" + number;
+    width_ = o.width;
+    height_ = o.height;
     c_ = xcb_connect(display_.c_str(), nullptr);
     if (xcb_connection_has_error(c_)) {
         noServer_ = true;
@@ -110,12 +131,47 @@ bool XDesktop::startServer(const Options& o) {
     return true;
 }
 
-bool XDesktop::startWindowManager() {
-    const std::string ready = folder_ + "/openbox-ready";
-    windowManager_ = spawn({"openbox", "--config-file", std::string(PIERWICK_SOURCE_DIR) + "/tests/x11/openbox-test-rc.xml",
-                            "--startup", "touch " + ready});
-    if (!waitFor([&] { return std::filesystem::exists(ready); }, 15)) {
-        failure_ = "openbox did not start";
+bool XDesktop::startSessionBus() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    busDaemon_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, fds[1]);
+    ::close(fds[1]);
+    bus_ = readLine(fds[0], 15);
+    ::close(fds[0]);
+    if (bus_.empty()) failure_ = "dbus-daemon did not start";
+    return !bus_.empty();
+}
+
+bool XDesktop::windowManagerReady(const WindowManagerSession& session) {
+    // The EWMH check window names itself, and the manager's own work is done.
+    auto check = words(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    if (check.empty() || words(check[0], "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != check) return false;
+    if (session.panel && workArea().height >= height_) return false;
+    if (session.compositor) {
+        auto r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
+        const bool owned = r && r->owner != XCB_NONE;
+        std::free(r);
+        if (!owned) return false;
+    }
+    return true;
+}
+
+bool XDesktop::startWindowManager(WindowManager manager) {
+    const WindowManagerSession session = WindowManagerSession::of(manager);
+    std::filesystem::create_directories(folder_ + "/home");
+    for (const auto& f : session.files) {
+        const std::filesystem::path to = folder_ + "/" + f.destination;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(std::string(PIERWICK_SOURCE_DIR) + "/tests/x11/wm/" + f.source, to);
+    }
+    if (session.sessionBus && !startSessionBus()) return false;
+    std::vector<std::string> argv;
+    for (const auto& a : session.argv) argv.push_back(expand(a, folder_));
+    Environment environment;
+    for (const auto& [name, value] : session.environment) environment.emplace_back(name, expand(value, folder_));
+    windowManager_ = spawn(argv, -1, environment);
+    if (!waitFor([&] { return windowManagerReady(session); }, 20)) {
+        failure_ = session.name + " did not start";
         return false;
     }
     return true;
@@ -128,7 +184,7 @@ XDesktop::XDesktop(Options o) {
         return;
     }
     folder_ = folder;
-    if (!startServer(o) || (o.windowManager && !startWindowManager())) return;
+    if (!startServer(o) || (o.windowManager && !startWindowManager(o.manager))) return;
     int x = 40;
     for (std::size_t i = 0; i < o.xtermColours.size(); ++i) {
         const std::string title = "xterm-" + std::to_string(i + 1);
@@ -161,14 +217,16 @@ XDesktop::~XDesktop() {
     pauseWindowManager(false);
     for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) end(*it);
     end(windowManager_);
+    end(busDaemon_);
     if (c_) xcb_disconnect(c_);
     end(server_);
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
-std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> argv, const std::string& title) {
+std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> argv, const std::string& title,
+                                                      const Environment& environment) {
     Client client;
-    client.pid = spawn(argv);
+    client.pid = spawn(argv, -1, environment);
     client.title = title;
     clients_.push_back(client.pid);
     const bool listed = waitFor([&] {
@@ -192,17 +250,16 @@ xcb_atom_t XDesktop::atom(const std::string& name) {
     return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-namespace {
-std::vector<std::uint32_t> words(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
-    Freed<xcb_get_property_reply_t> r{xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr)};
+std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, const std::string& property, xcb_atom_t type) {
+    Freed<xcb_get_property_reply_t> r{
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(property), type, 0, 4096), nullptr)};
     if (!r || r->format != 32) return {};
     auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
     return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.p) / 4);
 }
-} // namespace
 
 std::vector<xcb_window_t> XDesktop::clientList(bool stacking) {
-    return words(c_, root_, atom(stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return words(root_, stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
 }
 
 std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
@@ -210,16 +267,103 @@ std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
     Freed<xcb_translate_coordinates_reply_t> t{
         xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr)};
     if (!g || !t) return std::nullopt;
-    auto e = words(c_, w, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    auto e = words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
     if (e.size() != 4) e = {0, 0, 0, 0};
     return Rect{t->dst_x - static_cast<int>(e[0]), t->dst_y - static_cast<int>(e[2]),
                 g->width + static_cast<int>(e[0] + e[1]), g->height + static_cast<int>(e[2] + e[3])};
 }
 
-std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) { return words(c_, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM); }
+std::optional<XDesktop::Rect> XDesktop::visibleFrame(xcb_window_t w) {
+    auto f = frame(w);
+    auto e = words(w, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (!f || e.size() != 4) return f;
+    return Rect{f->x + static_cast<int>(e[0]), f->y + static_cast<int>(e[2]), f->width - static_cast<int>(e[0] + e[1]),
+                f->height - static_cast<int>(e[2] + e[3])};
+}
+
+XDesktop::Rect XDesktop::workArea() {
+    auto desktop = words(root_, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    auto areas = words(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    const std::size_t at = 4 * (desktop.empty() ? 0 : desktop[0]);
+    if (areas.size() < at + 4) return {0, 0, width_, height_};
+    return Rect{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
+                static_cast<int>(areas[at + 3])};
+}
+
+std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) { return words(w, "_NET_WM_STATE", XCB_ATOM_ATOM); }
+
+bool XDesktop::isMaximized(xcb_window_t w) {
+    auto s = states(w);
+    auto has = [&](const char* name) { return std::find(s.begin(), s.end(), atom(name)) != s.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+namespace {
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = w;
+    e.type = type;
+    std::copy(data.begin(), data.end(), e.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+constexpr std::uint32_t kFromPager = 2;
+} // namespace
+
+void XDesktop::requestFrame(xcb_window_t w, Rect r) {
+    // The client's own rectangle for a frame at `r` (north-west gravity places the frame there).
+    auto f = frame(w);
+    auto client = Freed<xcb_get_geometry_reply_t>{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
+    if (!f || !client) return;
+    const int width = r.width - (f->width - client->width), height = r.height - (f->height - client->height);
+    sendToRoot(c_, root_, w, atom("_NET_MOVERESIZE_WINDOW"),
+               {XCB_GRAVITY_NORTH_WEST | 0xf00u | (kFromPager << 12), static_cast<std::uint32_t>(r.x),
+                static_cast<std::uint32_t>(r.y), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+}
+
+void XDesktop::requestMaximized(xcb_window_t w, bool maximized) {
+    sendToRoot(c_, root_, w, atom("_NET_WM_STATE"),
+               {maximized ? 1u : 0u, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                kFromPager, 0});
+}
+
+void XDesktop::requestActive(xcb_window_t w) {
+    sendToRoot(c_, root_, w, atom("_NET_ACTIVE_WINDOW"), {kFromPager, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+void XDesktop::watch(xcb_window_t w) {
+    if (watched_.empty()) {
+        const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootMask);
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+    watched_.push_back(w);
+    sync();
+}
+
+bool XDesktop::settle(const std::function<bool()>& done, const std::function<void()>& pump, double quiet,
+                      double longQuiet, double bound) {
+    const double start = now();
+    double lastChange = start;
+    for (;;) {
+        if (pump) pump();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            std::free(e);
+            lastChange = now();
+        }
+        const double t = now(), still = t - lastChange;
+        if (still >= longQuiet || (still >= quiet && done()) || t - start > bound) return done();
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        ::poll(&p, 1, 5); // a bounded look: the app's own loop is pumped between looks
+    }
+}
 
 xcb_window_t XDesktop::activeWindow() {
-    auto w = words(c_, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    auto w = words(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     return w.empty() ? XCB_NONE : w.front();
 }
 

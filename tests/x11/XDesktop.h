@@ -1,10 +1,14 @@
 #pragma once
-// A desktop of its own for one test: Xvfb on a free display (-displayfd), openbox with the test
-// configuration (ready when its --startup command touches a file), and xterms with distinct
-// background colours and xlogo, each waited for in the window manager's client list. Every child
-// dies with the test process (parent-death signal) and is ended by pid in the destructor: clients,
-// then openbox, then Xvfb. The test's own connection sends input only through XTEST and reads
-// what the server reports.
+// A desktop of its own for one test: Xvfb on a free display (-displayfd), a window manager with its
+// test configuration (WindowManagerSession: openbox by default, or fluxbox, icewm, xfwm4 with or
+// without its compositor, metacity), and xterms with distinct background colours and xlogo, each
+// waited for in the window manager's client list. Children run with a home, configuration and
+// cache of the desktop's own folder and no session bus but the manager's own, if it needs one.
+// Every child dies with the test process (parent-death signal) and is ended by pid in the
+// destructor: clients, then the manager, then Xvfb. The test's own connection sends input only
+// through XTEST and reads what the server reports.
+
+#include "WindowManagerSession.h"
 
 #include <xcb/xcb.h>
 
@@ -31,7 +35,9 @@ public:
         std::vector<std::string> xtermColours{"#203040", "#602020"};
         bool xlogo = true;
         bool windowManager = true;
+        WindowManager manager = WindowManager::openbox;
     };
+    using Environment = std::vector<std::pair<std::string, std::string>>;
 
     explicit XDesktop(Options options);
     XDesktop() : XDesktop(Options{}) {}
@@ -57,6 +63,31 @@ public:
     std::vector<xcb_window_t> clientList(bool stacking);
     // The frame (client rectangle plus _NET_FRAME_EXTENTS) in root coordinates; absent when gone.
     std::optional<Rect> frame(xcb_window_t window);
+    // What a person sees of the window: the frame less the invisible shadow a client draws around
+    // its own decorations (_GTK_FRAME_EXTENTS).
+    std::optional<Rect> visibleFrame(xcb_window_t window);
+    // A window property of 32-bit words (empty when unset).
+    std::vector<std::uint32_t> words(xcb_window_t window, const std::string& property, xcb_atom_t type);
+    // _NET_WORKAREA of the current desktop; the whole screen when the manager sets none.
+    Rect workArea();
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Sends the window manager a request as a pager does (_NET_MOVERESIZE_WINDOW, _NET_WM_STATE,
+    // _NET_ACTIVE_WINDOW), without waiting.
+    void requestFrame(xcb_window_t window, Rect frame);
+    void requestMaximized(xcb_window_t window, bool maximized);
+    void requestActive(xcb_window_t window);
+    bool isMaximized(xcb_window_t window);
+
+    // Reports configure and property changes of `window` (and of the root's children) to settle().
+    void watch(xcb_window_t window);
+    // Waits until the watched windows are quiet: no change for `quiet` seconds once `done` holds,
+    // or for `longQuiet` seconds whatever it says, within `bound` seconds in all; calls `pump` between
+    // looks. No event says a window manager has nothing more to do, so a quiet spell stands for it.
+    // Answers `done` at the end.
+    bool settle(const std::function<bool()>& done, const std::function<void()>& pump, double quiet = 0.05,
+                double longQuiet = 0.3, double bound = 5);
     std::vector<xcb_atom_t> states(xcb_window_t window);
     xcb_window_t activeWindow();
     std::string title(xcb_window_t window);
@@ -80,12 +111,15 @@ public:
     void pauseWindowManager(bool paused);
 
     // Starts another client and waits for its window (by title) in the client list.
-    std::optional<Client> startClient(std::vector<std::string> argv, const std::string& title);
+    std::optional<Client> startClient(std::vector<std::string> argv, const std::string& title,
+                                      const Environment& environment = {});
 
 private:
-    pid_t spawn(const std::vector<std::string>& argv, int displayFd = -1);
+    pid_t spawn(const std::vector<std::string>& argv, int displayFd = -1, const Environment& environment = {});
     bool startServer(const Options& options);
-    bool startWindowManager();
+    bool startSessionBus();
+    bool startWindowManager(WindowManager manager);
+    bool windowManagerReady(const WindowManagerSession& session);
     std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
     void end(pid_t pid);
 
@@ -95,7 +129,10 @@ private:
     std::string display_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
-    pid_t server_ = 0, windowManager_ = 0;
+    int width_ = 0, height_ = 0;
+    std::string bus_;
+    pid_t server_ = 0, windowManager_ = 0, busDaemon_ = 0;
+    std::vector<xcb_window_t> watched_;
     std::vector<pid_t> clients_;
 };
 

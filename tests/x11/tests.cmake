@@ -16,3 +16,24 @@ pierwick_test(pierwick_x11_feature_tests
     x11/X11WindowFeaturesTest.cpp
   LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop
   LABELS x11)
+
+# A Qt window of our own for the window matrix: resizable, fixed-size or a dialog.
+add_executable(pierwick_x11_test_window x11/TestWindow.cpp)
+target_link_libraries(pierwick_x11_test_window PRIVATE Qt6::Widgets)
+
+# The window features on each real window manager, one ctest entry (one manager session) each, so
+# ctest spreads them. PIERWICK_WM_MATRIX_REPORT=1 prints the measured matrix without failing.
+pierwick_test(pierwick_wm_matrix_tests
+  SOURCES
+    x11/WindowMatrixTest.cpp
+    x11/WindowMatrix.cpp
+  LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop
+  OWN_ENTRIES)
+target_compile_definitions(pierwick_wm_matrix_tests PRIVATE
+  PIERWICK_TEST_WINDOW="$<TARGET_FILE:pierwick_x11_test_window>")
+add_dependencies(pierwick_wm_matrix_tests pierwick_x11_test_window)
+foreach(manager openbox fluxbox icewm xfwm4 xfwm4-compositor metacity)
+  add_test(NAME WindowMatrix.${manager} COMMAND pierwick_wm_matrix_tests)
+  set_tests_properties(WindowMatrix.${manager} PROPERTIES
+    ENVIRONMENT "PIERWICK_WM=${manager}" LABELS "wm-matrix;x11" TIMEOUT 900)
+endforeach()

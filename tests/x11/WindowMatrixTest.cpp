@@ -1,0 +1,344 @@
+// The window features on one real window manager (PIERWICK_WM names it: openbox, fluxbox, icewm,
+// xfwm4, xfwm4-compositor, metacity; ctest runs one entry per manager), with the clients people
+// use: xterm, a GTK 3 window with a header bar (gtk3-demo), Qt windows of our own (resizable,
+// fixed-size, a dialog) and a maximised xterm. Each case moves a client by the snap shortcuts, by
+// a title-bar drag or by modifier-drag, with input through XTEST, and checks the frame a person
+// sees (client + _NET_FRAME_EXTENTS - _GTK_FRAME_EXTENTS) against the target in the work area.
+// Every case is recorded in a table printed at the end; with PIERWICK_WM_MATRIX_REPORT=1 the table
+// is all there is (no case fails), to measure a manager as it is. One manager session and one Qt
+// application for the program; the clients are started once and placed again before each case.
+
+#include "WindowMatrix.h"
+#include "X11AppFixture.h"
+
+#include "Pierwick/core/ModifierKeys.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/windows/SnapShortcuts.h"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <cstdlib>
+#include <iostream>
+
+using namespace pierwick;
+using namespace pierwick::test;
+
+namespace {
+
+using Rect = XDesktop::Rect;
+
+// The arrow modifiers on each manager: its default key bindings hold some of Ctrl+Alt+arrows
+// (openbox's test configuration binds no keys), so the snap shortcuts take keys it leaves free.
+struct ManagerKeys {
+    WindowManager manager;
+    std::int64_t modifiers;
+    std::vector<std::uint32_t> keysyms;
+    const char* name;
+};
+const ManagerKeys kKeys[] = {
+    {WindowManager::openbox, ModifierKeys::control | ModifierKeys::option, {XKB_KEY_Control_L, XKB_KEY_Alt_L}, "Ctrl+Alt"},
+    // Ctrl+Alt, Super and Ctrl+Super with Left and Right switch workspaces.
+    {WindowManager::fluxbox, ModifierKeys::shift | ModifierKeys::command, {XKB_KEY_Shift_L, XKB_KEY_Super_L}, "Shift+Super"},
+    // Ctrl+Alt with Left, Right and Down switch workspaces; a Super key held alone opens its menus
+    // (Win95Keys), so Ctrl+Super with Left or Right never reaches the app.
+    {WindowManager::icewm, ModifierKeys::shift | ModifierKeys::option, {XKB_KEY_Shift_L, XKB_KEY_Alt_L}, "Shift+Alt"},
+    // Ctrl+Alt+arrows switch workspaces.
+    {WindowManager::xfwm4, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L}, "Ctrl+Super"},
+    {WindowManager::xfwm4Compositor, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L},
+     "Ctrl+Super"},
+    // Ctrl+Alt+Left and Right switch workspaces; Super+arrows tile and maximise.
+    {WindowManager::metacity, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L},
+     "Ctrl+Super"},
+};
+// Modifier-drag keeps its default, Ctrl+Alt with a button, which no manager binds.
+const std::vector<std::uint32_t> kDragKeys{XKB_KEY_Control_L, XKB_KEY_Alt_L};
+const std::vector<std::uint32_t> kMaximizeKeys{XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Return};
+
+enum class Kind { xterm, gtk, qt, fixed, maximized, dialog };
+struct TestClient {
+    const char* name;
+    Kind kind;
+    XDesktop::Client client;
+};
+
+enum class Zone { leftHalf, rightHalf, topLeft, topRight, maximize };
+
+// A zone's frame in the work area, top-left coordinates: the left and the lower parts take the
+// larger share of an odd side.
+Rect zoneFrame(Zone z, const Rect& a) {
+    const int hw = (a.width + 1) / 2, hh = (a.height + 1) / 2, top = a.height - hh;
+    switch (z) {
+    case Zone::leftHalf: return {a.x, a.y, hw, a.height};
+    case Zone::rightHalf: return {a.x + hw, a.y, a.width - hw, a.height};
+    case Zone::topLeft: return {a.x, a.y, hw, top};
+    case Zone::topRight: return {a.x + hw, a.y, a.width - hw, top};
+    case Zone::maximize: return a;
+    }
+    return a;
+}
+
+std::optional<WindowManager> managerUnderTest() {
+    const char* name = std::getenv("PIERWICK_WM");
+    return WindowManagerSession::named(name ? name : "openbox");
+}
+
+bool reportOnly() {
+    const char* v = std::getenv("PIERWICK_WM_MATRIX_REPORT");
+    return v && *v && std::string(v) != "0";
+}
+
+} // namespace
+
+class WindowMatrixTest : public X11AppTest {
+protected:
+    static inline std::vector<TestClient> clients_;
+    static inline std::unique_ptr<WindowMatrix> matrix_;
+    static inline const ManagerKeys* keys_ = nullptr;
+
+    static void SetUpTestSuite() {
+        const auto manager = managerUnderTest();
+        if (!manager) return;
+        for (const auto& k : kKeys)
+            if (k.manager == *manager) keys_ = &k;
+        matrix_ = std::make_unique<WindowMatrix>(WindowManagerSession::of(*manager).name, keys_->name);
+        XDesktop::Options options;
+        options.xtermColours = {};
+        options.xlogo = false;
+        options.manager = *manager;
+        shared_ = new XDesktop(options);
+        if (!shared_->failure().empty()) return;
+        const XDesktop::Environment qtClient{{"QT_QPA_PLATFORM", "xcb"}};
+        const std::string window = PIERWICK_TEST_WINDOW;
+        struct Start {
+            const char* name;
+            Kind kind;
+            std::vector<std::string> argv;
+            std::string title;
+            XDesktop::Environment environment;
+        } starts[] = {
+            {"xterm", Kind::xterm, {"xterm", "-T", "matrix-xterm", "-geometry", "80x24+200+150"}, "matrix-xterm", {}},
+            {"gtk", Kind::gtk, {"gtk3-demo", "--run=headerbar"}, "Welcome to Facebook - Log in, sign up or learn more",
+             {{"GDK_BACKEND", "x11"}}},
+            {"qt", Kind::qt, {window, "resizable", "matrix-qt"}, "matrix-qt", qtClient},
+            {"fixed", Kind::fixed, {window, "fixed", "matrix-fixed"}, "matrix-fixed", qtClient},
+            {"max-xterm", Kind::maximized, {"xterm", "-T", "matrix-max-xterm", "-geometry", "80x24+260+200"},
+             "matrix-max-xterm", {}},
+            {"dialog", Kind::dialog, {window, "dialog", "matrix-dialog"}, "matrix-dialog", qtClient},
+        };
+        for (auto& s : starts) {
+            auto client = shared_->startClient(s.argv, s.title, s.environment);
+            if (!client) return;
+            shared_->watch(client->window);
+            clients_.push_back({s.name, s.kind, *client});
+        }
+        startQt();
+    }
+    static void TearDownTestSuite() {
+        if (matrix_) matrix_->print(std::cout);
+        clients_.clear();
+        endQt();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(managerUnderTest()) << "PIERWICK_WM names no manager the tests know";
+        startApp([] { Preferences::shared().snapArrowModifiers.set(keys_->modifiers); });
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(clients_.size(), 6u) << desktop->failure();
+        ASSERT_TRUE(SnapShortcuts::shared().isRunning.get());
+        const auto failed = SnapShortcuts::shared().failed.get();
+        std::string taken;
+        for (const auto& f : failed) taken += " " + f;
+        ASSERT_TRUE(failed.empty()) << "keys with " << keys_->name << " are taken on this manager:" << taken;
+    }
+    // Lets the server, the manager and the app act on what was sent, until the windows are quiet.
+    bool settle(const std::function<bool()>& done = [] { return false; }, double quiet = 0.05, double longQuiet = 0.3) {
+        return desktop->settle(done, [this] { pump(); }, quiet, longQuiet);
+    }
+    // Puts a client at `start` (a maximised one stays maximised), in front and focused; answers
+    // the frame it ends with. A manager may keep a window from a place: the case starts where it is.
+    Rect prepare(const TestClient& c, Rect start) {
+        const xcb_window_t w = c.client.window;
+        if (c.kind == Kind::maximized) {
+            desktop->requestMaximized(w, true);
+            settle([&] { return desktop->isMaximized(w); });
+        } else {
+            if (desktop->isMaximized(w)) desktop->requestMaximized(w, false);
+            const auto f = desktop->visibleFrame(w);
+            const auto frame = desktop->frame(w);
+            if (f && frame) {
+                // The request is for the frame, shadow included.
+                Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y),
+                       start.width + frame->width - f->width, start.height + frame->height - f->height};
+                desktop->requestFrame(w, r);
+            }
+            settle([&] {
+                auto now = desktop->visibleFrame(w);
+                return now && now->x == start.x && now->y == start.y;
+            });
+        }
+        desktop->requestActive(w);
+        settle([&] { return desktop->activeWindow() == w; });
+        return desktop->visibleFrame(w).value_or(Rect{});
+    }
+
+    // Increments of the client's size (WM_NORMAL_HINTS), at least 1.
+    std::pair<int, int> increments(xcb_window_t w) {
+        auto h = desktop->words(w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+        if (h.size() < 11 || !(h[0] & (1 << 6))) return {1, 1};
+        return {std::max(1, int(h[9])), std::max(1, int(h[10]))};
+    }
+
+    // What was read for a case, so a failure says why.
+    std::string readings(xcb_window_t w) {
+        auto join = [](const std::vector<std::uint32_t>& v) {
+            std::string s;
+            for (auto x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+            return s.empty() ? std::string("none") : s;
+        };
+        auto frame = desktop->frame(w);
+        return "frame with extents " + (frame ? WindowMatrix::text(*frame) : "gone") + "; _NET_FRAME_EXTENTS " +
+               join(desktop->words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL)) + "; _GTK_FRAME_EXTENTS " +
+               join(desktop->words(w, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL)) + "; work area " +
+               WindowMatrix::text(desktop->workArea()) + "; maximised " + (desktop->isMaximized(w) ? "yes" : "no");
+    }
+
+    // Checks the client against `target` once the windows are quiet, and records the case.
+    void expectAt(const TestClient& c, const std::string& operation, Rect target) {
+        const xcb_window_t w = c.client.window;
+        auto [wi, hi] = increments(w);
+        if (c.kind == Kind::fixed) wi = hi = 1;
+        settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
+        auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
+        if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
+        matrix_->record(c.name, operation, outcome);
+        if (!reportOnly())
+            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": off by (dx,dy,dw,dh) " << outcome.cell
+                                          << ": " << outcome.detail;
+    }
+
+    // A zone's target for a client: a fixed-size window keeps its size at the zone's top-left.
+    Rect target(const TestClient& c, Zone z, const Rect& start) {
+        Rect r = zoneFrame(z, desktop->workArea());
+        if (c.kind == Kind::fixed) r.width = start.width, r.height = start.height;
+        return r;
+    }
+
+    void pressArrows(const std::vector<std::uint32_t>& arrows) {
+        for (auto k : keys_->keysyms) desktop->key(k, true);
+        for (auto a : arrows) {
+            desktop->key(a, true);
+            pump();
+        }
+        for (auto it = arrows.rbegin(); it != arrows.rend(); ++it) desktop->key(*it, false);
+        for (auto it = keys_->keysyms.rbegin(); it != keys_->keysyms.rend(); ++it) desktop->key(*it, false);
+    }
+
+    // Where a person grabs the title bar: the middle of the manager's title bar, or of the header
+    // bar a GTK window draws itself.
+    std::optional<Rect> titleBar(xcb_window_t w) {
+        auto v = desktop->visibleFrame(w);
+        auto e = desktop->words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (!v) return std::nullopt;
+        const int top = e.size() == 4 ? int(e[2]) : 0;
+        return Rect{v->x + v->width / 2, v->y + (top > 4 ? top / 2 : 20), 0, 0};
+    }
+
+    // Drags with `button` from `from` to `to` in steps as a hand does, waiting at each step for
+    // the window to follow (a tenth of a second at most: it may not, at an edge or when the manager
+    // holds it), then for the windows to be quiet after the release.
+    void drag(xcb_window_t w, const std::vector<std::uint32_t>& modifiers, int button, Rect from, Rect to) {
+        auto before = desktop->frame(w);
+        desktop->drag(modifiers, button, from, to, 16, [&] {
+            auto changed = [&] {
+                auto now = desktop->frame(w);
+                return now && before && (now->x != before->x || now->y != before->y || now->width != before->width ||
+                                         now->height != before->height);
+            };
+            settle(changed, 0, 0.1);
+            before = desktop->frame(w);
+        });
+        settle();
+    }
+
+};
+
+TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
+    struct Case {
+        const char* operation;
+        std::vector<std::uint32_t> arrows; // empty: the maximise shortcut
+        Zone zone;
+    } cases[] = {
+        {"keys-left", {XKB_KEY_Left}, Zone::leftHalf},
+        {"keys-right", {XKB_KEY_Right}, Zone::rightHalf},
+        {"keys-quarter", {XKB_KEY_Left, XKB_KEY_Up}, Zone::topLeft},
+        {"keys-max", {}, Zone::maximize},
+    };
+    for (const auto& c : clients_)
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + k.operation);
+            const Rect start = prepare(c, {300, 250, 640, 400});
+            if (k.arrows.empty()) desktop->pressKeys(kMaximizeKeys);
+            else pressArrows(k.arrows);
+            animate();
+            expectAt(c, k.operation, target(c, k.zone, start));
+        }
+}
+
+TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDropped) {
+    struct Case {
+        const char* operation;
+        bool fromTop; // the title bar in the top 24 pixels of the work area
+        bool toCorner;
+        Zone zone;
+    } cases[] = {
+        {"drag-left", false, false, Zone::leftHalf},
+        {"drag-corner", false, true, Zone::topRight},
+        {"drag-top", true, false, Zone::leftHalf},
+    };
+    for (const auto& c : clients_)
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + k.operation);
+            const Rect area = desktop->workArea();
+            const Rect start = prepare(c, {300, k.fromTop ? area.y : 250, 640, 400});
+            const auto grab = titleBar(c.client.window);
+            ASSERT_TRUE(grab);
+            const Rect end = k.toCorner ? Rect{desktop->width() - 1, 60, 0, 0} : Rect{0, area.y + area.height / 2, 0, 0};
+            drag(c.client.window, {}, 1, *grab, end);
+            const auto dropped = desktop->visibleFrame(c.client.window);
+            animate();
+            if (c.kind == Kind::maximized && dropped && dropped->x == start.x && dropped->y == start.y &&
+                desktop->isMaximized(c.client.window))
+                matrix_->record(c.name, k.operation,
+                                WindowMatrix::managerChoice("the manager does not move a maximised window by its title bar"));
+            else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
+            else expectAt(c, k.operation, target(c, k.zone, start));
+        }
+}
+
+TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialogsAlone) {
+    constexpr int dx = 100, dy = 60;
+    for (const auto& c : clients_) {
+        {
+            SCOPED_TRACE(std::string(c.name) + " move");
+            const Rect start = prepare(c, {300, 250, 640, 400});
+            drag(c.client.window, kDragKeys, 1, {start.x + start.width / 2, start.y + start.height / 2, 0, 0},
+                 {start.x + start.width / 2 + dx, start.y + start.height / 2 + dy, 0, 0});
+            animate();
+            const bool moves = c.kind != Kind::dialog;
+            // A move keeps the size exactly.
+            Rect moved{start.x + (moves ? dx : 0), start.y + (moves ? dy : 0), start.width, start.height};
+            expectAt(c, "mod-move", moved);
+        }
+        {
+            SCOPED_TRACE(std::string(c.name) + " resize");
+            const Rect start = prepare(c, {300, 250, 640, 400});
+            // From the lower-right quarter: the top-left corner stays, the size follows the pointer.
+            drag(c.client.window, kDragKeys, 3, {start.x + start.width * 3 / 4, start.y + start.height * 3 / 4, 0, 0},
+                 {start.x + start.width * 3 / 4 - dx, start.y + start.height * 3 / 4 - dy, 0, 0});
+            animate();
+            const bool resizes = c.kind != Kind::dialog && c.kind != Kind::fixed;
+            expectAt(c, "mod-resize",
+                     {start.x, start.y, start.width - (resizes ? dx : 0), start.height - (resizes ? dy : 0)});
+        }
+    }
+}

@@ -130,7 +130,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     X11FrameGeometry geometry = s.geometry;
     geometry.hints = X11FrameGeometry::SizeHints::from(
         x_.cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18));
-    const auto sent = geometry.request(target);
+    auto sent = geometry.request(target);
     trace_([&] {
         std::string t = "place " + hex(w) + ": client " + text(geometry.client) + " border " +
                         std::to_string(geometry.border) + ", frame extents " + text(geometry.decorations) +
@@ -144,13 +144,25 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     });
     // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
-    x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
-                  {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
-                   static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+    const auto send = [&] {
+        x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
+                      {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
+                       static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+    };
+    send();
+    const xcb_atom_t decorations = x_.atom("_NET_FRAME_EXTENTS"), shadow = x_.atom("_GTK_FRAME_EXTENTS");
     std::optional<X11ScreenLayout::Rect> landed;
+    // The manager (leaving a state) or the client (drawing its shadow anew) may change the extents
+    // after the request was made: it is made again with the new ones, a few times at most.
+    int resends = 2;
     const AXError result = await(
         [&](const xcb_generic_event_t& e) {
-            if ((e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+            const std::uint8_t type = e.response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                return p.window == w && (p.atom == decorations || p.atom == shadow);
+            }
+            if (type != XCB_CONFIGURE_NOTIFY) return false;
             const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (c.window != w) return false;
             trace_([&] {
@@ -165,6 +177,16 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
             X11FrameGeometry read = now->geometry;
             read.hints = geometry.hints;
             landed = read.frame();
+            if ((read.decorations != geometry.decorations || read.shadow != geometry.shadow) && resends-- > 0) {
+                geometry = read;
+                sent = geometry.request(target);
+                trace_([&] {
+                    return "place " + hex(w) + ": extents now " + text(read.decorations) + " and GTK " +
+                           text(read.shadow) + "; sent again " + text(sent);
+                });
+                send();
+                return false;
+            }
             return read.reached(sent);
         },
         timeout);

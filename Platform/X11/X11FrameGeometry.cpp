@@ -44,9 +44,12 @@ X11FrameGeometry::Rect X11FrameGeometry::request(const Rect& target) const {
 
 bool X11FrameGeometry::reached(const Rect& sent) const {
     const Rect f = frame();
+    return f.x - shadow.left == sent.x && f.y - shadow.top == sent.y && sized(sent);
+}
+
+bool X11FrameGeometry::sized(const Rect& sent) const {
     const auto fits = [](int got, int asked, int increment) { return got <= asked && got > asked - std::max(increment, 1); };
-    return f.x - shadow.left == sent.x && f.y - shadow.top == sent.y &&
-           fits(client.width, sent.width, hints.widthIncrement) && fits(client.height, sent.height, hints.heightIncrement);
+    return fits(client.width, sent.width, hints.widthIncrement) && fits(client.height, sent.height, hints.heightIncrement);
 }
 
 } // namespace pierwick::x11

@@ -46,6 +46,8 @@ struct X11FrameGeometry {
     // was asked to be, and the client's size the one sent or smaller by less than one of its
     // increments (a manager rounds a character-cell client's size down to whole cells).
     bool reached(const Rect& sent) const;
+    // Whether the client has the size sent (as in reached()), wherever it is.
+    bool sized(const Rect& sent) const;
 };
 
 } // namespace pierwick::x11

@@ -155,7 +155,13 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     // The manager (leaving a state) or the client (drawing its shadow anew) may change the extents
     // after the request was made: it is made again with the new ones, a few times at most.
     int resends = 2;
-    const AXError result = await(
+    // A manager tells where it put a window with a synthetic configure event; when the window has
+    // the size asked for but has moved elsewhere (a manager that keeps windows on the screen), that
+    // is its answer, and waiting longer would only stall the next request. (A window still where it
+    // was may have an answer to an earlier request in hand.)
+    const X11ScreenLayout::Rect before = geometry.frame();
+    bool answered = false, reached = false;
+    AXError result = await(
         [&](const xcb_generic_event_t& e) {
             const std::uint8_t type = e.response_type & 0x7f;
             if (type == XCB_PROPERTY_NOTIFY) {
@@ -165,6 +171,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
             if (type != XCB_CONFIGURE_NOTIFY) return false;
             const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (c.window != w) return false;
+            answered = answered || (e.response_type & 0x80);
             trace_([&] {
                 return "place " + hex(w) + ": configure " + ((e.response_type & 0x80) ? "(synthetic) " : "") +
                        text(X11ScreenLayout::Rect{c.x, c.y, c.width, c.height});
@@ -173,7 +180,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
         },
         [&] {
             auto now = clients_.state(w);
-            if (!now) return true;
+            if (!now) return reached = true; // gone: nothing left to wait for
             X11FrameGeometry read = now->geometry;
             read.hints = geometry.hints;
             landed = read.frame();
@@ -185,11 +192,14 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
                            text(read.shadow) + "; sent again " + text(sent);
                 });
                 send();
+                answered = false;
                 return false;
             }
-            return read.reached(sent);
+            reached = read.reached(sent);
+            return reached || (answered && read.sized(sent) && !(*landed == before));
         },
         timeout);
+    if (result == AXError::success && !reached) result = AXError::cannotComplete;
     trace_([&] { return "place " + hex(w) + ": " + text(result) + ", frame " + (landed ? text(*landed) : "gone"); });
     return result;
 }

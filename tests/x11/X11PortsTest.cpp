@@ -33,6 +33,20 @@ bool hasState(XDesktop& d, xcb_window_t w, const std::string& state) {
     return std::count(s.begin(), s.end(), d.atom(state)) > 0;
 }
 
+// Asks the window manager to maximise the window, as a pager would.
+void maximise(XDesktop& d, xcb_window_t window) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = d.atom("_NET_WM_STATE");
+    m.data.data32[0] = 1;
+    m.data.data32[1] = d.atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    m.data.data32[2] = d.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    xcb_send_event(d.c(), 0, d.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+}
+
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
 constexpr int kCellSlack = 20;
 } // namespace
@@ -80,17 +94,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     ax.setMessagingTimeout(w, 2);
 
     // A maximised window first becomes an ordinary one.
-    xcb_client_message_event_t maximise{};
-    maximise.response_type = XCB_CLIENT_MESSAGE;
-    maximise.format = 32;
-    maximise.window = window;
-    maximise.type = desktop->atom("_NET_WM_STATE");
-    maximise.data.data32[0] = 1;
-    maximise.data.data32[1] = desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    maximise.data.data32[2] = desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_send_event(desktop->c(), 0, desktop->root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&maximise));
+    maximise(*desktop, window);
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
 
     for (platform::TopLeftRect target : {platform::TopLeftRect{300, 200, 700, 500}, {20, 40, 500, 300}}) {
@@ -118,17 +122,7 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     const xcb_window_t window = desktop->xterms[0].window;
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
-    xcb_client_message_event_t maximise{};
-    maximise.response_type = XCB_CLIENT_MESSAGE;
-    maximise.format = 32;
-    maximise.window = window;
-    maximise.type = desktop->atom("_NET_WM_STATE");
-    maximise.data.data32[0] = 1;
-    maximise.data.data32[1] = desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    maximise.data.data32[2] = desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_send_event(desktop->c(), 0, desktop->root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&maximise));
+    maximise(*desktop, window);
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);

@@ -8,7 +8,8 @@
 //   (maximised on either axis, which is also how metacity marks a window it has tiled, and full
 //   screen); a move of such a window keeps the size it showed in that state. Done when the frame
 //   is at the place asked for with the size the client's hints allow (character-cell clients round
-//   it to whole cells), which is what reads back afterwards. A window whose manager keeps it in
+//   it to whole cells), which is what reads back afterwards, or when the manager's synthetic
+//   configure event shows it moved elsewhere at that size. A window whose manager keeps it in
 //   such a state is not asked again while it stays in it. Traced under the connection's category:
 //   the rectangles read, the target, the request and the configure events that came back;
 // - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again;

@@ -17,7 +17,7 @@ bool X11Clients::State::has(xcb_atom_t state) const {
 
 X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens) {
     x_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP",
-                    "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
+                    "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
                     "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
                     "_NET_WM_WINDOW_TYPE_DIALOG"});
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
@@ -138,6 +138,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto geometryCookie = xcb_get_geometry(c, w);
     auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
     auto extentsCookie = xcb_get_property(c, 0, w, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    auto shadowCookie = xcb_get_property(c, 0, w, x_.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
     auto statesCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
     auto desktopCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
@@ -151,18 +152,15 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
         }
         return out;
     };
-    const auto extents = words(extentsCookie);
     State s;
+    s.geometry.decorations = X11FrameGeometry::Extents::from(words(extentsCookie));
+    s.geometry.shadow = X11FrameGeometry::Extents::from(words(shadowCookie));
     s.states = words(statesCookie);
     if (auto d = words(desktopCookie); !d.empty()) s.desktop = d.front();
     if (!geometry || !place) return std::nullopt;
-    if (extents.size() == 4)
-        s.extents = {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
-                     static_cast<int>(extents[3])};
-    const int b = geometry->border_width;
-    s.frame = screens_.global({place->dst_x - b - s.extents.left, place->dst_y - b - s.extents.top,
-                               geometry->width + 2 * b + s.extents.left + s.extents.right,
-                               geometry->height + 2 * b + s.extents.top + s.extents.bottom});
+    s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
+    s.geometry.border = geometry->border_width;
+    s.frame = screens_.global(s.geometry.frame());
     s.hidden = s.has(x_.atom("_NET_WM_STATE_HIDDEN"));
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;

@@ -1,6 +1,7 @@
 #pragma once
 // The window manager's client windows, as EWMH describes them: the client list and its stacking
-// order, each window's frame (its rectangle plus _NET_FRAME_EXTENTS), owner pid (_NET_WM_PID, else
+// order, each window's frame as a person sees it (X11FrameGeometry: its rectangle plus
+// _NET_FRAME_EXTENTS minus _GTK_FRAME_EXTENTS), owner pid (_NET_WM_PID, else
 // the X-Resource extension's client ids), title, type, states and desktop, the active window and
 // the desktops. Each window's frame is remembered while it is shown, since a minimised window's
 // geometry reads wrong; the remembered one is reported instead.
@@ -9,6 +10,7 @@
 // client list, moved, resized, retitled, minimised or restored, and the active window changing.
 
 #include "X11Connection.h"
+#include "X11FrameGeometry.h"
 #include "X11Screens.h"
 
 #include "Platform/Geometry.h"
@@ -24,13 +26,10 @@ public:
     using Listener = std::function<void(Change, xcb_window_t)>;
     static constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
-    struct Extents {
-        int left = 0, right = 0, top = 0, bottom = 0;
-    };
     // One window as the server reports it now.
     struct State {
-        platform::TopLeftRect frame; // including the window manager's decorations
-        Extents extents;
+        platform::TopLeftRect frame; // as seen: decorations included, a client's shadow left out
+        X11FrameGeometry geometry;   // where it comes from (without size hints), root coordinates
         std::vector<xcb_atom_t> states; // _NET_WM_STATE
         std::optional<std::uint32_t> desktop;
         bool hidden = false;

@@ -51,7 +51,7 @@ X11Connection::~X11Connection() {
 }
 
 void X11Connection::log(platform::LogLevel level, const std::string& message) {
-    log_.write(level, "com.quillmoor.pierwick", kLogCategory, message);
+    log_.write(level, kSubsystem, kLogCategory, message);
 }
 
 bool X11Connection::isLost() {

@@ -13,6 +13,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
+#include "Platform/Trace.h"
 
 #include <xcb/xcb.h>
 
@@ -41,6 +42,7 @@ public:
     using EventHandler = std::function<void(const xcb_generic_event_t&)>;
     using HandlerId = std::uint64_t;
     static constexpr const char* kLogCategory = "x11";
+    static constexpr const char* kSubsystem = "com.quillmoor.pierwick";
 
     // Null when the display cannot be opened; `displayName` empty: $DISPLAY.
     static std::unique_ptr<X11Connection> open(const std::string& displayName, platform::MainLoop& loop,
@@ -54,6 +56,8 @@ public:
     xcb_window_t root() const { return screen_->root; }
     platform::MainLoop& loop() { return loop_; }
     void log(platform::LogLevel level, const std::string& message);
+    // A trace of this connection's category (made once by each object that traces).
+    platform::Trace trace() { return {log_, kSubsystem, kLogCategory}; }
 
     // Every port call holds this while it talks to the server, so a port may be used from a
     // serial queue as well as from the main thread.

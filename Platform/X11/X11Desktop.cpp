@@ -11,7 +11,7 @@ bool hasEwmhWindowManager(X11Connection& x) {
 }
 
 void say(platform::Log& log, const std::string& message) {
-    log.write(platform::LogLevel::Notice, "com.quillmoor.pierwick", X11Connection::kLogCategory, message);
+    log.write(platform::LogLevel::Notice, X11Connection::kSubsystem, X11Connection::kLogCategory, message);
 }
 } // namespace
 

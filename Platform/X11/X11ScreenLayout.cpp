@@ -40,10 +40,28 @@ bool meets(std::uint32_t start, std::uint32_t end, int from, int length) {
 }
 } // namespace
 
-X11ScreenLayout::Rect X11ScreenLayout::visibleArea(const Monitor& m, const std::vector<Strut>& struts, int rootWidth,
+std::optional<X11ScreenLayout::Rect> X11ScreenLayout::workArea(const std::vector<std::uint32_t>& words,
+                                                               std::uint32_t desktop) {
+    const std::size_t at = 4 * static_cast<std::size_t>(desktop);
+    if (words.size() < at + 4) return std::nullopt;
+    const Rect r{static_cast<std::int32_t>(words[at]), static_cast<std::int32_t>(words[at + 1]),
+                 static_cast<std::int32_t>(words[at + 2]), static_cast<std::int32_t>(words[at + 3])};
+    if (r.width <= 0 || r.height <= 0) return std::nullopt;
+    return r;
+}
+
+X11ScreenLayout::Rect X11ScreenLayout::visibleArea(const Monitor& m, const Reserved& reserved, int rootWidth,
                                                    int rootHeight) {
     int left = m.x, top = m.y, right = m.x + m.width, bottom = m.y + m.height;
-    for (const Strut& s : struts) {
+    if (const auto& w = reserved.workArea) {
+        // Each edge of the work area, for a monitor on that edge of the root that it cuts into.
+        const auto inside = [](int edge, int from, int to) { return edge > from && edge < to; };
+        if (m.x == 0 && inside(w->x, left, right)) left = w->x;
+        if (m.x + m.width == rootWidth && inside(w->x + w->width, left, right)) right = w->x + w->width;
+        if (m.y == 0 && inside(w->y, top, bottom)) top = w->y;
+        if (m.y + m.height == rootHeight && inside(w->y + w->height, top, bottom)) bottom = w->y + w->height;
+    }
+    for (const Strut& s : reserved.struts) {
         // A strut takes its band from the root's edge; it counts for the monitors it reaches into.
         if (s.left > 0 && static_cast<int>(s.left) > m.x && meets(s.leftStartY, s.leftEndY, m.y, m.height))
             left = std::max(left, static_cast<int>(s.left));
@@ -59,8 +77,8 @@ X11ScreenLayout::Rect X11ScreenLayout::visibleArea(const Monitor& m, const std::
     return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
-std::vector<platform::Screen> X11ScreenLayout::screens(const std::vector<Monitor>& monitors,
-                                                       const std::vector<Strut>& struts, int rootWidth, int rootHeight) {
+std::vector<platform::Screen> X11ScreenLayout::screens(const std::vector<Monitor>& monitors, const Reserved& reserved,
+                                                       int rootWidth, int rootHeight) {
     std::vector<platform::Screen> out;
     if (monitors.empty()) return out;
     // Global coordinates start at the first monitor's top-left corner; bottom-left ones flip with
@@ -75,7 +93,7 @@ std::vector<platform::Screen> X11ScreenLayout::screens(const std::vector<Monitor
         platform::Screen s;
         s.displayID = m.name;
         s.frame = flipped(m.x, m.y, m.width, m.height);
-        const Rect v = visibleArea(m, struts, rootWidth, rootHeight);
+        const Rect v = visibleArea(m, reserved, rootWidth, rootHeight);
         s.visibleFrame = flipped(v.x, v.y, v.width, v.height);
         s.backingScaleFactor = 1;
         out.push_back(s);

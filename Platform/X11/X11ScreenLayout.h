@@ -1,7 +1,10 @@
 #pragma once
-// How RandR's monitors and the panels' struts become the app's screens: the primary monitor first
-// (it holds the origin of the global coordinates), each visible frame its monitor minus the struts
-// that lie on it. _NET_WORKAREA cannot serve: it is one rectangle across all monitors.
+// How RandR's monitors, the panels' struts and the window manager's work area become the app's
+// screens: the primary monitor first (it holds the origin of the global coordinates), each visible
+// frame its monitor minus the struts that lie on it and minus what the work area leaves out on it.
+// The work area (_NET_WORKAREA of the current desktop) also covers panels the manager draws itself,
+// but it is one rectangle across all monitors: each of its edges counts for a monitor only where
+// that monitor lies on the same edge of the root window and the edge falls inside it.
 
 #include "Platform/Screens.h"
 
@@ -32,14 +35,25 @@ struct X11ScreenLayout {
     };
     struct Rect {
         int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect&) const = default;
+    };
+
+    // What limits the windows on the root window: the struts, and the work area where the manager
+    // gives one.
+    struct Reserved {
+        std::vector<Strut> struts;
+        std::optional<Rect> workArea;
     };
 
     // The monitors of a GetMonitors reply, primary first, others in the server's order.
     static std::vector<Monitor> monitors(const xcb_randr_get_monitors_reply_t& reply);
-    // The area of `monitor` left for windows by the struts (root coordinates).
-    static Rect visibleArea(const Monitor& monitor, const std::vector<Strut>& struts, int rootWidth, int rootHeight);
+    // The current desktop's rectangle of _NET_WORKAREA's words (four per desktop); absent when the
+    // property has none for it or it is empty.
+    static std::optional<Rect> workArea(const std::vector<std::uint32_t>& words, std::uint32_t desktop);
+    // The area of `monitor` left for windows (root coordinates).
+    static Rect visibleArea(const Monitor& monitor, const Reserved& reserved, int rootWidth, int rootHeight);
     // The screens in bottom-left global coordinates; a screen's display id is its monitor's name atom.
-    static std::vector<platform::Screen> screens(const std::vector<Monitor>& monitors, const std::vector<Strut>& struts,
+    static std::vector<platform::Screen> screens(const std::vector<Monitor>& monitors, const Reserved& reserved,
                                                  int rootWidth, int rootHeight);
 };
 

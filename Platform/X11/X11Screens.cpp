@@ -28,7 +28,8 @@ void X11Screens::handle(const xcb_generic_event_t& e) {
         if (reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == x_.root()) layout_.reset();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-        if (p.window == x_.root() && (p.atom == x_.atom("_NET_WORKAREA") || p.atom == x_.atom("_NET_CLIENT_LIST")))
+        if (p.window == x_.root() && (p.atom == x_.atom("_NET_WORKAREA") || p.atom == x_.atom("_NET_CLIENT_LIST") ||
+                                      p.atom == x_.atom("_NET_CURRENT_DESKTOP")))
             layout_.reset();
     }
 }
@@ -43,15 +44,17 @@ std::vector<X11ScreenLayout::Monitor> X11Screens::readMonitors() {
     return monitors;
 }
 
-std::vector<X11ScreenLayout::Strut> X11Screens::readStruts() {
+X11ScreenLayout::Reserved X11Screens::readReserved() {
     const int w = x_.screen().width_in_pixels, h = x_.screen().height_in_pixels;
-    std::vector<X11ScreenLayout::Strut> struts;
+    X11ScreenLayout::Reserved reserved;
     for (std::uint32_t client : x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
         auto words = x_.cardinals(client, x_.atom("_NET_WM_STRUT_PARTIAL"));
         if (words.empty()) words = x_.cardinals(client, x_.atom("_NET_WM_STRUT"));
-        if (auto s = X11ScreenLayout::Strut::from(words, w, h)) struts.push_back(*s);
+        if (auto s = X11ScreenLayout::Strut::from(words, w, h)) reserved.struts.push_back(*s);
     }
-    return struts;
+    const std::uint32_t desktop = x_.cardinal(x_.root(), x_.atom("_NET_CURRENT_DESKTOP")).value_or(0);
+    reserved.workArea = X11ScreenLayout::workArea(x_.cardinals(x_.root(), x_.atom("_NET_WORKAREA")), desktop);
+    return reserved;
 }
 
 std::map<std::uint32_t, double> X11Screens::readRefreshRates(const std::vector<X11ScreenLayout::Monitor>& monitors) {
@@ -87,7 +90,8 @@ const X11Screens::Layout& X11Screens::layout() {
     if (!layout_) {
         Layout l;
         l.monitors = readMonitors();
-        l.screens = X11ScreenLayout::screens(l.monitors, readStruts(), x_.screen().width_in_pixels,
+        l.reserved = readReserved();
+        l.screens = X11ScreenLayout::screens(l.monitors, l.reserved, x_.screen().width_in_pixels,
                                              x_.screen().height_in_pixels);
         l.refreshRates = readRefreshRates(l.monitors);
         if (x_.isLost()) return *(layout_ = Layout{});
@@ -150,6 +154,21 @@ X11ScreenLayout::Rect X11Screens::root(const platform::TopLeftRect& g) {
     const auto zero = global(0, 0);
     return {static_cast<int>(std::lround(g.x - zero.x)), static_cast<int>(std::lround(g.y - zero.y)),
             static_cast<int>(std::lround(g.width)), static_cast<int>(std::lround(g.height))};
+}
+
+std::optional<X11Screens::Area> X11Screens::areaAt(const X11ScreenLayout::Rect& r) {
+    auto l = x_.lock();
+    const auto& layout = this->layout();
+    if (layout.monitors.empty()) return std::nullopt;
+    const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    auto it = std::find_if(layout.monitors.begin(), layout.monitors.end(), [&](const X11ScreenLayout::Monitor& m) {
+        return cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height;
+    });
+    const auto& m = it == layout.monitors.end() ? layout.monitors.front() : *it;
+    return Area{m,
+                X11ScreenLayout::visibleArea(m, layout.reserved, x_.screen().width_in_pixels,
+                                             x_.screen().height_in_pixels),
+                layout.reserved.workArea};
 }
 
 double X11Screens::firstScreenHeight() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace pierwick::x11 {
 
@@ -46,11 +47,35 @@ AXError X11WindowActions::request(xcb_window_t window, xcb_atom_t type, std::arr
     return await(owner, property, done, timeout);
 }
 
+namespace {
+std::string text(const X11ScreenLayout::Rect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+std::string text(const X11FrameGeometry::Extents& e) {
+    return std::to_string(e.left) + " " + std::to_string(e.right) + " " + std::to_string(e.top) + " " +
+           std::to_string(e.bottom);
+}
+std::string text(const X11FrameGeometry::SizeHints& h) {
+    return "min " + std::to_string(h.minWidth) + "x" + std::to_string(h.minHeight) + " max " +
+           std::to_string(h.maxWidth) + "x" + std::to_string(h.maxHeight) + " increments " +
+           std::to_string(h.widthIncrement) + "x" + std::to_string(h.heightIncrement);
+}
+std::string text(AXError e) { return e == AXError::success ? "done" : "not done (" + std::to_string(int(e)) + ")"; }
+std::string hex(std::uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%x", v);
+    return buffer;
+}
+} // namespace
+
 AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLeftPoint> origin,
                                    std::optional<platform::Size> size, double timeout) {
     auto l = x_.lock();
     auto s = clients_.state(w);
     if (!s) return AXError::invalidUIElement;
+    // What is not asked for stays as the window shows it now; a maximised window keeps its size
+    // when it moves.
     platform::TopLeftRect target = s->frame;
     if (origin) {
         target.x = std::round(origin->x);
@@ -61,65 +86,122 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
         target.height = std::round(size->height);
     }
     if (target == s->frame) return AXError::success;
-    // A maximised window keeps its place; it has to be an ordinary one first.
+    if (!leaveStates(w, *s, timeout)) return AXError::cannotComplete;
+    s = clients_.state(w); // the manager may have changed the decorations with the state
+    if (!s) return AXError::invalidUIElement;
+    return place(w, *s, screens_.root(target), timeout);
+}
+
+bool X11WindowActions::leaveStates(xcb_window_t w, const X11Clients::State& s, double timeout) {
     const xcb_atom_t vert = x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"), horz = x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    const xcb_atom_t states = x_.atom("_NET_WM_STATE");
-    if (s->has(vert) || s->has(horz))
-        request(w, states, {kStateRemove, vert, horz, kSourcePager, 0}, w, states,
-                [&] {
-                    auto now = clients_.state(w);
-                    return !now || (!now->has(vert) && !now->has(horz));
-                },
-                timeout);
-    // Only what is set is sent: the manager keeps the rest as it is by then.
-    const auto root = screens_.root(target);
-    const int clientWidth = std::max(1, root.width - s->extents.left - s->extents.right);
-    const int clientHeight = std::max(1, root.height - s->extents.top - s->extents.bottom);
-    // Gravity north-west (1), the fields given (x, y: bits 8-9; width, height: bits 10-11), from a
-    // pager (bits 12-15).
-    const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (origin ? 0x3u << 8 : 0) | (size ? 0x3u << 10 : 0) |
-                                (kSourcePager << 12);
-    x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
-                  {flags, static_cast<std::uint32_t>(root.x), static_cast<std::uint32_t>(root.y),
-                   static_cast<std::uint32_t>(clientWidth), static_cast<std::uint32_t>(clientHeight)});
-    // Done when the frame is where it was asked to be, at the size the client accepts (its size
-    // hints round it down to whole increments and keep it within its bounds).
-    const SizeHints hints = sizeHints(w);
-    auto fits = [](double got, double want, int increment, int minimum, int maximum) {
-        if (maximum > 0 && want > maximum) want = maximum;
-        if (want < minimum) want = minimum;
-        return got <= want + 0.5 && got > want - std::max(increment, 1) - 0.5;
+    const xcb_atom_t full = x_.atom("_NET_WM_STATE_FULLSCREEN"), states = x_.atom("_NET_WM_STATE");
+    const auto inState = [&](const X11Clients::State& now) {
+        return now.has(vert) || now.has(horz) || now.has(full);
     };
-    return await(
+    std::erase_if(keptStates_, [&](const auto& kept) { return kept.first == w ? !inState(s) : !clients_.isClient(kept.first); });
+    if (!inState(s)) return true;
+    if (auto kept = keptStates_.find(w); kept != keptStates_.end()) {
+        if (kept->second == s.states) return false;
+        keptStates_.erase(kept);
+    }
+    trace_([&] { return "place " + hex(w) + ": leaving the maximised or full-screen state"; });
+    if (s.has(full)) x_.sendToRoot(w, states, {kStateRemove, full, 0, kSourcePager, 0});
+    if (s.has(vert) || s.has(horz)) x_.sendToRoot(w, states, {kStateRemove, vert, horz, kSourcePager, 0});
+    std::vector<xcb_atom_t> left = s.states;
+    await(w, states,
+          [&] {
+              auto now = clients_.state(w);
+              if (now) left = now->states;
+              return !now || !inState(*now);
+          },
+          timeout);
+    const bool out = !std::any_of(left.begin(), left.end(), [&](xcb_atom_t a) { return a == vert || a == horz || a == full; });
+    // metacity keeps a window it has tiled (maximised vertically at half the width) whatever a
+    // pager asks; only its own moves take it out.
+    if (!out) {
+        keptStates_[w] = left;
+        trace_([&] { return "place " + hex(w) + ": the manager keeps the window in its state"; });
+    }
+    return out;
+}
+
+AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, const X11ScreenLayout::Rect& target,
+                                double timeout) {
+    X11FrameGeometry geometry = s.geometry;
+    geometry.hints = X11FrameGeometry::SizeHints::from(
+        x_.cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18));
+    auto sent = geometry.request(target);
+    trace_([&] {
+        std::string t = "place " + hex(w) + ": client " + text(geometry.client) + " border " +
+                        std::to_string(geometry.border) + ", frame extents " + text(geometry.decorations) +
+                        ", GTK extents " + text(geometry.shadow) + ", size hints " + text(geometry.hints);
+        if (auto area = screens_.areaAt(target)) {
+            const auto& m = area->monitor;
+            t += ", monitor " + text(X11ScreenLayout::Rect{m.x, m.y, m.width, m.height}) + " visible " +
+                 text(area->visible) + ", work area " + (area->workArea ? text(*area->workArea) : "none");
+        }
+        return t + "; target " + text(target) + "; _NET_MOVERESIZE_WINDOW north-west x y width height " + text(sent);
+    });
+    // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
+    const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
+    const auto send = [&] {
+        x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
+                      {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
+                       static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+    };
+    send();
+    const xcb_atom_t decorations = x_.atom("_NET_FRAME_EXTENTS"), shadow = x_.atom("_GTK_FRAME_EXTENTS");
+    std::optional<X11ScreenLayout::Rect> landed;
+    // The manager (leaving a state) or the client (drawing its shadow anew) may change the extents
+    // after the request was made: it is made again with the new ones, a few times at most.
+    int resends = 2;
+    // A manager tells where it put a window with a synthetic configure event; when the window has
+    // the size asked for but has moved elsewhere (a manager that keeps windows on the screen), that
+    // is its answer, and waiting longer would only stall the next request. (A window still where it
+    // was may have an answer to an earlier request in hand.)
+    const X11ScreenLayout::Rect before = geometry.frame();
+    bool answered = false, reached = false;
+    AXError result = await(
         [&](const xcb_generic_event_t& e) {
-            return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
-                   reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == w;
+            const std::uint8_t type = e.response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                return p.window == w && (p.atom == decorations || p.atom == shadow);
+            }
+            if (type != XCB_CONFIGURE_NOTIFY) return false;
+            const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+            if (c.window != w) return false;
+            answered = answered || (e.response_type & 0x80);
+            trace_([&] {
+                return "place " + hex(w) + ": configure " + ((e.response_type & 0x80) ? "(synthetic) " : "") +
+                       text(X11ScreenLayout::Rect{c.x, c.y, c.width, c.height});
+            });
+            return true;
         },
         [&] {
             auto now = clients_.state(w);
-            if (!now) return true;
-            const auto& f = now->frame;
-            const auto& e = now->extents;
-            if (origin && (f.x != target.x || f.y != target.y)) return false;
-            return !size || (fits(f.width - e.left - e.right, clientWidth, hints.widthIncrement, hints.minWidth,
-                                  hints.maxWidth) &&
-                             fits(f.height - e.top - e.bottom, clientHeight, hints.heightIncrement, hints.minHeight,
-                                  hints.maxHeight));
+            if (!now) return reached = true; // gone: nothing left to wait for
+            X11FrameGeometry read = now->geometry;
+            read.hints = geometry.hints;
+            landed = read.frame();
+            if ((read.decorations != geometry.decorations || read.shadow != geometry.shadow) && resends-- > 0) {
+                geometry = read;
+                sent = geometry.request(target);
+                trace_([&] {
+                    return "place " + hex(w) + ": extents now " + text(read.decorations) + " and GTK " +
+                           text(read.shadow) + "; sent again " + text(sent);
+                });
+                send();
+                answered = false;
+                return false;
+            }
+            reached = read.reached(sent);
+            return reached || (answered && read.sized(sent) && !(*landed == before));
         },
         timeout);
-}
-
-X11WindowActions::SizeHints X11WindowActions::sizeHints(xcb_window_t w) {
-    // WM_NORMAL_HINTS: flags, four unused words, minimum, maximum, increments, ...
-    constexpr std::uint32_t kMinSize = 1 << 4, kMaxSize = 1 << 5, kResizeIncrements = 1 << 6;
-    const auto words = x_.cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
-    SizeHints h;
-    if (words.size() < 11) return h;
-    const auto at = [&](int i) { return static_cast<int>(words[i]); };
-    if (words[0] & kMinSize) h.minWidth = at(5), h.minHeight = at(6);
-    if (words[0] & kMaxSize) h.maxWidth = at(7), h.maxHeight = at(8);
-    if (words[0] & kResizeIncrements) h.widthIncrement = at(9), h.heightIncrement = at(10);
-    return h;
+    if (result == AXError::success && !reached) result = AXError::cannotComplete;
+    trace_([&] { return "place " + hex(w) + ": " + text(result) + ", frame " + (landed ? text(*landed) : "gone"); });
+    return result;
 }
 
 AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double timeout) {

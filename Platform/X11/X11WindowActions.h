@@ -2,10 +2,16 @@
 // What the app asks of the window manager about a client window, as EWMH requests with source
 // indication 2 (a pager or similar tool acting for the user), each waiting for the manager's answer
 // at most the given time-out:
-// - move and resize: _NET_MOVERESIZE_WINDOW with north-west gravity (a plain ConfigureWindow lands
-//   off for clients with static gravity), after taking away a maximised state; done when the frame
+// - move and resize: the frame a person sees put on the target (X11FrameGeometry: north-west
+//   gravity, all four fields, the size within the client's hints; a plain ConfigureWindow lands off
+//   for clients with static gravity), after taking the window out of the manager's own states
+//   (maximised on either axis, which is also how metacity marks a window it has tiled, and full
+//   screen); a move of such a window keeps the size it showed in that state. Done when the frame
 //   is at the place asked for with the size the client's hints allow (character-cell clients round
-//   it to whole cells), which is what reads back afterwards;
+//   it to whole cells), which is what reads back afterwards, or when the manager's synthetic
+//   configure event shows it moved elsewhere at that size. A window whose manager keeps it in
+//   such a state is not asked again while it stays in it. Traced under the connection's category:
+//   the rectangles read, the target, the request and the configure events that came back;
 // - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again;
 // - activate: _NET_ACTIVE_WINDOW, switching to the window's desktop first;
 // - close: _NET_CLOSE_WINDOW (the client may ask its user, so nothing is awaited);
@@ -16,13 +22,16 @@
 #include "X11Screens.h"
 
 #include "Platform/Accessibility.h"
+#include "Platform/Trace.h"
+
+#include <map>
 
 namespace pierwick::x11 {
 
 class X11WindowActions {
 public:
     X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
-        : x_(x), clients_(clients), screens_(screens) {}
+        : x_(x), clients_(clients), screens_(screens), trace_(x.trace()) {}
 
     // Moves the frame's top-left corner and/or sets the frame's size (top-left global coordinates).
     platform::AXError setFrame(xcb_window_t window, std::optional<platform::TopLeftPoint> origin,
@@ -42,15 +51,20 @@ private:
     platform::AXError await(const std::function<bool(const xcb_generic_event_t&)>& changed,
                             const std::function<bool()>& done, double timeout);
     platform::AXError await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done, double timeout);
-    // The client's WM_NORMAL_HINTS sizes (0: none given).
-    struct SizeHints {
-        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, widthIncrement = 0, heightIncrement = 0;
-    };
-    SizeHints sizeHints(xcb_window_t window);
+    // Takes the window out of the manager's own states that keep it in place (maximised, full
+    // screen); false when the manager keeps it in one.
+    bool leaveStates(xcb_window_t window, const X11Clients::State& state, double timeout);
+    // Puts the seen frame on `target` (root coordinates) and waits until it is there.
+    platform::AXError place(xcb_window_t window, const X11Clients::State& state, const X11ScreenLayout::Rect& target,
+                            double timeout);
 
     X11Connection& x_;
     X11Clients& clients_;
     X11Screens& screens_;
+    const platform::Trace trace_;
+    // Windows whose manager kept them in a state they were asked to leave, with the states they
+    // showed then.
+    std::map<xcb_window_t, std::vector<xcb_atom_t>> keptStates_;
 };
 
 } // namespace pierwick::x11

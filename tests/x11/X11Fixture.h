@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace pierwick::test {
@@ -34,10 +35,15 @@ protected:
     void SetUp() override {
         openDesktop();
         if (IsSkipped() || HasFatalFailure()) return;
+        log.traced.insert(x11::X11Connection::kLogCategory); // what a placement did, shown when a test fails
         x = x11::X11Desktop::connect(desktop->display(), mainLoop(), log);
         ASSERT_TRUE(x) << "the backends did not connect to " << desktop->display();
     }
-    void TearDown() override { x.reset(); }
+    void TearDown() override {
+        if (HasFailure())
+            for (const auto& e : log.entries) std::cerr << e.category << ": " << e.message << "\n";
+        x.reset();
+    }
 
     // Runs what the main loop has in hand (the backends' events included).
     virtual void pump() { mainLoop().advance(0); }

@@ -3,6 +3,8 @@
 
 #include "X11Fixture.h"
 
+#include "Platform/X11/X11Element.h"
+
 #include <algorithm>
 #include <csignal>
 
@@ -29,6 +31,20 @@ Element elementAttribute(platform::Accessibility& ax, const Element& e, const st
 bool hasState(XDesktop& d, xcb_window_t w, const std::string& state) {
     auto s = d.states(w);
     return std::count(s.begin(), s.end(), d.atom(state)) > 0;
+}
+
+// Asks the window manager to maximise the window, as a pager would.
+void maximise(XDesktop& d, xcb_window_t window) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = d.atom("_NET_WM_STATE");
+    m.data.data32[0] = 1;
+    m.data.data32[1] = d.atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    m.data.data32[2] = d.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    xcb_send_event(d.c(), 0, d.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
 }
 
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
@@ -78,17 +94,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     ax.setMessagingTimeout(w, 2);
 
     // A maximised window first becomes an ordinary one.
-    xcb_client_message_event_t maximise{};
-    maximise.response_type = XCB_CLIENT_MESSAGE;
-    maximise.format = 32;
-    maximise.window = window;
-    maximise.type = desktop->atom("_NET_WM_STATE");
-    maximise.data.data32[0] = 1;
-    maximise.data.data32[1] = desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    maximise.data.data32[2] = desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_send_event(desktop->c(), 0, desktop->root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&maximise));
+    maximise(*desktop, window);
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
 
     for (platform::TopLeftRect target : {platform::TopLeftRect{300, 200, 700, 500}, {20, 40, 500, 300}}) {
@@ -109,6 +115,55 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     EXPECT_TRUE(waitFor([&] {
         return std::count(heard.begin(), heard.end(), "AXMoved") && std::count(heard.begin(), heard.end(), "AXResized");
     }));
+}
+
+TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTheFrame) {
+    auto& ax = x->accessibility();
+    const xcb_window_t window = desktop->xterms[0].window;
+    const Element w = windowElement(window);
+    ax.setMessagingTimeout(w, 2);
+    maximise(*desktop, window);
+    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    const auto maximised = desktop->frame(window);
+    ASSERT_TRUE(maximised);
+    // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right
+    // after leaving the state, openbox at times keeps a window as large as the screen at its edge,
+    // so where it lands is not asked here.)
+    ax.setAttributeValue(w, "AXPosition", AXGeometry::point({40, 30}));
+    auto moved = desktop->frame(window);
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_GT(moved->width, maximised->width - kCellSlack);
+    EXPECT_GT(moved->height, maximised->height - kCellSlack);
+
+    // A client that draws its own decorations and a shadow around them, undecorated by openbox.
+    xcb_connection_t* c = desktop->c();
+    const xcb_window_t own = xcb_generate_id(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, desktop->root(), 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const std::uint32_t shadow[4] = {10, 12, 8, 14}, motif[5] = {2, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
+                        shadow);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom("_MOTIF_WM_HINTS"),
+                        desktop->atom("_MOTIF_WM_HINTS"), 32, 5, motif);
+    xcb_map_window(c, own);
+    desktop->sync();
+    ASSERT_TRUE(waitFor([&] {
+        auto list = desktop->clientList(false);
+        return std::find(list.begin(), list.end(), own) != list.end();
+    }));
+    const Element drawn = x11::X11Element::make(x11::X11Element::Kind::window, 0, own, 2);
+    const platform::TopLeftRect target{100, 50, 400, 300};
+    EXPECT_EQ(ax.setAttributeValue(drawn, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+    EXPECT_EQ(ax.setAttributeValue(drawn, "AXSize", AXGeometry::size(target.size())), AXError::success);
+    EXPECT_EQ(frameOf(ax, drawn), target);
+    auto client = desktop->frame(own);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->x, 90);
+    EXPECT_EQ(client->y, 42);
+    EXPECT_EQ(client->width, 422);
+    EXPECT_EQ(client->height, 322);
 }
 
 TEST_F(X11Ports, CloseMinimiseAndRaiseActOnTheRealWindows) {

@@ -66,7 +66,7 @@ TEST(X11ScreenLayout, EachMonitorLosesOnlyTheStrutsOnItAndThePrimaryComesFirst) 
     struts.push_back(*X11ScreenLayout::Strut::from({50, 0, 0, 0}, rootWidth, rootHeight));
     EXPECT_FALSE(X11ScreenLayout::Strut::from({1, 2}, rootWidth, rootHeight));
 
-    const auto screens = X11ScreenLayout::screens(monitors, struts, rootWidth, rootHeight);
+    const auto screens = X11ScreenLayout::screens(monitors, {struts, std::nullopt}, rootWidth, rootHeight);
     ASSERT_EQ(screens.size(), 2u);
     // Global coordinates start at the primary head; bottom-left ones flip with its height.
     EXPECT_EQ(screens[0].displayID, 102u);
@@ -83,4 +83,55 @@ TEST(X11ScreenLayout, MonitorsWithoutAreaAreLeftOutAndNoneGivesNoScreens) {
     ASSERT_EQ(monitors.size(), 1u);
     EXPECT_EQ(X11ScreenLayout::screens(monitors, {}, 800, 600)[0].visibleFrame, (BottomLeftRect{0, 0, 800, 600}));
     EXPECT_TRUE(X11ScreenLayout::screens({}, {}, 800, 600).empty());
+}
+
+TEST(X11ScreenLayout, TheWorkAreaCutsEachMonitorOnlyAtTheRootEdgesItLiesOn) {
+    using Rect = X11ScreenLayout::Rect;
+    using Monitor = X11ScreenLayout::Monitor;
+    const Monitor single{1, true, 0, 0, 1600, 900, {}};
+    const Monitor left{1, true, 0, 0, 1600, 900, {}}, right{2, false, 1600, 0, 1600, 900, {}};
+    const Monitor upper{1, true, 0, 0, 1600, 900, {}}, lower{2, false, 0, 900, 1600, 900, {}};
+    const Monitor wide{1, true, 0, 0, 1920, 1080, {}}, shorter{2, false, 1920, 0, 1280, 1024, {}};
+    const auto topPanel = *X11ScreenLayout::Strut::from({0, 0, 30, 0, 0, 0, 0, 0, 0, 1599, 0, 0}, 1600, 900);
+    struct Case {
+        const char* layout;
+        std::vector<Monitor> monitors;
+        int rootWidth, rootHeight;
+        X11ScreenLayout::Reserved reserved;
+        std::vector<Rect> visible; // per monitor, in the order given
+    };
+    const std::vector<Case> cases{
+        {"one monitor, the manager's toolbar at the bottom", {single}, 1600, 900, {{}, Rect{0, 0, 1600, 880}},
+         {{0, 0, 1600, 880}}},
+        {"one monitor, no work area", {single}, 1600, 900, {}, {{0, 0, 1600, 900}}},
+        {"side by side, a toolbar at the bottom: both lie on the root's bottom edge",
+         {left, right}, 3200, 900, {{}, Rect{0, 0, 3200, 874}}, {{0, 0, 1600, 874}, {1600, 0, 1600, 874}}},
+        {"side by side, a panel on the left edge: only the left monitor", {left, right}, 3200, 900,
+         {{}, Rect{40, 0, 3160, 900}}, {{40, 0, 1560, 900}, {1600, 0, 1600, 900}}},
+        {"stacked, a panel at the top and a taskbar at the bottom: each on its own monitor", {upper, lower}, 1600,
+         1800, {{}, Rect{0, 30, 1600, 1744}}, {{0, 30, 1600, 870}, {0, 900, 1600, 874}}},
+        {"a client's strut at the top and the manager's taskbar at the bottom", {single}, 1600, 900,
+         {{topPanel}, Rect{0, 0, 1600, 874}}, {{0, 30, 1600, 844}}},
+        {"a strut and a work area over the same edge: the larger counts", {single}, 1600, 900,
+         {{topPanel}, Rect{0, 20, 1600, 880}}, {{0, 30, 1600, 870}}},
+        {"monitors of different heights: the shorter one is not on the root's bottom edge", {wide, shorter}, 3200,
+         1080, {{}, Rect{0, 0, 3200, 1050}}, {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}},
+        {"a work area edge outside the monitor is left alone", {left, right}, 3200, 900,
+         {{}, Rect{0, 0, 1500, 900}}, {{0, 0, 1600, 900}, {1600, 0, 1600, 900}}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t i = 0; i < c.monitors.size(); ++i) {
+            const Rect v = X11ScreenLayout::visibleArea(c.monitors[i], c.reserved, c.rootWidth, c.rootHeight);
+            EXPECT_TRUE(v == c.visible[i]) << c.layout << ", monitor " << i << ": " << v.x << "," << v.y << " "
+                                           << v.width << "x" << v.height;
+        }
+    }
+}
+
+TEST(X11ScreenLayout, TheWorkAreaIsTheCurrentDesktops) {
+    const std::vector<std::uint32_t> words{0, 0, 1600, 880, 0, 24, 1600, 876};
+    EXPECT_TRUE(X11ScreenLayout::workArea(words, 0) == (X11ScreenLayout::Rect{0, 0, 1600, 880}));
+    EXPECT_TRUE(X11ScreenLayout::workArea(words, 1) == (X11ScreenLayout::Rect{0, 24, 1600, 876}));
+    EXPECT_FALSE(X11ScreenLayout::workArea(words, 2));
+    EXPECT_FALSE(X11ScreenLayout::workArea({0, 0, 0, 0}, 0));
 }

@@ -2,6 +2,7 @@
 pierwick_test(pierwick_x11_tests
   SOURCES
     x11/X11ScreenLayoutTest.cpp
+    x11/X11FrameGeometryTest.cpp
     x11/X11PortsTest.cpp
     x11/X11InputTest.cpp
     x11/X11AppProcessTest.cpp

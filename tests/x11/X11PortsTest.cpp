@@ -149,11 +149,9 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
                         desktop->atom("_MOTIF_WM_HINTS"), 32, 5, motif);
     xcb_map_window(c, own);
     desktop->sync();
-    ASSERT_TRUE(waitFor([&] {
-        auto list = desktop->clientList(false);
-        return std::find(list.begin(), list.end(), own) != list.end();
-    }));
+    // Managed once the port's own connection has seen it in the manager's client list.
     const Element drawn = x11::X11Element::make(x11::X11Element::Kind::window, 0, own, 2);
+    ASSERT_TRUE(waitFor([&] { return frameOf(ax, drawn).has_value(); }));
     const platform::TopLeftRect target{100, 50, 400, 300};
     EXPECT_EQ(ax.setAttributeValue(drawn, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
     EXPECT_EQ(ax.setAttributeValue(drawn, "AXSize", AXGeometry::size(target.size())), AXError::success);

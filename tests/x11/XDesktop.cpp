@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -207,6 +208,16 @@ void XDesktop::killServer() {
     ::kill(server_, SIGKILL);
     ::waitpid(server_, nullptr, 0);
     server_ = 0;
+    // Keep the display's number until this desktop ends, so that nothing asking the gone display
+    // reaches another test's server started on the same number: an X server skips a number whose
+    // lock file names a live process.
+    serverLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
+    const std::string pid = std::to_string(::getpid());
+    const std::string text = std::string(10 - std::min<size_t>(10, pid.size()), ' ') + pid + "\n";
+    if (std::FILE* lock = std::fopen(serverLock_.c_str(), "w")) {
+        std::fputs(text.c_str(), lock);
+        std::fclose(lock);
+    }
 }
 
 void XDesktop::pauseWindowManager(bool paused) {
@@ -220,6 +231,8 @@ XDesktop::~XDesktop() {
     end(busDaemon_);
     if (c_) xcb_disconnect(c_);
     end(server_);
+    std::error_code ignored;
+    if (!serverLock_.empty()) std::filesystem::remove(serverLock_, ignored);
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 

@@ -127,6 +127,7 @@ private:
     bool noServer_ = false;
     std::string folder_;
     std::string display_;
+    std::string serverLock_; // the gone server's lock file, held by this process
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     int width_ = 0, height_ = 0;

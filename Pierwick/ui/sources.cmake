@@ -1,5 +1,5 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, captions, form rows,
-# the value slider.
+# the value slider, bringing a window to the front.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -11,4 +11,5 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/Caption.cpp
   ui/SettingsForm.cpp
   ui/ValueSlider.cpp
+  ui/WindowFront.cpp
 )

@@ -78,17 +78,8 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     ax.setMessagingTimeout(w, 2);
 
     // A maximised window first becomes an ordinary one.
-    xcb_client_message_event_t maximise{};
-    maximise.response_type = XCB_CLIENT_MESSAGE;
-    maximise.format = 32;
-    maximise.window = window;
-    maximise.type = desktop->atom("_NET_WM_STATE");
-    maximise.data.data32[0] = 1;
-    maximise.data.data32[1] = desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    maximise.data.data32[2] = desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_send_event(desktop->c(), 0, desktop->root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&maximise));
+    desktop->askWindowManager(window, "_NET_WM_STATE",
+                              {1, desktop->atom("_NET_WM_STATE_MAXIMIZED_VERT"), desktop->atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
 
     for (platform::TopLeftRect target : {platform::TopLeftRect{300, 200, 700, 500}, {20, 40, 500, 300}}) {

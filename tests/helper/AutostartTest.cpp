@@ -43,6 +43,12 @@ bool eventually(const std::function<bool()>& done) {
     return done();
 }
 
+// Gone, or a zombie that its starter has yet to reap.
+bool ended(int pid) {
+    std::error_code ec;
+    return !fs::exists("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
 bool found(const std::string& program) {
     return !host::HostProcesses().run("/bin/sh", {"-c", "command -v " + program}, 10).output.empty();
 }
@@ -89,7 +95,7 @@ struct Session {
     ~Session() {
         services->unregisterService(kAgent);
         // The stopped agent writes its clean end into the settings before it goes.
-        for (int pid : agentPids()) eventually([pid] { return ::kill(pid, 0) != 0; });
+        for (int pid : agentPids()) eventually([pid] { return ended(pid); });
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -160,7 +166,7 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_EQ(session.agentPids().size(), 1u) << "a running agent is not started twice";
         const int first = session.agentPids()[0];
         ::kill(first, SIGKILL);
-        ASSERT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(first) + "/exe"); }));
+        ASSERT_TRUE(eventually([&] { return ended(first); }));
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
         ASSERT_TRUE(eventually([&] { return session.agentPids().size() == 2; })) << "the login start";
 
@@ -172,7 +178,7 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_FALSE(fs::exists(appEntry));
         EXPECT_EQ(services.status(kAgent), ServiceStatus::notRegistered);
         EXPECT_EQ(services.status(ServiceRef::mainApp()), ServiceStatus::notRegistered);
-        EXPECT_TRUE(eventually([&] { return ::kill(second, 0) != 0; }));
+        EXPECT_TRUE(eventually([&] { return ended(second); }));
     }
 }
 

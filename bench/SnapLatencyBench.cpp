@@ -100,21 +100,10 @@ struct Bench {
         return at;
     }
     void moveResize(int x0, int y0, int width, int height) {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = client;
-        m.type = desktop.atom("_NET_MOVERESIZE_WINDOW");
         // North-west gravity, x, y, width and height given, from a pager (source 2).
-        m.data.data32[0] = 1 | (0xF << 8) | (2 << 12);
-        m.data.data32[1] = static_cast<std::uint32_t>(x0);
-        m.data.data32[2] = static_cast<std::uint32_t>(y0);
-        m.data.data32[3] = static_cast<std::uint32_t>(width);
-        m.data.data32[4] = static_cast<std::uint32_t>(height);
-        xcb_send_event(desktop.c(), 0, desktop.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(desktop.c());
+        desktop.askWindowManager(client, "_NET_MOVERESIZE_WINDOW",
+                                 {1 | (0xF << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                  static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
     }
     // The xterm back at its starting frame, with nothing left queued.
     void reset() {

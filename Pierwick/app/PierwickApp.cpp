@@ -7,6 +7,7 @@
 #include "Pierwick/menus/FeedbackView.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/WindowFront.h"
 #include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/updates/Updater.h"
 
@@ -63,12 +64,7 @@ void PierwickApp::makeCommands() {
     checkForUpdates_ = CheckForUpdatesButton::makeAction(services_.get<Updater>(), &commands_);
     openSettings_ = new QAction(QStringLiteral("Settings…"), &commands_);
     openSettings_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-    QObject::connect(openSettings_, &QAction::triggered, [this] {
-        QWidget& window = settingsWindow();
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(openSettings_, &QAction::triggered, [this] { WindowFront::bring(settingsWindow()); });
     quitApp_ = new QAction(QStringLiteral("Quit Pierwick"), &commands_);
     quitApp_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     QObject::connect(quitApp_, &QAction::triggered, [this] { quit_(); });
@@ -188,13 +184,10 @@ void PierwickApp::syncStatusItem() {
 void PierwickApp::openWindow(const std::string& identifier) {
     if (identifier != "feedback") return;
     QWidget& window = feedbackWindow();
-    if (!window.isVisible()) {
+    if (!window.isVisible())
         if (QScreen* screen = QGuiApplication::primaryScreen())
             window.move(screen->geometry().center() - window.rect().center());
-        window.show();
-    }
-    window.raise();
-    window.activateWindow();
+    WindowFront::bring(window);
 }
 
 void PierwickApp::bringForward() {

@@ -6,6 +6,7 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/updates/Updater.h"
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/WindowFront.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -46,9 +47,7 @@ void OnboardingWindowController::show() {
         window_ = view;
     }
     c_.guide.workspace.activateSelf();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    WindowFront::bring(*window_);
 }
 
 void OnboardingWindowController::close() {

@@ -1,5 +1,6 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, captions, form rows,
-# the value slider, the application's icon picture, the one-line label that ends in "…".
+# the value slider, the application's icon picture, the one-line label that ends in "…", bringing a
+# window to the front.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -13,4 +14,5 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/ValueSlider.cpp
   ui/AppIconPicture.cpp
   ui/ElidedLabel.cpp
+  ui/WindowFront.cpp
 )

@@ -1,17 +1,24 @@
 #pragma once
-// Launch services on this OS: a registration is a file in `folder` named after the service; an
-// agent can be registered only when its property list is in the bundle. Nothing starts the agent
-// here; a launchd stand-in can take registrations from the same folder.
+// Launch services on this OS. The main app's login item is its freedesktop autostart entry,
+// "<autostart folder>/<bundle identifier>.desktop", which starts the app in the background at login.
+// An agent can be registered only when its property list is in the bundle: its registration is a
+// record in `folder`, which the launchd stand-in runs from, and an autostart entry named after its
+// label, through which the session asks the bundle's launchctl stand-in to start it at login.
+// Either counts as registered while its autostart entry is on.
+
+#include "AutostartEntry.h"
 
 #include "Platform/Bundle.h"
 #include "Platform/ServiceManagement.h"
+
+#include <vector>
 
 namespace pierwick::host {
 
 class HostServiceManagement final : public platform::ServiceManagement {
 public:
-    HostServiceManagement(const platform::Bundle& bundle, std::string folder)
-        : bundle_(bundle), folder_(std::move(folder)) {}
+    HostServiceManagement(const platform::Bundle& bundle, std::string folder, std::string autostartFolder)
+        : bundle_(bundle), folder_(std::move(folder)), autostartFolder_(std::move(autostartFolder)) {}
 
     platform::ServiceStatus status(const platform::ServiceRef& service) override;
     std::optional<std::string> registerService(const platform::ServiceRef& service) override;
@@ -19,14 +26,21 @@ public:
     // The launchctl stand-in of this OS, inside the bundle.
     std::string launchctlPath() const override { return bundle_.bundlePath() + "/Contents/Library/LaunchServices/launchctl"; }
 
-    // The registration file of a service.
-    std::string recordPath(const platform::ServiceRef& service) const;
+    // The launchd stand-in's registration record of an agent.
+    std::string recordPath(const platform::ServiceRef& agent) const;
+    // The session's autostart entry of a service, and the command it runs.
+    AutostartEntry autostartEntry(const platform::ServiceRef& service) const;
+    std::vector<std::string> autostartCommand(const platform::ServiceRef& service) const;
 
 private:
     bool plistPresent(const platform::ServiceRef& service) const;
+    // The bundle's name as the session lists it ("Pierwick").
+    std::string bundleName() const;
+    std::optional<std::string> registerAgent(const platform::ServiceRef& agent);
 
     const platform::Bundle& bundle_;
     std::string folder_;
+    std::string autostartFolder_;
 };
 
 } // namespace pierwick::host

@@ -24,6 +24,22 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool infoFlag(const platform::Bundle& bundle, const char* key) {
+    auto it = bundle.infoDictionary().find(key);
+    if (it == bundle.infoDictionary().end()) return false;
+    if (auto flag = it->second.asBool()) return *flag;
+    auto text = it->second.asString();
+    return text && (*text == "1" || *text == "YES" || *text == "true");
+}
+
+// The policy an application starts in: what its Info.plist declares (LSUIElement: an agent without a
+// Dock icon; LSBackgroundOnly: no user interface at all), else regular.
+platform::ActivationPolicy declaredPolicy(const platform::Bundle& bundle) {
+    if (infoFlag(bundle, "LSBackgroundOnly")) return platform::ActivationPolicy::prohibited;
+    if (infoFlag(bundle, "LSUIElement")) return platform::ActivationPolicy::accessory;
+    return platform::ActivationPolicy::regular;
+}
+
 } // namespace
 
 std::string HostWorkspace::activationRequestName(int pid) {
@@ -32,7 +48,8 @@ std::string HostWorkspace::activationRequestName(int pid) {
 
 HostWorkspace::HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
                              platform::DistributedNotifications& notifications, platform::MainLoop& loop)
-    : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop) {
+    : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop),
+      policy_(declaredPolicy(bundle)) {
     std::weak_ptr<char> weak = life_;
     requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), [this, weak] {
         if (weak.expired()) return;

@@ -80,7 +80,7 @@ private:
     platform::DistributedNotifications& notifications_;
     platform::MainLoop& loop_;
     platform::DistributedNotifications::ObserverId requestObserver_ = 0;
-    platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
+    platform::ActivationPolicy policy_; // from the start, the policy the bundle declares
     bool active_ = false;
     std::map<std::string, std::string> identifiers_; // bundle path → identifier
     std::map<ObserverId, std::pair<Notice, std::shared_ptr<std::function<void(const platform::RunningApplication&)>>>>

@@ -53,7 +53,7 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     ::setenv("PIERWICK_STANDIN_PIDS", (root / "pids").c_str(), 1);
 
     host::HostBundle app((bundle / "Contents/MacOS/Pierwick").string());
-    host::HostServiceManagement services(app, (root / "prefs/LaunchServices").string());
+    host::HostServiceManagement services(app, (root / "prefs/LaunchServices").string(), (root / "autostart").string());
     const auto agent = platform::ServiceRef::agent(plist);
     host::HostProcesses processes;
     auto kickstart = [&](const std::string& label) {
@@ -123,7 +123,7 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
         AgentBundle agent(root);
         c.spoil(agent.bundle);
         host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
-        host::HostServiceManagement services(app, (root / "records").string());
+        host::HostServiceManagement services(app, (root / "records").string(), (root / "autostart").string());
         EXPECT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
                   std::nullopt);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -133,7 +133,7 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
     fs::remove_all(root);
     AgentBundle agent(root);
     host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
-    host::HostServiceManagement services(app, (root / "records").string());
+    host::HostServiceManagement services(app, (root / "records").string(), (root / "autostart").string());
     const auto ref = platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist");
     ASSERT_EQ(services.registerService(ref), std::nullopt);
     EXPECT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));

@@ -12,8 +12,9 @@ target_compile_definitions(pierwick_helper_process_tests PRIVATE
   PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")
 add_dependencies(pierwick_helper_process_tests PierwickHelper Pierwick PierwickApp pierwick_helper_standin_app)
 
+# The launchd stand-in, and the login item's and agent's autostart entries run by real readers.
 pierwick_test(pierwick_launchd_tests
-  SOURCES helper/LaunchdTest.cpp
+  SOURCES helper/LaunchdTest.cpp helper/AutostartTest.cpp
   LIBS pierwick_host)
 target_compile_definitions(pierwick_launchd_tests PRIVATE
   PIERWICK_STANDIN_APP="$<TARGET_FILE:pierwick_helper_standin_app>")

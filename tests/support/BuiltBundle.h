@@ -24,10 +24,15 @@ inline std::string mountOwnTmp(const std::filesystem::path& ownTmp) {
            "' && mount --no-canonicalize --bind /proc/self/fd/9 '" + top + "' && exec 9<&-";
 }
 
-// The file's bytes; empty when it cannot be read.
+// The file's bytes; empty when it cannot be read. A /proc entry that goes away while it is read (a
+// descriptor closed meanwhile) makes the stream library throw: that reads as empty too.
 inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 } // namespace pierwick::test

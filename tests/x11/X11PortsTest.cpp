@@ -35,16 +35,8 @@ bool hasState(XDesktop& d, xcb_window_t w, const std::string& state) {
 
 // Asks the window manager to maximise the window, as a pager would.
 void maximise(XDesktop& d, xcb_window_t window) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = window;
-    m.type = d.atom("_NET_WM_STATE");
-    m.data.data32[0] = 1;
-    m.data.data32[1] = d.atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    m.data.data32[2] = d.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    xcb_send_event(d.c(), 0, d.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
+    d.askWindowManager(window, "_NET_WM_STATE",
+                       {1, d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
 }
 
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.

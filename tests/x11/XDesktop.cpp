@@ -443,6 +443,18 @@ void XDesktop::drag(const std::vector<std::uint32_t>& modifiers, int b, Rect fro
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
 }
 
+void XDesktop::askWindowManager(xcb_window_t window, const std::string& type, const std::vector<std::uint32_t>& data) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = atom(type);
+    for (size_t i = 0; i < data.size() && i < 5; ++i) m.data.data32[i] = data[i];
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
+}
+
 void XDesktop::sync() {
     Freed<xcb_get_input_focus_reply_t> r{xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)};
 }

@@ -103,6 +103,9 @@ public:
     void drag(const std::vector<std::uint32_t>& modifiers, int button, Rect from, Rect to, int steps,
               const std::function<void()>& betweenSteps = {});
     void sync();
+    // A client message of `type` about `window` to the window manager, as a pager or the window's own
+    // buttons send it (at most five words of data); flushed, not waited for.
+    void askWindowManager(xcb_window_t window, const std::string& type, const std::vector<std::uint32_t>& data);
 
     // Ends the X server now (the desktop is gone for everyone connected).
     void killServer();

@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 using namespace pierwick;
 using namespace pierwick::test;
@@ -82,6 +84,16 @@ std::optional<WindowManager> managerUnderTest() {
     return WindowManagerSession::named(name ? name : "openbox");
 }
 
+// The trace categories PIERWICK_DEBUG names ("x11,snapping"): each case then prints the traces it
+// wrote, as the app writes them to its log.
+std::set<std::string> tracedCategories() {
+    std::set<std::string> names;
+    std::stringstream list(std::getenv("PIERWICK_DEBUG") ? std::getenv("PIERWICK_DEBUG") : "");
+    for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) names.insert(name);
+    return names;
+}
+
 bool reportOnly() {
     const char* v = std::getenv("PIERWICK_WM_MATRIX_REPORT");
     return v && *v && std::string(v) != "0";
@@ -141,6 +153,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(managerUnderTest()) << "PIERWICK_WM names no manager the tests know";
+        sim.log.traced = tracedCategories();
         startApp([] { Preferences::shared().snapArrowModifiers.set(keys_->modifiers); });
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(clients_.size(), 6u) << desktop->failure();
@@ -202,6 +215,16 @@ protected:
                WindowMatrix::text(desktop->workArea()) + "; maximised " + (desktop->isMaximized(w) ? "yes" : "no");
     }
 
+    // The traces the case wrote, when PIERWICK_DEBUG asks for them.
+    void printTraces(const TestClient& c, const std::string& operation) {
+        if (sim.log.traced.empty()) return;
+        std::cout << "traces of " << c.name << " " << operation << ":\n";
+        for (auto* recorded : {&log, &sim.log}) {
+            for (const auto& e : recorded->entries) std::cout << "  [" << e.category << "] " << e.message << "\n";
+            recorded->entries.clear();
+        }
+    }
+
     // Checks the client against `target` once the windows are quiet, and records the case.
     void expectAt(const TestClient& c, const std::string& operation, Rect target) {
         const xcb_window_t w = c.client.window;
@@ -209,11 +232,13 @@ protected:
         if (c.kind == Kind::fixed) wi = hi = 1;
         settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
+        printTraces(c, operation);
         if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
         matrix_->record(c.name, operation, outcome);
-        if (!reportOnly())
+        if (!reportOnly()) {
             EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": off by (dx,dy,dw,dh) " << outcome.cell
                                           << ": " << outcome.detail;
+        }
     }
 
     // A zone's target for a client: a fixed-size window keeps its size at the zone's top-left.
@@ -307,10 +332,11 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
             const auto dropped = desktop->visibleFrame(c.client.window);
             animate();
             if (c.kind == Kind::maximized && dropped && dropped->x == start.x && dropped->y == start.y &&
-                desktop->isMaximized(c.client.window))
+                desktop->isMaximized(c.client.window)) {
+                printTraces(c, k.operation);
                 matrix_->record(c.name, k.operation,
                                 WindowMatrix::managerChoice("the manager does not move a maximised window by its title bar"));
-            else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
+            } else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
             else expectAt(c, k.operation, target(c, k.zone, start));
         }
 }

@@ -167,6 +167,23 @@ protected:
     bool settle(const std::function<bool()>& done = [] { return false; }, double quiet = 0.05, double longQuiet = 0.3) {
         return desktop->settle(done, [this] { pump(); }, quiet, longQuiet);
     }
+    // Asks the manager, as a pager does, to show the window at `start`; waits until it is there, or
+    // for the windows to be quiet.
+    void requestVisibleFrame(xcb_window_t w, Rect start) {
+        const auto f = desktop->visibleFrame(w);
+        const auto frame = desktop->frame(w);
+        if (f && frame) {
+            // The request is for the frame, shadow included.
+            Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y), start.width + frame->width - f->width,
+                   start.height + frame->height - f->height};
+            desktop->requestFrame(w, r);
+        }
+        settle([&] {
+            auto now = desktop->visibleFrame(w);
+            return now && now->x == start.x && now->y == start.y;
+        });
+    }
+
     // Puts a client at `start` (a maximised one stays maximised), in front and focused; answers
     // the frame it ends with. A manager may keep a window from a place: the case starts where it is.
     Rect prepare(const TestClient& c, Rect start) {
@@ -176,18 +193,7 @@ protected:
             settle([&] { return desktop->isMaximized(w); });
         } else {
             if (desktop->isMaximized(w)) desktop->requestMaximized(w, false);
-            const auto f = desktop->visibleFrame(w);
-            const auto frame = desktop->frame(w);
-            if (f && frame) {
-                // The request is for the frame, shadow included.
-                Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y),
-                       start.width + frame->width - f->width, start.height + frame->height - f->height};
-                desktop->requestFrame(w, r);
-            }
-            settle([&] {
-                auto now = desktop->visibleFrame(w);
-                return now && now->x == start.x && now->y == start.y;
-            });
+            requestVisibleFrame(w, start);
         }
         desktop->requestActive(w);
         settle([&] { return desktop->activeWindow() == w; });
@@ -226,13 +232,18 @@ protected:
     }
 
     // Checks the client against `target` once the windows are quiet, and records the case.
-    void expectAt(const TestClient& c, const std::string& operation, Rect target) {
+    // `managerChoice`, asked when the window is off target, says why that is the manager's own
+    // choice, or nothing.
+    void expectAt(const TestClient& c, const std::string& operation, Rect target,
+                  const std::function<std::optional<std::string>()>& managerChoice = {}) {
         const xcb_window_t w = c.client.window;
         auto [wi, hi] = increments(w);
         if (c.kind == Kind::fixed) wi = hi = 1;
         settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
         printTraces(c, operation);
+        if (!outcome.onTarget && managerChoice)
+            if (auto why = managerChoice()) outcome = WindowMatrix::managerChoice(*why);
         if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
         matrix_->record(c.name, operation, outcome);
         if (!reportOnly()) {
@@ -353,7 +364,18 @@ TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialog
             const bool moves = c.kind != Kind::dialog;
             // A move keeps the size exactly.
             Rect moved{start.x + (moves ? dx : 0), start.y + (moves ? dy : 0), start.width, start.height};
-            expectAt(c, "mod-move", moved);
+            // icewm and metacity keep a window as large as the work area where they put it, whoever
+            // asks: a maximised window, out of that state at its size, stays.
+            expectAt(c, "mod-move", moved, [&]() -> std::optional<std::string> {
+                const xcb_window_t w = c.client.window;
+                if (c.kind != Kind::maximized || desktop->isMaximized(w)) return std::nullopt;
+                const auto before = desktop->visibleFrame(w);
+                requestVisibleFrame(w, moved);
+                const auto after = desktop->visibleFrame(w);
+                if (!before || !after || after->x != before->x || after->y != before->y) return std::nullopt;
+                return "the manager keeps a window as large as the work area at " + WindowMatrix::text(*after) +
+                       " when a pager asks for " + WindowMatrix::text(moved);
+            });
         }
         {
             SCOPED_TRACE(std::string(c.name) + " resize");

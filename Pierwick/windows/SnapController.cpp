@@ -40,7 +40,7 @@ void SnapController::stop() {
 void SnapController::press(BottomLeftPoint p) {
     auto screen = Coordinates::screen(p, c_.platform.screens);
     if (!screen) {
-        state_ = Pending{p};
+        state_ = Pending{p, windowAt(p)};
         return;
     }
     const double top = screen->frame.maxY();
@@ -50,34 +50,45 @@ void SnapController::press(BottomLeftPoint p) {
         trace_([&] { return "press in the top band of " + platform::numberText(band) + ": not a window drag"; });
         state_ = Ignored{};
     } else {
-        state_ = Pending{p};
+        state_ = Pending{p, windowAt(p)};
     }
+}
+
+std::optional<SnapController::Checking> SnapController::windowAt(BottomLeftPoint p0) {
+    auto& ax = c_.platform.accessibility;
+    auto window = AXUIElement::window(ax, Coordinates::flipped(p0, c_.platform.screens));
+    std::uint32_t number = 0;
+    if (window && window->isStandardWindow() &&
+        ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
+        if (auto bounds = windowBounds(number)) {
+            const bool zoomed = window->boolean("AXZoomed").value_or(false);
+            trace_([&] {
+                return "press on " + WindowTraceText::window(ax, window->element()) + " frame " +
+                       platform::text(*bounds) + (zoomed ? " (maximised)" : "");
+            });
+            return Checking{p0, window->element(), number, *bounds, 0, zoomed};
+        }
+    trace_([&] {
+        return (window ? WindowTraceText::window(ax, window->element()) + " under the press at " +
+                             platform::text(p0) + " is not a standard window (" +
+                             window->string("AXSubrole").value_or("no subrole") + ")"
+                       : "no window under the press at " + platform::text(p0)) +
+               ": not a window drag";
+    });
+    return std::nullopt;
 }
 
 void SnapController::drag(BottomLeftPoint p) {
     if (auto* pending = std::get_if<Pending>(&state_)) {
         if (distance(pending->press, p) <= kDragStart) return;
-        const BottomLeftPoint p0 = pending->press;
-        auto& ax = c_.platform.accessibility;
-        auto window = AXUIElement::window(ax, Coordinates::flipped(p0, c_.platform.screens));
-        std::uint32_t number = 0;
-        if (window && window->isStandardWindow() &&
-            ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
-            if (auto bounds = windowBounds(number)) {
-                const bool zoomed = window->boolean("AXZoomed").value_or(false);
-                trace_([&] {
-                    return "press on " + WindowTraceText::window(ax, window->element()) + " frame " +
-                           platform::text(*bounds) + (zoomed ? " (maximised)" : "") + ": checking whether it moves";
-                });
-                state_ = Checking{p0, window->element(), number, *bounds, c_.platform.mainLoop.nowMonotonic(), zoomed};
-                return;
-            }
-        trace_([&] {
-            return std::string(window ? "the window under the press is not a standard window"
-                                      : "no window under the press") +
-                   ": not a window drag";
-        });
-        state_ = Ignored{};
+        if (!pending->window) {
+            state_ = Ignored{};
+            return;
+        }
+        Checking checking = *pending->window;
+        checking.since = c_.platform.mainLoop.nowMonotonic();
+        trace_([&] { return std::string("the drag starts: checking whether the window moves"); });
+        state_ = checking;
     } else if (auto* checking = std::get_if<Checking>(&state_)) {
         auto now = windowBounds(checking->number);
         const bool resized = now && (now->width != checking->bounds.width || now->height != checking->bounds.height);

@@ -1,6 +1,6 @@
 #pragma once
 // Edge snapping: watches the left mouse button through a global monitor, decides whether a drag
-// really moves a standard window, maps the pointer to a zone (screen edges and corners, or the
+// really moves the standard window found under the press, maps the pointer to a zone (screen edges and corners, or the
 // three-by-three grid with Option held), previews it, and tiles the window at the release.
 // The window manager moves a dragged window on its own time, possibly after the app has seen the
 // pointer travel well past the give-up distance: a press is only given up as a drag inside the
@@ -44,16 +44,19 @@ public:
         SnapOverlay& overlay;
     };
 
-    struct Pending {
-        platform::BottomLeftPoint press;
-    };
     struct Checking {
         platform::BottomLeftPoint press;
         platform::Element window;
         std::uint32_t number = 0;
         platform::TopLeftRect bounds;
-        double since = 0; // when the window was found (monotonic seconds)
+        double since = 0; // when the drag started (monotonic seconds)
         bool zoomed = false; // maximised by the window manager when found
+    };
+    struct Pending {
+        platform::BottomLeftPoint press;
+        // The standard window under the press as it was then: a manager that moves the window with
+        // the pointer may have taken it away from the press point by the time the drag starts.
+        std::optional<Checking> window;
     };
     struct Moving {
         platform::Element window;
@@ -82,6 +85,7 @@ public:
 
 private:
     void press(platform::BottomLeftPoint p);
+    std::optional<Checking> windowAt(platform::BottomLeftPoint p0);
     void drag(platform::BottomLeftPoint p);
     void release();
     void updateZone(platform::BottomLeftPoint p);

@@ -109,6 +109,11 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         if (s->frame.width != before->width || s->frame.height != before->height) emit(Change::resized, c.window);
         return;
     }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& r = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
+        if (auto it = clients_.find(r.window); it != clients_.end() && r.event == r.window) it->second.topLevel = XCB_NONE;
+        return;
+    }
     case XCB_DESTROY_NOTIFY: {
         const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
         if (d.event != d.window || !clients_.count(d.window)) return;
@@ -124,7 +129,38 @@ std::vector<xcb_window_t> X11Clients::frontToBack() {
     auto l = x_.lock();
     auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     if (list.empty()) list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-    return std::vector<xcb_window_t>(list.rbegin(), list.rend());
+    // The server's stacking of the windows under the root decides: some managers (fluxbox) keep
+    // _NET_CLIENT_LIST_STACKING in mapping order whatever they raise. A window whose frame is not
+    // among the root's children keeps the list's order, behind the others.
+    auto tree = x_.reply(xcb_query_tree_reply(x_.c(), xcb_query_tree(x_.c(), x_.root()), nullptr));
+    std::map<xcb_window_t, int> level; // a child of the root → its place, bottom first
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0, n = xcb_query_tree_children_length(tree.get()); i < n; ++i) level[children[i]] = i;
+    }
+    std::vector<std::pair<int, xcb_window_t>> ordered;
+    for (auto w = list.rbegin(); w != list.rend(); ++w) {
+        auto it = level.find(topLevel(*w));
+        ordered.emplace_back(it == level.end() ? -1 : it->second, *w);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<xcb_window_t> out;
+    for (const auto& [place, w] : ordered) out.push_back(w);
+    return out;
+}
+
+xcb_window_t X11Clients::topLevel(xcb_window_t w) {
+    auto it = clients_.find(w);
+    if (it != clients_.end() && it->second.topLevel) return it->second.topLevel;
+    xcb_window_t at = w;
+    for (;;) {
+        auto r = x_.reply(xcb_query_tree_reply(x_.c(), xcb_query_tree(x_.c(), at), nullptr));
+        if (!r) return XCB_NONE;
+        if (r->parent == x_.root() || r->parent == XCB_NONE) break;
+        at = r->parent;
+    }
+    if (it != clients_.end()) it->second.topLevel = at; // until the window is reparented
+    return at;
 }
 
 std::vector<xcb_window_t> X11Clients::inMappingOrder() {

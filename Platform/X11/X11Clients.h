@@ -39,7 +39,7 @@ public:
     X11Clients(X11Connection& x, X11Screens& screens);
     ~X11Clients();
 
-    // Managed windows, front to back.
+    // Managed windows, front to back as the server stacks their frames.
     std::vector<xcb_window_t> frontToBack();
     // Managed windows in the order they were first mapped.
     std::vector<xcb_window_t> inMappingOrder();
@@ -70,11 +70,14 @@ private:
         std::optional<platform::TopLeftRect> announced;  // the frame listeners last heard of
         bool hidden = false;
         int pid = -1; // -1: not yet read
+        xcb_window_t topLevel = XCB_NONE; // its ancestor under the root (its frame); none: not yet read
     };
     void handle(const xcb_generic_event_t& event);
     void readClientList(bool announce);
     void emit(Change change, xcb_window_t window);
     int readPid(xcb_window_t window);
+    // The window's ancestor that is a child of the root (itself when the manager does not reparent).
+    xcb_window_t topLevel(xcb_window_t window);
 
     X11Connection& x_;
     X11Screens& screens_;

@@ -101,6 +101,19 @@ TEST_F(SnapControllerTest, AResizeIsIgnored) {
     EXPECT_TRUE(std::holds_alternative<SnapController::Ignored>(snap->state()));
 }
 
+// A manager moves the window with the pointer on its own time: after a long first step the press
+// point may no longer be on it when the drag starts. The window is the one under the press.
+TEST_F(SnapControllerTest, TheDraggedWindowIsTheOneUnderThePressEvenOnceItHasLeftThatPoint) {
+    mouse(InputEvent::leftMouseDown, 400, 210);
+    desktop.windowServer.window(window)->frame.y += 80;
+    mouse(InputEvent::leftMouseDragged, 380, 290);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
+    desktop.windowServer.window(window)->frame.x -= 20;
+    mouse(InputEvent::leftMouseDragged, 3, 450);
+    EXPECT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
+    EXPECT_EQ(shownZone(), SnapZone::leftHalf);
+}
+
 // The band that never starts a drag is what panels reserve at the top of the screen: none where
 // nothing is reserved, so a window at the very top can be dragged by its title bar.
 TEST_F(SnapControllerTest, TheTopBandIsWhatPanelsReserveThere) {

@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 using namespace pierwick;
 using namespace pierwick::test;
@@ -82,6 +84,16 @@ std::optional<WindowManager> managerUnderTest() {
     return WindowManagerSession::named(name ? name : "openbox");
 }
 
+// The trace categories PIERWICK_DEBUG names ("x11,snapping"): each case then prints the traces it
+// wrote, as the app writes them to its log.
+std::set<std::string> tracedCategories() {
+    std::set<std::string> names;
+    std::stringstream list(std::getenv("PIERWICK_DEBUG") ? std::getenv("PIERWICK_DEBUG") : "");
+    for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) names.insert(name);
+    return names;
+}
+
 bool reportOnly() {
     const char* v = std::getenv("PIERWICK_WM_MATRIX_REPORT");
     return v && *v && std::string(v) != "0";
@@ -141,6 +153,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(managerUnderTest()) << "PIERWICK_WM names no manager the tests know";
+        sim.log.traced = tracedCategories();
         startApp([] { Preferences::shared().snapArrowModifiers.set(keys_->modifiers); });
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(clients_.size(), 6u) << desktop->failure();
@@ -154,6 +167,23 @@ protected:
     bool settle(const std::function<bool()>& done = [] { return false; }, double quiet = 0.05, double longQuiet = 0.3) {
         return desktop->settle(done, [this] { pump(); }, quiet, longQuiet);
     }
+    // Asks the manager, as a pager does, to show the window at `start`; waits until it is there, or
+    // for the windows to be quiet.
+    void requestVisibleFrame(xcb_window_t w, Rect start) {
+        const auto f = desktop->visibleFrame(w);
+        const auto frame = desktop->frame(w);
+        if (f && frame) {
+            // The request is for the frame, shadow included.
+            Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y), start.width + frame->width - f->width,
+                   start.height + frame->height - f->height};
+            desktop->requestFrame(w, r);
+        }
+        settle([&] {
+            auto now = desktop->visibleFrame(w);
+            return now && now->x == start.x && now->y == start.y;
+        });
+    }
+
     // Puts a client at `start` (a maximised one stays maximised), in front and focused; answers
     // the frame it ends with. A manager may keep a window from a place: the case starts where it is.
     Rect prepare(const TestClient& c, Rect start) {
@@ -163,18 +193,7 @@ protected:
             settle([&] { return desktop->isMaximized(w); });
         } else {
             if (desktop->isMaximized(w)) desktop->requestMaximized(w, false);
-            const auto f = desktop->visibleFrame(w);
-            const auto frame = desktop->frame(w);
-            if (f && frame) {
-                // The request is for the frame, shadow included.
-                Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y),
-                       start.width + frame->width - f->width, start.height + frame->height - f->height};
-                desktop->requestFrame(w, r);
-            }
-            settle([&] {
-                auto now = desktop->visibleFrame(w);
-                return now && now->x == start.x && now->y == start.y;
-            });
+            requestVisibleFrame(w, start);
         }
         desktop->requestActive(w);
         settle([&] { return desktop->activeWindow() == w; });
@@ -202,18 +221,35 @@ protected:
                WindowMatrix::text(desktop->workArea()) + "; maximised " + (desktop->isMaximized(w) ? "yes" : "no");
     }
 
+    // The traces the case wrote, when PIERWICK_DEBUG asks for them.
+    void printTraces(const TestClient& c, const std::string& operation) {
+        if (sim.log.traced.empty()) return;
+        std::cout << "traces of " << c.name << " " << operation << ":\n";
+        for (auto* recorded : {&log, &sim.log}) {
+            for (const auto& e : recorded->entries) std::cout << "  [" << e.category << "] " << e.message << "\n";
+            recorded->entries.clear();
+        }
+    }
+
     // Checks the client against `target` once the windows are quiet, and records the case.
-    void expectAt(const TestClient& c, const std::string& operation, Rect target) {
+    // `managerChoice`, asked when the window is off target, says why that is the manager's own
+    // choice, or nothing.
+    void expectAt(const TestClient& c, const std::string& operation, Rect target,
+                  const std::function<std::optional<std::string>()>& managerChoice = {}) {
         const xcb_window_t w = c.client.window;
         auto [wi, hi] = increments(w);
         if (c.kind == Kind::fixed) wi = hi = 1;
         settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
+        printTraces(c, operation);
+        if (!outcome.onTarget && managerChoice)
+            if (auto why = managerChoice()) outcome = WindowMatrix::managerChoice(*why);
         if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
         matrix_->record(c.name, operation, outcome);
-        if (!reportOnly())
+        if (!reportOnly()) {
             EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": off by (dx,dy,dw,dh) " << outcome.cell
                                           << ": " << outcome.detail;
+        }
     }
 
     // A zone's target for a client: a fixed-size window keeps its size at the zone's top-left.
@@ -307,10 +343,11 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
             const auto dropped = desktop->visibleFrame(c.client.window);
             animate();
             if (c.kind == Kind::maximized && dropped && dropped->x == start.x && dropped->y == start.y &&
-                desktop->isMaximized(c.client.window))
+                desktop->isMaximized(c.client.window)) {
+                printTraces(c, k.operation);
                 matrix_->record(c.name, k.operation,
                                 WindowMatrix::managerChoice("the manager does not move a maximised window by its title bar"));
-            else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
+            } else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
             else expectAt(c, k.operation, target(c, k.zone, start));
         }
 }
@@ -327,7 +364,18 @@ TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialog
             const bool moves = c.kind != Kind::dialog;
             // A move keeps the size exactly.
             Rect moved{start.x + (moves ? dx : 0), start.y + (moves ? dy : 0), start.width, start.height};
-            expectAt(c, "mod-move", moved);
+            // icewm and metacity keep a window as large as the work area where they put it, whoever
+            // asks: a maximised window, out of that state at its size, stays.
+            expectAt(c, "mod-move", moved, [&]() -> std::optional<std::string> {
+                const xcb_window_t w = c.client.window;
+                if (c.kind != Kind::maximized || desktop->isMaximized(w)) return std::nullopt;
+                const auto before = desktop->visibleFrame(w);
+                requestVisibleFrame(w, moved);
+                const auto after = desktop->visibleFrame(w);
+                if (!before || !after || after->x != before->x || after->y != before->y) return std::nullopt;
+                return "the manager keeps a window as large as the work area at " + WindowMatrix::text(*after) +
+                       " when a pager asks for " + WindowMatrix::text(moved);
+            });
         }
         {
             SCOPED_TRACE(std::string(c.name) + " resize");

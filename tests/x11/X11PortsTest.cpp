@@ -204,6 +204,22 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     auto subrole = ax.copyAttributeValue(found, "AXSubrole");
     EXPECT_EQ(*subrole.value->asValue()->asString(), "AXStandardWindow");
     EXPECT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), 1000, 850, found), AXError::noValue);
+
+    // The server's stacking decides, not _NET_CLIENT_LIST_STACKING: fluxbox keeps that list in
+    // mapping order whatever it raises. Here the list says the raised window is at the bottom.
+    auto stale = desktop->clientList(true);
+    std::erase(stale, first.window);
+    stale.insert(stale.begin(), first.window);
+    xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(), desktop->atom("_NET_CLIENT_LIST_STACKING"),
+                        XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(stale.size()), stale.data());
+    xcb_flush(desktop->c());
+    ASSERT_TRUE(waitFor([&] { return desktop->clientList(true) == stale; }));
+    auto list = x->windowServer().windowList(false);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().number, first.window);
+    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found), AXError::success);
+    EXPECT_EQ(ax.windowNumber(found, number), AXError::success);
+    EXPECT_EQ(number, first.window);
 }
 
 TEST_F(X11Ports, ScreensAndDisplayLinksOfTheServer) {

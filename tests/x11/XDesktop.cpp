@@ -331,7 +331,18 @@ void XDesktop::requestFrame(xcb_window_t w, Rect r) {
     auto f = frame(w);
     auto client = Freed<xcb_get_geometry_reply_t>{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
     if (!f || !client) return;
-    const int width = r.width - (f->width - client->width), height = r.height - (f->height - client->height);
+    int width = r.width - (f->width - client->width), height = r.height - (f->height - client->height);
+    // Within WM_NORMAL_HINTS' minimum and maximum, as a pager should ask: fluxbox and icewm grant a
+    // size outside them (a fixed-size window stretched).
+    const auto hints = words(w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() >= 9 && (hints[0] & (1 << 5))) {
+        width = std::min(width, int(hints[7]));
+        height = std::min(height, int(hints[8]));
+    }
+    if (hints.size() >= 9 && (hints[0] & (1 << 4))) {
+        width = std::max(width, int(hints[5]));
+        height = std::max(height, int(hints[6]));
+    }
     sendToRoot(c_, root_, w, atom("_NET_MOVERESIZE_WINDOW"),
                {XCB_GRAVITY_NORTH_WEST | 0xf00u | (kFromPager << 12), static_cast<std::uint32_t>(r.x),
                 static_cast<std::uint32_t>(r.y), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});

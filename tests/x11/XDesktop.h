@@ -73,8 +73,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Sends the window manager a request as a pager does (_NET_MOVERESIZE_WINDOW, _NET_WM_STATE,
-    // _NET_ACTIVE_WINDOW), without waiting.
+    // Sends the window manager a request as a pager does (_NET_MOVERESIZE_WINDOW within the
+    // client's size hints, _NET_WM_STATE, _NET_ACTIVE_WINDOW), without waiting.
     void requestFrame(xcb_window_t window, Rect frame);
     void requestMaximized(xcb_window_t window, bool maximized);
     void requestActive(xcb_window_t window);

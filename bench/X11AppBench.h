@@ -25,6 +25,9 @@ public:
         fs::path newest;
         for (auto& f : fs::directory_iterator(out_))
             if (newest.empty() || fs::last_write_time(f) > fs::last_write_time(newest)) newest = f.path();
+        // PIERWICK_BENCH_PROFILES names a folder that keeps each dump, for callgrind_annotate.
+        if (const char* keep = std::getenv("PIERWICK_BENCH_PROFILES"))
+            fs::copy_file(newest, fs::path(keep) / ("app-" + std::to_string(++dumps_)), fs::copy_options::overwrite_existing);
         std::ifstream in(newest);
         std::string line;
         while (std::getline(in, line))
@@ -35,6 +38,7 @@ public:
 private:
     void control(const char* what) { runMs({"/usr/bin/callgrind_control", what, std::to_string(app_.pid)}); }
     fs::path out_;
+    int dumps_ = 0;
     bool made_ = fs::create_directories(out_);
     RunningApp app_;
 };

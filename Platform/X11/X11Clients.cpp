@@ -3,23 +3,27 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace pierwick::x11 {
-
-namespace {
-constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-} // namespace
 
 bool X11Clients::State::has(xcb_atom_t state) const {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens) {
-    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP",
-                    "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
-                    "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                    "_NET_WM_WINDOW_TYPE_DIALOG"});
+X11Clients::Atoms X11Clients::internAtoms(X11Connection& x) {
+    const std::vector<std::string> names{"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+                                         "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS",
+                                         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
+                                         "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                         "_NET_WM_WINDOW_TYPE_DIALOG"};
+    x.internAtoms(names);
+    auto a = [&](std::size_t i) { return x.atom(names[i]); };
+    return {a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7), a(8), a(9), a(10), a(11), a(12), a(13)};
+}
+
+X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens), atoms_(internAtoms(x)) {
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
     readClientList(false);
@@ -44,19 +48,28 @@ void X11Clients::emit(Change change, xcb_window_t window) {
 }
 
 void X11Clients::readClientList(bool announce) {
-    const auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
     if (x_.isLost()) return;
-    const std::set<xcb_window_t> now(list.begin(), list.end());
-    std::vector<xcb_window_t> gone;
-    for (auto& [w, c] : clients_)
-        if (!now.count(w)) gone.push_back(w);
+    // The list keeps the order windows were mapped in: only what follows the part it shares with the
+    // last one read can have changed (a window mapped is at the end).
+    const auto [oldFrom, newFrom] = std::mismatch(listed_.begin(), listed_.end(), list.begin(), list.end());
+    std::vector<xcb_window_t> before(oldFrom, listed_.end()), after(newFrom, list.end()), gone, added;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    const std::vector<xcb_window_t> tail(newFrom, list.end());
+    listed_ = std::move(list);
+    for (xcb_window_t w : added) x_.selectClientEvents(w);
+    screens_.clientsChanged(added, gone);
     for (xcb_window_t w : gone) {
+        if (!clients_.count(w)) continue; // destroyed meanwhile
         if (announce) emit(Change::removed, w); // listeners may still ask for its pid
         clients_.erase(w);
     }
-    for (xcb_window_t w : list) {
-        if (clients_.count(w)) continue;
-        xcb_change_window_attributes(x_.c(), w, XCB_CW_EVENT_MASK, &kClientEvents);
+    // New windows in the order they were mapped; each read once.
+    for (xcb_window_t w : tail) {
+        if (!std::binary_search(added.begin(), added.end(), w) || clients_.count(w)) continue;
         clients_[w] = {};
         clients_[w].pid = readPid(w);
         if (auto s = state(w)) {
@@ -67,13 +80,18 @@ void X11Clients::readClientList(bool announce) {
     }
 }
 
+bool X11Clients::isHidden(xcb_window_t w) const {
+    auto it = clients_.find(w);
+    return it != clients_.end() && it->second.hidden;
+}
+
 void X11Clients::handle(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         if (p.window == x_.root()) {
-            if (p.atom == x_.atom("_NET_CLIENT_LIST")) readClientList(true);
-            else if (p.atom == x_.atom("_NET_ACTIVE_WINDOW")) {
+            if (p.atom == atoms_.clientList) readClientList(true);
+            else if (p.atom == atoms_.activeWindow) {
                 xcb_window_t now = activeWindow();
                 if (now != active_) {
                     active_ = now;
@@ -84,11 +102,11 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         }
         auto it = clients_.find(p.window);
         if (it == clients_.end()) return;
-        if (p.atom == x_.atom("_NET_WM_NAME") || p.atom == XCB_ATOM_WM_NAME) {
+        if (p.atom == atoms_.wmName || p.atom == XCB_ATOM_WM_NAME) {
             emit(Change::retitled, p.window);
-        } else if (p.atom == x_.atom("_NET_WM_PID")) {
+        } else if (p.atom == atoms_.wmPid) {
             it->second.pid = -1;
-        } else if (p.atom == x_.atom("_NET_WM_STATE")) {
+        } else if (p.atom == atoms_.wmState) {
             const bool was = it->second.hidden;
             auto s = state(p.window);
             if (!s || s->hidden == was || !clients_.count(p.window)) return;
@@ -122,14 +140,14 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
 
 std::vector<xcb_window_t> X11Clients::frontToBack() {
     auto l = x_.lock();
-    auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), atoms_.clientListStacking, XCB_ATOM_WINDOW);
+    if (list.empty()) list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
     return std::vector<xcb_window_t>(list.rbegin(), list.rend());
 }
 
 std::vector<xcb_window_t> X11Clients::inMappingOrder() {
     auto l = x_.lock();
-    return x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
 }
 
 std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
@@ -137,10 +155,10 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto* c = x_.c();
     auto geometryCookie = xcb_get_geometry(c, w);
     auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
-    auto extentsCookie = xcb_get_property(c, 0, w, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
-    auto shadowCookie = xcb_get_property(c, 0, w, x_.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
-    auto statesCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
-    auto desktopCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    auto extentsCookie = xcb_get_property(c, 0, w, atoms_.frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    auto shadowCookie = xcb_get_property(c, 0, w, atoms_.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    auto statesCookie = xcb_get_property(c, 0, w, atoms_.wmState, XCB_ATOM_ATOM, 0, 64);
+    auto desktopCookie = xcb_get_property(c, 0, w, atoms_.wmDesktop, XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     auto words = [&](xcb_get_property_cookie_t cookie) {
@@ -161,7 +179,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
     s.geometry.border = geometry->border_width;
     s.frame = screens_.global(s.geometry.frame());
-    s.hidden = s.has(x_.atom("_NET_WM_STATE_HIDDEN"));
+    s.hidden = s.has(atoms_.wmStateHidden);
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
@@ -170,7 +188,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
 }
 
 int X11Clients::readPid(xcb_window_t w) {
-    if (auto pid = x_.cardinal(w, x_.atom("_NET_WM_PID"))) return static_cast<int>(*pid);
+    if (auto pid = x_.cardinal(w, atoms_.wmPid)) return static_cast<int>(*pid);
     // Without the property, the server knows the pid of a local client.
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto r = x_.reply(xcb_res_query_client_ids_reply(x_.c(), xcb_res_query_client_ids(x_.c(), 1, &spec), nullptr));
@@ -192,7 +210,7 @@ int X11Clients::pid(xcb_window_t w) {
 
 std::string X11Clients::title(xcb_window_t w) {
     auto l = x_.lock();
-    if (auto t = x_.text(w, x_.atom("_NET_WM_NAME"))) return *t;
+    if (auto t = x_.text(w, atoms_.wmName)) return *t;
     return x_.text(w, XCB_ATOM_WM_NAME).value_or("");
 }
 
@@ -214,20 +232,20 @@ std::string X11Clients::machine(xcb_window_t w) {
 
 xcb_atom_t X11Clients::windowType(xcb_window_t w) {
     auto l = x_.lock();
-    auto types = x_.cardinals(w, x_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 16);
+    auto types = x_.cardinals(w, atoms_.wmWindowType, XCB_ATOM_ATOM, 16);
     if (!types.empty()) return types.front();
     const bool transient = !x_.cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty();
-    return x_.atom(transient ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    return transient ? atoms_.typeDialog : atoms_.typeNormal;
 }
 
 xcb_window_t X11Clients::activeWindow() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW).value_or(XCB_NONE);
+    return x_.cardinal(x_.root(), atoms_.activeWindow, XCB_ATOM_WINDOW).value_or(XCB_NONE);
 }
 
 std::uint32_t X11Clients::currentDesktop() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), x_.atom("_NET_CURRENT_DESKTOP")).value_or(0);
+    return x_.cardinal(x_.root(), atoms_.currentDesktop).value_or(0);
 }
 
 bool X11Clients::onCurrentDesktop(const State& s) {

@@ -44,6 +44,8 @@ public:
     // Managed windows in the order they were first mapped.
     std::vector<xcb_window_t> inMappingOrder();
     bool isClient(xcb_window_t window) const { return clients_.count(window) > 0; }
+    // Whether the window is minimised, as the events handled so far tell it (no request).
+    bool isHidden(xcb_window_t window) const;
     // Absent when the window is gone.
     std::optional<State> state(xcb_window_t window);
     int pid(xcb_window_t window);
@@ -78,8 +80,15 @@ private:
 
     X11Connection& x_;
     X11Screens& screens_;
+    // The atoms of the events and reads here, interned together once.
+    struct Atoms {
+        xcb_atom_t clientList, clientListStacking, activeWindow, currentDesktop, frameExtents, gtkFrameExtents,
+            wmState, wmStateHidden, wmDesktop, wmPid, wmName, wmWindowType, typeNormal, typeDialog;
+    } atoms_;
+    static Atoms internAtoms(X11Connection& x);
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;
+    std::vector<xcb_window_t> listed_; // the client list as last read
     xcb_window_t active_ = XCB_NONE;
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
     std::uint64_t nextListener_ = 1;

@@ -1,6 +1,6 @@
 // The app's cost of windows being mapped on X11, every window feature on: bare windows made by the
 // bench's own connection, mapped one at a time (each waited for in the window manager's client
-// list), 20 and then 200 of them on an otherwise empty desktop. Per window: instructions a copy of
+// list and until the app is quiet), 20 and then 200 of them on an otherwise empty desktop. Per window: instructions a copy of
 // the app under callgrind runs, and the app's CPU with the X server's beside it for scale.
 // Usage: window_mapping_bench [executable]
 
@@ -14,10 +14,11 @@ using namespace pierwick::bench;
 
 namespace {
 
-// Maps `count` windows, each once the one before is in the client list; destroys them after
-// `measure` has looked. Returns `measure`'s answer.
+// Maps `count` windows, each once the one before is in the client list and the app has handled it
+// (it is quiet again: so each window costs what it costs alone, however fast the app keeps up);
+// destroys them after `measure` has looked. Returns `measure`'s answer.
 template <class F>
-auto mapWindows(test::XDesktop& d, int count, F measure) {
+auto mapWindows(test::XDesktop& d, int count, pid_t app, F measure) {
     std::vector<xcb_window_t> made;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t w = xcb_generate_id(d.c());
@@ -32,6 +33,7 @@ auto mapWindows(test::XDesktop& d, int count, F measure) {
             auto list = d.clientList(false);
             return std::find(list.begin(), list.end(), w) != list.end();
         });
+        waitQuiet(app, 30);
     }
     auto answer = measure();
     for (xcb_window_t w : made) xcb_destroy_window(d.c(), w);
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             waitQuiet(app.pid);
             const long long a = cpuNs(app.pid), s = cpuNs(d.serverPid());
-            mapWindows(d, counts[k], [&] {
+            mapWindows(d, counts[k], app.pid, [&] {
                 waitQuiet(app.pid);
                 return 0;
             });
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
             for (int k = 0; k < 2; ++k) {
                 waitQuiet(counted.pid(), 200, 20000);
                 counted.zero();
-                instructions[k] = mapWindows(d, counts[k], [&] {
+                instructions[k] = mapWindows(d, counts[k], counted.pid(), [&] {
                     waitQuiet(counted.pid(), 200, 60000);
                     return counted.instructions();
                 }) / counts[k];

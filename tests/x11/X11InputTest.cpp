@@ -127,7 +127,9 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
     const std::uint64_t leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
                                    InputEvent::maskBit(InputEvent::leftMouseDragged) |
                                    InputEvent::maskBit(InputEvent::leftMouseUp);
+    bool down = false;
     ASSERT_TRUE(events.addGlobalMonitor(leftMask, [&](const InputEvent& e) {
+        down |= e.type == InputEvent::leftMouseDown;
         if (e.type != InputEvent::leftMouseDragged) return;
         dragged.push_back(e);
         asked.push_back(events.mouseLocation());
@@ -140,7 +142,8 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
 
     // The press selects raw motion; the motions then queue up unread, ending at x 500.
     desktop->button(1, true);
-    pump();
+    ASSERT_TRUE(waitFor([&] { return down; }));
+    events.mouseLocation(); // a round trip: the server has the selection before the motions
     for (int i = 1; i <= 20; ++i) desktop->movePointer(300 + i * 10, 320);
     desktop->button(1, false);
     pump();

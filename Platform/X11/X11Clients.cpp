@@ -1,7 +1,5 @@
 #include "X11Clients.h"
 
-#include <xcb/res.h>
-
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -24,6 +22,10 @@ X11Clients::Atoms X11Clients::internAtoms(X11Connection& x) {
 }
 
 X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens), atoms_(internAtoms(x)) {
+    // A request of an extension the server lacks would end the connection.
+    const auto* res = xcb_get_extension_data(x_.c(), &xcb_res_id);
+    x_.replied();
+    resourceExtension_ = res && res->present;
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
     readClientList(false);
@@ -71,11 +73,13 @@ void X11Clients::readClientList(bool announce) {
     for (xcb_window_t w : tail) {
         if (!std::binary_search(added.begin(), added.end(), w) || clients_.count(w)) continue;
         clients_[w] = {};
-        clients_[w].pid = readPid(w);
+        // The pid's replies come in while the state's are waited for: one round trip.
+        const auto pid = askPid(w);
         if (auto s = state(w)) {
             clients_[w].hidden = s->hidden;
             clients_[w].announced = s->frame;
         }
+        clients_[w].pid = pidOf(pid);
         if (announce) emit(Change::added, w);
     }
 }
@@ -187,13 +191,23 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     return s;
 }
 
-int X11Clients::readPid(xcb_window_t w) {
-    if (auto pid = x_.cardinal(w, atoms_.wmPid)) return static_cast<int>(*pid);
-    // Without the property, the server knows the pid of a local client.
+X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
+    // Asked together: without the property, the server knows the pid of a local client.
+    PidRequest asked{xcb_get_property(x_.c(), 0, w, atoms_.wmPid, XCB_ATOM_CARDINAL, 0, 1), std::nullopt};
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto r = x_.reply(xcb_res_query_client_ids_reply(x_.c(), xcb_res_query_client_ids(x_.c(), 1, &spec), nullptr));
-    if (!r) return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it))
+    if (resourceExtension_) asked.ids = xcb_res_query_client_ids(x_.c(), 1, &spec);
+    return asked;
+}
+
+int X11Clients::pidOf(const PidRequest& asked) {
+    auto* c = x_.c();
+    auto property = x_.reply(xcb_get_property_reply(c, asked.property, nullptr));
+    auto ids = asked.ids ? x_.reply(xcb_res_query_client_ids_reply(c, *asked.ids, nullptr)) : nullptr;
+    if (property && property->format == 32 && property->type == XCB_ATOM_CARDINAL &&
+        xcb_get_property_value_length(property.get()) >= 4)
+        return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(property.get())));
+    if (!ids) return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it))
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1)
             return static_cast<int>(*xcb_res_client_id_value_value(it.data));
@@ -203,8 +217,8 @@ int X11Clients::readPid(xcb_window_t w) {
 int X11Clients::pid(xcb_window_t w) {
     auto l = x_.lock();
     auto it = clients_.find(w);
-    if (it == clients_.end()) return readPid(w);
-    if (it->second.pid < 0) it->second.pid = readPid(w);
+    if (it == clients_.end()) return pidOf(askPid(w));
+    if (it->second.pid < 0) it->second.pid = pidOf(askPid(w));
     return it->second.pid;
 }
 

@@ -15,6 +15,8 @@
 
 #include "Platform/Geometry.h"
 
+#include <xcb/res.h>
+
 #include <map>
 #include <set>
 
@@ -76,7 +78,13 @@ private:
     void handle(const xcb_generic_event_t& event);
     void readClientList(bool announce);
     void emit(Change change, xcb_window_t window);
-    int readPid(xcb_window_t window);
+    // The owner's pid: asked (_NET_WM_PID, and X-Resource's client ids), then read from the replies.
+    struct PidRequest {
+        xcb_get_property_cookie_t property;
+        std::optional<xcb_res_query_client_ids_cookie_t> ids;
+    };
+    PidRequest askPid(xcb_window_t window);
+    int pidOf(const PidRequest& asked);
 
     X11Connection& x_;
     X11Screens& screens_;
@@ -86,6 +94,7 @@ private:
             wmState, wmStateHidden, wmDesktop, wmPid, wmName, wmWindowType, typeNormal, typeDialog;
     } atoms_;
     static Atoms internAtoms(X11Connection& x);
+    bool resourceExtension_ = false; // X-Resource, for the pids of windows that do not give theirs
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;
     std::vector<xcb_window_t> listed_; // the client list as last read

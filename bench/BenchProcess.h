@@ -253,13 +253,18 @@ private:
 struct RunningApp {
     pid_t pid = 0;
     double startMs = -1;
-    RunningApp(const std::string& executable, const PrivateHome& home, bool inBackground = true) {
+    // `wrapper`: a program that runs the app (a valgrind tool), given before the app's path.
+    RunningApp(const std::string& executable, const PrivateHome& home, bool inBackground = true,
+               std::vector<std::string> wrapper = {}) {
         FolderWatch watch(home.settingsFile().parent_path());
         if (inBackground) ::setenv("PIERWICK_OPENED_IN_BACKGROUND", "1", 1);
         auto start = Clock::now();
-        pid = spawn({executable});
+        const int limitMs = wrapper.empty() ? 10000 : 180000;
+        wrapper.push_back(executable);
+        pid = spawn(wrapper);
         ::unsetenv("PIERWICK_OPENED_IN_BACKGROUND");
-        if (pid && watch.until([&] { return slurp(home.settingsFile()).find("status.snapshot") != std::string::npos; }))
+        if (pid && watch.until([&] { return slurp(home.settingsFile()).find("status.snapshot") != std::string::npos; },
+                               limitMs))
             startMs = msSince(start);
     }
     ~RunningApp() { end(pid); }

@@ -1,25 +1,31 @@
 #include "X11Clients.h"
 
-#include <xcb/res.h>
-
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace pierwick::x11 {
-
-namespace {
-constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-} // namespace
 
 bool X11Clients::State::has(xcb_atom_t state) const {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens) {
-    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP",
-                    "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
-                    "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                    "_NET_WM_WINDOW_TYPE_DIALOG"});
+X11Clients::Atoms X11Clients::internAtoms(X11Connection& x) {
+    const std::vector<std::string> names{"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+                                         "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS",
+                                         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
+                                         "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                         "_NET_WM_WINDOW_TYPE_DIALOG"};
+    x.internAtoms(names);
+    auto a = [&](std::size_t i) { return x.atom(names[i]); };
+    return {a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7), a(8), a(9), a(10), a(11), a(12), a(13)};
+}
+
+X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens), atoms_(internAtoms(x)) {
+    // A request of an extension the server lacks would end the connection.
+    const auto* res = xcb_get_extension_data(x_.c(), &xcb_res_id);
+    x_.replied();
+    resourceExtension_ = res && res->present;
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
     readClientList(false);
@@ -44,27 +50,43 @@ void X11Clients::emit(Change change, xcb_window_t window) {
 }
 
 void X11Clients::readClientList(bool announce) {
-    const auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
     if (x_.isLost()) return;
-    const std::set<xcb_window_t> now(list.begin(), list.end());
-    std::vector<xcb_window_t> gone;
-    for (auto& [w, c] : clients_)
-        if (!now.count(w)) gone.push_back(w);
+    // The list keeps the order windows were mapped in: only what follows the part it shares with the
+    // last one read can have changed (a window mapped is at the end).
+    const auto [oldFrom, newFrom] = std::mismatch(listed_.begin(), listed_.end(), list.begin(), list.end());
+    std::vector<xcb_window_t> before(oldFrom, listed_.end()), after(newFrom, list.end()), gone, added;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    const std::vector<xcb_window_t> tail(newFrom, list.end());
+    listed_ = std::move(list);
+    for (xcb_window_t w : added) x_.selectClientEvents(w);
+    screens_.clientsChanged(added, gone);
     for (xcb_window_t w : gone) {
+        if (!clients_.count(w)) continue; // destroyed meanwhile
         if (announce) emit(Change::removed, w); // listeners may still ask for its pid
         clients_.erase(w);
     }
-    for (xcb_window_t w : list) {
-        if (clients_.count(w)) continue;
-        xcb_change_window_attributes(x_.c(), w, XCB_CW_EVENT_MASK, &kClientEvents);
+    // New windows in the order they were mapped; each read once.
+    for (xcb_window_t w : tail) {
+        if (!std::binary_search(added.begin(), added.end(), w) || clients_.count(w)) continue;
         clients_[w] = {};
-        clients_[w].pid = readPid(w);
+        // The pid's replies come in while the state's are waited for: one round trip.
+        const auto pid = askPid(w);
         if (auto s = state(w)) {
             clients_[w].hidden = s->hidden;
             clients_[w].announced = s->frame;
         }
+        clients_[w].pid = pidOf(pid);
         if (announce) emit(Change::added, w);
     }
+}
+
+bool X11Clients::isHidden(xcb_window_t w) const {
+    auto it = clients_.find(w);
+    return it != clients_.end() && it->second.hidden;
 }
 
 void X11Clients::handle(const xcb_generic_event_t& e) {
@@ -72,8 +94,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         if (p.window == x_.root()) {
-            if (p.atom == x_.atom("_NET_CLIENT_LIST")) readClientList(true);
-            else if (p.atom == x_.atom("_NET_ACTIVE_WINDOW")) {
+            if (p.atom == atoms_.clientList) readClientList(true);
+            else if (p.atom == atoms_.activeWindow) {
                 xcb_window_t now = activeWindow();
                 if (now != active_) {
                     active_ = now;
@@ -84,11 +106,11 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         }
         auto it = clients_.find(p.window);
         if (it == clients_.end()) return;
-        if (p.atom == x_.atom("_NET_WM_NAME") || p.atom == XCB_ATOM_WM_NAME) {
+        if (p.atom == atoms_.wmName || p.atom == XCB_ATOM_WM_NAME) {
             emit(Change::retitled, p.window);
-        } else if (p.atom == x_.atom("_NET_WM_PID")) {
+        } else if (p.atom == atoms_.wmPid) {
             it->second.pid = -1;
-        } else if (p.atom == x_.atom("_NET_WM_STATE")) {
+        } else if (p.atom == atoms_.wmState) {
             const bool was = it->second.hidden;
             auto s = state(p.window);
             if (!s || s->hidden == was || !clients_.count(p.window)) return;
@@ -127,8 +149,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
 
 std::vector<xcb_window_t> X11Clients::frontToBack() {
     auto l = x_.lock();
-    auto list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), atoms_.clientListStacking, XCB_ATOM_WINDOW);
+    if (list.empty()) list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
     // The server's stacking of the windows under the root decides: some managers (fluxbox) keep
     // _NET_CLIENT_LIST_STACKING in mapping order whatever they raise. A window whose frame is not
     // among the root's children keeps the list's order, behind the others.
@@ -165,7 +187,7 @@ xcb_window_t X11Clients::topLevel(xcb_window_t w) {
 
 std::vector<xcb_window_t> X11Clients::inMappingOrder() {
     auto l = x_.lock();
-    return x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
 }
 
 std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
@@ -173,10 +195,10 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto* c = x_.c();
     auto geometryCookie = xcb_get_geometry(c, w);
     auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
-    auto extentsCookie = xcb_get_property(c, 0, w, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
-    auto shadowCookie = xcb_get_property(c, 0, w, x_.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
-    auto statesCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
-    auto desktopCookie = xcb_get_property(c, 0, w, x_.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    auto extentsCookie = xcb_get_property(c, 0, w, atoms_.frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    auto shadowCookie = xcb_get_property(c, 0, w, atoms_.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
+    auto statesCookie = xcb_get_property(c, 0, w, atoms_.wmState, XCB_ATOM_ATOM, 0, 64);
+    auto desktopCookie = xcb_get_property(c, 0, w, atoms_.wmDesktop, XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     auto words = [&](xcb_get_property_cookie_t cookie) {
@@ -197,7 +219,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
     s.geometry.border = geometry->border_width;
     s.frame = screens_.global(s.geometry.frame());
-    s.hidden = s.has(x_.atom("_NET_WM_STATE_HIDDEN"));
+    s.hidden = s.has(atoms_.wmStateHidden);
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
@@ -205,13 +227,23 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     return s;
 }
 
-int X11Clients::readPid(xcb_window_t w) {
-    if (auto pid = x_.cardinal(w, x_.atom("_NET_WM_PID"))) return static_cast<int>(*pid);
-    // Without the property, the server knows the pid of a local client.
+X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
+    // Asked together: without the property, the server knows the pid of a local client.
+    PidRequest asked{xcb_get_property(x_.c(), 0, w, atoms_.wmPid, XCB_ATOM_CARDINAL, 0, 1), std::nullopt};
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto r = x_.reply(xcb_res_query_client_ids_reply(x_.c(), xcb_res_query_client_ids(x_.c(), 1, &spec), nullptr));
-    if (!r) return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it))
+    if (resourceExtension_) asked.ids = xcb_res_query_client_ids(x_.c(), 1, &spec);
+    return asked;
+}
+
+int X11Clients::pidOf(const PidRequest& asked) {
+    auto* c = x_.c();
+    auto property = x_.reply(xcb_get_property_reply(c, asked.property, nullptr));
+    auto ids = asked.ids ? x_.reply(xcb_res_query_client_ids_reply(c, *asked.ids, nullptr)) : nullptr;
+    if (property && property->format == 32 && property->type == XCB_ATOM_CARDINAL &&
+        xcb_get_property_value_length(property.get()) >= 4)
+        return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(property.get())));
+    if (!ids) return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it))
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1)
             return static_cast<int>(*xcb_res_client_id_value_value(it.data));
@@ -221,14 +253,14 @@ int X11Clients::readPid(xcb_window_t w) {
 int X11Clients::pid(xcb_window_t w) {
     auto l = x_.lock();
     auto it = clients_.find(w);
-    if (it == clients_.end()) return readPid(w);
-    if (it->second.pid < 0) it->second.pid = readPid(w);
+    if (it == clients_.end()) return pidOf(askPid(w));
+    if (it->second.pid < 0) it->second.pid = pidOf(askPid(w));
     return it->second.pid;
 }
 
 std::string X11Clients::title(xcb_window_t w) {
     auto l = x_.lock();
-    if (auto t = x_.text(w, x_.atom("_NET_WM_NAME"))) return *t;
+    if (auto t = x_.text(w, atoms_.wmName)) return *t;
     return x_.text(w, XCB_ATOM_WM_NAME).value_or("");
 }
 
@@ -250,20 +282,20 @@ std::string X11Clients::machine(xcb_window_t w) {
 
 xcb_atom_t X11Clients::windowType(xcb_window_t w) {
     auto l = x_.lock();
-    auto types = x_.cardinals(w, x_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 16);
+    auto types = x_.cardinals(w, atoms_.wmWindowType, XCB_ATOM_ATOM, 16);
     if (!types.empty()) return types.front();
     const bool transient = !x_.cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty();
-    return x_.atom(transient ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    return transient ? atoms_.typeDialog : atoms_.typeNormal;
 }
 
 xcb_window_t X11Clients::activeWindow() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW).value_or(XCB_NONE);
+    return x_.cardinal(x_.root(), atoms_.activeWindow, XCB_ATOM_WINDOW).value_or(XCB_NONE);
 }
 
 std::uint32_t X11Clients::currentDesktop() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), x_.atom("_NET_CURRENT_DESKTOP")).value_or(0);
+    return x_.cardinal(x_.root(), atoms_.currentDesktop).value_or(0);
 }
 
 bool X11Clients::onCurrentDesktop(const State& s) {

@@ -15,6 +15,8 @@
 
 #include "Platform/Geometry.h"
 
+#include <xcb/res.h>
+
 #include <map>
 #include <set>
 
@@ -44,6 +46,8 @@ public:
     // Managed windows in the order they were first mapped.
     std::vector<xcb_window_t> inMappingOrder();
     bool isClient(xcb_window_t window) const { return clients_.count(window) > 0; }
+    // Whether the window is minimised, as the events handled so far tell it (no request).
+    bool isHidden(xcb_window_t window) const;
     // Absent when the window is gone.
     std::optional<State> state(xcb_window_t window);
     int pid(xcb_window_t window);
@@ -75,14 +79,28 @@ private:
     void handle(const xcb_generic_event_t& event);
     void readClientList(bool announce);
     void emit(Change change, xcb_window_t window);
-    int readPid(xcb_window_t window);
     // The window's ancestor that is a child of the root (itself when the manager does not reparent).
     xcb_window_t topLevel(xcb_window_t window);
+    // The owner's pid: asked (_NET_WM_PID, and X-Resource's client ids), then read from the replies.
+    struct PidRequest {
+        xcb_get_property_cookie_t property;
+        std::optional<xcb_res_query_client_ids_cookie_t> ids;
+    };
+    PidRequest askPid(xcb_window_t window);
+    int pidOf(const PidRequest& asked);
 
     X11Connection& x_;
     X11Screens& screens_;
+    // The atoms of the events and reads here, interned together once.
+    struct Atoms {
+        xcb_atom_t clientList, clientListStacking, activeWindow, currentDesktop, frameExtents, gtkFrameExtents,
+            wmState, wmStateHidden, wmDesktop, wmPid, wmName, wmWindowType, typeNormal, typeDialog;
+    } atoms_;
+    static Atoms internAtoms(X11Connection& x);
+    bool resourceExtension_ = false; // X-Resource, for the pids of windows that do not give theirs
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;
+    std::vector<xcb_window_t> listed_; // the client list as last read
     xcb_window_t active_ = XCB_NONE;
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
     std::uint64_t nextListener_ = 1;

@@ -133,6 +133,13 @@ void X11Connection::dispatch() {
     }
 }
 
+const xcb_generic_event_t*
+X11Connection::queuedAhead(const std::function<bool(const xcb_generic_event_t&)>& match) const {
+    for (const auto& e : pending_)
+        if (match(*e)) return e.get();
+    return nullptr;
+}
+
 X11Connection::HandlerId X11Connection::subscribe(EventHandler handler) {
     HandlerId id = nextHandler_++;
     handlers_[id] = std::make_shared<EventHandler>(std::move(handler));
@@ -146,6 +153,11 @@ void X11Connection::selectRootEvents(std::uint32_t mask) {
     rootEvents_ |= mask;
     xcb_change_window_attributes(c_, root(), XCB_CW_EVENT_MASK, &rootEvents_);
     xcb_flush(c_);
+}
+
+void X11Connection::selectClientEvents(xcb_window_t window) {
+    static constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &kClientEvents);
 }
 
 std::uint8_t X11Connection::firstEvent(xcb_extension_t& extension) {

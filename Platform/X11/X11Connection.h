@@ -88,6 +88,8 @@ public:
     void onLost(std::function<void()> handler) { lostHandlers_.push_back(std::move(handler)); }
     // Adds to the events this connection selects on the root window (each backend asks for its own).
     void selectRootEvents(std::uint32_t mask);
+    // Selects on a client window what the backends follow of it (its configure and property changes).
+    void selectClientEvents(xcb_window_t window);
     // The first event of an extension (0 when the server lacks it).
     std::uint8_t firstEvent(xcb_extension_t& extension);
 
@@ -95,6 +97,9 @@ public:
     // `sequence`; false when `seconds` pass first or the connection is lost. The event stays queued.
     bool waitForEvent(unsigned int sequence, const std::function<bool(const xcb_generic_event_t&)>& match,
                       double seconds);
+    // The first event queued behind the one being handled that `match` accepts (null when none); a
+    // handler looks ahead with it to skip work a later event makes stale.
+    const xcb_generic_event_t* queuedAhead(const std::function<bool(const xcb_generic_event_t&)>& match) const;
 
     // Properties, read in one round trip each. Absent or of another format: empty.
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property,

@@ -17,9 +17,11 @@ constexpr std::uint16_t kButtons =
     XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
 constexpr std::uint16_t kGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION;
-constexpr std::uint64_t kMotionTypes =
-    InputEvent::maskBit(InputEvent::mouseMoved) | InputEvent::maskBit(InputEvent::leftMouseDragged) |
-    InputEvent::maskBit(InputEvent::rightMouseDragged) | InputEvent::maskBit(InputEvent::otherMouseDragged);
+// The buttons whose motion is a drag (the wheel's presses are not held).
+constexpr std::uint16_t kDragButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+constexpr std::uint64_t kDragTypes = InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                     InputEvent::maskBit(InputEvent::rightMouseDragged) |
+                                     InputEvent::maskBit(InputEvent::otherMouseDragged);
 
 std::uint16_t buttonMask(std::uint32_t button) {
     return button >= 1 && button <= 5 ? static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
@@ -109,6 +111,7 @@ void X11Events::handle(const xcb_generic_event_t& e) {
         if (auto event = buttonEvent(r.detail, false, r.root_x, r.root_y, r.state)) toTaps(*event);
         // The grab ends with the last button. Its raw release went to no one.
         rawButtons_ &= ~buttonMask(r.detail);
+        updateRawSelection();
         if (!(r.state & kButtons & ~buttonMask(r.detail))) swallowing_ = false;
         return;
     }
@@ -124,17 +127,36 @@ void X11Events::raw(std::uint16_t type, std::uint32_t button) {
         toMonitors(*std::exchange(heldRaw_, std::nullopt));
     }
     // The buttons as of this event: the server's state now may be later than the event.
+    const std::uint16_t before = rawButtons_;
     if (type == XCB_INPUT_RAW_BUTTON_PRESS) rawButtons_ |= buttonMask(button);
     if (type == XCB_INPUT_RAW_BUTTON_RELEASE) rawButtons_ &= ~buttonMask(button);
+    if ((before ^ rawButtons_) & kDragButtons) updateRawSelection();
     if (swallowing_ || monitors_.empty()) return;
+    // A run of queued motions costs one position: that of the last of them.
+    if (type == XCB_INPUT_RAW_MOTION && motionQueuedAhead()) return;
     auto p = queryPointer();
     if (!p) return;
     const std::uint16_t state = (p->state & ~kButtons) | rawButtons_;
-    if (type == XCB_INPUT_RAW_MOTION) return toMonitors(motionEvent(p->rootX, p->rootY, state));
-    auto event = buttonEvent(button, type == XCB_INPUT_RAW_BUTTON_PRESS, p->rootX, p->rootY, state);
-    if (!event) return;
-    if (type == XCB_INPUT_RAW_BUTTON_PRESS && tapWants(p->state)) heldRaw_ = event;
-    else toMonitors(*event);
+    // The monitors asking where the pointer is while they handle this event are told its position.
+    delivering_ = p;
+    if (type == XCB_INPUT_RAW_MOTION) {
+        toMonitors(motionEvent(p->rootX, p->rootY, state));
+    } else if (auto event = buttonEvent(button, type == XCB_INPUT_RAW_BUTTON_PRESS, p->rootX, p->rootY, state)) {
+        if (type == XCB_INPUT_RAW_BUTTON_PRESS && tapWants(p->state)) heldRaw_ = event;
+        else toMonitors(*event);
+    }
+    delivering_.reset();
+}
+
+bool X11Events::motionQueuedAhead() const {
+    const auto* next = x_.queuedAhead([this](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) != XCB_GE_GENERIC) return false;
+        const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(e);
+        return ge.extension == xinput_ &&
+               (ge.event_type == XCB_INPUT_RAW_BUTTON_PRESS || ge.event_type == XCB_INPUT_RAW_BUTTON_RELEASE ||
+                ge.event_type == XCB_INPUT_RAW_MOTION);
+    });
+    return next && reinterpret_cast<const xcb_ge_generic_event_t*>(next)->event_type == XCB_INPUT_RAW_MOTION;
 }
 
 bool X11Events::tapWants(std::uint16_t state) const {
@@ -238,10 +260,14 @@ void X11Events::removeMonitor(MonitorId monitor) {
 
 void X11Events::updateRawSelection() {
     if (!xinput_ || x_.isLost()) return;
+    // Raw motion costs a position query each: selected for moves only when a monitor wants them, and
+    // for drags only while a button is down.
+    const bool dragging = (rawButtons_ & kDragButtons) != 0;
     std::uint32_t wanted = 0;
     for (auto& [id, m] : monitors_) {
         wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-        if (m.mask & kMotionTypes) wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+        if ((m.mask & InputEvent::maskBit(InputEvent::mouseMoved)) || (dragging && (m.mask & kDragTypes)))
+            wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
     rawInput_.select(X11RawInput::User::pointer, wanted);
 }
@@ -275,7 +301,7 @@ bool X11Events::postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, 
 
 platform::BottomLeftPoint X11Events::mouseLocation() {
     auto l = x_.lock();
-    auto p = queryPointer();
+    auto p = delivering_ ? delivering_ : queryPointer();
     if (!p) return {};
     const auto g = screens_.global(p->rootX, p->rootY);
     return {g.x, screens_.firstScreenHeight() - g.y};

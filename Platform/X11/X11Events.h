@@ -2,6 +2,8 @@
 // Session input on X11.
 // - Global monitors: XInput2 raw button and motion events on the root window (they arrive even
 //   during a window manager's move grab), with the pointer position and buttons from QueryPointer.
+//   Raw motion is selected only while a monitor can use it (a drag's button is down, or a monitor
+//   wants moves), and a run of queued motions is one position query, for the last of them.
 // - The event tap: X11 shows no application's input to another, so the tap works through a
 //   synchronous passive button grab on the root window for the modifier combinations it is told of
 //   (setTapModifierCombinations), in every lock-key state. Each grabbed press is answered at once:
@@ -66,6 +68,8 @@ private:
     platform::InputEvent motionEvent(double rootX, double rootY, std::uint16_t state);
     void handle(const xcb_generic_event_t& event);
     void raw(std::uint16_t type, std::uint32_t button);
+    // Whether a later raw motion is queued before any raw button event.
+    bool motionQueuedAhead() const;
     void grabbedPress(const xcb_button_press_event_t& press);
     void grabbedEvent(const platform::InputEvent& event);
     bool toTaps(const platform::InputEvent& event);
@@ -91,6 +95,7 @@ private:
     std::uint16_t rawButtons_ = 0; // buttons down as the raw events tell
     // A raw press that a grabbed press may follow: the monitors get it only if the tap passes it on.
     std::optional<platform::InputEvent> heldRaw_;
+    std::optional<Pointer> delivering_; // the position of the raw event the monitors are handling
     bool swallowing_ = false; // the tap took the press: its drag and release are its own
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace pierwick::x11 {
 
@@ -12,6 +14,11 @@ X11Screens::X11Screens(X11Connection& x) : x_(x) {
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+    workArea_ = x_.atom("_NET_WORKAREA");
+    currentDesktop_ = x_.atom("_NET_CURRENT_DESKTOP");
+    strutPartial_ = x_.atom("_NET_WM_STRUT_PARTIAL");
+    strut_ = x_.atom("_NET_WM_STRUT");
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
 }
 
@@ -22,15 +29,57 @@ X11Screens::~X11Screens() {
 
 void X11Screens::handle(const xcb_generic_event_t& e) {
     const std::uint8_t type = e.response_type & 0x7f;
-    if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) {
+    if ((randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) ||
+        (type == XCB_CONFIGURE_NOTIFY && reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == x_.root())) {
+        monitors_.reset();
         layout_.reset();
-    } else if (type == XCB_CONFIGURE_NOTIFY) {
-        if (reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == x_.root()) layout_.reset();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-        if (p.window == x_.root() && (p.atom == x_.atom("_NET_WORKAREA") || p.atom == x_.atom("_NET_CLIENT_LIST") ||
-                                      p.atom == x_.atom("_NET_CURRENT_DESKTOP")))
-            layout_.reset();
+        if (p.window == x_.root()) {
+            if (p.atom == workArea_ || p.atom == currentDesktop_) workAreaRead_.reset();
+            else return;
+        } else if ((p.atom == strutPartial_ || p.atom == strut_) && clients_.count(p.window)) {
+            staleStruts_.push_back(p.window);
+        } else {
+            return;
+        }
+        layout_.reset();
+    }
+}
+
+void X11Screens::clientsChanged(const std::vector<xcb_window_t>& added, const std::vector<xcb_window_t>& gone) {
+    bool reserving = false;
+    for (xcb_window_t w : gone) {
+        clients_.erase(w);
+        reserving |= struts_.erase(w) > 0;
+    }
+    for (xcb_window_t w : added) {
+        clients_.insert(w);
+        staleStruts_.push_back(w);
+    }
+    if (reserving || !added.empty()) layout_.reset();
+}
+
+void X11Screens::readStruts(const std::vector<xcb_window_t>& windows) {
+    const int w = x_.screen().width_in_pixels, h = x_.screen().height_in_pixels;
+    auto* c = x_.c();
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t window : windows)
+        asked.emplace_back(xcb_get_property(c, 0, window, strutPartial_, XCB_ATOM_CARDINAL, 0, 12),
+                           xcb_get_property(c, 0, window, strut_, XCB_ATOM_CARDINAL, 0, 4));
+    auto words = [&](xcb_get_property_cookie_t cookie) {
+        auto r = x_.reply(xcb_get_property_reply(c, cookie, nullptr));
+        std::vector<std::uint32_t> out;
+        if (r && r->format == 32 && r->type == XCB_ATOM_CARDINAL) {
+            auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+            out.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
+        }
+        return out;
+    };
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto partial = words(asked[i].first), whole = words(asked[i].second);
+        if (auto s = X11ScreenLayout::Strut::from(partial.empty() ? whole : partial, w, h)) struts_[windows[i]] = *s;
+        else struts_.erase(windows[i]);
     }
 }
 
@@ -42,19 +91,6 @@ std::vector<X11ScreenLayout::Monitor> X11Screens::readMonitors() {
     if (monitors.empty()) // no RandR 1.5: the root window is the one screen
         monitors.push_back({XCB_ATOM_NONE, true, 0, 0, x_.screen().width_in_pixels, x_.screen().height_in_pixels, {}});
     return monitors;
-}
-
-X11ScreenLayout::Reserved X11Screens::readReserved() {
-    const int w = x_.screen().width_in_pixels, h = x_.screen().height_in_pixels;
-    X11ScreenLayout::Reserved reserved;
-    for (std::uint32_t client : x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
-        auto words = x_.cardinals(client, x_.atom("_NET_WM_STRUT_PARTIAL"));
-        if (words.empty()) words = x_.cardinals(client, x_.atom("_NET_WM_STRUT"));
-        if (auto s = X11ScreenLayout::Strut::from(words, w, h)) reserved.struts.push_back(*s);
-    }
-    const std::uint32_t desktop = x_.cardinal(x_.root(), x_.atom("_NET_CURRENT_DESKTOP")).value_or(0);
-    reserved.workArea = X11ScreenLayout::workArea(x_.cardinals(x_.root(), x_.atom("_NET_WORKAREA")), desktop);
-    return reserved;
 }
 
 std::map<std::uint32_t, double> X11Screens::readRefreshRates(const std::vector<X11ScreenLayout::Monitor>& monitors) {
@@ -87,16 +123,28 @@ std::map<std::uint32_t, double> X11Screens::readRefreshRates(const std::vector<X
 }
 
 const X11Screens::Layout& X11Screens::layout() {
-    if (!layout_) {
-        Layout l;
-        l.monitors = readMonitors();
-        l.reserved = readReserved();
-        l.screens = X11ScreenLayout::screens(l.monitors, l.reserved, x_.screen().width_in_pixels,
-                                             x_.screen().height_in_pixels);
-        l.refreshRates = readRefreshRates(l.monitors);
-        if (x_.isLost()) return *(layout_ = Layout{});
-        layout_ = std::move(l);
+    if (layout_) return *layout_;
+    if (!monitors_) {
+        auto list = readMonitors();
+        auto rates = readRefreshRates(list);
+        monitors_ = Monitors{std::move(list), std::move(rates)};
     }
+    Layout l;
+    l.monitors = monitors_->list;
+    l.refreshRates = monitors_->refreshRates;
+    auto stale = std::exchange(staleStruts_, {});
+    std::erase_if(stale, [&](xcb_window_t w) { return !clients_.count(w); }); // gone meanwhile
+    readStruts(stale);
+    if (!workAreaRead_) {
+        const std::uint32_t desktop = x_.cardinal(x_.root(), currentDesktop_).value_or(0);
+        workAreaRead_ = X11ScreenLayout::workArea(x_.cardinals(x_.root(), workArea_), desktop);
+    }
+    for (auto& [w, strut] : struts_) l.reserved.struts.push_back(strut);
+    l.reserved.workArea = *workAreaRead_;
+    l.screens = X11ScreenLayout::screens(l.monitors, l.reserved, x_.screen().width_in_pixels,
+                                         x_.screen().height_in_pixels);
+    if (x_.isLost()) return *(layout_ = Layout{});
+    layout_ = std::move(l);
     return *layout_;
 }
 

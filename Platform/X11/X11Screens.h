@@ -5,8 +5,10 @@
 // the main loop at that rate. Also the conversion between root-window coordinates and the global
 // top-left coordinates, whose origin is the first screen's top-left corner.
 //
-// The layout is kept until RandR reports a change or the window manager's client list, work area
-// or current desktop changes (struts come and go with panels; the work area is per desktop).
+// Each part of the layout is kept until its own notice: the monitors and their rates until RandR
+// reports a change, each client's strut until that window's strut property changes (a new client's
+// read once, in one batch with the others new), the work area until it or the current desktop
+// changes (it is per desktop). A change of the client list reads nothing more here.
 
 #include "X11Connection.h"
 #include "X11ScreenLayout.h"
@@ -15,6 +17,7 @@
 #include "Platform/Screens.h"
 
 #include <map>
+#include <set>
 
 namespace pierwick::x11 {
 
@@ -39,6 +42,10 @@ public:
     // The height of the first screen (the flip between the two global spaces).
     double firstScreenHeight();
 
+    // The window manager's clients that came and went (the client list's changes, as X11Clients
+    // reads them): a new one's strut is read once, then followed through its property notices.
+    void clientsChanged(const std::vector<xcb_window_t>& added, const std::vector<xcb_window_t>& gone);
+
     // The monitor that holds the centre of `root` (else the first), with the area left for windows
     // on it and the manager's work area, in root coordinates: what a placement there is bounded by.
     struct Area {
@@ -57,14 +64,24 @@ private:
     };
     const Layout& layout();
     std::vector<X11ScreenLayout::Monitor> readMonitors();
-    X11ScreenLayout::Reserved readReserved();
     std::map<std::uint32_t, double> readRefreshRates(const std::vector<X11ScreenLayout::Monitor>& monitors);
+    void readStruts(const std::vector<xcb_window_t>& windows);
     void handle(const xcb_generic_event_t& event);
 
     X11Connection& x_;
     X11Connection::HandlerId handler_;
     std::uint8_t randrEvent_ = 0;
-    std::optional<Layout> layout_;
+    xcb_atom_t workArea_, currentDesktop_, strutPartial_, strut_;
+    std::optional<Layout> layout_; // made again from the parts below when one changes
+    struct Monitors {
+        std::vector<X11ScreenLayout::Monitor> list;
+        std::map<std::uint32_t, double> refreshRates;
+    };
+    std::optional<Monitors> monitors_;
+    std::set<xcb_window_t> clients_;
+    std::map<xcb_window_t, X11ScreenLayout::Strut> struts_; // of the clients that have one
+    std::vector<xcb_window_t> staleStruts_;
+    std::optional<std::optional<X11ScreenLayout::Rect>> workAreaRead_; // absent: to be read
     std::map<DisplayLinkId, platform::TimerId> links_;
     DisplayLinkId nextLink_ = 1;
 };

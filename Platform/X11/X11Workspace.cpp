@@ -28,7 +28,8 @@ std::vector<xcb_window_t> X11Workspace::windowsOf(int pid) {
     return out;
 }
 
-std::optional<RunningApplication> X11Workspace::describe(int pid, const std::vector<xcb_window_t>& windows) {
+std::optional<RunningApplication> X11Workspace::describe(int pid, const std::vector<xcb_window_t>& windows,
+                                                         bool fromEvents) {
     if (windows.empty()) return std::nullopt;
     RunningApplication app;
     app.pid = pid;
@@ -39,8 +40,11 @@ std::optional<RunningApplication> X11Workspace::describe(int pid, const std::vec
     if (app.name.empty()) app.name = clients_.title(windows.front());
     app.hidden = true;
     for (xcb_window_t w : windows)
-        if (auto s = clients_.state(w); s && !s->hidden) app.hidden = false;
-    const xcb_window_t active = clients_.activeWindow();
+        if (fromEvents ? !clients_.isHidden(w) : [&] { auto s = clients_.state(w); return s && !s->hidden; }()) {
+            app.hidden = false;
+            break;
+        }
+    const xcb_window_t active = fromEvents ? clients_.lastActive() : clients_.activeWindow();
     app.active = active != XCB_NONE && clients_.pid(active) == pid;
     return app;
 }
@@ -146,25 +150,26 @@ void X11Workspace::changed(X11Clients::Change change, xcb_window_t w) {
     const int pid = w == XCB_NONE ? 0 : clients_.pid(w);
     if (change == X11Clients::Change::added && pid > 0 && !firstSeen_.count(pid)) {
         firstSeen_[pid] = seen_++;
-        notify(Notice::didLaunch, pid);
+        notify(Notice::didLaunch, pid, w);
     } else if (change == X11Clients::Change::removed && pid > 0 && firstSeen_.count(pid)) {
         auto rest = windowsOf(pid);
         std::erase(rest, w);
         if (rest.empty()) {
             firstSeen_.erase(pid);
-            notify(Notice::didTerminate, pid);
+            notify(Notice::didTerminate, pid, w);
         }
     } else if (change == X11Clients::Change::activated && pid != activePid_) {
         activePid_ = pid;
-        if (pid > 0) notify(Notice::didActivate, pid);
+        if (pid > 0) notify(Notice::didActivate, pid, w);
     }
 }
 
-void X11Workspace::notify(Notice notice, int pid) {
+void X11Workspace::notify(Notice notice, int pid, xcb_window_t window) {
     RunningApplication app;
     app.pid = pid;
+    // The window the notice is of is the app's front one: its first, or the one just activated.
     if (notice == Notice::didTerminate) app.terminated = true;
-    else if (auto described = describe(pid, windowsOf(pid))) app = *described;
+    else if (auto described = describe(pid, {window}, true)) app = *described;
     for (auto& [id, o] : observers_) {
         if (o.notice != notice) continue;
         std::weak_ptr<std::function<void(const RunningApplication&)>> handler = o.handler;

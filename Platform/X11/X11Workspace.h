@@ -56,10 +56,13 @@ private:
     };
     // The pid's windows front to back.
     std::vector<xcb_window_t> windowsOf(int pid);
-    std::optional<platform::RunningApplication> describe(int pid, const std::vector<xcb_window_t>& windows);
+    // `fromEvents`: minimised and active as the events handled so far tell (a notice of them), else
+    // as the server answers now.
+    std::optional<platform::RunningApplication> describe(int pid, const std::vector<xcb_window_t>& windows,
+                                                         bool fromEvents = false);
     bool signal(int pid, int signalNumber);
     void changed(X11Clients::Change change, xcb_window_t window);
-    void notify(Notice notice, int pid);
+    void notify(Notice notice, int pid, xcb_window_t window);
 
     X11Connection& x_;
     X11Clients& clients_;

@@ -120,6 +120,47 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     events.removeTap(*tap);
 }
 
+TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
+    auto& events = x->events();
+    std::vector<InputEvent> dragged;
+    std::vector<platform::BottomLeftPoint> asked; // where the pointer is, asked while handling each
+    const std::uint64_t leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
+                                   InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                   InputEvent::maskBit(InputEvent::leftMouseUp);
+    bool down = false, up = false;
+    ASSERT_TRUE(events.addGlobalMonitor(leftMask, [&](const InputEvent& e) {
+        down |= e.type == InputEvent::leftMouseDown;
+        up |= e.type == InputEvent::leftMouseUp;
+        if (e.type != InputEvent::leftMouseDragged) return;
+        dragged.push_back(e);
+        asked.push_back(events.mouseLocation());
+    }));
+    pump();
+    // Moves without a button are nobody's.
+    for (int i = 0; i < 5; ++i) desktop->movePointer(300 + i * 10, 300);
+    pump();
+    EXPECT_TRUE(dragged.empty());
+
+    // The press selects raw motion; the motions then queue up unread, ending at x 500.
+    desktop->button(1, true);
+    ASSERT_TRUE(waitFor([&] { return down; }));
+    events.mouseLocation(); // a round trip: the server has the selection before the motions
+    for (int i = 1; i <= 20; ++i) desktop->movePointer(300 + i * 10, 320);
+    desktop->button(1, false);
+    ASSERT_TRUE(waitFor([&] { return up; })); // the server may hand the events over a little later
+    ASSERT_FALSE(dragged.empty());
+    EXPECT_LT(dragged.size(), 10u) << "one position for a run of queued motions";
+    EXPECT_EQ(dragged.back().location.x, 500);
+    EXPECT_EQ(dragged.back().location.y, 320);
+    EXPECT_EQ(asked.back().x, 500) << "the location of the event being handled";
+
+    // After the release, moves are nobody's again.
+    dragged.clear();
+    for (int i = 0; i < 5; ++i) desktop->movePointer(300 + i * 10, 300);
+    pump();
+    EXPECT_TRUE(dragged.empty());
+}
+
 TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
     auto& events = x->events();
     desktop->movePointer(321, 123);

@@ -50,6 +50,7 @@ public:
     // Set when Xvfb itself could not start (the only reason a test may skip).
     bool noServer() const { return noServer_; }
     const std::string& display() const { return display_; }
+    pid_t serverPid() const { return server_; }
     xcb_connection_t* c() const { return c_; }
     xcb_window_t root() const { return root_; }
 

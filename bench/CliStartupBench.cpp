@@ -6,7 +6,7 @@
 //           the runtime folder, no X display)
 //   status  against get, with the app running and 1,000 more processes in the system
 // get and set without a bus are also counted in instructions (callgrind, when valgrind is installed),
-// which the machine's load does not move.
+// which the machine's load does not move, in the C locale, where git does the least.
 // Usage: cli_startup_bench [rounds] [executable]
 
 #include "BenchProcess.h"
@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     {
         EnvironmentScope noBus({{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"DISPLAY", std::nullopt}});
         quietSets = paired([&] { return runMs(setArgs); }, [&] { return runMs(gitSetArgs); }, rounds);
+        // git's count moves with the locale (it looks its name up); the C locale is its cheapest.
+        EnvironmentScope plainLocale({{"LC_ALL", std::string("C")}});
         const fs::path record = home.dir / "callgrind.out";
         auto count = [&](const std::vector<std::string>& argv) {
             return [&argv, &record] { return instructionCount(argv, record); };
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
         std::printf("instructions not counted: %s\n",
                     valgrindProgram().empty() ? "valgrind is not installed" : "a run failed");
     } else {
-        std::printf("instructions, whole process (loader and libc start-up included), no bus, no DISPLAY:\n");
+        std::printf("instructions of the whole process, loader included (no bus, no DISPLAY, LC_ALL=C):\n");
         printInstructions("pierwick get hoverDelay", "git config --file F --get core.k", getCounts, countRounds, "<= 0.8");
         printInstructions("pierwick set hoverDelay 0.5", "git config --file F core.k 0.5", setCounts, countRounds,
                           "<= 1.2");

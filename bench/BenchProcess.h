@@ -4,6 +4,7 @@
 // background on the simulated desktop.
 
 #include "Platform/Host/HostDefaults.h"
+#include "support/EnvironmentScope.h"
 #include "support/PrivateFolders.h"
 
 #include <algorithm>
@@ -119,30 +120,7 @@ struct PrivateHome {
     }
 };
 
-// Sets (or, with no value, removes) environment variables of this process, so the programs it starts
-// get them, and puts the old values back at the end.
-class EnvironmentScope {
-public:
-    explicit EnvironmentScope(const std::map<std::string, std::optional<std::string>>& changes) {
-        for (auto& [name, value] : changes) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            set(name, value);
-        }
-    }
-    ~EnvironmentScope() {
-        for (auto& [name, value] : saved_) set(name, value);
-    }
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
-private:
-    static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using test::EnvironmentScope;
 
 // Ends a started process: SIGTERM, then SIGKILL after two seconds; reaps it.
 inline void end(pid_t pid) {

@@ -6,7 +6,9 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,7 +27,8 @@ public:
     using Kind = std::variant<Number, Choice, Bool, Modifiers>;
 
     struct Setting {
-        std::string key, group, description;
+        std::string key, group;
+        std::string_view description;
         Kind kind;
     };
 
@@ -40,7 +43,8 @@ public:
     // Reads and writes `defaults` (the app's domain; nothing needs to be registered).
     explicit SettingsRegistry(UserDefaults& defaults) : defaults_(defaults) {}
 
-    static const std::vector<Setting>& all();
+    // Built on first use, once per process.
+    static std::span<const Setting> all();
     static const Setting* setting(const std::string& key);
     // Modifier names in reading order with their bits: control 4, option 2, shift 8, command 1.
     static const std::vector<std::pair<std::string, std::int64_t>>& modifierNames();

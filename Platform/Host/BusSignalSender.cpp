@@ -177,12 +177,14 @@ BusSignalSender::~BusSignalSender() {
 std::string BusSignalSender::sessionAddress() {
     if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // Without either, the D-Bus library's own ways of finding a bus are the only ones left.
-    constexpr const char* kLibraryLookup = "autolaunch:";
+    // Without either, the D-Bus library's own ways of finding a bus are the only ones left, and they
+    // all go through the X display (the bus's address on the root window, or a bus started for it).
+    const char* display = std::getenv("DISPLAY");
+    const std::string libraryLookup = display && *display ? "autolaunch:" : "";
     struct stat st{};
-    if (!runtime || !*runtime) return kLibraryLookup;
+    if (!runtime || !*runtime) return libraryLookup;
     std::string path = std::string(runtime) + "/bus";
-    if (::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return kLibraryLookup;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return libraryLookup;
     std::string escaped;
     for (char c : path) {
         if (c == '%' || c == ',' || c == ';' || c == '=') {

@@ -83,6 +83,7 @@ DBusNotifications::~DBusNotifications() {
 }
 
 bool DBusNotifications::post(const std::string& name) {
+    if (address_.empty()) return false;
     if (BusSignalSender::Result r = wire_.send(kPath, kInterface, kMember, name); r != BusSignalSender::Result::unsupported)
         return r == BusSignalSender::Result::sent;
     if (!sender_) sender_ = connectSession();
@@ -140,6 +141,7 @@ void DBusNotifications::addRequestedMatches() {
 }
 
 bool DBusNotifications::startReader() {
+    if (address_.empty()) return false;
     reader_ = connectSession();
     if (!reader_) return false;
     int fd = -1;

@@ -44,7 +44,9 @@ private:
     void deliver(const std::string& name);
 
     platform::MainLoop* loop_;
-    BusSignalSender wire_{BusSignalSender::sessionAddress()};
+    // Empty without a bus to find: then nothing is posted or observed, and libdbus is never loaded.
+    const std::string address_ = BusSignalSender::sessionAddress();
+    BusSignalSender wire_{address_};
     DBusConnection* sender_ = nullptr; // for a bus the wire sender can't reach
     DBusConnection* reader_ = nullptr;
     std::thread thread_;

@@ -46,11 +46,18 @@ HostBundle::HostBundle(std::string executablePath) {
         std::string contents = dirname(dir);
         bundle_ = dirname(contents);
         resources_ = contents + "/Resources";
-        info_ = infoAt(bundle_);
+        hasInfo_ = true;
     } else {
         bundle_ = dir;
         resources_ = dir;
     }
+}
+
+const platform::ValueDict& HostBundle::infoDictionary() const {
+    std::call_once(infoRead_, [this] {
+        if (hasInfo_) info_ = infoAt(bundle_);
+    });
+    return info_;
 }
 
 } // namespace pierwick::host

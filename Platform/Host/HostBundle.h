@@ -4,6 +4,8 @@
 
 #include "Platform/Bundle.h"
 
+#include <mutex>
+
 namespace pierwick::host {
 
 class HostBundle final : public platform::Bundle {
@@ -19,12 +21,15 @@ public:
 
     std::string executablePath() const override { return executable_; }
     std::string bundlePath() const override { return bundle_; }
-    const platform::ValueDict& infoDictionary() const override { return info_; }
+    // Read on first use: most command-line runs never look at it.
+    const platform::ValueDict& infoDictionary() const override;
     std::string resourcesPath() const override { return resources_; }
 
 private:
     std::string executable_, bundle_, resources_;
-    platform::ValueDict info_;
+    bool hasInfo_ = false; // a bundle's Contents/MacOS holds the executable
+    mutable std::once_flag infoRead_;
+    mutable platform::ValueDict info_;
 };
 
 } // namespace pierwick::host

@@ -129,6 +129,23 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
     EXPECT_EQ(slurp(settingsFile()), bytes);
 }
 
+TEST_F(CliProcess, WithoutABusASetWritesAndLoadsNothingToAnnounce) {
+    // No bus address, no bus socket in the runtime folder, no X session that could name one. The
+    // loader's account of every library it maps goes to files named after `ld`.
+    const std::string ld = (dir / "ld").string();
+    Result r = run("/usr/bin/env", "-u DBUS_SESSION_BUS_ADDRESS -u DISPLAY LD_DEBUG=files LD_DEBUG_OUTPUT='" + ld +
+                                       "' '" + (dir / "bin/pierwick").string() + "' set hoverDelay 0.25");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hoverDelay = 0.25\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(pierwick("get hoverDelay").out, "0.25\n");
+    std::string loads;
+    for (auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0) loads += slurp(entry.path());
+    ASSERT_NE(loads.find("libc.so"), std::string::npos) << "the loader kept no account";
+    EXPECT_EQ(loads.find("libdbus"), std::string::npos) << loads;
+}
+
 TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
     const std::vector<std::string> keys = {"hoverDelay", "menuBarAutoRehideSeconds", "previewsEnabled",
                                            "snapEdgeThreshold", "snappingEnabled", "thumbnailWidth"};

@@ -5,6 +5,8 @@
 
 #include "Platform/Host/BusSignalSender.h"
 
+#include "support/EnvironmentScope.h"
+
 #include <gtest/gtest.h>
 
 #include <dbus/dbus.h>
@@ -12,7 +14,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -198,4 +202,42 @@ TEST(BusSignalSender, LeavesOtherAddressesToTheLibrary) {
         BusSignalSender sender(c.address);
         EXPECT_EQ(sender.send(kPath, kInterface, kMember, c.argument), c.result) << c.address;
     }
+}
+
+TEST(BusSignalSender, FindsTheSessionBusOrNoneWithoutAnXSession) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/pierwick-bus-XXXXXX";
+    const fs::path runtime = ::mkdtemp(tmpl), bare = runtime / "bare";
+    fs::create_directories(bare);
+    // A bus socket of this user in the runtime folder.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "bus").string();
+    std::memcpy(sa.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+
+    struct Case {
+        std::optional<std::string> address, runtime, display;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"unix:path=/x", bare.string(), std::nullopt, "unix:path=/x"},
+        {std::nullopt, runtime.string(), std::nullopt, "unix:path=" + socketPath},
+        // No bus to be found but through an X session: left to the library.
+        {std::nullopt, bare.string(), ":5", "autolaunch:"},
+        {std::nullopt, std::nullopt, ":5", "autolaunch:"},
+        // Neither: there is no bus, and nothing is loaded to look for one.
+        {std::nullopt, bare.string(), std::nullopt, ""},
+        {std::nullopt, std::nullopt, "", ""},
+        {"", bare.string(), std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        test::EnvironmentScope scope(
+            {{"DBUS_SESSION_BUS_ADDRESS", c.address}, {"XDG_RUNTIME_DIR", c.runtime}, {"DISPLAY", c.display}});
+        EXPECT_EQ(BusSignalSender::sessionAddress(), c.found)
+            << c.address.value_or("-") << " " << c.runtime.value_or("-") << " " << c.display.value_or("-");
+    }
+    ::close(listener);
+    fs::remove_all(runtime);
 }

@@ -32,14 +32,21 @@ long long switchesOf(const fs::path& task) {
     return total;
 }
 
-// The context switches of each of the process's threads, by thread name and id.
-std::map<std::string, long long> switchesByThread(pid_t pid) {
-    std::map<std::string, long long> all;
+// What the scheduler counts of one thread: its context switches and its CPU time in nanoseconds.
+struct ThreadCounts {
+    long long switches = 0, ns = 0;
+};
+
+// The counts of each of the process's threads, by thread name and id.
+std::map<std::string, ThreadCounts> threadsOf(pid_t pid) {
+    std::map<std::string, ThreadCounts> all;
     std::error_code ec;
     for (auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::string name = slurp(task.path() / "comm");
         if (!name.empty() && name.back() == '\n') name.pop_back();
-        all[name + " (" + task.path().filename().string() + ")"] = switchesOf(task.path());
+        ThreadCounts counts{switchesOf(task.path()), 0};
+        std::ifstream(task.path() / "schedstat") >> counts.ns;
+        all[name + " (" + task.path().filename().string() + ")"] = counts;
     }
     return all;
 }
@@ -54,33 +61,38 @@ struct Idle {
     long long wakeUps = 0;
     double cpuMs = 0;
     std::map<std::string, long long> byThread;
+    int threadsEnded = 0;
 };
 
-// Watches a process over an idle stretch: call `begin` at its start and `finish` at its end.
+// Watches a process over an idle stretch: call `begin` at its start and `finish` at its end. A thread
+// that ends meanwhile counts one wake-up (its last), and its CPU is not known.
 struct IdleWatch {
     pid_t pid;
-    std::map<std::string, long long> switches;
-    long long cpu = 0;
-    void begin() {
-        switches = switchesByThread(pid);
-        cpu = cpuNs(pid);
-    }
+    std::map<std::string, ThreadCounts> threads;
+    void begin() { threads = threadsOf(pid); }
     Idle finish() const {
         Idle idle;
-        idle.cpuMs = static_cast<double>(cpuNs(pid) - cpu) / 1e6;
-        for (auto& [name, n] : switchesByThread(pid)) {
-            auto before = switches.find(name);
-            long long woke = n - (before == switches.end() ? 0 : before->second);
-            if (woke > 0) idle.byThread[name] = woke;
+        const auto now = threadsOf(pid);
+        for (auto& [name, counts] : now) {
+            auto before = threads.find(name);
+            const ThreadCounts was = before == threads.end() ? ThreadCounts{} : before->second;
+            if (counts.switches > was.switches) idle.byThread[name] = counts.switches - was.switches;
+            idle.cpuMs += static_cast<double>(counts.ns - was.ns) / 1e6;
         }
+        for (auto& [name, counts] : threads)
+            if (!now.count(name)) {
+                ++idle.threadsEnded;
+                idle.byThread[name + ", ended"] = 1;
+            }
         idle.wakeUps = total(idle.byThread);
         return idle;
     }
 };
 
 void printIdle(const char* who, const Idle& idle, double seconds) {
-    std::printf("  %-36s %5lld wake-ups (%.1f a minute), %7.2f ms CPU\n", who, idle.wakeUps,
-                static_cast<double>(idle.wakeUps) * 60.0 / seconds, idle.cpuMs);
+    std::printf("  %-36s %5lld wake-ups (%.1f a minute), %7.2f ms CPU%s\n", who, idle.wakeUps,
+                static_cast<double>(idle.wakeUps) * 60.0 / seconds, idle.cpuMs,
+                idle.threadsEnded ? " (of the threads still there)" : "");
     for (auto& [name, n] : idle.byThread) std::printf("      %-32s %5lld\n", name.c_str(), n);
 }
 
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
     std::printf("  set previewsEnabled  %6.3f ms CPU (median; goal <= 1 ms)\n", median(switches));
 
     waitQuiet(app.pid, 500);
-    IdleWatch ours{app.pid}, reference{bare};
+    IdleWatch ours{app.pid, {}}, reference{bare, {}};
     ours.begin();
     reference.begin();
     ::usleep(static_cast<useconds_t>(idleSeconds * 1e6));

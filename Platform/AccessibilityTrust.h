@@ -20,6 +20,9 @@ public:
     virtual bool requestPostEventAccess() = 0;
     // Bounds every later Accessibility call to other applications; false when the system refused.
     virtual bool setSystemWideMessagingTimeout(double seconds) = 0;
+    // Whether every change of the trust answer is announced by kTrustChangedNotification. Where it is
+    // not (macOS posts it unreliably), whoever shows the answer has to ask again now and then.
+    virtual bool announcesChanges() const = 0;
 };
 
 } // namespace pierwick::platform

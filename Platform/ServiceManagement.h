@@ -2,6 +2,8 @@
 // Launch services of the system: the app's launch agents and its own login item, each with a status
 // and registration, and the launchctl tool that starts a registered agent now.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +32,12 @@ public:
     virtual std::optional<std::string> unregisterService(const ServiceRef& service) = 0;
     // The launchctl executable, run as a child process by its users.
     virtual std::string launchctlPath() const = 0;
+
+    using ObserverId = std::uint64_t;
+    // Calls `changed` on the main loop after the registrations may have changed, by this program or
+    // by another (the session's own settings, a file manager), until the observer is removed.
+    virtual ObserverId observeChanges(std::function<void()> changed) = 0;
+    virtual void removeObserver(ObserverId id) = 0;
 };
 
 } // namespace pierwick::platform

@@ -21,10 +21,7 @@ struct Costs {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
     const std::string executable = argc > 2 ? argv[2] : PIERWICK_EXECUTABLE;
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        std::fprintf(stderr, "no session bus: run this under dbus-run-session\n");
-        return 1;
-    }
+    if (!haveSessionBus()) return 1;
     PrivateHome home;
     home.seedSettings();
     const std::string link = (home.dir / "pierwick").string();

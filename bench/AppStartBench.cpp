@@ -1,7 +1,9 @@
 // The app's start for a user who has seen the first-run guide: the time from exec to its first status
 // snapshot in the settings file, paired run by run with a bare Qt Widgets app's exec to its running
 // event loop; once started as the crash-recovery helper starts it (no window opens) and once as a
-// person starts it (no tray here, so the settings window opens). Then, for one more start of the first
+// person starts it (no tray here, so the settings window opens); for each, the CPU it used until idle
+// beside the bare app's (the measure of the start that opens the settings window, which is built after
+// the snapshot: all of its cost shows there). Then, for one more start of the first
 // kind left idle: its resident memory and whether libcrypto and Qt Network were loaded (feed and
 // feedback are off in this build, and nothing is downloaded at start).
 // Measured offscreen on the simulated desktop, then, when Xvfb is installed, on an X display of its own
@@ -21,6 +23,8 @@ struct StartFigures {
     Paired start, withSettings;
     // The CPU each start used until the app was idle, by whether it started in the background.
     std::vector<double> cpuMs[2];
+    // The same of the bare Qt Widgets app, paired with each start.
+    std::vector<double> bareCpuMs[2];
     long residentKB = -1;
     bool crypto = false, network = false;
     std::string desktop; // what the idle start's log says of the window features' desktop
@@ -50,18 +54,22 @@ std::optional<StartFigures> measure(const std::string& executable, const Private
         }
         return app.startMs;
     };
-    auto bare = [&] {
+    auto bare = [&](bool inBackground) {
         const fs::path ready = home.dir / "bare-ready";
         fs::remove(ready);
         FolderWatch watch(home.dir);
         auto start = Clock::now();
         pid_t pid = spawn({BARE_QT_APP, ready.string()});
         double ms = pid && watch.until([&] { return fs::exists(ready); }) ? msSince(start) : -1;
+        if (ms >= 0) {
+            waitQuiet(pid);
+            f.bareCpuMs[inBackground].push_back(static_cast<double>(cpuNs(pid)) / 1e6);
+        }
         end(pid);
         return ms;
     };
-    f.start = paired([&] { return ours(true); }, bare, rounds);
-    f.withSettings = paired([&] { return ours(false); }, bare, rounds);
+    f.start = paired([&] { return ours(true); }, [&] { return bare(true); }, rounds);
+    f.withSettings = paired([&] { return ours(false); }, [&] { return bare(false); }, rounds);
     if (f.start.failed || f.withSettings.failed) return std::nullopt;
 
     home.seedSettings();
@@ -75,14 +83,21 @@ std::optional<StartFigures> measure(const std::string& executable, const Private
     return f;
 }
 
+// The CPU a start used until idle, beside the bare app's.
+void printCpu(const StartFigures& f, bool inBackground) {
+    const double ours = median(f.cpuMs[inBackground]), bare = median(f.bareCpuMs[inBackground]);
+    std::printf("  CPU until idle %.1f ms, bare Qt Widgets app %.1f ms (medians): ratio %.2f%s\n", ours, bare,
+                bare > 0 ? ours / bare : 0, inBackground ? "" : " (goal <= 2)");
+}
+
 void print(const std::string& where, const StartFigures& f, int rounds) {
     std::printf("app start, %s, no window (started in the background):\n", where.c_str());
     printPaired("exec to status snapshot", "bare Qt Widgets app: exec to event loop", f.start, rounds, "<= 2");
-    std::printf("  CPU until idle %.1f ms (median)\n", median(f.cpuMs[1]));
+    printCpu(f, true);
     std::printf("app start, %s, opening the settings window:\n", where.c_str());
     printPaired("exec to status snapshot", "bare Qt Widgets app: exec to event loop", f.withSettings, rounds,
-                "none; reported");
-    std::printf("  CPU until idle %.1f ms (median)\n", median(f.cpuMs[0]));
+                "<= 2");
+    printCpu(f, false);
     std::printf("  idle resident memory  %.1f MB (goal <= 35)\n", static_cast<double>(f.residentKB) / 1024.0);
     std::printf("  libcrypto loaded      %s (goal: no)\n", f.crypto ? "yes" : "no");
     std::printf("  Qt Network loaded     %s (goal: no)\n", f.network ? "yes" : "no");

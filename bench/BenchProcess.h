@@ -96,6 +96,14 @@ inline void printPaired(const char* a, const char* b, const Paired& p, int round
                 p.b, p.ratio(), goal, rounds);
 }
 
+// Whether this process has a session bus, as the benches that announce settings changes need; says
+// how to get one when it has none.
+inline bool haveSessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    std::fprintf(stderr, "no session bus: run this under dbus-run-session\n");
+    return false;
+}
+
 // A temporary home: settings, runtime, cache, state and config folders of its own, set in this
 // process's environment so every program it starts uses them. Removed at the end.
 struct PrivateHome {

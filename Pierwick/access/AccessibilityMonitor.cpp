@@ -50,7 +50,8 @@ void AccessibilityMonitor::beginWatching() {
                                                    c_.loop.after(kNoticeDelay, life_.guard([this] { refresh(); }));
                                                }));
     activationObserver_ = observeActivation();
-    timer_ = c_.loop.repeating(kInterval, life_.guard([this] { refresh(); }));
+    // Only where a change can pass unannounced: elsewhere the notice and activation are enough.
+    if (!c_.trust.announcesChanges()) timer_ = c_.loop.repeating(kInterval, life_.guard([this] { refresh(); }));
     refresh();
 }
 

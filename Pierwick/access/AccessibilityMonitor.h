@@ -1,7 +1,7 @@
 #pragma once
 // The one observable answer to whether this process holds the Accessibility permission.
-// Watching mode (while views show it) re-checks on the system's notice, on activation and every
-// 2 seconds; background monitoring (started once by the feature controller) re-checks on activation
+// Watching mode (while views show it) re-checks on the system's notice, on activation and, where the
+// system may leave a change unannounced, every 2 seconds; background monitoring (started once by the feature controller) re-checks on activation
 // and polls every 2 seconds while not trusted. Only a change of the answer has effects.
 
 #include "Pierwick/core/Lifetime.h"
@@ -49,7 +49,9 @@ public:
     bool isTrusted() const { return isTrusted_.get(); }
     Observable<bool>& trustedObservable() { return isTrusted_; }
     int watchers() const { return watchers_; }
-    bool isWatching() const { return timer_.has_value(); }
+    bool isWatching() const { return watchers_ > 0; }
+    // Asking again every kInterval while watched: only where the system may not announce a change.
+    bool isWatchPolling() const { return timer_.has_value(); }
     bool isPolling() const { return untrustedPoll_.has_value(); }
 
     // Called after every change of isTrusted with the new value.

@@ -15,7 +15,7 @@ AppDesktop::AppDesktop()
       store(host::HostDefaults::defaultFolder(),
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),
-      serviceManagement(bundle, host::HostLaunchd::defaultFolder(), host::AutostartEntry::defaultFolder()),
+      serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(), host::AutostartEntry::defaultFolder()),
       statusBar([](const std::string& symbol) {
           return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
       }),

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,8 +16,16 @@ AppIconTile::AppIconTile(AppIconOption option, QWidget* parent) : ChoiceButton(p
     setAccessibleName(text());
 }
 
-void AppIconTile::setPicture(const QPixmap& picture) {
-    picture_ = picture;
+void AppIconTile::setPicture(const std::optional<std::string>& file) {
+    picture_ = QPixmap();
+    if (file) {
+        // Read at the size it is drawn: the files are far larger than a tile.
+        QImageReader reader(QString::fromStdString(*file));
+        const qreal ratio = devicePixelRatioF();
+        reader.setScaledSize(reader.size().scaled(QSize(kPictureSide, kPictureSide) * ratio, Qt::KeepAspectRatio));
+        picture_ = QPixmap::fromImage(reader.read());
+        picture_.setDevicePixelRatio(ratio);
+    }
     update();
 }
 
@@ -24,7 +33,7 @@ void AppIconTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF art((width() - 64) / 2.0, 4, 64, 64);
+    const QRectF art((width() - kPictureSide) / 2.0, 4, kPictureSide, kPictureSide);
     if (!picture_.isNull()) {
         p.drawPixmap(art.toRect(), picture_);
     } else {
@@ -68,12 +77,15 @@ AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* pa
 
 void AppIconPicker::reload() {
     // Only an exact stored value marks a tile; anything else marks none (and the Dock shows Razo).
+    // A tile is touched only when its mark changes, and its picture only when the look does: every
+    // settings change applies the icon again, mostly the same one.
     auto stored = defaults_.stringForKey(AppIcons::kKey).value_or("rise");
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const Look look{palette().color(QPalette::Window).lightness() < 128, devicePixelRatioF()};
+    const bool newLook = look_ != look;
+    look_ = look;
     for (auto* tile : tiles_) {
         tile->setChosen(stored == rawValue(tile->option()));
-        auto path = icons_.image(tile->option(), {AppIcon::Variant::Style::regular, dark});
-        tile->setPicture(path ? QPixmap(QString::fromStdString(*path)) : QPixmap());
+        if (newLook) tile->setPicture(icons_.image(tile->option(), {AppIcon::Variant::Style::regular, look.dark}));
     }
 }
 

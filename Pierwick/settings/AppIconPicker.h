@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace pierwick {
@@ -19,7 +20,10 @@ class AppIconTile : public ChoiceButton {
 public:
     AppIconTile(AppIconOption option, QWidget* parent = nullptr);
     AppIconOption option() const { return option_; }
-    void setPicture(const QPixmap& picture);
+    static constexpr int kPictureSide = 64;
+    // The picture file to show (none: a grey placeholder).
+    void setPicture(const std::optional<std::string>& file);
+    const QPixmap& picture() const { return picture_; }
     QSize sizeHint() const override { return {84, 94}; }
 
 protected:
@@ -36,7 +40,7 @@ class AppIconPicker : public QWidget {
 public:
     AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent = nullptr);
     const std::vector<AppIconTile*>& tiles() const { return tiles_; }
-    // Re-reads the stored choice and the pictures for the window's look.
+    // Re-reads the stored choice, and the pictures when the window's look changed.
     void reload();
 
 protected:
@@ -47,6 +51,13 @@ private:
     UserDefaults& defaults_;
     AppIcon& icons_;
     std::vector<AppIconTile*> tiles_;
+    // What the pictures were read for: the window's darkness and the screen's pixel ratio.
+    struct Look {
+        bool dark;
+        qreal pixelRatio;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> look_;
     Subscription applications_;
 };
 

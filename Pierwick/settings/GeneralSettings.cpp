@@ -94,8 +94,9 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     loginItem_ = std::make_unique<LoginItem>(LoginItem::Context{platform.workspace, platform.serviceManagement,
                                                                 platform.processes, platform.bundle, platform.mainLoop,
                                                                 platform.log, services.appDefaults(), {}});
-    model_ = std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Context{
-        services.preferences(), *loginItem_, platform.workspace, platform.mainLoop, platform.sound});
+    model_ = std::make_unique<GeneralSettingsModel>(
+        GeneralSettingsModel::Context{services.preferences(), *loginItem_, platform.workspace,
+                                      platform.serviceManagement, platform.sound, platform.processes.ownPid()});
     addPresence(platform.mainLoop);
     auto* icon = addSection(QStringLiteral("App Icon"));
     icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));

@@ -65,12 +65,19 @@ void GeneralSettingsModel::openLoginItems() {
 
 void GeneralSettingsModel::pageAppeared() {
     refresh();
-    if (!timer_) timer_ = c_.loop.repeating(kRefreshInterval, life_.guard([this] { refresh(); }));
+    if (serviceChanges_) return;
+    serviceChanges_ = c_.services.observeChanges(life_.guard([this] { refresh(); }));
+    activations_ = c_.workspace.observe(platform::Workspace::Notice::didActivate,
+                                        life_.guard([this](const platform::RunningApplication& app) {
+                                            if (app.pid == c_.ownPid) refresh();
+                                        }));
 }
 
 void GeneralSettingsModel::pageDisappeared() {
-    if (timer_) c_.loop.cancel(*timer_);
-    timer_.reset();
+    if (serviceChanges_) c_.services.removeObserver(*serviceChanges_);
+    if (activations_) c_.workspace.removeObserver(*activations_);
+    serviceChanges_.reset();
+    activations_.reset();
 }
 
 } // namespace pierwick

@@ -1,7 +1,8 @@
 #pragma once
 // The General page without its pixels: where the app shows itself (derived from the two presence
-// settings), the start options as the launch services hold them, and the one-second re-read of
-// those while the page is shown.
+// settings), and the start options as the launch services hold them, read again while the page is
+// shown whenever they may have changed outside the program: when the launch services tell of a
+// change, and when the app becomes active (the user may have come back from the system's settings).
 
 #include "AppPresenceChoice.h"
 #include "Pierwick/core/Lifetime.h"
@@ -9,6 +10,7 @@
 #include "Pierwick/core/Observable.h"
 
 #include "Platform/MainLoop.h"
+#include "Platform/ServiceManagement.h"
 #include "Platform/Sound.h"
 #include "Platform/Workspace.h"
 
@@ -20,7 +22,6 @@ class Preferences;
 
 class GeneralSettingsModel {
 public:
-    static constexpr double kRefreshInterval = 1.0;
     static constexpr const char* kLoginItemsSettingsURL =
         "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
 
@@ -28,8 +29,9 @@ public:
         Preferences& preferences;
         LoginItem& loginItem;
         platform::Workspace& workspace;
-        platform::MainLoop& loop;
+        platform::ServiceManagement& services;
         platform::Sound& sound;
+        int ownPid;
     };
 
     // Reads the start options once, as refresh() does.
@@ -59,10 +61,10 @@ public:
     bool showsLoginItemsButton() const { return c_.workspace.canOpenURL(kLoginItemsSettingsURL); }
     void openLoginItems();
 
-    // While the page is shown: refresh now and every second.
+    // While the page is shown: refresh now, and after each change notice and activation of the app.
     void pageAppeared();
     void pageDisappeared();
-    bool isRefreshing() const { return timer_.has_value(); }
+    bool isFollowingChanges() const { return serviceChanges_.has_value(); }
 
 private:
     void applyStartup(const LoginItem::State& state);
@@ -70,7 +72,8 @@ private:
     Context c_;
     Observable<LoginItem::State> launchState_;
     Observable<bool> needsApproval_{false};
-    std::optional<platform::TimerId> timer_;
+    std::optional<platform::ServiceManagement::ObserverId> serviceChanges_;
+    std::optional<platform::Workspace::ObserverId> activations_;
     Lifetime life_;
 };
 

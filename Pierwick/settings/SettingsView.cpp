@@ -11,6 +11,7 @@
 #include "Pierwick/settings/AboutView.h"
 
 #include <QDir>
+#include <utility>
 #include <QStandardPaths>
 
 #include <QEvent>
@@ -44,27 +45,36 @@ SettingsView::SettingsView(Actions actions, QWidget* parent)
         buttons_->addButton(button, i);
         row->addWidget(button);
     }
-    // Every page is made with the view, over the shared services; pages not built yet stand empty.
+    // Each page is made when it is first shown, over the shared services: the window opens at once,
+    // and pages never looked at cost nothing. A page's Part not built yet stands empty.
     Services& services = Services::current();
-    pages_->addWidget(new GeneralSettings(services, pages_));
-    pages_->addWidget(new DockSettings(services, pages_));
-    pages_->addWidget(new WindowSettings(services, pages_));
-    if (auto* menuBar = services.find<MenuBarServices>()) pages_->addWidget(new MenuBarSettings(services, *menuBar, pages_));
-    else pages_->addWidget(new QWidget(pages_));
-    pages_->addWidget(new AISettingsView(
-        services,
-        AgentConnections::Context{QDir::homePath().toStdString(),
-                                  [](const char* name) -> std::optional<std::string> {
-                                      const char* value = std::getenv(name);
-                                      if (!value) return std::nullopt;
-                                      return std::string(value);
-                                  },
-                                  services.platform().bundle,
-                                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()},
-        pages_));
-    pages_->addWidget(new AboutView(
-        services, [show = actions.showGuide] { if (show) show(); },
-        [open = actions.openFeedback] { if (open) open(); }, pages_));
+    makePage_ = {
+        [&services, this] { return new GeneralSettings(services, pages_); },
+        [&services, this] { return new DockSettings(services, pages_); },
+        [&services, this] { return new WindowSettings(services, pages_); },
+        [&services, this]() -> QWidget* {
+            if (auto* menuBar = services.find<MenuBarServices>()) return new MenuBarSettings(services, *menuBar, pages_);
+            return new QWidget(pages_);
+        },
+        [&services, this] {
+            return new AISettingsView(
+                services,
+                AgentConnections::Context{QDir::homePath().toStdString(),
+                                          [](const char* name) -> std::optional<std::string> {
+                                              const char* value = std::getenv(name);
+                                              if (!value) return std::nullopt;
+                                              return std::string(value);
+                                          },
+                                          services.platform().bundle,
+                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()},
+                pages_);
+        },
+        [&services, this, actions] {
+            return new AboutView(
+                services, [show = actions.showGuide] { if (show) show(); },
+                [open = actions.openFeedback] { if (open) open(); }, pages_);
+        }};
+    for (std::size_t i = 0; i < kTabs.size(); ++i) pages_->addWidget(new QWidget(pages_));
     row->addStretch();
     bar->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"
@@ -91,8 +101,20 @@ void SettingsView::setMenuBar(QMenuBar* bar) {
     if (!bar->isNativeMenuBar()) setFixedSize(kWidth, kHeight + bar->sizeHint().height());
 }
 
+QWidget* SettingsView::page(int index) {
+    if (index < 0 || index >= pages_->count()) return nullptr;
+    auto& make = makePage_[static_cast<std::size_t>(index)];
+    if (make) {
+        QWidget* placeholder = pages_->widget(index);
+        pages_->insertWidget(index, std::exchange(make, nullptr)());
+        pages_->removeWidget(placeholder);
+        delete placeholder;
+    }
+    return pages_->widget(index);
+}
+
 void SettingsView::setCurrentIndex(int index) {
-    if (index < 0 || index >= pages_->count()) return;
+    if (!page(index)) return;
     pages_->setCurrentIndex(index);
     buttons_->button(index)->setChecked(true);
     // The window is named after the page it shows.
@@ -107,6 +129,10 @@ void SettingsView::changeEvent(QEvent* event) {
 
 void SettingsView::updateIcons() {
     const QPalette p = palette();
+    // Palette changes that leave both colours alone (the window's own, the tint set again) draw nothing.
+    const std::pair<QRgb, QRgb> colours{p.color(QPalette::WindowText).rgba(), p.color(QPalette::Highlight).rgba()};
+    if (iconColours_ == colours) return;
+    iconColours_ = colours;
     for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
         QString name = QString::fromUtf8(kTabs[i].symbol);
         QIcon icon;

@@ -1,7 +1,8 @@
 #pragma once
 // The settings window's content: a row of tabs (title over symbol) above the pages General, Dock,
 // Windows, Menu Bar, AI and About, at a fixed 520 × 640. It keeps no state of its own: a new view
-// shows General. A page whose content is not there yet stands empty under its tab.
+// shows General. Each page is made when it is first shown (or asked for); a page whose content is
+// not there yet stands empty under its tab.
 
 #include <QButtonGroup>
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace pierwick {
 
@@ -46,7 +49,8 @@ public:
 
     int currentIndex() const { return pages_->currentIndex(); }
     void setCurrentIndex(int index);
-    QWidget* page(int index) const { return pages_->widget(index); }
+    // The page under tab `index`, made now if it was not yet.
+    QWidget* page(int index);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -56,6 +60,10 @@ private:
 
     QButtonGroup* buttons_;
     QStackedWidget* pages_;
+    // The text and accent colours the tab symbols were drawn in.
+    std::optional<std::pair<QRgb, QRgb>> iconColours_;
+    // What makes each page not made yet.
+    std::array<std::function<QWidget*()>, kTabs.size()> makePage_;
 };
 
 } // namespace pierwick

@@ -95,4 +95,23 @@ std::optional<std::string> HostServiceManagement::unregisterService(const Servic
     return std::nullopt;
 }
 
+platform::ServiceManagement::ObserverId HostServiceManagement::observeChanges(std::function<void()> changed) {
+    ObserverId id = nextObserver_++;
+    observers_[id] = std::make_shared<std::function<void()>>(std::move(changed));
+    if (!folderChanges_)
+        folderChanges_ = std::make_unique<FolderChanges>(loop_, std::vector<std::string>{autostartFolder_, folder_}, [this] {
+            // An observer may remove itself or another while it is told.
+            std::vector<std::weak_ptr<std::function<void()>>> told;
+            for (auto& [key, observer] : observers_) told.push_back(observer);
+            for (auto& weak : told)
+                if (auto observer = weak.lock()) (*observer)();
+        });
+    return id;
+}
+
+void HostServiceManagement::removeObserver(ObserverId id) {
+    observers_.erase(id);
+    if (observers_.empty()) folderChanges_.reset();
+}
+
 } // namespace pierwick::host

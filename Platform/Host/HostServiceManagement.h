@@ -4,27 +4,36 @@
 // An agent can be registered only when its property list is in the bundle: its registration is a
 // record in `folder`, which the launchd stand-in runs from, and an autostart entry named after its
 // label, through which the session asks the bundle's launchctl stand-in to start it at login.
-// Either counts as registered while its autostart entry is on.
+// Either counts as registered while its autostart entry is on. Changes are heard from the two folders
+// the registrations live in, while anyone listens.
 
 #include "AutostartEntry.h"
+#include "FolderChanges.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/MainLoop.h"
 #include "Platform/ServiceManagement.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace pierwick::host {
 
 class HostServiceManagement final : public platform::ServiceManagement {
 public:
-    HostServiceManagement(const platform::Bundle& bundle, std::string folder, std::string autostartFolder)
-        : bundle_(bundle), folder_(std::move(folder)), autostartFolder_(std::move(autostartFolder)) {}
+    HostServiceManagement(platform::MainLoop& loop, const platform::Bundle& bundle, std::string folder,
+                          std::string autostartFolder)
+        : loop_(loop), bundle_(bundle), folder_(std::move(folder)), autostartFolder_(std::move(autostartFolder)) {}
 
     platform::ServiceStatus status(const platform::ServiceRef& service) override;
     std::optional<std::string> registerService(const platform::ServiceRef& service) override;
     std::optional<std::string> unregisterService(const platform::ServiceRef& service) override;
     // The launchctl stand-in of this OS, inside the bundle.
     std::string launchctlPath() const override { return bundle_.bundlePath() + "/Contents/Library/LaunchServices/launchctl"; }
+    // The autostart folder and the records' folder are watched from the first observer to the last.
+    ObserverId observeChanges(std::function<void()> changed) override;
+    void removeObserver(ObserverId id) override;
 
     // The launchd stand-in's registration record of an agent.
     std::string recordPath(const platform::ServiceRef& agent) const;
@@ -38,9 +47,13 @@ private:
     std::string bundleName() const;
     std::optional<std::string> registerAgent(const platform::ServiceRef& agent);
 
+    platform::MainLoop& loop_;
     const platform::Bundle& bundle_;
     std::string folder_;
     std::string autostartFolder_;
+    std::map<ObserverId, std::shared_ptr<std::function<void()>>> observers_;
+    ObserverId nextObserver_ = 1;
+    std::unique_ptr<FolderChanges> folderChanges_;
 };
 
 } // namespace pierwick::host

@@ -31,6 +31,8 @@ public:
         messagingTimeout = seconds;
         return true;
     }
+    // setTrusted() announces; tests that change the permission without a notice say so here.
+    bool announcesChanges() const override { return announces; }
 
     // Test-facing: the user grants or withdraws the permission in System Settings.
     void setTrusted(bool trusted) {
@@ -38,6 +40,7 @@ public:
         notifications_.post(kTrustChangedNotification);
     }
 
+    bool announces = true;
     bool postEventAccess = false;
     bool grantsPostEventOnRequest = false;
     double messagingTimeout = 0;

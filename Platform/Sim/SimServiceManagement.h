@@ -1,9 +1,10 @@
 #pragma once
-// Launch services of the simulated desktop: a status per service, scripted failures, and a record
-// of every registration call in order.
+// Launch services of the simulated desktop: a status per service, scripted failures, a record of
+// every registration call in order, and change notices that tests send.
 
 #include "Platform/ServiceManagement.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -27,6 +28,18 @@ public:
         return std::nullopt;
     }
     std::string launchctlPath() const override { return "/bin/launchctl"; }
+    ObserverId observeChanges(std::function<void()> changed) override {
+        observers_[nextObserver_] = std::move(changed);
+        return nextObserver_++;
+    }
+    void removeObserver(ObserverId id) override { observers_.erase(id); }
+    // A change made outside the program: the status of `key` becomes `status`, and observers hear of it.
+    void changeOutside(const std::string& key, platform::ServiceStatus status) {
+        statuses[key] = status;
+        auto told = observers_;
+        for (auto& [id, observer] : told) observer();
+    }
+    size_t observerCount() const { return observers_.size(); }
 
     // "agent" for the agent service, "mainApp" for the login item.
     static std::string key(const platform::ServiceRef& s) {
@@ -36,6 +49,10 @@ public:
     std::map<std::string, std::string> registerErrors, unregisterErrors;
     bool needsApproval = false; // registrations end awaiting the user's approval
     std::vector<std::string> calls;
+
+private:
+    std::map<ObserverId, std::function<void()>> observers_;
+    ObserverId nextObserver_ = 1;
 };
 
 } // namespace pierwick::sim

@@ -16,6 +16,8 @@ public:
     bool isProcessTrustedWithPrompt() override { return true; }
     bool preflightPostEventAccess() override { return true; }
     bool requestPostEventAccess() override { return true; }
+    // The answer never changes: there is nothing to look for again.
+    bool announcesChanges() const override { return true; }
     bool setSystemWideMessagingTimeout(double seconds) override {
         if (!(seconds >= 0)) return false;
         accessibility_.setDefaultTimeout(static_cast<float>(seconds));

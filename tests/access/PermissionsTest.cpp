@@ -233,6 +233,24 @@ TEST_F(Accessibility, BackgroundMonitoringPollsEveryTwoSecondsOnlyWhileUntrusted
     EXPECT_TRUE(monitor().isPolling());
 }
 
+// A shown answer is asked for again every 2 seconds only where the system may not announce a change;
+// elsewhere an open settings window costs no wake-ups.
+TEST_F(Accessibility, WatchingAsksEveryTwoSecondsOnlyWhereChangesMayGoUnannounced) {
+    for (bool announces : {false, true}) {
+        SCOPED_TRACE(announces);
+        accessibilityTrust.announces = announces;
+        desktop.permissions.accessibility = false;
+        monitor().refresh();
+        monitor().beginWatching();
+        EXPECT_EQ(monitor().isWatchPolling(), !announces);
+        desktop.permissions.accessibility = true; // granted without a notice
+        loop.advance(2);
+        EXPECT_EQ(monitor().isTrusted(), !announces);
+        monitor().endWatching();
+        EXPECT_FALSE(monitor().isWatchPolling());
+    }
+}
+
 TEST_F(Accessibility, TheSystemsNoticeIsCheckedThreeTenthsLater) {
     monitor().beginWatching();
     accessibilityTrust.setTrusted(true);

@@ -6,6 +6,7 @@
 
 #include "Platform/Host/AutostartEntry.h"
 #include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostMainLoop.h"
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 
@@ -58,6 +59,7 @@ bool found(const std::string& program) {
 // that writes how it was started.
 struct Session {
     fs::path root, bundle;
+    host::HostMainLoop loop;
     std::unique_ptr<host::HostBundle> app;
     std::unique_ptr<host::HostServiceManagement> services;
 
@@ -89,7 +91,7 @@ struct Session {
         ::setenv("PIERWICK_STANDIN_PIDS", (root / "pids").c_str(), 1);
         ::setenv("PIERWICK_TEST_STARTS", (root / "starts").c_str(), 1);
         app = std::make_unique<host::HostBundle>((bundle / "Contents/MacOS/Pierwick").string());
-        services = std::make_unique<host::HostServiceManagement>(*app, (root / "prefs/LaunchServices").string(),
+        services = std::make_unique<host::HostServiceManagement>(loop, *app, (root / "prefs/LaunchServices").string(),
                                                                  host::AutostartEntry::defaultFolder());
     }
     ~Session() {

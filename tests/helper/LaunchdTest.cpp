@@ -2,6 +2,7 @@
 // starts it again once it has ended, and unregistering stops it.
 
 #include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostMainLoop.h"
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 
@@ -53,7 +54,8 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     ::setenv("PIERWICK_STANDIN_PIDS", (root / "pids").c_str(), 1);
 
     host::HostBundle app((bundle / "Contents/MacOS/Pierwick").string());
-    host::HostServiceManagement services(app, (root / "prefs/LaunchServices").string(), (root / "autostart").string());
+    host::HostMainLoop loop;
+    host::HostServiceManagement services(loop, app, (root / "prefs/LaunchServices").string(), (root / "autostart").string());
     const auto agent = platform::ServiceRef::agent(plist);
     host::HostProcesses processes;
     auto kickstart = [&](const std::string& label) {
@@ -123,7 +125,8 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
         AgentBundle agent(root);
         c.spoil(agent.bundle);
         host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
-        host::HostServiceManagement services(app, (root / "records").string(), (root / "autostart").string());
+        host::HostMainLoop loop;
+        host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
         EXPECT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
                   std::nullopt);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -133,7 +136,8 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
     fs::remove_all(root);
     AgentBundle agent(root);
     host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
-    host::HostServiceManagement services(app, (root / "records").string(), (root / "autostart").string());
+    host::HostMainLoop loop;
+    host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
     const auto ref = platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist");
     ASSERT_EQ(services.registerService(ref), std::nullopt);
     EXPECT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));

@@ -10,8 +10,13 @@
 #include "Pierwick/settings/GeneralSettingsModel.h"
 #include "Pierwick/settings/PermissionsModel.h"
 #include "support/SimPlatform.h"
+#include "Platform/Host/HostServiceManagement.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace pierwick;
 using AppPresence::Choice;
@@ -37,7 +42,7 @@ struct GeneralPage : PagesFixture {
     std::unique_ptr<GeneralSettingsModel> model;
     void make() {
         model = std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Context{
-            prefs, loginItem, sim.workspace, sim.loop, sim.sound});
+            prefs, loginItem, sim.workspace, sim.serviceManagement, sim.sound, sim.processes.pid});
     }
     ServiceStatus& agent() { return sim.serviceManagement.statuses["agent"]; }
     ServiceStatus& mainApp() { return sim.serviceManagement.statuses["mainApp"]; }
@@ -110,24 +115,81 @@ TEST_F(GeneralPage, AFailedChangeBeepsAndTheToggleShowsTheRealState) {
     EXPECT_FALSE(model->launchState().opensAtLogin);
 }
 
-TEST_F(GeneralPage, ApprovalWaitsAreSeenByTheOneSecondRefreshWhileShown) {
+// Changes made outside the program reach the shown page through the launch services' change notices
+// and the app's activation, never through a timer.
+TEST_F(GeneralPage, OutsideChangesAreSeenWhileShownOnNoticesAndActivationWithoutPolling) {
     sim.serviceManagement.needsApproval = true;
     make();
     model->setOpensAtLogin(true);
     EXPECT_TRUE(model->showsApprovalRow());
 
+    const size_t timers = sim.loop.pendingTimers();
     model->pageAppeared();
-    mainApp() = ServiceStatus::enabled; // approved in System Settings
-    sim.loop.advance(0.9);
-    EXPECT_TRUE(model->showsApprovalRow());
-    sim.loop.advance(0.2);
+    EXPECT_EQ(sim.loop.pendingTimers(), timers);
+    sim.serviceManagement.changeOutside("mainApp", ServiceStatus::enabled); // approved in System Settings
     EXPECT_FALSE(model->showsApprovalRow());
 
-    model->pageDisappeared();
+    // A change without a notice shows when the user comes back to the app.
     mainApp() = ServiceStatus::notRegistered;
     sim.loop.advance(5);
     EXPECT_TRUE(model->launchState().opensAtLogin);
-    EXPECT_FALSE(model->isRefreshing());
+    sim.desktop.addApp({.pid = 4242, .name = "Other"});
+    sim.workspace.activate(4242, false); // another app's activation is not this app coming back
+    sim.loop.runPending();
+    EXPECT_TRUE(model->launchState().opensAtLogin);
+    sim::SimApp self;
+    self.pid = sim.processes.pid;
+    sim.desktop.addApp(self);
+    sim.workspace.activateSelf();
+    sim.loop.runPending();
+    EXPECT_FALSE(model->launchState().opensAtLogin);
+
+    // Hidden, the page hears nothing.
+    model->pageDisappeared();
+    EXPECT_FALSE(model->isFollowingChanges());
+    EXPECT_EQ(sim.serviceManagement.observerCount(), 0u);
+    sim.serviceManagement.changeOutside("mainApp", ServiceStatus::enabled);
+    sim.workspace.activateSelf();
+    sim.loop.runPending();
+    EXPECT_FALSE(model->launchState().opensAtLogin);
+}
+
+// On this OS's launch services: the login item written, switched off or removed behind the page's
+// back (by the session's own settings, say) shows through the watch of the autostart folder, also
+// where that folder and the one above it did not exist yet. Hidden, the page watches nothing.
+TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWatch) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("pierwick-general-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path autostart = root / "config/autostart";
+    host::HostServiceManagement launchServices(sim.loop, sim.bundle, (root / "prefs/LaunchServices").string(),
+                                               autostart.string());
+    LoginItem item{{sim.workspace, launchServices, sim.processes, sim.bundle, sim.loop, sim.log,
+                    services.appDefaults(), {}}};
+    GeneralSettingsModel page({prefs, item, sim.workspace, launchServices, sim.sound, sim.processes.pid});
+    const host::AutostartEntry entry(autostart.string(), "com.quillmoor.pierwick");
+    auto opensAtLogin = [&] {
+        sim.loop.runPending();
+        return page.launchState().opensAtLogin;
+    };
+
+    page.pageAppeared();
+    EXPECT_FALSE(opensAtLogin());
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt); // makes both folders
+    EXPECT_TRUE(opensAtLogin());
+    std::ofstream(entry.path(), std::ios::app) << "Hidden=true\n";
+    EXPECT_FALSE(opensAtLogin());
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    EXPECT_TRUE(opensAtLogin());
+    fs::remove_all(root / "config"); // the folder goes, and is waited for again
+    EXPECT_FALSE(opensAtLogin());
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    EXPECT_TRUE(opensAtLogin());
+
+    page.pageDisappeared();
+    ASSERT_EQ(entry.remove(), std::nullopt);
+    EXPECT_TRUE(opensAtLogin());
+    fs::remove_all(root);
 }
 
 TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {

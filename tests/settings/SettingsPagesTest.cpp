@@ -140,6 +140,46 @@ TEST_F(GeneralPage, TheIconPickerFollowsAnIconAppliedElsewhere) {
     EXPECT_TRUE(chosenForAssistiveTechnology(tiles[2]));
 }
 
+// Every settings change applies the icon again (the settings-changed handler does): the tiles are
+// drawn again and their pictures read again only when the choice or the window's look changed.
+TEST_F(GeneralPage, TheIconTilesAreRedrawnOnlyWhenTheChoiceOrTheLookChanges) {
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    auto opened = open();
+    auto tiles = opened->findChildren<AppIconTile*>();
+    ASSERT_EQ(tiles.size(), 4);
+    for (auto* tile : tiles) tile->installEventFilter(&count);
+    auto settle = [&] {
+        sim.loop.runPending();
+        QApplication::processEvents();
+        return std::exchange(count.paints, 0);
+    };
+    settle();
+    const qint64 picture = tiles[1]->picture().cacheKey();
+    ASSERT_FALSE(tiles[1]->picture().isNull());
+    AppIcon& icons = services.get<AppIcon>();
+
+    icons.apply(icons.current());
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(tiles[1]->picture().cacheKey(), picture);
+
+    services.appDefaults().set("appIcon", platform::Value("crest"));
+    icons.apply(icons.current());
+    EXPECT_GT(settle(), 0);
+    EXPECT_EQ(tiles[1]->picture().cacheKey(), picture); // the same look: the same pictures
+
+    QPalette dark = opened->palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    opened->setPalette(dark);
+    EXPECT_GT(settle(), 0);
+    EXPECT_NE(tiles[1]->picture().cacheKey(), picture);
+}
+
 TEST_F(GeneralPage, CaptionsAreABodyStepSmallerWithoutFontWarningsAndDimWhenDisabled) {
     static int fontWarnings = 0;
     auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {

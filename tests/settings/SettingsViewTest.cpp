@@ -3,6 +3,8 @@
 #include "Pierwick/core/Preferences.h"
 #include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/settings/DockSettings.h"
+#include "Pierwick/settings/GeneralSettings.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/settings/ValueFormatters.h"
@@ -41,6 +43,12 @@ TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {
     // The tab bar's buttons (pages have tool buttons of their own).
     auto buttons = view.findChild<QWidget*>("tabBar")->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 6);
+    // A page is made when it is first shown: a new window costs General alone.
+    EXPECT_TRUE(view.findChild<GeneralSettings*>());
+    EXPECT_FALSE(view.findChild<DockSettings*>());
+    buttons[1]->click();
+    EXPECT_EQ(view.page(1), view.findChild<DockSettings*>());
+    EXPECT_EQ(view.windowTitle(), "Dock");
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(buttons[i]->text().toStdString(), expected[i].first);
         EXPECT_EQ(SettingsView::kTabs[i].symbol, expected[i].second);

@@ -21,4 +21,4 @@ pierwick_test(pierwick_settings_page_tests
     settings/WindowSettingsModelTest.cpp
     settings/MenuBarSettingsModelTest.cpp
     settings/AppearanceTest.cpp
-  LIBS pierwick_base pierwick_sim ZLIB::ZLIB)
+  LIBS pierwick_base pierwick_sim pierwick_host ZLIB::ZLIB)

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kSize = 512;
+// Large enough for any icon size a desktop shows (a 128-point Dock tile at twice the pixels), small
+// enough that reading one at start costs little.
+constexpr int kSize = 256;
 
 enum class Style { regular, clear, tinted };
 

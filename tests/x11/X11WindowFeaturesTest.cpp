@@ -173,15 +173,27 @@ protected:
         return nullptr;
     }
 
+    // Keys pressed with the terminal at a known place, and where it must land then.
+    struct KeyCase {
+        const char* what;
+        std::function<void()> keys;
+        XDesktop::Rect target;
+    };
+    template <size_t N> void expectEachLands(const KeyCase (&cases)[N]) {
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            place(term, {300, 200, 500, 300});
+            c.keys();
+            settle();
+            expectLands(term, c.target);
+        }
+    }
+
     xcb_window_t term = 0;
 };
 
 TEST_F(X11WindowFeatures, SnapShortcutsTileTheFocusedWindow) {
-    struct Case {
-        const char* what;
-        std::function<void()> keys;
-        XDesktop::Rect target;
-    } cases[] = {
+    const KeyCase cases[] = {
         {"Control-Option-Left: the left half",
          [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left}); },
          {0, 0, kWidth / 2, kHeight}},
@@ -198,13 +210,7 @@ TEST_F(X11WindowFeatures, SnapShortcutsTileTheFocusedWindow) {
          [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Return}); },
          {0, 0, kWidth, kHeight}},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        place(term, {300, 200, 500, 300});
-        c.keys();
-        settle();
-        expectLands(term, c.target);
-    }
+    expectEachLands(cases);
 }
 
 TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindowAndSnaps) {
@@ -288,11 +294,7 @@ TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReach
 // The arrows that count are those down when the key went down, in the server's order, however late
 // the app handles the press.
 TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
-    struct Case {
-        const char* what;
-        std::function<void()> keys;
-        XDesktop::Rect target;
-    } cases[] = {
+    const KeyCase cases[] = {
         // Nothing is handled until every key is in: the app is busy meanwhile.
         {"Left, then Up, then Left let go, all before the app handles the Up press: the top-left quarter",
          [&] {
@@ -310,13 +312,7 @@ TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
          },
          {0, 0, kWidth, kHeight / 2}},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        place(term, {300, 200, 500, 300});
-        c.keys();
-        settle();
-        expectLands(term, c.target);
-    }
+    expectEachLands(cases);
 }
 
 // The snap is for the window that was active at the key press: when it closes before the app

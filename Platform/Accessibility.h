@@ -65,6 +65,7 @@ struct AXGeometry {
 
     static AXGeometry point(TopLeftPoint p) { return {Kind::point, p.x, p.y}; }
     static AXGeometry size(Size s) { return {Kind::size, s.width, s.height}; }
+    static AXGeometry rect(const TopLeftRect& r) { return {Kind::rect, r.x, r.y, r.width, r.height}; }
 };
 
 // One attribute value as an application hands it over: a property-list value (text, number,

@@ -65,12 +65,33 @@ std::optional<platform::Size> AXUIElement::size() const {
     return platform::Size{g->a, g->b};
 }
 
+std::optional<platform::TopLeftRect> AXUIElement::frame() const {
+    if (auto g = geometry("AXFrame", AXGeometry::Kind::rect)) return platform::TopLeftRect{g->a, g->b, g->c, g->d};
+    auto p = position();
+    auto s = p ? size() : std::nullopt;
+    if (!s) return std::nullopt;
+    return platform::TopLeftRect::make(*p, *s);
+}
+
+bool AXUIElement::setFrameAtOnce(const platform::TopLeftRect& frame) const {
+    return ax_->setAttributeValue(element_, "AXFrame", AXGeometry::rect(frame)) != AXError::attributeUnsupported;
+}
+
 void AXUIElement::setFrame(const platform::TopLeftRect& frame) const {
+    if (setFrameAtOnce(frame)) return;
     // Position first so the size fits where the window goes, then position again in case the
     // application moved the window to make the new size fit.
+    setFrameApart(frame);
+    ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
+}
+
+void AXUIElement::setFrameStep(const platform::TopLeftRect& frame) const {
+    if (!setFrameAtOnce(frame)) setFrameApart(frame);
+}
+
+void AXUIElement::setFrameApart(const platform::TopLeftRect& frame) const {
     ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
     ax_->setAttributeValue(element_, "AXSize", AXGeometry::size(frame.size()));
-    ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
 }
 
 std::optional<AXUIElement> AXUIElement::window() const {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 
 namespace pierwick::x11 {
 
@@ -71,7 +72,9 @@ platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Eleme
 
 platform::Accessibility::Copied X11Accessibility::application(const X11Element& e, const std::string& attribute) {
     if (!processExists(e.pid)) return failed(AXError::invalidUIElement);
-    const auto windows = windowsOf(e.pid);
+    // The window list costs a state read per window: only for the attributes that need it.
+    static const std::set<std::string> fromWindows{"AXTitle", "AXWindows", "AXChildren", "AXHidden"};
+    const auto windows = fromWindows.count(attribute) ? windowsOf(e.pid) : std::vector<xcb_window_t>{};
     auto list = [&] {
         AttributeValue::Array out;
         for (xcb_window_t w : windows) out.emplace_back(element(e, Kind::window, w));
@@ -114,6 +117,7 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
     if (attribute == "AXTitle") return found(Value(clients_.title(w)));
     if (attribute == "AXPosition") return found(AXGeometry::point(s->frame.origin()));
     if (attribute == "AXSize") return found(AXGeometry::size(s->frame.size()));
+    if (attribute == "AXFrame") return found(AXGeometry::rect(s->frame));
     if (attribute == "AXMinimized") return found(Value(s->hidden));
     if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom("_NET_WM_STATE_FULLSCREEN"))));
     // Maximised by the window manager, in either direction (a manager's side tiling included).
@@ -161,6 +165,10 @@ AXError X11Accessibility::setOnWindow(const X11Element& e, const std::string& at
         if (!g || g->kind != AXGeometry::Kind::size) return AXError::illegalArgument;
         return actions_.setFrame(w, std::nullopt, platform::Size{g->a, g->b}, timeout(e));
     }
+    if (attribute == "AXFrame") { // both in one request
+        if (!g || g->kind != AXGeometry::Kind::rect) return AXError::illegalArgument;
+        return actions_.setFrame(w, platform::TopLeftPoint{g->a, g->b}, platform::Size{g->c, g->d}, timeout(e));
+    }
     auto flag = value.truth();
     if (attribute == "AXMinimized") return flag ? actions_.setMinimized(w, *flag, timeout(e)) : AXError::illegalArgument;
     if (attribute == "AXFullScreen") return flag ? actions_.setFullScreen(w, *flag, timeout(e)) : AXError::illegalArgument;
@@ -196,7 +204,7 @@ AXError X11Accessibility::isAttributeSettable(const Element& element, const std:
     if (!e) return AXError::illegalArgument;
     if (e->kind == Kind::window) {
         if (!clients_.isClient(e->window)) return AXError::invalidUIElement;
-        settable = attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXMinimized" ||
+        settable = attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame" || attribute == "AXMinimized" ||
                    attribute == "AXMain" || attribute == "AXFocused" || attribute == "AXFullScreen";
     } else {
         settable = e->kind == Kind::application && (attribute == "AXFrontmost" || attribute == "AXFocusedWindow");

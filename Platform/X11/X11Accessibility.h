@@ -1,7 +1,8 @@
 #pragma once
 // Accessibility for other applications' windows on X11: an application element per pid, a window
 // element per client window (AXWindows, AXTitle, AXPosition/AXSize of the frame including
-// decorations, AXMinimized, AXMain, AXFocused, AXFullScreen, AXZoomed (maximised either way),
+// decorations, and AXFrame for both at once, read from one batch of requests and written as one
+// request, AXMinimized, AXMain, AXFocused, AXFullScreen, AXZoomed (maximised either way),
 // AXFocusedWindow, role and subrole from the window type), close and minimise buttons as child
 // elements, AXRaise, the element at a point,
 // window numbers (the X window ids) and notifications. A window that has gone answers

@@ -196,7 +196,11 @@ bool X11Connection::waitForEvent(unsigned int sequence, const std::function<bool
 
 std::vector<std::uint32_t> X11Connection::cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                                     std::uint32_t maxWords) {
-    auto r = reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, maxWords), nullptr));
+    return cardinals(xcb_get_property(c_, 0, window, property, type, 0, maxWords), type);
+}
+
+std::vector<std::uint32_t> X11Connection::cardinals(xcb_get_property_cookie_t asked, xcb_atom_t type) {
+    auto r = reply(xcb_get_property_reply(c_, asked, nullptr));
     if (!r || r->format != 32 || (type != XCB_GET_PROPERTY_TYPE_ANY && r->type != type)) return {};
     auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
     return std::vector<std::uint32_t>(words, words + xcb_get_property_value_length(r.get()) / 4);

@@ -73,25 +73,12 @@ std::optional<platform::TopLeftRect> AXUIElement::frame() const {
     return platform::TopLeftRect::make(*p, *s);
 }
 
-bool AXUIElement::setFrameAtOnce(const platform::TopLeftRect& frame) const {
-    return ax_->setAttributeValue(element_, "AXFrame", AXGeometry::rect(frame)) != AXError::attributeUnsupported;
-}
-
 void AXUIElement::setFrame(const platform::TopLeftRect& frame) const {
-    if (setFrameAtOnce(frame)) return;
-    // Position first so the size fits where the window goes, then position again in case the
-    // application moved the window to make the new size fit.
-    setFrameApart(frame);
+    // Position and size (position first where they are written apart, so the size fits where the
+    // window goes), then position again in case the application moved the window to make the new
+    // size fit.
+    ax_->setFrame(element_, frame);
     ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
-}
-
-void AXUIElement::setFrameStep(const platform::TopLeftRect& frame) const {
-    if (!setFrameAtOnce(frame)) setFrameApart(frame);
-}
-
-void AXUIElement::setFrameApart(const platform::TopLeftRect& frame) const {
-    ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
-    ax_->setAttributeValue(element_, "AXSize", AXGeometry::size(frame.size()));
 }
 
 std::optional<AXUIElement> AXUIElement::window() const {

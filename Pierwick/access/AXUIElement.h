@@ -35,12 +35,9 @@ public:
     // AXFrame in one read where the system offers it, else position and size.
     std::optional<platform::TopLeftRect> frame() const;
 
-    // AXFrame in one write where the system takes it, else position, size, then position again;
-    // results are not examined.
+    // The frame whole (one request where the system takes both at once, else position then size),
+    // then the position again; results are not examined.
     void setFrame(const platform::TopLeftRect& frame) const;
-    // One step of a moving frame: AXFrame in one write where the system takes it, else position
-    // then size.
-    void setFrameStep(const platform::TopLeftRect& frame) const;
 
     // The window element that contains this one.
     std::optional<AXUIElement> window() const;
@@ -50,10 +47,6 @@ public:
 private:
     std::optional<platform::AttributeValue> copy(const std::string& attribute) const;
     std::optional<platform::AXGeometry> geometry(const std::string& attribute, platform::AXGeometry::Kind kind) const;
-    // False when the system does not take AXFrame; then nothing was written.
-    bool setFrameAtOnce(const platform::TopLeftRect& frame) const;
-    // Position, then size.
-    void setFrameApart(const platform::TopLeftRect& frame) const;
 
     platform::Accessibility* ax_;
     platform::Element element_;

@@ -54,7 +54,7 @@ public:
         std::weak_ptr<Animation> weak = weak_from_this();
         auto& ax = c_.accessibility;
         c_.queue.async([&ax, poster = c_.loop.poster(), window = window_, f, weak] {
-            AXUIElement(ax, window).setFrameStep(f);
+            ax.setFrame(window, f); // one request per frame where the system takes both at once
             poster.post([weak] {
                 if (auto self = weak.lock()) self->inFlight_ = false;
             });

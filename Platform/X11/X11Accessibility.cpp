@@ -165,10 +165,6 @@ AXError X11Accessibility::setOnWindow(const X11Element& e, const std::string& at
         if (!g || g->kind != AXGeometry::Kind::size) return AXError::illegalArgument;
         return actions_.setFrame(w, std::nullopt, platform::Size{g->a, g->b}, timeout(e));
     }
-    if (attribute == "AXFrame") { // both in one request
-        if (!g || g->kind != AXGeometry::Kind::rect) return AXError::illegalArgument;
-        return actions_.setFrame(w, platform::TopLeftPoint{g->a, g->b}, platform::Size{g->c, g->d}, timeout(e));
-    }
     auto flag = value.truth();
     if (attribute == "AXMinimized") return flag ? actions_.setMinimized(w, *flag, timeout(e)) : AXError::illegalArgument;
     if (attribute == "AXFullScreen") return flag ? actions_.setFullScreen(w, *flag, timeout(e)) : AXError::illegalArgument;
@@ -198,13 +194,23 @@ AXError X11Accessibility::setOnApplication(const X11Element& e, const std::strin
     return AXError::attributeUnsupported;
 }
 
+AXError X11Accessibility::setFrame(const Element& window, const platform::TopLeftRect& frame) {
+    auto l = x_.lock();
+    const X11Element* e = X11Element::of(window);
+    if (!e) return AXError::illegalArgument;
+    if (x_.isLost()) return AXError::cannotComplete;
+    if (e->kind != Kind::window) return AXError::attributeUnsupported;
+    if (!clients_.isClient(e->window)) return AXError::invalidUIElement;
+    return actions_.setFrame(e->window, frame.origin(), frame.size(), timeout(*e));
+}
+
 AXError X11Accessibility::isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     if (!e) return AXError::illegalArgument;
     if (e->kind == Kind::window) {
         if (!clients_.isClient(e->window)) return AXError::invalidUIElement;
-        settable = attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXFrame" || attribute == "AXMinimized" ||
+        settable = attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXMinimized" ||
                    attribute == "AXMain" || attribute == "AXFocused" || attribute == "AXFullScreen";
     } else {
         settable = e->kind == Kind::application && (attribute == "AXFrontmost" || attribute == "AXFocusedWindow");

@@ -89,12 +89,12 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     maximise(*desktop, window);
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
 
-    // Position, size and position again; then AXFrame, both in one request.
+    // Position, size and position again; then the frame whole, in one request.
     const std::pair<platform::TopLeftRect, bool> targets[] = {
         {{300, 200, 700, 500}, false}, {{20, 40, 500, 300}, false}, {{60, 80, 600, 400}, true}};
     for (auto [target, atOnce] : targets) {
         if (atOnce) {
-            EXPECT_EQ(ax.setAttributeValue(w, "AXFrame", AXGeometry::rect(target)), AXError::success);
+            EXPECT_EQ(ax.setFrame(w, target), AXError::success);
         } else {
             EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
             EXPECT_EQ(ax.setAttributeValue(w, "AXSize", AXGeometry::size(target.size())), AXError::success);

@@ -65,6 +65,7 @@ struct AXGeometry {
 
     static AXGeometry point(TopLeftPoint p) { return {Kind::point, p.x, p.y}; }
     static AXGeometry size(Size s) { return {Kind::size, s.width, s.height}; }
+    static AXGeometry rect(const TopLeftRect& r) { return {Kind::rect, r.x, r.y, r.width, r.height}; }
 };
 
 // One attribute value as an application hands it over: a property-list value (text, number,
@@ -117,6 +118,10 @@ public:
     virtual Copied copyAttributeValue(const Element& element, const std::string& attribute) = 0;
     virtual AXError setAttributeValue(const Element& element, const std::string& attribute,
                                       const AttributeValue& value) = 0;
+    // A window's position and size together, as its frame in top-left coordinates: one request where
+    // the system moves and sizes a window at once, else AXPosition then AXSize (the first failure
+    // returned).
+    virtual AXError setFrame(const Element& window, const TopLeftRect& frame) = 0;
     virtual AXError isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) = 0;
     virtual AXError performAction(const Element& element, const std::string& action) = 0;
     // How long calls to this element wait for an answer; 0 restores the default. On the system-wide

@@ -65,11 +65,19 @@ std::optional<platform::Size> AXUIElement::size() const {
     return platform::Size{g->a, g->b};
 }
 
+std::optional<platform::TopLeftRect> AXUIElement::frame() const {
+    if (auto g = geometry("AXFrame", AXGeometry::Kind::rect)) return platform::TopLeftRect{g->a, g->b, g->c, g->d};
+    auto p = position();
+    auto s = p ? size() : std::nullopt;
+    if (!s) return std::nullopt;
+    return platform::TopLeftRect::make(*p, *s);
+}
+
 void AXUIElement::setFrame(const platform::TopLeftRect& frame) const {
-    // Position first so the size fits where the window goes, then position again in case the
-    // application moved the window to make the new size fit.
-    ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
-    ax_->setAttributeValue(element_, "AXSize", AXGeometry::size(frame.size()));
+    // Position and size (position first where they are written apart, so the size fits where the
+    // window goes), then position again in case the application moved the window to make the new
+    // size fit.
+    ax_->setFrame(element_, frame);
     ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
 }
 

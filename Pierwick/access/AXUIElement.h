@@ -32,8 +32,11 @@ public:
     std::vector<AXUIElement> elements(const std::string& attribute) const;
     std::optional<platform::TopLeftPoint> position() const;
     std::optional<platform::Size> size() const;
+    // AXFrame in one read where the system offers it, else position and size.
+    std::optional<platform::TopLeftRect> frame() const;
 
-    // Writes position, size, then position again; results are not examined.
+    // The frame whole (one request where the system takes both at once, else position then size),
+    // then the position again; results are not examined.
     void setFrame(const platform::TopLeftRect& frame) const;
 
     // The window element that contains this one.

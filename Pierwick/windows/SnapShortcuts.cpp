@@ -178,24 +178,20 @@ void SnapShortcuts::snapFocusedWindow(SnapZone zone, const HotKeyEvent& press) {
     auto& p = c_.platform;
     bool gone = false;
     std::optional<AXUIElement> window;
-    std::optional<platform::TopLeftPoint> position;
-    std::optional<platform::Size> size;
+    std::optional<platform::TopLeftRect> read;
     if (p.accessibilityTrust.isProcessTrusted()) window = activeWindow(press, gone);
     if (gone) {
         // The window the key was meant for has closed since: no other window takes its place.
         trace_([&] { return "snap " + std::string(rawValue(zone)) + ": the window active at the press is gone"; });
         return;
     }
-    if (window) {
-        position = window->position();
-        size = window->size();
-    }
-    if (!position || !size) {
+    if (window) read = window->frame();
+    if (!read) {
         trace_([&] { return "snap " + std::string(rawValue(zone)) + ": no front window with a frame"; });
         p.sound.beep();
         return;
     }
-    const auto frame = platform::TopLeftRect::make(*position, *size);
+    const auto frame = *read;
     const BottomLeftRect flipped = Coordinates::flipped(frame, p.screens);
 
     // The screen that holds the larger part of the window; ties keep the earlier screen.

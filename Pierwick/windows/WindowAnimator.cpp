@@ -12,18 +12,11 @@
 
 namespace pierwick {
 
-using platform::AXGeometry;
 using platform::Element;
 using platform::TopLeftRect;
 
 namespace {
 constexpr const char* kEnhancedUI = "AXEnhancedUserInterface";
-
-// Writes one eased frame: position, then size.
-void writeStep(platform::Accessibility& ax, const Element& window, const TopLeftRect& f) {
-    ax.setAttributeValue(window, "AXPosition", AXGeometry::point(f.origin()));
-    ax.setAttributeValue(window, "AXSize", AXGeometry::size(f.size()));
-}
 } // namespace
 
 class WindowAnimator::Animation : public std::enable_shared_from_this<Animation> {
@@ -61,7 +54,7 @@ public:
         std::weak_ptr<Animation> weak = weak_from_this();
         auto& ax = c_.accessibility;
         c_.queue.async([&ax, poster = c_.loop.poster(), window = window_, f, weak] {
-            writeStep(ax, window, f);
+            ax.setFrame(window, f); // one request per frame where the system takes both at once
             poster.post([weak] {
                 if (auto self = weak.lock()) self->inFlight_ = false;
             });

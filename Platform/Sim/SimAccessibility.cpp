@@ -331,6 +331,13 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string
     return AXError::attributeUnsupported;
 }
 
+AXError SimAccessibility::setFrame(const Element& window, const platform::TopLeftRect& frame) {
+    // The system has no write of both: position, then size.
+    const AXError moved = setAttributeValue(window, "AXPosition", AXGeometry::point(frame.origin()));
+    const AXError sized = setAttributeValue(window, "AXSize", AXGeometry::size(frame.size()));
+    return moved != AXError::success ? moved : sized;
+}
+
 AXError SimAccessibility::setAttributeValue(const Element& element, const std::string& attribute,
                                             const AttributeValue& value) {
     std::uint64_t id = 0;

@@ -28,6 +28,7 @@ public:
     Copied copyAttributeValue(const platform::Element& element, const std::string& attribute) override;
     platform::AXError setAttributeValue(const platform::Element& element, const std::string& attribute,
                                         const platform::AttributeValue& value) override;
+    platform::AXError setFrame(const platform::Element& window, const platform::TopLeftRect& frame) override;
     platform::AXError isAttributeSettable(const platform::Element& element, const std::string& attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::Element& element, const std::string& action) override;

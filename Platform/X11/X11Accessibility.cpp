@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 
 namespace pierwick::x11 {
 
@@ -71,7 +72,9 @@ platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Eleme
 
 platform::Accessibility::Copied X11Accessibility::application(const X11Element& e, const std::string& attribute) {
     if (!processExists(e.pid)) return failed(AXError::invalidUIElement);
-    const auto windows = windowsOf(e.pid);
+    // The window list costs a state read per window: only for the attributes that need it.
+    static const std::set<std::string> fromWindows{"AXTitle", "AXWindows", "AXChildren", "AXHidden"};
+    const auto windows = fromWindows.count(attribute) ? windowsOf(e.pid) : std::vector<xcb_window_t>{};
     auto list = [&] {
         AttributeValue::Array out;
         for (xcb_window_t w : windows) out.emplace_back(element(e, Kind::window, w));
@@ -114,6 +117,7 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
     if (attribute == "AXTitle") return found(Value(clients_.title(w)));
     if (attribute == "AXPosition") return found(AXGeometry::point(s->frame.origin()));
     if (attribute == "AXSize") return found(AXGeometry::size(s->frame.size()));
+    if (attribute == "AXFrame") return found(AXGeometry::rect(s->frame));
     if (attribute == "AXMinimized") return found(Value(s->hidden));
     if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom("_NET_WM_STATE_FULLSCREEN"))));
     // Maximised by the window manager, in either direction (a manager's side tiling included).
@@ -188,6 +192,16 @@ AXError X11Accessibility::setOnApplication(const X11Element& e, const std::strin
         return actions_.activate(target->window, timeout(e));
     }
     return AXError::attributeUnsupported;
+}
+
+AXError X11Accessibility::setFrame(const Element& window, const platform::TopLeftRect& frame) {
+    auto l = x_.lock();
+    const X11Element* e = X11Element::of(window);
+    if (!e) return AXError::illegalArgument;
+    if (x_.isLost()) return AXError::cannotComplete;
+    if (e->kind != Kind::window) return AXError::attributeUnsupported;
+    if (!clients_.isClient(e->window)) return AXError::invalidUIElement;
+    return actions_.setFrame(e->window, frame.origin(), frame.size(), timeout(*e));
 }
 
 AXError X11Accessibility::isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) {

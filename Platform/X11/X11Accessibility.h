@@ -1,7 +1,8 @@
 #pragma once
 // Accessibility for other applications' windows on X11: an application element per pid, a window
 // element per client window (AXWindows, AXTitle, AXPosition/AXSize of the frame including
-// decorations, AXMinimized, AXMain, AXFocused, AXFullScreen, AXZoomed (maximised either way),
+// decorations, and AXFrame for both at once, read from one batch of requests; a frame set whole is
+// one request, AXMinimized, AXMain, AXFocused, AXFullScreen, AXZoomed (maximised either way),
 // AXFocusedWindow, role and subrole from the window type), close and minimise buttons as child
 // elements, AXRaise, the element at a point,
 // window numbers (the X window ids) and notifications. A window that has gone answers
@@ -28,6 +29,7 @@ public:
     Copied copyAttributeValue(const platform::Element& element, const std::string& attribute) override;
     platform::AXError setAttributeValue(const platform::Element& element, const std::string& attribute,
                                         const platform::AttributeValue& value) override;
+    platform::AXError setFrame(const platform::Element& window, const platform::TopLeftRect& frame) override;
     platform::AXError isAttributeSettable(const platform::Element& element, const std::string& attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::Element& element, const std::string& action) override;

@@ -266,7 +266,30 @@ std::string X11Clients::title(xcb_window_t w) {
 
 std::string X11Clients::className(xcb_window_t w) {
     auto l = x_.lock();
-    const std::string raw = x_.text(w, XCB_ATOM_WM_CLASS).value_or("");
+    return classPart(x_.text(w, XCB_ATOM_WM_CLASS).value_or(""));
+}
+
+X11Clients::NamesRequest X11Clients::askNames(xcb_window_t w) {
+    auto l = x_.lock();
+    auto ask = [&](xcb_atom_t property) {
+        return xcb_get_property(x_.c(), 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14);
+    };
+    return {ask(atoms_.wmName), ask(XCB_ATOM_WM_NAME), ask(XCB_ATOM_WM_CLASS)};
+}
+
+std::string X11Clients::titleOf(const NamesRequest& asked) {
+    auto l = x_.lock();
+    auto net = x_.text(asked.netName);
+    auto plain = x_.text(asked.name);
+    return net ? *net : plain.value_or("");
+}
+
+std::string X11Clients::classNameOf(const NamesRequest& asked) {
+    auto l = x_.lock();
+    return classPart(x_.text(asked.wmClass).value_or(""));
+}
+
+std::string X11Clients::classPart(const std::string& raw) {
     // "instance\0class\0"
     const auto end = raw.find('\0');
     if (end == std::string::npos) return raw;

@@ -54,6 +54,14 @@ public:
     std::string title(xcb_window_t window);
     // WM_CLASS's class part (else its instance part), empty when unset.
     std::string className(xcb_window_t window);
+    // The title and class name asked together, to be read after other requests sent meanwhile
+    // (one round trip for all); every request asked must be read.
+    struct NamesRequest {
+        xcb_get_property_cookie_t netName, name, wmClass;
+    };
+    NamesRequest askNames(xcb_window_t window);
+    std::string titleOf(const NamesRequest& asked);
+    std::string classNameOf(const NamesRequest& asked);
     // The client machine the window names, empty when unset.
     std::string machine(xcb_window_t window);
     // _NET_WM_WINDOW_TYPE's first entry; NORMAL, or DIALOG for a transient window, when unset.
@@ -88,6 +96,8 @@ private:
     };
     PidRequest askPid(xcb_window_t window);
     int pidOf(const PidRequest& asked);
+    // WM_CLASS's class part (else its instance part) from the property's "instance\0class\0".
+    static std::string classPart(const std::string& raw);
 
     X11Connection& x_;
     X11Screens& screens_;

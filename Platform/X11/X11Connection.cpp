@@ -196,7 +196,11 @@ bool X11Connection::waitForEvent(unsigned int sequence, const std::function<bool
 
 std::vector<std::uint32_t> X11Connection::cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                                     std::uint32_t maxWords) {
-    auto r = reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, maxWords), nullptr));
+    return cardinals(xcb_get_property(c_, 0, window, property, type, 0, maxWords), type);
+}
+
+std::vector<std::uint32_t> X11Connection::cardinals(xcb_get_property_cookie_t asked, xcb_atom_t type) {
+    auto r = reply(xcb_get_property_reply(c_, asked, nullptr));
     if (!r || r->format != 32 || (type != XCB_GET_PROPERTY_TYPE_ANY && r->type != type)) return {};
     auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
     return std::vector<std::uint32_t>(words, words + xcb_get_property_value_length(r.get()) / 4);
@@ -209,8 +213,11 @@ std::optional<std::uint32_t> X11Connection::cardinal(xcb_window_t window, xcb_at
 }
 
 std::optional<std::string> X11Connection::text(xcb_window_t window, xcb_atom_t property) {
-    auto r = reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14), nullptr));
+    return text(xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14));
+}
+
+std::optional<std::string> X11Connection::text(xcb_get_property_cookie_t asked) {
+    auto r = reply(xcb_get_property_reply(c_, asked, nullptr));
     if (!r || r->format != 8 || r->type == XCB_ATOM_NONE) return std::nullopt;
     return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(r.get())));

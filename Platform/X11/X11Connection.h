@@ -106,8 +106,12 @@ public:
                                          xcb_atom_t type = XCB_ATOM_CARDINAL, std::uint32_t maxWords = 1 << 16);
     std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t property,
                                           xcb_atom_t type = XCB_ATOM_CARDINAL);
+    // The words of a property asked earlier, so that it shares a round trip with other requests.
+    std::vector<std::uint32_t> cardinals(xcb_get_property_cookie_t asked, xcb_atom_t type);
     // Text of a property of any 8-bit type (UTF8_STRING, STRING, COMPOUND_TEXT as bytes).
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
+    // The text of a property asked earlier (any type), so that it shares a round trip.
+    std::optional<std::string> text(xcb_get_property_cookie_t asked);
     // A 32-bit client message about `window`, sent to the root window with the substructure masks
     // that window managers listen on (EWMH); returns the request's sequence number.
     unsigned int sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);

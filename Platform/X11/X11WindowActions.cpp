@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace pierwick::x11 {
 
@@ -27,13 +28,18 @@ AXError X11WindowActions::await(xcb_window_t owner, xcb_atom_t property, const s
 }
 
 AXError X11WindowActions::await(const std::function<bool(const xcb_generic_event_t&)>& changed,
-                                const std::function<bool()>& done, double timeout) {
+                                const std::function<bool()>& done, double timeout, std::optional<unsigned int> since) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     for (;;) {
         // Changes after this mark are looked at again; `done` sees every change before it.
-        const unsigned int mark = xcb_no_operation(x_.c()).sequence;
-        if (done()) return AXError::success;
+        unsigned int mark = 0;
+        if (since) {
+            mark = *std::exchange(since, std::nullopt);
+        } else {
+            mark = xcb_no_operation(x_.c()).sequence;
+            if (done()) return AXError::success;
+        }
         const double left = std::chrono::duration<double>(end - Clock::now()).count();
         if (x_.isLost() || left <= 0) return AXError::cannotComplete;
         if (!x_.waitForEvent(mark, changed, left)) return done() ? AXError::success : AXError::cannotComplete;
@@ -72,8 +78,14 @@ std::string hex(std::uint32_t v) {
 AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLeftPoint> origin,
                                    std::optional<platform::Size> size, double timeout) {
     auto l = x_.lock();
+    // The size hints asked with the state, in one round trip.
+    const auto hints = xcb_get_property(x_.c(), 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
     auto s = clients_.state(w);
-    if (!s) return AXError::invalidUIElement;
+    const auto unused = [&](AXError e) {
+        xcb_discard_reply(x_.c(), hints.sequence);
+        return e;
+    };
+    if (!s) return unused(AXError::invalidUIElement);
     // What is not asked for stays as the window shows it now; a maximised window keeps its size
     // when it moves.
     platform::TopLeftRect target = s->frame;
@@ -85,14 +97,15 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
         target.width = std::round(size->width);
         target.height = std::round(size->height);
     }
-    if (target == s->frame) return AXError::success;
-    if (!leaveStates(w, *s, timeout)) return AXError::cannotComplete;
-    s = clients_.state(w); // the manager may have changed the decorations with the state
-    if (!s) return AXError::invalidUIElement;
-    return place(w, *s, screens_.root(target), timeout);
+    if (target == s->frame) return unused(AXError::success);
+    if (!leaveStates(w, s, timeout)) return unused(AXError::cannotComplete);
+    if (!s) return unused(AXError::invalidUIElement);
+    return place(w, *s, X11FrameGeometry::SizeHints::from(x_.cardinals(hints, XCB_ATOM_WM_SIZE_HINTS)),
+                 screens_.root(target), timeout);
 }
 
-bool X11WindowActions::leaveStates(xcb_window_t w, const X11Clients::State& s, double timeout) {
+bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::State>& state, double timeout) {
+    const X11Clients::State& s = *state;
     const xcb_atom_t vert = x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"), horz = x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
     const xcb_atom_t full = x_.atom("_NET_WM_STATE_FULLSCREEN"), states = x_.atom("_NET_WM_STATE");
     const auto inState = [&](const X11Clients::State& now) {
@@ -116,6 +129,7 @@ bool X11WindowActions::leaveStates(xcb_window_t w, const X11Clients::State& s, d
           },
           timeout);
     const bool out = !std::any_of(left.begin(), left.end(), [&](xcb_atom_t a) { return a == vert || a == horz || a == full; });
+    state = clients_.state(w); // the manager may have changed the decorations with the state
     // metacity keeps a window it has tiled (maximised vertically at half the width) whatever a
     // pager asks; only its own moves take it out.
     if (!out) {
@@ -125,11 +139,10 @@ bool X11WindowActions::leaveStates(xcb_window_t w, const X11Clients::State& s, d
     return out;
 }
 
-AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, const X11ScreenLayout::Rect& target,
-                                double timeout) {
+AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, const X11FrameGeometry::SizeHints& hints,
+                                const X11ScreenLayout::Rect& target, double timeout) {
     X11FrameGeometry geometry = s.geometry;
-    geometry.hints = X11FrameGeometry::SizeHints::from(
-        x_.cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18));
+    geometry.hints = hints;
     auto sent = geometry.request(target);
     trace_([&] {
         std::string t = "place " + hex(w) + ": client " + text(geometry.client) + " border " +
@@ -145,11 +158,14 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
     const auto send = [&] {
-        x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
-                      {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
-                       static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+        return x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
+                             {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
+                              static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
     };
-    send();
+    // Within the size hints, a target may round to where the window already is: nothing to ask.
+    if (geometry.reached(sent)) return AXError::success;
+    // The window cannot have moved before the request: the first look is after an answer to it.
+    const unsigned int asked = send();
     const xcb_atom_t decorations = x_.atom("_NET_FRAME_EXTENTS"), shadow = x_.atom("_GTK_FRAME_EXTENTS");
     std::optional<X11ScreenLayout::Rect> landed;
     // The manager (leaving a state) or the client (drawing its shadow anew) may change the extents
@@ -198,7 +214,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
             reached = read.reached(sent);
             return reached || (answered && read.sized(sent) && !(*landed == before));
         },
-        timeout);
+        timeout, asked);
     if (result == AXError::success && !reached) result = AXError::cannotComplete;
     trace_([&] { return "place " + hex(w) + ": " + text(result) + ", frame " + (landed ? text(*landed) : "gone"); });
     return result;

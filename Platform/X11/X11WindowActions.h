@@ -47,15 +47,20 @@ private:
     platform::AXError request(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data,
                               xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done,
                               double timeout);
-    // Waits until `done` holds, looking again after each event that `changed` picks.
+    // Waits until `done` holds, looking again after each event that `changed` picks; with `since`
+    // (a request's sequence), the first look is after such an event that came after that request.
     platform::AXError await(const std::function<bool(const xcb_generic_event_t&)>& changed,
-                            const std::function<bool()>& done, double timeout);
+                            const std::function<bool()>& done, double timeout,
+                            std::optional<unsigned int> since = std::nullopt);
     platform::AXError await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done, double timeout);
     // Takes the window out of the manager's own states that keep it in place (maximised, full
-    // screen); false when the manager keeps it in one.
-    bool leaveStates(xcb_window_t window, const X11Clients::State& state, double timeout);
-    // Puts the seen frame on `target` (root coordinates) and waits until it is there.
-    platform::AXError place(xcb_window_t window, const X11Clients::State& state, const X11ScreenLayout::Rect& target,
+    // screen); false when the manager keeps it in one. `state` is read again when a state was
+    // left (empty when the window has gone).
+    bool leaveStates(xcb_window_t window, std::optional<X11Clients::State>& state, double timeout);
+    // Puts the seen frame on `target` (root coordinates), within the client's size hints, and waits
+    // until it is there.
+    platform::AXError place(xcb_window_t window, const X11Clients::State& state,
+                            const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
                             double timeout);
 
     X11Connection& x_;

@@ -9,13 +9,14 @@ using platform::ValueArray;
 using platform::ValueDict;
 
 std::optional<platform::WindowServerWindow> X11WindowServer::record(xcb_window_t w) {
+    const auto names = clients_.askNames(w); // answered with the state
     auto s = clients_.state(w);
-    if (!s) return std::nullopt;
     platform::WindowServerWindow r;
+    r.ownerName = clients_.classNameOf(names);
+    r.title = clients_.titleOf(names);
+    if (!s) return std::nullopt;
     r.number = w;
     r.ownerPid = clients_.pid(w);
-    r.ownerName = clients_.className(w);
-    r.title = clients_.title(w);
     r.bounds = s->frame;
     r.isOnScreen = !s->hidden && clients_.onCurrentDesktop(*s);
     return r;

@@ -89,10 +89,17 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     maximise(*desktop, window);
     ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
 
-    for (platform::TopLeftRect target : {platform::TopLeftRect{300, 200, 700, 500}, {20, 40, 500, 300}}) {
-        EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
-        EXPECT_EQ(ax.setAttributeValue(w, "AXSize", AXGeometry::size(target.size())), AXError::success);
-        EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+    // Position, size and position again; then the frame whole, in one request.
+    const std::pair<platform::TopLeftRect, bool> targets[] = {
+        {{300, 200, 700, 500}, false}, {{20, 40, 500, 300}, false}, {{60, 80, 600, 400}, true}};
+    for (auto [target, atOnce] : targets) {
+        if (atOnce) {
+            EXPECT_EQ(ax.setFrame(w, target), AXError::success);
+        } else {
+            EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, "AXSize", AXGeometry::size(target.size())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+        }
         auto f = desktop->frame(window);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->x, target.x);
@@ -101,7 +108,11 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
         EXPECT_GT(f->width, target.width - kCellSlack);
         EXPECT_LE(f->height, target.height);
         EXPECT_GT(f->height, target.height - kCellSlack);
-        EXPECT_EQ(frameOf(ax, w), (platform::TopLeftRect{double(f->x), double(f->y), double(f->width), double(f->height)}));
+        const platform::TopLeftRect seen{double(f->x), double(f->y), double(f->width), double(f->height)};
+        EXPECT_EQ(frameOf(ax, w), seen);
+        auto read = ax.copyAttributeValue(w, "AXFrame");
+        ASSERT_TRUE(read.value && read.value->asGeometry());
+        EXPECT_EQ(*read.value->asGeometry(), AXGeometry::rect(seen));
     }
     EXPECT_FALSE(hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"));
     EXPECT_TRUE(waitFor([&] {

@@ -108,9 +108,9 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
     if (attribute == "AXRole") return found(Value("AXWindow"));
     if (attribute == "AXSubrole") {
         const xcb_atom_t type = clients_.windowType(w);
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_NORMAL")) return found(Value("AXStandardWindow"));
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_DIALOG")) return found(Value("AXDialog"));
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_UTILITY") || type == x_.atom("_NET_WM_WINDOW_TYPE_TOOLBAR"))
+        if (type == x_.atom(Atom::NetWmWindowTypeNormal)) return found(Value("AXStandardWindow"));
+        if (type == x_.atom(Atom::NetWmWindowTypeDialog)) return found(Value("AXDialog"));
+        if (type == x_.atom(Atom::NetWmWindowTypeUtility) || type == x_.atom(Atom::NetWmWindowTypeToolbar))
             return found(Value("AXFloatingWindow"));
         return found(Value("AXUnknown"));
     }
@@ -119,11 +119,11 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
     if (attribute == "AXSize") return found(AXGeometry::size(s->frame.size()));
     if (attribute == "AXFrame") return found(AXGeometry::rect(s->frame));
     if (attribute == "AXMinimized") return found(Value(s->hidden));
-    if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom("_NET_WM_STATE_FULLSCREEN"))));
+    if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom(Atom::NetWmStateFullscreen))));
     // Maximised by the window manager, in either direction (a manager's side tiling included).
     if (attribute == "AXZoomed")
-        return found(Value(s->has(x_.atom("_NET_WM_STATE_MAXIMIZED_VERT")) ||
-                           s->has(x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ"))));
+        return found(Value(s->has(x_.atom(Atom::NetWmStateMaximizedVert)) ||
+                           s->has(x_.atom(Atom::NetWmStateMaximizedHorz))));
     if (attribute == "AXFocused") return found(Value(clients_.activeWindow() == w));
     if (attribute == "AXMain") return found(Value(focusedWindowOf(clients_.pid(w)) == w));
     if (attribute == "AXParent") return found(X11Element::make(Kind::application, clients_.pid(w), XCB_NONE, e.timeout));

@@ -10,18 +10,7 @@ bool X11Clients::State::has(xcb_atom_t state) const {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-X11Clients::Atoms X11Clients::internAtoms(X11Connection& x) {
-    const std::vector<std::string> names{"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
-                                         "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS",
-                                         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_DESKTOP", "_NET_WM_PID",
-                                         "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                         "_NET_WM_WINDOW_TYPE_DIALOG"};
-    x.internAtoms(names);
-    auto a = [&](std::size_t i) { return x.atom(names[i]); };
-    return {a(0), a(1), a(2), a(3), a(4), a(5), a(6), a(7), a(8), a(9), a(10), a(11), a(12), a(13)};
-}
-
-X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens), atoms_(internAtoms(x)) {
+X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(screens) {
     // A request of an extension the server lacks would end the connection.
     const auto* res = xcb_get_extension_data(x_.c(), &xcb_res_id);
     x_.replied();
@@ -50,7 +39,7 @@ void X11Clients::emit(Change change, xcb_window_t window) {
 }
 
 void X11Clients::readClientList(bool announce) {
-    auto list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientList), XCB_ATOM_WINDOW);
     if (x_.isLost()) return;
     // The list keeps the order windows were mapped in: only what follows the part it shares with the
     // last one read can have changed (a window mapped is at the end).
@@ -94,8 +83,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         if (p.window == x_.root()) {
-            if (p.atom == atoms_.clientList) readClientList(true);
-            else if (p.atom == atoms_.activeWindow) {
+            if (p.atom == x_.atom(Atom::NetClientList)) readClientList(true);
+            else if (p.atom == x_.atom(Atom::NetActiveWindow)) {
                 xcb_window_t now = activeWindow();
                 if (now != active_) {
                     active_ = now;
@@ -106,11 +95,11 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         }
         auto it = clients_.find(p.window);
         if (it == clients_.end()) return;
-        if (p.atom == atoms_.wmName || p.atom == XCB_ATOM_WM_NAME) {
+        if (p.atom == x_.atom(Atom::NetWmName) || p.atom == XCB_ATOM_WM_NAME) {
             emit(Change::retitled, p.window);
-        } else if (p.atom == atoms_.wmPid) {
+        } else if (p.atom == x_.atom(Atom::NetWmPid)) {
             it->second.pid = -1;
-        } else if (p.atom == atoms_.wmState) {
+        } else if (p.atom == x_.atom(Atom::NetWmState)) {
             const bool was = it->second.hidden;
             auto s = state(p.window);
             if (!s || s->hidden == was || !clients_.count(p.window)) return;
@@ -149,8 +138,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
 
 std::vector<xcb_window_t> X11Clients::frontToBack() {
     auto l = x_.lock();
-    auto list = x_.cardinals(x_.root(), atoms_.clientListStacking, XCB_ATOM_WINDOW);
-    if (list.empty()) list = x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
+    auto list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientListStacking), XCB_ATOM_WINDOW);
+    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientList), XCB_ATOM_WINDOW);
     // The server's stacking of the windows under the root decides: some managers (fluxbox) keep
     // _NET_CLIENT_LIST_STACKING in mapping order whatever they raise. A window whose frame is not
     // among the root's children keeps the list's order, behind the others.
@@ -187,7 +176,7 @@ xcb_window_t X11Clients::topLevel(xcb_window_t w) {
 
 std::vector<xcb_window_t> X11Clients::inMappingOrder() {
     auto l = x_.lock();
-    return x_.cardinals(x_.root(), atoms_.clientList, XCB_ATOM_WINDOW);
+    return x_.cardinals(x_.root(), x_.atom(Atom::NetClientList), XCB_ATOM_WINDOW);
 }
 
 std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
@@ -195,10 +184,10 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto* c = x_.c();
     auto geometryCookie = xcb_get_geometry(c, w);
     auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
-    auto extentsCookie = xcb_get_property(c, 0, w, atoms_.frameExtents, XCB_ATOM_CARDINAL, 0, 4);
-    auto shadowCookie = xcb_get_property(c, 0, w, atoms_.gtkFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
-    auto statesCookie = xcb_get_property(c, 0, w, atoms_.wmState, XCB_ATOM_ATOM, 0, 64);
-    auto desktopCookie = xcb_get_property(c, 0, w, atoms_.wmDesktop, XCB_ATOM_CARDINAL, 0, 1);
+    auto extentsCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetFrameExtents), XCB_ATOM_CARDINAL, 0, 4);
+    auto shadowCookie = xcb_get_property(c, 0, w, x_.atom(Atom::GtkFrameExtents), XCB_ATOM_CARDINAL, 0, 4);
+    auto statesCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmState), XCB_ATOM_ATOM, 0, 64);
+    auto desktopCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     auto words = [&](xcb_get_property_cookie_t cookie) {
@@ -219,7 +208,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
     s.geometry.border = geometry->border_width;
     s.frame = screens_.global(s.geometry.frame());
-    s.hidden = s.has(atoms_.wmStateHidden);
+    s.hidden = s.has(x_.atom(Atom::NetWmStateHidden));
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
@@ -229,7 +218,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
 
 X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
     // Asked together: without the property, the server knows the pid of a local client.
-    PidRequest asked{xcb_get_property(x_.c(), 0, w, atoms_.wmPid, XCB_ATOM_CARDINAL, 0, 1), std::nullopt};
+    PidRequest asked{xcb_get_property(x_.c(), 0, w, x_.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 0, 1), std::nullopt};
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     if (resourceExtension_) asked.ids = xcb_res_query_client_ids(x_.c(), 1, &spec);
     return asked;
@@ -260,7 +249,7 @@ int X11Clients::pid(xcb_window_t w) {
 
 std::string X11Clients::title(xcb_window_t w) {
     auto l = x_.lock();
-    if (auto t = x_.text(w, atoms_.wmName)) return *t;
+    if (auto t = x_.text(w, x_.atom(Atom::NetWmName))) return *t;
     return x_.text(w, XCB_ATOM_WM_NAME).value_or("");
 }
 
@@ -274,7 +263,7 @@ X11Clients::NamesRequest X11Clients::askNames(xcb_window_t w) {
     auto ask = [&](xcb_atom_t property) {
         return xcb_get_property(x_.c(), 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14);
     };
-    return {ask(atoms_.wmName), ask(XCB_ATOM_WM_NAME), ask(XCB_ATOM_WM_CLASS)};
+    return {ask(x_.atom(Atom::NetWmName)), ask(XCB_ATOM_WM_NAME), ask(XCB_ATOM_WM_CLASS)};
 }
 
 std::string X11Clients::titleOf(const NamesRequest& asked) {
@@ -305,20 +294,20 @@ std::string X11Clients::machine(xcb_window_t w) {
 
 xcb_atom_t X11Clients::windowType(xcb_window_t w) {
     auto l = x_.lock();
-    auto types = x_.cardinals(w, atoms_.wmWindowType, XCB_ATOM_ATOM, 16);
+    auto types = x_.cardinals(w, x_.atom(Atom::NetWmWindowType), XCB_ATOM_ATOM, 16);
     if (!types.empty()) return types.front();
     const bool transient = !x_.cardinals(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty();
-    return transient ? atoms_.typeDialog : atoms_.typeNormal;
+    return transient ? x_.atom(Atom::NetWmWindowTypeDialog) : x_.atom(Atom::NetWmWindowTypeNormal);
 }
 
 xcb_window_t X11Clients::activeWindow() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), atoms_.activeWindow, XCB_ATOM_WINDOW).value_or(XCB_NONE);
+    return x_.cardinal(x_.root(), x_.atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW).value_or(XCB_NONE);
 }
 
 std::uint32_t X11Clients::currentDesktop() {
     auto l = x_.lock();
-    return x_.cardinal(x_.root(), atoms_.currentDesktop).value_or(0);
+    return x_.cardinal(x_.root(), x_.atom(Atom::NetCurrentDesktop)).value_or(0);
 }
 
 bool X11Clients::onCurrentDesktop(const State& s) {

@@ -101,12 +101,6 @@ private:
 
     X11Connection& x_;
     X11Screens& screens_;
-    // The atoms of the events and reads here, interned together once.
-    struct Atoms {
-        xcb_atom_t clientList, clientListStacking, activeWindow, currentDesktop, frameExtents, gtkFrameExtents,
-            wmState, wmStateHidden, wmDesktop, wmPid, wmName, wmWindowType, typeNormal, typeDialog;
-    } atoms_;
-    static Atoms internAtoms(X11Connection& x);
     bool resourceExtension_ = false; // X-Resource, for the pids of windows that do not give theirs
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <string_view>
 #include <utility>
 
 namespace pierwick::x11 {
@@ -42,6 +43,7 @@ X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, pl
         dispatch();
         xcb_flush(c_);
     });
+    internAtoms();
 }
 
 X11Connection::~X11Connection() {
@@ -71,21 +73,15 @@ bool X11Connection::isLost() {
     return true;
 }
 
-xcb_atom_t X11Connection::atom(const std::string& name) {
-    auto it = atoms_.find(name);
-    if (it != atoms_.end()) return it->second;
-    internAtoms({name});
-    it = atoms_.find(name);
-    return it == atoms_.end() ? xcb_atom_t{XCB_ATOM_NONE} : it->second;
-}
-
-void X11Connection::internAtoms(const std::vector<std::string>& names) {
-    std::vector<std::pair<std::string, xcb_intern_atom_cookie_t>> asked;
-    for (const auto& n : names)
-        if (!atoms_.count(n))
-            asked.emplace_back(n, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(n.size()), n.data()));
-    for (auto& [n, cookie] : asked)
-        if (auto r = reply(xcb_intern_atom_reply(c_, cookie, nullptr))) atoms_[n] = r->atom;
+// Every request first, then the replies: one round trip for the whole set.
+void X11Connection::internAtoms() {
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> asked;
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+        const std::string_view name = kAtomNames[i].second;
+        asked[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    }
+    for (std::size_t i = 0; i < kAtomCount; ++i)
+        if (auto r = reply(xcb_intern_atom_reply(c_, asked[i], nullptr))) atoms_[i] = r->atom;
 }
 
 int X11Connection::check(xcb_void_cookie_t cookie) {

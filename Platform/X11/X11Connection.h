@@ -1,6 +1,7 @@
 #pragma once
-// The X11 backends' own connection to the X server (never the GUI toolkit's): the atom cache,
-// checked requests, property reads, client messages to the window manager, and the events.
+// The X11 backends' own connection to the X server (never the GUI toolkit's): the atoms (interned
+// once at connect), checked requests, property reads, client messages to the window manager, and
+// the events.
 //
 // Events are read on the main loop: when the socket is readable, and before the loop sleeps, since
 // a blocking reply may have read events into xcb's queue without waking the socket watch. Every
@@ -10,6 +11,8 @@
 //
 // A lost connection is logged once; from then on every request fails quietly and the handlers
 // given to onLost() run once on the main loop.
+
+#include "X11Atoms.h"
 
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
@@ -63,10 +66,8 @@ public:
     // serial queue as well as from the main thread.
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
 
-    // The atom of a name, asked of the server once.
-    xcb_atom_t atom(const std::string& name);
-    // Asks for many atoms in one round trip.
-    void internAtoms(const std::vector<std::string>& names);
+    // An atom of the fixed set, interned at connect (XCB_ATOM_NONE when the server did not answer).
+    xcb_atom_t atom(Atom which) const { return atoms_[static_cast<std::size_t>(which)]; }
 
     // Takes a reply that a blocking wait returned (null after an error or a lost connection).
     template <class T>
@@ -119,6 +120,7 @@ public:
 private:
     X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop, platform::Log& log);
     void afterReply();
+    void internAtoms();
     void readSocket();
     void takeQueued();
     void dispatch();
@@ -129,7 +131,7 @@ private:
     platform::MainLoop& loop_;
     platform::Log& log_;
     std::recursive_mutex mutex_;
-    std::map<std::string, xcb_atom_t> atoms_;
+    std::array<xcb_atom_t, kAtomCount> atoms_{};
     std::deque<Reply<xcb_generic_event_t>> pending_;
     std::map<HandlerId, std::shared_ptr<EventHandler>> handlers_;
     HandlerId nextHandler_ = 1;

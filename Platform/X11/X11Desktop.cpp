@@ -5,7 +5,7 @@ namespace pierwick::x11 {
 namespace {
 // The window manager's check window names itself: then an EWMH window manager runs.
 bool hasEwmhWindowManager(X11Connection& x) {
-    const xcb_atom_t check = x.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = x.atom(Atom::NetSupportingWmCheck);
     auto wm = x.cardinal(x.root(), check, XCB_ATOM_WINDOW);
     return wm && *wm != XCB_NONE && x.cardinal(*wm, check, XCB_ATOM_WINDOW) == wm;
 }

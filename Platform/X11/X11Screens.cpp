@@ -14,11 +14,6 @@ X11Screens::X11Screens(X11Connection& x) : x_(x) {
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
-    workArea_ = x_.atom("_NET_WORKAREA");
-    currentDesktop_ = x_.atom("_NET_CURRENT_DESKTOP");
-    strutPartial_ = x_.atom("_NET_WM_STRUT_PARTIAL");
-    strut_ = x_.atom("_NET_WM_STRUT");
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
 }
 
@@ -35,10 +30,11 @@ void X11Screens::handle(const xcb_generic_event_t& e) {
         layout_.reset();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        const bool strut = p.atom == x_.atom(Atom::NetWmStrutPartial) || p.atom == x_.atom(Atom::NetWmStrut);
         if (p.window == x_.root()) {
-            if (p.atom == workArea_ || p.atom == currentDesktop_) workAreaRead_.reset();
+            if (p.atom == x_.atom(Atom::NetWorkArea) || p.atom == x_.atom(Atom::NetCurrentDesktop)) workAreaRead_.reset();
             else return;
-        } else if ((p.atom == strutPartial_ || p.atom == strut_) && clients_.count(p.window)) {
+        } else if (strut && clients_.count(p.window)) {
             staleStruts_.push_back(p.window);
         } else {
             return;
@@ -65,8 +61,8 @@ void X11Screens::readStruts(const std::vector<xcb_window_t>& windows) {
     auto* c = x_.c();
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
     for (xcb_window_t window : windows)
-        asked.emplace_back(xcb_get_property(c, 0, window, strutPartial_, XCB_ATOM_CARDINAL, 0, 12),
-                           xcb_get_property(c, 0, window, strut_, XCB_ATOM_CARDINAL, 0, 4));
+        asked.emplace_back(xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL, 0, 12),
+                           xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrut), XCB_ATOM_CARDINAL, 0, 4));
     auto words = [&](xcb_get_property_cookie_t cookie) {
         auto r = x_.reply(xcb_get_property_reply(c, cookie, nullptr));
         std::vector<std::uint32_t> out;
@@ -136,8 +132,8 @@ const X11Screens::Layout& X11Screens::layout() {
     std::erase_if(stale, [&](xcb_window_t w) { return !clients_.count(w); }); // gone meanwhile
     readStruts(stale);
     if (!workAreaRead_) {
-        const std::uint32_t desktop = x_.cardinal(x_.root(), currentDesktop_).value_or(0);
-        workAreaRead_ = X11ScreenLayout::workArea(x_.cardinals(x_.root(), workArea_), desktop);
+        const std::uint32_t desktop = x_.cardinal(x_.root(), x_.atom(Atom::NetCurrentDesktop)).value_or(0);
+        workAreaRead_ = X11ScreenLayout::workArea(x_.cardinals(x_.root(), x_.atom(Atom::NetWorkArea)), desktop);
     }
     for (auto& [w, strut] : struts_) l.reserved.struts.push_back(strut);
     l.reserved.workArea = *workAreaRead_;

@@ -71,7 +71,6 @@ private:
     X11Connection& x_;
     X11Connection::HandlerId handler_;
     std::uint8_t randrEvent_ = 0;
-    xcb_atom_t workArea_, currentDesktop_, strutPartial_, strut_;
     std::optional<Layout> layout_; // made again from the parts below when one changes
     struct Monitors {
         std::vector<X11ScreenLayout::Monitor> list;

@@ -106,8 +106,8 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
 
 bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::State>& state, double timeout) {
     const X11Clients::State& s = *state;
-    const xcb_atom_t vert = x_.atom("_NET_WM_STATE_MAXIMIZED_VERT"), horz = x_.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    const xcb_atom_t full = x_.atom("_NET_WM_STATE_FULLSCREEN"), states = x_.atom("_NET_WM_STATE");
+    const xcb_atom_t vert = x_.atom(Atom::NetWmStateMaximizedVert), horz = x_.atom(Atom::NetWmStateMaximizedHorz);
+    const xcb_atom_t full = x_.atom(Atom::NetWmStateFullscreen), states = x_.atom(Atom::NetWmState);
     const auto inState = [&](const X11Clients::State& now) {
         return now.has(vert) || now.has(horz) || now.has(full);
     };
@@ -158,7 +158,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
     const auto send = [&] {
-        return x_.sendToRoot(w, x_.atom("_NET_MOVERESIZE_WINDOW"),
+        return x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
                              {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
                               static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
     };
@@ -166,7 +166,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     if (geometry.reached(sent)) return AXError::success;
     // The window cannot have moved before the request: the first look is after an answer to it.
     const unsigned int asked = send();
-    const xcb_atom_t decorations = x_.atom("_NET_FRAME_EXTENTS"), shadow = x_.atom("_GTK_FRAME_EXTENTS");
+    const xcb_atom_t decorations = x_.atom(Atom::NetFrameExtents), shadow = x_.atom(Atom::GtkFrameExtents);
     std::optional<X11ScreenLayout::Rect> landed;
     // The manager (leaving a state) or the client (drawing its shadow anew) may change the extents
     // after the request was made: it is made again with the new ones, a few times at most.
@@ -230,19 +230,19 @@ AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double ti
         return !now || now->hidden == minimized;
     };
     if (minimized)
-        return request(w, x_.atom("WM_CHANGE_STATE"), {kIconicState, 0, 0, 0, 0}, w, x_.atom("_NET_WM_STATE"),
+        return request(w, x_.atom(Atom::WmChangeState), {kIconicState, 0, 0, 0, 0}, w, x_.atom(Atom::NetWmState),
                        reached, timeout);
     // An iconic window becomes a normal one when its client maps it again.
     xcb_map_window(x_.c(), w);
     x_.flush();
-    return await(w, x_.atom("_NET_WM_STATE"), reached, timeout);
+    return await(w, x_.atom(Atom::NetWmState), reached, timeout);
 }
 
 AXError X11WindowActions::setFullScreen(xcb_window_t w, bool fullScreen, double timeout) {
     auto l = x_.lock();
     auto s = clients_.state(w);
     if (!s) return AXError::invalidUIElement;
-    const xcb_atom_t full = x_.atom("_NET_WM_STATE_FULLSCREEN"), states = x_.atom("_NET_WM_STATE");
+    const xcb_atom_t full = x_.atom(Atom::NetWmStateFullscreen), states = x_.atom(Atom::NetWmState);
     if (s->has(full) == fullScreen) return AXError::success;
     return request(w, states, {fullScreen ? kStateAdd : kStateRemove, full, 0, kSourcePager, 0}, w, states,
                    [&] {
@@ -256,7 +256,7 @@ AXError X11WindowActions::activate(xcb_window_t w, double timeout) {
     auto l = x_.lock();
     auto s = clients_.state(w);
     if (!s) return AXError::invalidUIElement;
-    const xcb_atom_t current = x_.atom("_NET_CURRENT_DESKTOP"), active = x_.atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t current = x_.atom(Atom::NetCurrentDesktop), active = x_.atom(Atom::NetActiveWindow);
     if (!clients_.onCurrentDesktop(*s)) {
         const std::uint32_t desktop = *s->desktop;
         request(x_.root(), current, {desktop, XCB_CURRENT_TIME, 0, 0, 0}, x_.root(), current,
@@ -270,7 +270,7 @@ AXError X11WindowActions::activate(xcb_window_t w, double timeout) {
 AXError X11WindowActions::close(xcb_window_t w) {
     auto l = x_.lock();
     if (!clients_.state(w)) return AXError::invalidUIElement;
-    x_.sendToRoot(w, x_.atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
+    x_.sendToRoot(w, x_.atom(Atom::NetCloseWindow), {XCB_CURRENT_TIME, kSourcePager, 0, 0, 0});
     return x_.isLost() ? AXError::cannotComplete : AXError::success;
 }
 

@@ -39,7 +39,7 @@ std::vector<platform::WindowServerWindow> X11WindowServer::windowListIncluding(s
 }
 
 std::uint32_t X11WindowServer::desktopCount() {
-    return x_.cardinal(x_.root(), x_.atom("_NET_NUMBER_OF_DESKTOPS")).value_or(1);
+    return x_.cardinal(x_.root(), x_.atom(Atom::NetNumberOfDesktops)).value_or(1);
 }
 
 std::optional<Value> X11WindowServer::copySpacesForWindows(int, const std::vector<std::uint32_t>& windows) {

@@ -182,7 +182,7 @@ void X11Workspace::notify(Notice notice, int pid, xcb_window_t window) {
 std::shared_ptr<const platform::Picture> X11Workspace::applicationIcon(int pid) {
     auto l = x_.lock();
     for (xcb_window_t w : windowsOf(pid))
-        if (auto icon = largestIcon(x_.cardinals(w, x_.atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 1 << 20))) return icon;
+        if (auto icon = largestIcon(x_.cardinals(w, x_.atom(Atom::NetWmIcon), XCB_ATOM_CARDINAL, 1 << 20))) return icon;
     return nullptr;
 }
 

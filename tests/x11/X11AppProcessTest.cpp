@@ -27,6 +27,11 @@ protected:
         ASSERT_TRUE(startBus());
     }
     void TearDown() override {
+        // The helper goes first: left watching, it would open the app again once the app is ended.
+        if (helper > 0) {
+            ::kill(helper, SIGKILL);
+            ::waitpid(helper, nullptr, 0);
+        }
         AppSandbox::TearDown();
         if (bus_ > 0) {
             ::kill(bus_, SIGKILL);
@@ -64,6 +69,7 @@ protected:
     void endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus);
 
     XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
+    pid_t helper = -1; // the crash-recovery helper a test started
 
 private:
     pid_t bus_ = -1;
@@ -128,7 +134,7 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
     if (!ownConnection) ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     app = start(dir / "app.log");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
-    const pid_t helper = ::fork();
+    helper = ::fork();
     if (helper == 0) {
         const int log = ::open((dir / "helper.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(log, 2);
@@ -154,8 +160,8 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
     if (exitStatus) EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
     EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
     int helperStatus = -1;
-    EXPECT_TRUE(waitFor(10, [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }));
-    ::kill(helper, SIGKILL);
+    if (waitFor(10, [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; })) helper = -1;
+    else ADD_FAILURE() << "the helper kept watching";
     const std::string helperLog = slurp(dir / "helper.log");
     EXPECT_NE(helperLog.find("Pierwick quit; stopping."), std::string::npos) << helperLog;
     EXPECT_EQ(helperLog.find("reopening"), std::string::npos) << helperLog;

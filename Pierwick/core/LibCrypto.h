@@ -7,6 +7,8 @@
 #include <openssl/sha.h>
 #include <openssl/x509.h>
 
+#include "Pierwick/core/FunctionTable.h"
+
 namespace pierwick {
 
 #define PIERWICK_LIBCRYPTO_FUNCTIONS(X)                                                                                \
@@ -15,9 +17,7 @@ namespace pierwick {
     X(EVP_DigestVerifyInit) X(EVP_DigestVerify)
 
 struct LibCrypto {
-#define PIERWICK_LIBCRYPTO_DECLARE(name) decltype(&::name) name = nullptr;
-    PIERWICK_LIBCRYPTO_FUNCTIONS(PIERWICK_LIBCRYPTO_DECLARE)
-#undef PIERWICK_LIBCRYPTO_DECLARE
+    PIERWICK_LIBCRYPTO_FUNCTIONS(PIERWICK_FUNCTION_TABLE_MEMBER)
 
     // The library, loaded on the first call; null when it or one of its functions is missing.
     static const LibCrypto* get();

@@ -4,14 +4,14 @@
 
 #include <zlib.h>
 
+#include "Pierwick/core/FunctionTable.h"
+
 namespace pierwick {
 
 #define PIERWICK_LIBZ_FUNCTIONS(X) X(inflateInit_) X(inflate) X(inflateEnd) X(crc32)
 
 struct LibZ {
-#define PIERWICK_LIBZ_DECLARE(name) decltype(&::name) name = nullptr;
-    PIERWICK_LIBZ_FUNCTIONS(PIERWICK_LIBZ_DECLARE)
-#undef PIERWICK_LIBZ_DECLARE
+    PIERWICK_LIBZ_FUNCTIONS(PIERWICK_FUNCTION_TABLE_MEMBER)
 
     // The library, loaded on the first call; null when it or one of its functions is missing.
     static const LibZ* get();

@@ -3,6 +3,7 @@
 // actions and notifications. Calls block until the target answers or its messaging time-out passes.
 // Results are the system's, raw: an error code and, for reads, whatever value the application gave.
 
+#include "AXVocabulary.h"
 #include "Geometry.h"
 #include "Value.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -69,7 +69,7 @@ struct AXGeometry {
 };
 
 // One attribute value as an application hands it over: a property-list value (text, number,
-// Boolean, …), an element, a boxed geometry value, or an array of any of these.
+// Boolean, …), an element, a boxed geometry value, a role or subrole, or an array of any of these.
 class AttributeValue {
 public:
     using Array = std::vector<AttributeValue>;
@@ -77,6 +77,8 @@ public:
     AttributeValue(const char* s) : v_(Value(s)) {}
     AttributeValue(Element e) : v_(std::move(e)) {}
     AttributeValue(AXGeometry g) : v_(g) {}
+    AttributeValue(AXRole r) : v_(r) {}
+    AttributeValue(AXSubrole r) : v_(r) {}
     AttributeValue(Array a) : v_(std::make_shared<const Array>(std::move(a))) {}
 
     const Value* asValue() const { return std::get_if<Value>(&v_); }
@@ -90,20 +92,22 @@ public:
     }
     const Element* asElement() const { return std::get_if<Element>(&v_); }
     const AXGeometry* asGeometry() const { return std::get_if<AXGeometry>(&v_); }
+    const AXRole* asRole() const { return std::get_if<AXRole>(&v_); }
+    const AXSubrole* asSubrole() const { return std::get_if<AXSubrole>(&v_); }
     const Array* asArray() const {
         auto p = std::get_if<std::shared_ptr<const Array>>(&v_);
         return p ? p->get() : nullptr;
     }
 
 private:
-    std::variant<Value, Element, AXGeometry, std::shared_ptr<const Array>> v_;
+    std::variant<Value, Element, AXGeometry, AXRole, AXSubrole, std::shared_ptr<const Array>> v_;
 };
 
 class Accessibility {
 public:
     using ObserverId = std::uint64_t;
-    // Called on the main loop with the element concerned and the notification's name.
-    using NotificationHandler = std::function<void(const Element&, const std::string&)>;
+    // Called on the main loop with the element concerned and the notification.
+    using NotificationHandler = std::function<void(const Element&, AXNotification)>;
 
     virtual ~Accessibility() = default;
 
@@ -115,15 +119,15 @@ public:
         AXError error = AXError::failure;
         std::optional<AttributeValue> value;
     };
-    virtual Copied copyAttributeValue(const Element& element, const std::string& attribute) = 0;
-    virtual AXError setAttributeValue(const Element& element, const std::string& attribute,
+    virtual Copied copyAttributeValue(const Element& element, AXAttribute attribute) = 0;
+    virtual AXError setAttributeValue(const Element& element, AXAttribute attribute,
                                       const AttributeValue& value) = 0;
     // A window's position and size together, as its frame in top-left coordinates: one request where
-    // the system moves and sizes a window at once, else AXPosition then AXSize (the first failure
+    // the system moves and sizes a window at once, else the position then the size (the first failure
     // returned).
     virtual AXError setFrame(const Element& window, const TopLeftRect& frame) = 0;
-    virtual AXError isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) = 0;
-    virtual AXError performAction(const Element& element, const std::string& action) = 0;
+    virtual AXError isAttributeSettable(const Element& element, AXAttribute attribute, bool& settable) = 0;
+    virtual AXError performAction(const Element& element, AXAction action) = 0;
     // How long calls to this element wait for an answer; 0 restores the default. On the system-wide
     // element it sets the default for every element.
     virtual AXError setMessagingTimeout(const Element& element, float seconds) = 0;
@@ -135,8 +139,10 @@ public:
 
     // Notifications from one application's elements.
     virtual ObserverId createObserver(int pid, NotificationHandler handler) = 0;
-    virtual AXError addNotification(ObserverId observer, const Element& element, const std::string& notification) = 0;
-    virtual AXError removeNotification(ObserverId observer, const Element& element, const std::string& notification) = 0;
+    virtual AXError addNotification(ObserverId observer, const Element& element,
+                                    AXNotification notification) = 0;
+    virtual AXError removeNotification(ObserverId observer, const Element& element,
+                                       AXNotification notification) = 0;
     virtual void destroyObserver(ObserverId observer) = 0;
 };
 

@@ -9,6 +9,15 @@
 
 namespace pierwick::platform {
 
+// The system's status codes of hot-key calls and handlers.
+enum class HotKeyStatus : int {
+    noErr = 0,
+    paramErr = -50,
+    eventParameterNotFoundErr = -9870,
+    eventHotKeyExistsErr = -9878,
+    eventHotKeyInvalidErr = -9879,
+};
+
 struct HotKeyID {
     std::uint32_t signature = 0; // a four-character code
     std::uint32_t id = 0;
@@ -30,20 +39,16 @@ class HotKeys {
 public:
     using HandlerRef = std::uint64_t;
     using HotKeyRef = std::uint64_t;
-    // Returns a status: 0 when handled, else the event goes on to other handlers.
-    using Handler = std::function<int(const HotKeyEvent&)>;
-
-    static constexpr int noErr = 0;
-    static constexpr int eventParameterNotFoundErr = -9870;
-    static constexpr int eventHotKeyExistsErr = -9878;
-    static constexpr int eventHotKeyInvalidErr = -9879;
+    // Returns a status: noErr when handled, else the event goes on to other handlers.
+    using Handler = std::function<HotKeyStatus(const HotKeyEvent&)>;
 
     virtual ~HotKeys() = default;
-    // Installs the application's hot-key-pressed handler, called on the main thread. 0 on success.
-    virtual int installHandler(Handler handler, HandlerRef& ref) = 0;
-    // 0 and a reference on success; eventHotKeyExistsErr when the combination is taken.
-    virtual int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id, HotKeyRef& ref) = 0;
-    virtual int unregisterHotKey(HotKeyRef ref) = 0;
+    // Installs the application's hot-key-pressed handler, called on the main thread. noErr on success.
+    virtual HotKeyStatus installHandler(Handler handler, HandlerRef& ref) = 0;
+    // noErr and a reference on success; eventHotKeyExistsErr when the combination is taken.
+    virtual HotKeyStatus registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id,
+                                        HotKeyRef& ref) = 0;
+    virtual HotKeyStatus unregisterHotKey(HotKeyRef ref) = 0;
 };
 
 } // namespace pierwick::platform

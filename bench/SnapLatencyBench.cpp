@@ -101,7 +101,7 @@ struct Bench {
     }
     void moveResize(int x0, int y0, int width, int height) {
         // North-west gravity, x, y, width and height given, from a pager (source 2).
-        desktop.askWindowManager(client, "_NET_MOVERESIZE_WINDOW",
+        desktop.askWindowManager(client, x11::Atom::NetMoveResizeWindow,
                                  {1 | (0xF << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
                                   static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
     }

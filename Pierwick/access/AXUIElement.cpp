@@ -7,23 +7,41 @@
 namespace pierwick {
 
 using platform::AttributeValue;
+using platform::AXAttribute;
 using platform::AXError;
 using platform::AXGeometry;
 
-std::optional<AttributeValue> AXUIElement::copy(const std::string& attribute) const {
+std::optional<AttributeValue> AXUIElement::copy(AXAttribute attribute) const {
     auto copied = ax_->copyAttributeValue(element_, attribute);
     if (copied.error != AXError::success) return std::nullopt;
     return std::move(copied.value);
 }
 
-std::optional<std::string> AXUIElement::string(const std::string& attribute) const {
+std::optional<std::string> AXUIElement::string(AXAttribute attribute) const {
     auto v = copy(attribute);
     const platform::Value* value = v ? v->asValue() : nullptr;
     if (!value || !value->isString()) return std::nullopt;
     return *value->asString();
 }
 
-std::optional<bool> AXUIElement::boolean(const std::string& attribute) const {
+std::optional<platform::AXRole> AXUIElement::role() const {
+    auto v = copy(AXAttribute::role);
+    const platform::AXRole* role = v ? v->asRole() : nullptr;
+    return role ? std::optional(*role) : std::nullopt;
+}
+
+std::optional<platform::AXSubrole> AXUIElement::subrole() const {
+    auto v = copy(AXAttribute::subrole);
+    const platform::AXSubrole* subrole = v ? v->asSubrole() : nullptr;
+    return subrole ? std::optional(*subrole) : std::nullopt;
+}
+
+std::string AXUIElement::subroleText() const {
+    auto s = subrole();
+    return s ? std::string(platform::axName(*s)) : "no subrole";
+}
+
+std::optional<bool> AXUIElement::boolean(AXAttribute attribute) const {
     auto v = copy(attribute);
     const platform::Value* value = v ? v->asValue() : nullptr;
     if (!value) return std::nullopt;
@@ -32,13 +50,13 @@ std::optional<bool> AXUIElement::boolean(const std::string& attribute) const {
     return std::nullopt;
 }
 
-std::optional<AXUIElement> AXUIElement::element(const std::string& attribute) const {
+std::optional<AXUIElement> AXUIElement::element(AXAttribute attribute) const {
     auto v = copy(attribute);
     if (!v || !v->asElement() || !*v->asElement()) return std::nullopt;
     return AXUIElement(*ax_, *v->asElement());
 }
 
-std::vector<AXUIElement> AXUIElement::elements(const std::string& attribute) const {
+std::vector<AXUIElement> AXUIElement::elements(AXAttribute attribute) const {
     std::vector<AXUIElement> out;
     auto v = copy(attribute);
     if (!v || !v->asArray()) return out;
@@ -47,26 +65,27 @@ std::vector<AXUIElement> AXUIElement::elements(const std::string& attribute) con
     return out;
 }
 
-std::optional<AXGeometry> AXUIElement::geometry(const std::string& attribute, AXGeometry::Kind kind) const {
+std::optional<AXGeometry> AXUIElement::geometry(AXAttribute attribute, AXGeometry::Kind kind) const {
     auto v = copy(attribute);
     if (!v || !v->asGeometry() || v->asGeometry()->kind != kind) return std::nullopt;
     return *v->asGeometry();
 }
 
 std::optional<platform::TopLeftPoint> AXUIElement::position() const {
-    auto g = geometry("AXPosition", AXGeometry::Kind::point);
+    auto g = geometry(AXAttribute::position, AXGeometry::Kind::point);
     if (!g) return std::nullopt;
     return platform::TopLeftPoint{g->a, g->b};
 }
 
 std::optional<platform::Size> AXUIElement::size() const {
-    auto g = geometry("AXSize", AXGeometry::Kind::size);
+    auto g = geometry(AXAttribute::size, AXGeometry::Kind::size);
     if (!g) return std::nullopt;
     return platform::Size{g->a, g->b};
 }
 
 std::optional<platform::TopLeftRect> AXUIElement::frame() const {
-    if (auto g = geometry("AXFrame", AXGeometry::Kind::rect)) return platform::TopLeftRect{g->a, g->b, g->c, g->d};
+    if (auto g = geometry(AXAttribute::frame, AXGeometry::Kind::rect))
+        return platform::TopLeftRect{g->a, g->b, g->c, g->d};
     auto p = position();
     auto s = p ? size() : std::nullopt;
     if (!s) return std::nullopt;
@@ -78,16 +97,16 @@ void AXUIElement::setFrame(const platform::TopLeftRect& frame) const {
     // window goes), then position again in case the application moved the window to make the new
     // size fit.
     ax_->setFrame(element_, frame);
-    ax_->setAttributeValue(element_, "AXPosition", AXGeometry::point(frame.origin()));
+    ax_->setAttributeValue(element_, AXAttribute::position, AXGeometry::point(frame.origin()));
 }
 
 std::optional<AXUIElement> AXUIElement::window() const {
-    if (string("AXRole") == "AXWindow") return *this;
-    if (auto w = element("AXWindow")) return w;
-    auto ancestor = element("AXParent");
+    if (role() == platform::AXRole::window) return *this;
+    if (auto w = element(AXAttribute::window)) return w;
+    auto ancestor = element(AXAttribute::parent);
     for (int examined = 0; ancestor && examined < kMaxAncestors; ++examined) {
-        if (ancestor->string("AXRole") == "AXWindow") return ancestor;
-        ancestor = ancestor->element("AXParent");
+        if (ancestor->role() == platform::AXRole::window) return ancestor;
+        ancestor = ancestor->element(AXAttribute::parent);
     }
     return std::nullopt;
 }

@@ -22,17 +22,21 @@ public:
     platform::Accessibility& accessibility() const { return *ax_; }
     bool operator==(const AXUIElement& o) const { return element_ == o.element_; }
 
-    std::optional<std::string> string(const std::string& attribute) const;
-    // An ordinary document window (subrole AXStandardWindow), the only kind the window features move.
-    bool isStandardWindow() const { return string("AXSubrole") == std::string("AXStandardWindow"); }
+    std::optional<std::string> string(platform::AXAttribute attribute) const;
+    std::optional<platform::AXRole> role() const;
+    std::optional<platform::AXSubrole> subrole() const;
+    // The subrole's name for a trace: "no subrole" when there is none.
+    std::string subroleText() const;
+    // An ordinary document window (the standard window subrole), the only kind the window features move.
+    bool isStandardWindow() const { return subrole() == platform::AXSubrole::standardWindow; }
     // A number (Booleans included) taken as true when non-zero.
-    std::optional<bool> boolean(const std::string& attribute) const;
-    std::optional<AXUIElement> element(const std::string& attribute) const;
+    std::optional<bool> boolean(platform::AXAttribute attribute) const;
+    std::optional<AXUIElement> element(platform::AXAttribute attribute) const;
     // The members of an array value that are elements, in order.
-    std::vector<AXUIElement> elements(const std::string& attribute) const;
+    std::vector<AXUIElement> elements(platform::AXAttribute attribute) const;
     std::optional<platform::TopLeftPoint> position() const;
     std::optional<platform::Size> size() const;
-    // AXFrame in one read where the system offers it, else position and size.
+    // The frame attribute in one read where the system offers it, else position and size.
     std::optional<platform::TopLeftRect> frame() const;
 
     // The frame whole (one request where the system takes both at once, else position then size),
@@ -45,8 +49,9 @@ public:
     static std::optional<AXUIElement> window(platform::Accessibility& ax, platform::TopLeftPoint at);
 
 private:
-    std::optional<platform::AttributeValue> copy(const std::string& attribute) const;
-    std::optional<platform::AXGeometry> geometry(const std::string& attribute, platform::AXGeometry::Kind kind) const;
+    std::optional<platform::AttributeValue> copy(platform::AXAttribute attribute) const;
+    std::optional<platform::AXGeometry> geometry(platform::AXAttribute attribute,
+                                                 platform::AXGeometry::Kind kind) const;
 
     platform::Accessibility* ax_;
     platform::Element element_;

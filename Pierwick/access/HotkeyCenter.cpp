@@ -19,12 +19,12 @@ bool HotkeyCenter::ensureHandler() {
     if (handler_) return true;
     std::weak_ptr<char> alive = life_;
     platform::HotKeys::HandlerRef ref = 0;
-    int status = service_.installHandler(
+    const platform::HotKeyStatus status = service_.installHandler(
         [this, alive](const platform::HotKeyEvent& event) {
-            return alive.expired() ? platform::HotKeys::noErr : dispatch(event);
+            return alive.expired() ? platform::HotKeyStatus::noErr : dispatch(event);
         },
         ref);
-    if (status != platform::HotKeys::noErr) return false;
+    if (status != platform::HotKeyStatus::noErr) return false;
     handler_ = ref;
     return true;
 }
@@ -38,7 +38,7 @@ std::shared_ptr<Hotkey> HotkeyCenter::registerHotkey(Hotkey::Combination combina
     std::shared_ptr<Hotkey> hotkey(new Hotkey(*this, id, combination, std::move(action)));
     platform::HotKeys::HotKeyRef ref = 0;
     if (service_.registerHotKey(combination.keyCode, combination.modifiers, {kSignature, id}, ref) !=
-        platform::HotKeys::noErr)
+        platform::HotKeyStatus::noErr)
         return nullptr;
     hotkey->reference_ = ref;
     registry_[id] = hotkey;
@@ -50,8 +50,8 @@ void HotkeyCenter::release(Hotkey& hotkey) {
     registry_.erase(hotkey.id_); // may release the last owner of `hotkey`
 }
 
-int HotkeyCenter::dispatch(const platform::HotKeyEvent& event) {
-    if (!event.hotKeyID) return platform::HotKeys::eventParameterNotFoundErr;
+platform::HotKeyStatus HotkeyCenter::dispatch(const platform::HotKeyEvent& event) {
+    if (!event.hotKeyID) return platform::HotKeyStatus::eventParameterNotFoundErr;
     auto it = registry_.find(event.hotKeyID->id);
     if (it != registry_.end()) {
         std::shared_ptr<Hotkey> hotkey = it->second;
@@ -59,7 +59,7 @@ int HotkeyCenter::dispatch(const platform::HotKeyEvent& event) {
             if (hotkey->action_) hotkey->action_(event);
         });
     }
-    return platform::HotKeys::noErr;
+    return platform::HotKeyStatus::noErr;
 }
 
 } // namespace pierwick

@@ -31,7 +31,7 @@ public:
 private:
     friend class Hotkey;
     bool ensureHandler();
-    int dispatch(const platform::HotKeyEvent& event);
+    platform::HotKeyStatus dispatch(const platform::HotKeyEvent& event);
     void release(Hotkey& hotkey);
 
     platform::HotKeys& service_;

@@ -10,16 +10,17 @@ void focus(platform::Accessibility& ax, platform::Workspace& workspace, const Wi
     };
     const platform::Element app = applicationElement();
     if (record.element && record.isMinimized)
-        ax.setAttributeValue(record.element->element(), "AXMinimized", platform::Value(false));
+        ax.setAttributeValue(record.element->element(), platform::AXAttribute::minimized,
+                             platform::Value(false));
     if (workspace.application(record.pid)) {
         workspace.activate(record.pid, false);
-        ax.setAttributeValue(applicationElement(), "AXFrontmost", platform::Value(true));
+        ax.setAttributeValue(applicationElement(), platform::AXAttribute::frontmost, platform::Value(true));
     }
     if (!record.element) return;
     const platform::Element& window = record.element->element();
-    ax.setAttributeValue(window, "AXMain", platform::Value(true));
-    ax.performAction(window, "AXRaise");
-    ax.setAttributeValue(app, "AXFocusedWindow", window);
+    ax.setAttributeValue(window, platform::AXAttribute::main, platform::Value(true));
+    ax.performAction(window, platform::AXAction::raise);
+    ax.setAttributeValue(app, platform::AXAttribute::focusedWindow, window);
 }
 
 } // namespace pierwick::WindowFocus

@@ -14,9 +14,10 @@ std::vector<WindowInfo> WindowInfo::axWindows(platform::Platform& platform, int 
     platform::Element appElement = ax.createApplication(pid);
     ax.setMessagingTimeout(appElement, static_cast<float>(kMessagingTimeout));
     std::vector<WindowInfo> out;
-    for (const AXUIElement& window : AXUIElement(ax, appElement).elements("AXWindows")) {
-        auto subrole = window.string("AXSubrole");
-        if (subrole != "AXStandardWindow" && subrole != "AXDialog") continue;
+    for (const AXUIElement& window : AXUIElement(ax, appElement).elements(platform::AXAttribute::windows)) {
+        auto subrole = window.subrole();
+        if (subrole != platform::AXSubrole::standardWindow && subrole != platform::AXSubrole::dialog)
+            continue;
         std::uint32_t number = 0;
         if (ax.windowNumber(window.element(), number) != platform::AXError::success || number == 0) continue;
         auto position = window.position();
@@ -28,9 +29,9 @@ std::vector<WindowInfo> WindowInfo::axWindows(platform::Platform& platform, int 
         WindowInfo info;
         info.id = number;
         info.pid = pid;
-        info.title = window.string("AXTitle").value_or("");
+        info.title = window.string(platform::AXAttribute::title).value_or("");
         info.frame = frame;
-        info.isMinimized = window.boolean("AXMinimized").value_or(false);
+        info.isMinimized = window.boolean(platform::AXAttribute::minimized).value_or(false);
         info.element = window;
         out.push_back(std::move(info));
     }

@@ -53,8 +53,8 @@ bool DockActionController::handleScroll(const InputEvent& event, const DockItem&
 void DockActionController::bringForward(int pid) {
     platform::Element app = c_.accessibility.createApplication(pid);
     c_.accessibility.setMessagingTimeout(app, kMessagingTimeout);
-    c_.accessibility.setAttributeValue(app, "AXHidden", platform::Value(false));
-    c_.accessibility.setAttributeValue(app, "AXFrontmost", platform::Value(true));
+    c_.accessibility.setAttributeValue(app, platform::AXAttribute::hidden, platform::Value(false));
+    c_.accessibility.setAttributeValue(app, platform::AXAttribute::frontmost, platform::Value(true));
 }
 
 void DockActionController::perform(DockAction action, const DockItem& item) {
@@ -85,8 +85,10 @@ void DockActionController::perform(DockAction action, const DockItem& item) {
     case DockAction::minimizeAll: {
         platform::Element element = c_.accessibility.createApplication(pid);
         c_.accessibility.setMessagingTimeout(element, kMessagingTimeout);
-        for (const AXUIElement& window : AXUIElement(c_.accessibility, element).elements("AXWindows"))
-            c_.accessibility.setAttributeValue(window.element(), "AXMinimized", platform::Value(true));
+        for (const AXUIElement& window :
+             AXUIElement(c_.accessibility, element).elements(platform::AXAttribute::windows))
+            c_.accessibility.setAttributeValue(window.element(), platform::AXAttribute::minimized,
+                                               platform::Value(true));
         break;
     }
     case DockAction::quit: c_.workspace.terminate(pid); break;

@@ -35,26 +35,27 @@ void DockObserver::attach() {
     AXUIElement application(ax, ax.createApplication(dock->pid));
     ax.setMessagingTimeout(application.element(), static_cast<float>(kMessagingTimeout));
     std::optional<AXUIElement> list;
-    for (auto& child : application.elements("AXChildren"))
-        if (child.string("AXRole") == "AXList") {
+    for (auto& child : application.elements(platform::AXAttribute::children))
+        if (child.role() == platform::AXRole::list) {
             list = child;
             break;
         }
     if (!list) return;
     auto weak = life_.weak();
-    auto observer = ax.createObserver(dock->pid, [this, weak](const platform::Element&, const std::string& name) {
-        if (!weak.expired()) handleNotification(name);
-    });
+    auto observer =
+        ax.createObserver(dock->pid, [this, weak](const platform::Element&, platform::AXNotification name) {
+            if (!weak.expired()) handleNotification(name);
+        });
     if (observer == 0) return;
-    ax.addNotification(observer, list->element(), "AXSelectedChildrenChanged");
-    ax.addNotification(observer, application.element(), "AXMenuOpened");
+    ax.addNotification(observer, list->element(), platform::AXNotification::selectedChildrenChanged);
+    ax.addNotification(observer, application.element(), platform::AXNotification::menuOpened);
     if (observer_) detach();
     observer_ = observer;
     dockList_ = list->element();
 }
 
-void DockObserver::handleNotification(const std::string& name) {
-    if (name == "AXMenuOpened") {
+void DockObserver::handleNotification(platform::AXNotification name) {
+    if (name == platform::AXNotification::menuOpened) {
         if (onMenuOpened) onMenuOpened();
         return;
     }
@@ -64,7 +65,7 @@ void DockObserver::handleNotification(const std::string& name) {
 void DockObserver::updateHoveredItem() {
     if (!dockList_) return setHoveredItem(std::nullopt);
     auto& ax = c_.accessibility;
-    auto selection = AXUIElement(ax, dockList_).elements("AXSelectedChildren");
+    auto selection = AXUIElement(ax, dockList_).elements(platform::AXAttribute::selectedChildren);
     if (selection.empty()) return setHoveredItem(std::nullopt);
     const AXUIElement& element = selection.front();
     auto position = element.position();
@@ -72,11 +73,11 @@ void DockObserver::updateHoveredItem() {
     if (!position || !size) return setHoveredItem(std::nullopt);
     DockItem item;
     item.element = element.element();
-    auto url = ax.copyAttributeValue(element.element(), "AXURL");
+    auto url = ax.copyAttributeValue(element.element(), platform::AXAttribute::url);
     if (url.error == platform::AXError::success && url.value && url.value->asValue())
         if (auto text = url.value->asValue()->asString()) item.bundleURL = DockItem::standardizedFileURL(*text);
-    item.title = element.string("AXTitle").value_or("");
-    item.isApplication = element.string("AXSubrole") == "AXApplicationDockItem";
+    item.title = element.string(platform::AXAttribute::title).value_or("");
+    item.isApplication = element.subrole() == platform::AXSubrole::applicationDockItem;
     item.frame = platform::TopLeftRect::make(*position, *size);
     setHoveredItem(std::move(item));
 }

@@ -58,7 +58,7 @@ public:
 private:
     void attach();
     void detach();
-    void handleNotification(const std::string& name);
+    void handleNotification(platform::AXNotification name);
     void updateHoveredItem();
     void setHoveredItem(std::optional<DockItem> item);
 

@@ -36,9 +36,11 @@ void press(Button button, const WindowInfo& window, const std::function<void()>&
         const AXUIElement& element = *window.element;
         platform::Accessibility& ax = element.accessibility();
         if (button == Button::close) {
-            if (auto close = element.element("AXCloseButton")) ax.performAction(close->element(), "AXPress");
+            if (auto close = element.element(platform::AXAttribute::closeButton))
+                ax.performAction(close->element(), platform::AXAction::press);
         } else {
-            ax.setAttributeValue(element.element(), "AXMinimized", platform::Value(!window.isMinimized));
+            ax.setAttributeValue(element.element(), platform::AXAttribute::minimized,
+                                 platform::Value(!window.isMinimized));
         }
     }
     if (done) done();

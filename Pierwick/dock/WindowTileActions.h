@@ -38,7 +38,8 @@ std::string buttonSymbol(Button button, const WindowInfo& window);
 
 // A click on the tile: brings the window forward (un-minimised, its application active, raised and focused).
 void focus(platform::Platform& platform, const WindowInfo& window, const std::function<void()>& done);
-// A button: close presses the window's close button when it has one; minimise toggles "AXMinimized".
+// A button: close presses the window's close button when it has one; minimise toggles whether the
+// window is minimised.
 void press(Button button, const WindowInfo& window, const std::function<void()>& done);
 
 } // namespace pierwick::WindowTileActions

@@ -70,9 +70,9 @@ bool MenuBarPresence::hasMenuBarExtras(int pid) const {
     platform::Element application = ax.createApplication(pid);
     if (!application) return false;
     ax.setMessagingTimeout(application, kMessagingTimeout);
-    auto bar = AXUIElement(ax, application).element("AXExtrasMenuBar");
+    auto bar = AXUIElement(ax, application).element(platform::AXAttribute::extrasMenuBar);
     if (!bar) return false;
-    for (const auto& item : bar->elements("AXChildren")) {
+    for (const auto& item : bar->elements(platform::AXAttribute::children)) {
         auto position = item.position();
         if (!position) continue;
         auto size = item.size();

@@ -66,7 +66,7 @@ bool ModifierDragController::begin(bool resize, const InputEvent& event) {
         trace_([&] {
             return "press at " + platform::text(p) +
                    (window ? ": " + WindowTraceText::window(ax, window->element()) + " is not a standard window (" +
-                                 window->string("AXSubrole").value_or("no subrole") + "), passed on"
+                                 window->subroleText() + "), passed on"
                            : std::string(": no window there, passed on"));
         });
         return false;
@@ -84,8 +84,8 @@ bool ModifierDragController::begin(bool resize, const InputEvent& event) {
     if (c_.preferences.raiseOnModifierDrag.get() && ax.pid(window->element(), pid) == platform::AXError::success) {
         auto app = ax.createApplication(pid);
         ax.setMessagingTimeout(app, kAppMessagingTimeout);
-        ax.setAttributeValue(app, "AXFrontmost", platform::Value(true));
-        ax.performAction(window->element(), "AXRaise");
+        ax.setAttributeValue(app, platform::AXAttribute::frontmost, platform::Value(true));
+        ax.performAction(window->element(), platform::AXAction::raise);
     }
     session_ = Session{resize ? Session::Mode::resize : Session::Mode::move,
                        window->element(),
@@ -116,7 +116,7 @@ void ModifierDragController::applyDrag(const Session& s, platform::TopLeftPoint 
     const double dx = q.x - s.startMouse.x, dy = q.y - s.startMouse.y;
     auto& ax = c_.platform.accessibility;
     if (s.mode == Session::Mode::move) {
-        ax.setAttributeValue(s.window, "AXPosition",
+        ax.setAttributeValue(s.window, platform::AXAttribute::position,
                              platform::AXGeometry::point({s.startFrame.x + dx, s.startFrame.y + dy}));
         return;
     }
@@ -124,7 +124,7 @@ void ModifierDragController::applyDrag(const Session& s, platform::TopLeftPoint 
     if (r.x != s.startFrame.x || r.y != s.startFrame.y)
         AXUIElement(ax, s.window).setFrame(r);
     else
-        ax.setAttributeValue(s.window, "AXSize", platform::AXGeometry::size(r.size()));
+        ax.setAttributeValue(s.window, platform::AXAttribute::size, platform::AXGeometry::size(r.size()));
 }
 
 } // namespace pierwick

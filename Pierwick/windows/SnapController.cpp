@@ -61,7 +61,7 @@ std::optional<SnapController::Checking> SnapController::windowAt(BottomLeftPoint
     if (window && window->isStandardWindow() &&
         ax.windowNumber(window->element(), number) == platform::AXError::success && number != 0)
         if (auto bounds = windowBounds(number)) {
-            const bool zoomed = window->boolean("AXZoomed").value_or(false);
+            const bool zoomed = window->boolean(platform::AXAttribute::zoomed).value_or(false);
             trace_([&] {
                 return "press on " + WindowTraceText::window(ax, window->element()) + " frame " +
                        platform::text(*bounds) + (zoomed ? " (maximised)" : "");
@@ -71,7 +71,7 @@ std::optional<SnapController::Checking> SnapController::windowAt(BottomLeftPoint
     trace_([&] {
         return (window ? WindowTraceText::window(ax, window->element()) + " under the press at " +
                              platform::text(p0) + " is not a standard window (" +
-                             window->string("AXSubrole").value_or("no subrole") + ")"
+                             window->subroleText() + ")"
                        : "no window under the press at " + platform::text(p0)) +
                ": not a window drag";
     });
@@ -95,7 +95,9 @@ void SnapController::drag(BottomLeftPoint p) {
         // A window that leaves the maximised state takes its earlier size as it starts to move.
         const bool unzoomed =
             resized && checking->zoomed &&
-            !AXUIElement(c_.platform.accessibility, checking->window).boolean("AXZoomed").value_or(false);
+            !AXUIElement(c_.platform.accessibility, checking->window)
+                 .boolean(platform::AXAttribute::zoomed)
+                 .value_or(false);
         if (!now || (resized && !unzoomed)) {
             trace_([&] {
                 return now ? "the window's size changed to " + platform::text(*now) + ": a resize, not a drag"

@@ -157,7 +157,7 @@ std::optional<AXUIElement> SnapShortcuts::activeWindow(const HotKeyEvent& press,
         if (!front) return std::nullopt;
         AXUIElement app(ax, ax.createApplication(front->pid));
         ax.setMessagingTimeout(app.element(), static_cast<float>(kAppMessagingTimeout));
-        return app.element("AXFocusedWindow");
+        return app.element(platform::AXAttribute::focusedWindow);
     }
     const std::uint32_t number = *press.activeWindow;
     if (number == 0) return std::nullopt;
@@ -165,7 +165,7 @@ std::optional<AXUIElement> SnapShortcuts::activeWindow(const HotKeyEvent& press,
     if (auto entries = p.windowServer.windowListIncluding(number); !entries.empty()) {
         AXUIElement app(ax, ax.createApplication(entries.front().ownerPid));
         ax.setMessagingTimeout(app.element(), static_cast<float>(kAppMessagingTimeout));
-        for (auto& w : app.elements("AXWindows")) {
+        for (auto& w : app.elements(platform::AXAttribute::windows)) {
             std::uint32_t n = 0;
             if (ax.windowNumber(w.element(), n) == platform::AXError::success && n == number) return w;
         }

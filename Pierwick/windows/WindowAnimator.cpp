@@ -16,7 +16,7 @@ using platform::Element;
 using platform::TopLeftRect;
 
 namespace {
-constexpr const char* kEnhancedUI = "AXEnhancedUserInterface";
+constexpr platform::AXAttribute kEnhancedUI = platform::AXAttribute::enhancedUserInterface;
 } // namespace
 
 class WindowAnimator::Animation : public std::enable_shared_from_this<Animation> {

@@ -8,8 +8,12 @@
 namespace pierwick::sim {
 
 using platform::AttributeValue;
+using platform::AXAction;
+using platform::AXAttribute;
 using platform::AXError;
 using platform::AXGeometry;
+using platform::AXNotification;
+using platform::AXRole;
 using platform::Element;
 using platform::Value;
 
@@ -52,7 +56,7 @@ std::string describe(const AttributeValue& v) {
 SimAccessibility::SimAccessibility(SimDesktop& desktop) : desktop_(desktop) {
     systemWideId_ = newNode(Node::Kind::systemWide);
     desktopId_ = newNode(Node::Kind::desktop);
-    nodes_[desktopId_].fixed.emplace("AXRole", Value("AXScrollArea"));
+    nodes_[desktopId_].fixed.emplace(AXAttribute::role, AXRole::scrollArea);
 }
 
 std::uint64_t SimAccessibility::newNode(Node::Kind kind, int pid, std::uint32_t window, std::uint64_t parent) {
@@ -98,18 +102,18 @@ void SimAccessibility::windowAdded(const SimWindow& window) {
     std::uint64_t id = newNode(Node::Kind::window, window.pid, window.number, app);
     nodes_[app].children.push_back(id);
     windows_[window.number] = id;
-    emit(app, "AXWindowCreated");
+    emit(app, AXNotification::windowCreated);
 }
 
 void SimAccessibility::windowRemoved(const SimWindow& window) {
     auto it = windows_.find(window.number);
     if (it == windows_.end()) return;
-    emit(it->second, "AXUIElementDestroyed");
+    emit(it->second, AXNotification::uiElementDestroyed);
     nodes_[it->second].gone = true;
     windows_.erase(it);
 }
 
-Element SimAccessibility::addElement(const Element& parent, std::map<std::string, AttributeValue> attributes) {
+Element SimAccessibility::addElement(const Element& parent, std::map<AXAttribute, AttributeValue> attributes) {
     std::uint64_t parentId = 0;
     Node* p = node(parent, &parentId);
     if (!p) return {};
@@ -124,26 +128,26 @@ Element SimAccessibility::addMenuBarExtra(int pid, const platform::TopLeftRect& 
     const Element application = handle(applicationNode(pid));
     Element bar;
     auto& fixed = nodes_[applicationNode(pid)].fixed;
-    if (auto it = fixed.find("AXExtrasMenuBar"); it != fixed.end() && it->second.asElement())
+    if (auto it = fixed.find(AXAttribute::extrasMenuBar); it != fixed.end() && it->second.asElement())
         bar = *it->second.asElement();
     else {
-        bar = addElement(application, {{"AXRole", Value("AXMenuBar")}});
-        setAttribute(application, "AXExtrasMenuBar", bar);
+        bar = addElement(application, {{AXAttribute::role, AXRole::menuBar}});
+        setAttribute(application, AXAttribute::extrasMenuBar, bar);
     }
-    return addElement(bar, {{"AXRole", Value("AXMenuBarItem")},
-                            {"AXPosition", AXGeometry::point(frame.origin())},
-                            {"AXSize", AXGeometry::size(frame.size())}});
+    return addElement(bar, {{AXAttribute::role, AXRole::menuBarItem},
+                            {AXAttribute::position, AXGeometry::point(frame.origin())},
+                            {AXAttribute::size, AXGeometry::size(frame.size())}});
 }
 
-void SimAccessibility::setAttribute(const Element& element, const std::string& attribute, AttributeValue value) {
+void SimAccessibility::setAttribute(const Element& element, AXAttribute attribute, AttributeValue value) {
     if (Node* n = node(element)) n->fixed.insert_or_assign(attribute, std::move(value));
 }
 
-void SimAccessibility::failRead(const Element& element, const std::string& attribute, AXError error) {
+void SimAccessibility::failRead(const Element& element, AXAttribute attribute, AXError error) {
     if (Node* n = node(element)) n->readFailures[attribute] = error;
 }
 
-void SimAccessibility::refuseWrite(const Element& element, const std::string& attribute, AXError error) {
+void SimAccessibility::refuseWrite(const Element& element, AXAttribute attribute, AXError error) {
     if (Node* n = node(element)) n->writeRefusals[attribute] = error;
 }
 
@@ -151,7 +155,7 @@ void SimAccessibility::setWindowNumber(const Element& element, std::uint32_t num
     if (Node* n = node(element)) n->windowNumberOverride = number;
 }
 
-void SimAccessibility::makeSettable(const Element& element, const std::string& attribute) {
+void SimAccessibility::makeSettable(const Element& element, AXAttribute attribute) {
     if (Node* n = node(element)) n->settable.insert(attribute);
 }
 
@@ -168,6 +172,15 @@ AXError SimAccessibility::reach(const Element& element, Node& n) {
     return AXError::cannotComplete;
 }
 
+std::string SimAccessibility::written(const std::string& who, AXAttribute attribute,
+                                      const std::string& value) {
+    return who + " " + std::string(platform::axName(attribute)) + "=" + value;
+}
+
+std::string SimAccessibility::performed(const std::string& who, AXAction action) {
+    return who + " " + std::string(platform::axName(action));
+}
+
 std::string SimAccessibility::who(std::uint64_t id, const Node& n) const {
     switch (n.kind) {
     case Node::Kind::application: return "app " + std::to_string(n.pid);
@@ -176,7 +189,7 @@ std::string SimAccessibility::who(std::uint64_t id, const Node& n) const {
     }
 }
 
-std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, const std::string& attribute,
+std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, AXAttribute attribute,
                                                      AXError& error) {
     error = AXError::success;
     auto childList = [&] {
@@ -185,15 +198,15 @@ std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, 
             if (!nodes_[c].gone) out.emplace_back(handle(c));
         return out;
     };
-    if (attribute == "AXParent" && n.parent) return AttributeValue(handle(n.parent));
-    if (attribute == "AXChildren") return AttributeValue(childList());
+    if (attribute == AXAttribute::parent && n.parent) return AttributeValue(handle(n.parent));
+    if (attribute == AXAttribute::children) return AttributeValue(childList());
     if (n.kind == Node::Kind::application) {
         SimApp* app = desktop_.app(n.pid);
-        if (attribute == "AXRole") return AttributeValue(Value("AXApplication"));
-        if (attribute == "AXTitle") return AttributeValue(Value(app->name));
-        if (attribute == "AXFrontmost") return AttributeValue(Value(app->active));
-        if (attribute == "AXHidden") return AttributeValue(Value(app->hidden));
-        if (attribute == "AXWindows") {
+        if (attribute == AXAttribute::role) return AttributeValue(AXRole::application);
+        if (attribute == AXAttribute::title) return AttributeValue(Value(app->name));
+        if (attribute == AXAttribute::frontmost) return AttributeValue(Value(app->active));
+        if (attribute == AXAttribute::hidden) return AttributeValue(Value(app->hidden));
+        if (attribute == AXAttribute::windows) {
             // Windows on a Space that is not shown are not in the tree; minimised ones are.
             AttributeValue::Array out;
             for (SimWindow* w : desktop_.windowServer.windows(n.pid)) {
@@ -203,10 +216,10 @@ std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, 
             }
             return AttributeValue(std::move(out));
         }
-        if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+        if (attribute == AXAttribute::focusedWindow || attribute == AXAttribute::mainWindow) {
             auto f = focusedWindow_.find(n.pid);
             std::uint32_t number = f != focusedWindow_.end() ? f->second : 0;
-            if (attribute == "AXMainWindow" || !number) {
+            if (attribute == AXAttribute::mainWindow || !number) {
                 auto list = desktop_.windowServer.windows(n.pid);
                 number = 0;
                 for (SimWindow* w : list)
@@ -229,13 +242,13 @@ std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, 
             error = AXError::invalidUIElement;
             return std::nullopt;
         }
-        if (attribute == "AXRole") return AttributeValue(Value("AXWindow"));
-        if (attribute == "AXSubrole") return AttributeValue(Value(w->subrole));
-        if (attribute == "AXTitle") return AttributeValue(Value(w->title));
-        if (attribute == "AXPosition") return AttributeValue(AXGeometry::point(w->frame.origin()));
-        if (attribute == "AXSize") return AttributeValue(AXGeometry::size(w->frame.size()));
-        if (attribute == "AXMinimized") return AttributeValue(Value(w->minimized));
-        if (attribute == "AXMain") {
+        if (attribute == AXAttribute::role) return AttributeValue(AXRole::window);
+        if (attribute == AXAttribute::subrole) return AttributeValue(w->subrole);
+        if (attribute == AXAttribute::title) return AttributeValue(Value(w->title));
+        if (attribute == AXAttribute::position) return AttributeValue(AXGeometry::point(w->frame.origin()));
+        if (attribute == AXAttribute::size) return AttributeValue(AXGeometry::size(w->frame.size()));
+        if (attribute == AXAttribute::minimized) return AttributeValue(Value(w->minimized));
+        if (attribute == AXAttribute::main) {
             auto list = desktop_.windowServer.windows(n.pid);
             return AttributeValue(Value(!list.empty() && list.front() == w));
         }
@@ -244,7 +257,8 @@ std::optional<AttributeValue> SimAccessibility::live(std::uint64_t id, Node& n, 
     return std::nullopt;
 }
 
-platform::Accessibility::Copied SimAccessibility::copyAttributeValue(const Element& element, const std::string& attribute) {
+platform::Accessibility::Copied SimAccessibility::copyAttributeValue(const Element& element,
+                                                                     AXAttribute attribute) {
     std::uint64_t id = 0;
     Node* n = node(element, &id);
     if (!n) return {AXError::illegalArgument, std::nullopt};
@@ -270,44 +284,44 @@ platform::Accessibility::Copied SimAccessibility::copyAttributeValue(const Eleme
     return {error, std::move(value)};
 }
 
-AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string& attribute,
+AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, AXAttribute attribute,
                                     const AttributeValue& value) {
     auto geometry = value.asGeometry();
     if (n.kind == Node::Kind::window) {
         SimWindow* w = desktop_.windowServer.window(n.window);
         if (!w) return AXError::invalidUIElement;
-        if (attribute == "AXPosition") {
+        if (attribute == AXAttribute::position) {
             if (!geometry || geometry->kind != AXGeometry::Kind::point) return AXError::illegalArgument;
             w->frame.x = geometry->a;
             w->frame.y = geometry->b;
-            emit(id, "AXMoved");
+            emit(id, AXNotification::moved);
             return AXError::success;
         }
-        if (attribute == "AXSize") {
+        if (attribute == AXAttribute::size) {
             if (!geometry || geometry->kind != AXGeometry::Kind::size) return AXError::illegalArgument;
             w->frame.width = geometry->a;
             w->frame.height = geometry->b;
-            emit(id, "AXResized");
+            emit(id, AXNotification::resized);
             return AXError::success;
         }
-        if (attribute == "AXMinimized" || attribute == "AXMain") {
+        if (attribute == AXAttribute::minimized || attribute == AXAttribute::main) {
             auto b = value.truth();
             if (!b) return AXError::illegalArgument;
-            if (attribute == "AXMinimized") {
+            if (attribute == AXAttribute::minimized) {
                 if (w->minimized != *b) {
                     w->minimized = *b;
-                    emit(id, *b ? "AXWindowMiniaturized" : "AXWindowDeminiaturized");
+                    emit(id, *b ? AXNotification::windowMiniaturized : AXNotification::windowDeminiaturized);
                 }
             } else if (*b) {
                 desktop_.windowServer.raise(n.window);
-                emit(nodes_[id].parent, "AXMainWindowChanged");
+                emit(nodes_[id].parent, AXNotification::mainWindowChanged);
             }
             return AXError::success;
         }
     }
     if (n.kind == Node::Kind::application) {
         SimApp* app = desktop_.app(n.pid);
-        if (attribute == "AXFrontmost") {
+        if (attribute == AXAttribute::frontmost) {
             auto b = value.truth();
             if (!b) return AXError::illegalArgument;
             if (*b) {
@@ -316,11 +330,11 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string
             }
             return AXError::success;
         }
-        if (attribute == "AXFocusedWindow") {
+        if (attribute == AXAttribute::focusedWindow) {
             Node* target = value.asElement() ? node(*value.asElement()) : nullptr;
             if (!target || target->kind != Node::Kind::window || target->pid != n.pid) return AXError::illegalArgument;
             focusedWindow_[n.pid] = target->window;
-            emit(id, "AXFocusedWindowChanged");
+            emit(id, AXNotification::focusedWindowChanged);
             return AXError::success;
         }
     }
@@ -333,12 +347,12 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, const std::string
 
 AXError SimAccessibility::setFrame(const Element& window, const platform::TopLeftRect& frame) {
     // The system has no write of both: position, then size.
-    const AXError moved = setAttributeValue(window, "AXPosition", AXGeometry::point(frame.origin()));
-    const AXError sized = setAttributeValue(window, "AXSize", AXGeometry::size(frame.size()));
+    const AXError moved = setAttributeValue(window, AXAttribute::position, AXGeometry::point(frame.origin()));
+    const AXError sized = setAttributeValue(window, AXAttribute::size, AXGeometry::size(frame.size()));
     return moved != AXError::success ? moved : sized;
 }
 
-AXError SimAccessibility::setAttributeValue(const Element& element, const std::string& attribute,
+AXError SimAccessibility::setAttributeValue(const Element& element, AXAttribute attribute,
                                             const AttributeValue& value) {
     std::uint64_t id = 0;
     Node* n = node(element, &id);
@@ -348,17 +362,18 @@ AXError SimAccessibility::setAttributeValue(const Element& element, const std::s
         auto refusal = n->writeRefusals.find(attribute);
         result = refusal != n->writeRefusals.end() ? refusal->second : writeLive(id, *n, attribute, value);
     }
-    journal.push_back(who(id, *n) + " " + attribute + "=" + describe(value) +
+    journal.push_back(written(who(id, *n), attribute, describe(value)) +
                       (result == AXError::success ? "" : " refused"));
     return result;
 }
 
-AXError SimAccessibility::isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) {
+AXError SimAccessibility::isAttributeSettable(const Element& element, AXAttribute attribute, bool& settable) {
     Node* n = node(element);
     if (!n) return AXError::illegalArgument;
     if (AXError e = reach(element, *n); e != AXError::success) return e;
-    static const std::set<std::string> windowAttributes{"AXPosition", "AXSize", "AXMinimized", "AXMain"};
-    static const std::set<std::string> appAttributes{"AXFrontmost", "AXFocusedWindow"};
+    static const std::set<AXAttribute> windowAttributes{AXAttribute::position, AXAttribute::size,
+                                                        AXAttribute::minimized, AXAttribute::main};
+    static const std::set<AXAttribute> appAttributes{AXAttribute::frontmost, AXAttribute::focusedWindow};
     settable = !n->writeRefusals.count(attribute) &&
                (n->settable.count(attribute) ||
                 (n->kind == Node::Kind::window && windowAttributes.count(attribute)) ||
@@ -366,17 +381,16 @@ AXError SimAccessibility::isAttributeSettable(const Element& element, const std:
     return AXError::success;
 }
 
-AXError SimAccessibility::performAction(const Element& element, const std::string& action) {
+AXError SimAccessibility::performAction(const Element& element, AXAction action) {
     std::uint64_t id = 0;
     Node* n = node(element, &id);
     if (!n) return AXError::illegalArgument;
     AXError result = reach(element, *n);
     if (result == AXError::success) {
-        if (auto refusal = n->writeRefusals.find(action); refusal != n->writeRefusals.end()) result = refusal->second;
-        else if (n->kind == Node::Kind::window && action == "AXRaise") desktop_.windowServer.raise(n->window);
-        else if (n->kind != Node::Kind::window || action != "AXPress") result = AXError::actionUnsupported;
+        if (n->kind == Node::Kind::window && action == AXAction::raise) desktop_.windowServer.raise(n->window);
+        else if (n->kind != Node::Kind::window || action != AXAction::press) result = AXError::actionUnsupported;
     }
-    journal.push_back(who(id, *n) + " " + action + (result == AXError::success ? "" : " refused"));
+    journal.push_back(performed(who(id, *n), action) + (result == AXError::success ? "" : " refused"));
     return result;
 }
 
@@ -393,8 +407,8 @@ std::uint64_t SimAccessibility::hit(std::uint64_t id, double x, double y) {
     // The deepest descendant whose own frame holds the point.
     for (auto c : nodes_[id].children) {
         Node& child = nodes_[c];
-        auto p = child.fixed.find("AXPosition");
-        auto s = child.fixed.find("AXSize");
+        auto p = child.fixed.find(AXAttribute::position);
+        auto s = child.fixed.find(AXAttribute::size);
         if (child.gone || p == child.fixed.end() || s == child.fixed.end()) continue;
         auto pg = p->second.asGeometry();
         auto sg = s->second.asGeometry();
@@ -448,7 +462,8 @@ platform::Accessibility::ObserverId SimAccessibility::createObserver(int pid, No
     return id;
 }
 
-AXError SimAccessibility::addNotification(ObserverId observer, const Element& element, const std::string& notification) {
+AXError SimAccessibility::addNotification(ObserverId observer, const Element& element,
+                                          AXNotification notification) {
     std::uint64_t id = 0;
     Node* n = node(element, &id);
     auto o = observers_.find(observer);
@@ -459,7 +474,7 @@ AXError SimAccessibility::addNotification(ObserverId observer, const Element& el
 }
 
 AXError SimAccessibility::removeNotification(ObserverId observer, const Element& element,
-                                             const std::string& notification) {
+                                             AXNotification notification) {
     std::uint64_t id = 0;
     auto o = observers_.find(observer);
     if (!node(element, &id) || o == observers_.end()) return AXError::illegalArgument;
@@ -471,12 +486,12 @@ AXError SimAccessibility::removeNotification(ObserverId observer, const Element&
 
 void SimAccessibility::destroyObserver(ObserverId observer) { observers_.erase(observer); }
 
-void SimAccessibility::post(const Element& element, const std::string& notification) {
+void SimAccessibility::post(const Element& element, AXNotification notification) {
     std::uint64_t id = 0;
     if (node(element, &id)) emit(id, notification);
 }
 
-void SimAccessibility::emit(std::uint64_t id, const std::string& notification) {
+void SimAccessibility::emit(std::uint64_t id, AXNotification notification) {
     // Registrations on the element itself or on its application element hear it.
     const Node& n = nodes_[id];
     auto app = applications_.find(n.pid);

@@ -25,13 +25,13 @@ public:
 
     platform::Element createSystemWide() override;
     platform::Element createApplication(int pid) override;
-    Copied copyAttributeValue(const platform::Element& element, const std::string& attribute) override;
-    platform::AXError setAttributeValue(const platform::Element& element, const std::string& attribute,
+    Copied copyAttributeValue(const platform::Element& element, platform::AXAttribute attribute) override;
+    platform::AXError setAttributeValue(const platform::Element& element, platform::AXAttribute attribute,
                                         const platform::AttributeValue& value) override;
     platform::AXError setFrame(const platform::Element& window, const platform::TopLeftRect& frame) override;
-    platform::AXError isAttributeSettable(const platform::Element& element, const std::string& attribute,
+    platform::AXError isAttributeSettable(const platform::Element& element, platform::AXAttribute attribute,
                                           bool& settable) override;
-    platform::AXError performAction(const platform::Element& element, const std::string& action) override;
+    platform::AXError performAction(const platform::Element& element, platform::AXAction action) override;
     platform::AXError setMessagingTimeout(const platform::Element& element, float seconds) override;
     platform::AXError copyElementAtPosition(const platform::Element& element, float x, float y,
                                             platform::Element& found) override;
@@ -39,41 +39,45 @@ public:
     platform::AXError windowNumber(const platform::Element& element, std::uint32_t& number) override;
     ObserverId createObserver(int pid, NotificationHandler handler) override;
     platform::AXError addNotification(ObserverId observer, const platform::Element& element,
-                                      const std::string& notification) override;
+                                      platform::AXNotification notification) override;
     platform::AXError removeNotification(ObserverId observer, const platform::Element& element,
-                                         const std::string& notification) override;
+                                         platform::AXNotification notification) override;
     void destroyObserver(ObserverId observer) override;
 
     // Test-facing scene building.
     // The element of a window of the window server (absent for a window kept out of the tree).
     platform::Element windowElement(std::uint32_t number);
-    // Adds an element under `parent` with fixed attribute values; AXParent and AXChildren are kept.
+    // Adds an element under `parent` with fixed attribute values; its parent and children are kept.
     platform::Element addElement(const platform::Element& parent,
-                                 std::map<std::string, platform::AttributeValue> attributes = {});
+                                 std::map<platform::AXAttribute, platform::AttributeValue> attributes = {});
     // Adds a menu-bar extra (status item) of the application at `frame`, under the application's
-    // extras menu bar (AXExtrasMenuBar), which is made with the first one. Returns the item.
+    // extras menu bar, which is made with the first one. Returns the item.
     platform::Element addMenuBarExtra(int pid, const platform::TopLeftRect& frame);
     // Sets a fixed value that takes precedence over what the world would report.
-    void setAttribute(const platform::Element& element, const std::string& attribute, platform::AttributeValue value);
+    void setAttribute(const platform::Element& element, platform::AXAttribute attribute,
+                      platform::AttributeValue value);
     // The attribute reads fail with `error` (noValue: read succeeds with no value).
-    void failRead(const platform::Element& element, const std::string& attribute, platform::AXError error);
+    void failRead(const platform::Element& element, platform::AXAttribute attribute, platform::AXError error);
     // Writes of the attribute fail with `error`.
-    void refuseWrite(const platform::Element& element, const std::string& attribute,
+    void refuseWrite(const platform::Element& element, platform::AXAttribute attribute,
                      platform::AXError error = platform::AXError::cannotComplete);
     // The window number the private call reports for the element (any element, 0 included).
     void setWindowNumber(const platform::Element& element, std::uint32_t number);
     // Makes an attribute settable (values are then kept as written).
-    void makeSettable(const platform::Element& element, const std::string& attribute);
+    void makeSettable(const platform::Element& element, platform::AXAttribute attribute);
     // The application answers after `seconds`; calls whose time-out is shorter fail.
     void setResponseDelay(int pid, double seconds) { responseDelay_[pid] = seconds; }
     // The element under a point that hits no window (the desktop, which is in no window).
     platform::Element desktopElement() { return handle(desktopId_); }
     // Sends a notification to the observers registered for the element (or its application).
-    void post(const platform::Element& element, const std::string& notification);
+    void post(const platform::Element& element, platform::AXNotification notification);
 
-    // Every write and action, in order: "<who> <attribute>=<value>" or "<who> <action>", with
-    // " refused" appended when it failed. <who> is "app <pid>", "window <number>" or "element <id>".
+    // Every write and action, in order: "<who> <attribute>=<value>" or "<who> <action>" (the
+    // names as `axName` gives them), with " refused" appended when it failed. <who> is "app <pid>",
+    // "window <number>" or "element <id>".
     std::vector<std::string> journal;
+    static std::string written(const std::string& who, platform::AXAttribute attribute, const std::string& value);
+    static std::string performed(const std::string& who, platform::AXAction action);
     // How long callers were blocked by applications that did not answer in time.
     double blockedSeconds = 0;
 
@@ -88,16 +92,16 @@ private:
         std::uint32_t window = 0;
         std::uint64_t parent = 0;
         std::vector<std::uint64_t> children;
-        std::map<std::string, platform::AttributeValue> fixed;
-        std::map<std::string, platform::AXError> readFailures;
-        std::map<std::string, platform::AXError> writeRefusals;
-        std::set<std::string> settable;
+        std::map<platform::AXAttribute, platform::AttributeValue> fixed;
+        std::map<platform::AXAttribute, platform::AXError> readFailures;
+        std::map<platform::AXAttribute, platform::AXError> writeRefusals;
+        std::set<platform::AXAttribute> settable;
         std::optional<std::uint32_t> windowNumberOverride;
         bool gone = false;
     };
     struct Registration {
         std::uint64_t node;
-        std::string notification;
+        platform::AXNotification notification;
     };
     struct Observer {
         int pid;
@@ -111,12 +115,12 @@ private:
     std::uint64_t applicationNode(int pid);
     // Success when the element's application is there and answers within the element's time-out.
     platform::AXError reach(const platform::Element& element, Node& node);
-    std::optional<platform::AttributeValue> live(std::uint64_t id, Node& node, const std::string& attribute,
+    std::optional<platform::AttributeValue> live(std::uint64_t id, Node& node, platform::AXAttribute attribute,
                                                  platform::AXError& error);
-    platform::AXError writeLive(std::uint64_t id, Node& node, const std::string& attribute,
+    platform::AXError writeLive(std::uint64_t id, Node& node, platform::AXAttribute attribute,
                                 const platform::AttributeValue& value);
     std::string who(std::uint64_t id, const Node& node) const;
-    void emit(std::uint64_t id, const std::string& notification);
+    void emit(std::uint64_t id, platform::AXNotification notification);
     std::uint64_t hit(std::uint64_t id, double x, double y);
 
     SimDesktop& desktop_;

@@ -7,6 +7,7 @@
 namespace pierwick::sim {
 
 using platform::AttributeValue;
+using platform::AXAttribute;
 using platform::AXGeometry;
 using platform::Element;
 using platform::Value;
@@ -23,7 +24,7 @@ SimApp SimDockApp::application() {
 
 SimDockApp::Item SimDockApp::applicationItem(const std::string& title, const std::string& bundlePath,
                                              platform::TopLeftRect frame) {
-    return Item{title, "file://" + bundlePath + "/", kApplicationSubrole, frame};
+    return Item{title, "file://" + bundlePath + "/", platform::AXSubrole::applicationDockItem, frame};
 }
 
 bool SimDockApp::running() const { return pid_ != 0 && desktop_.app(pid_) != nullptr; }
@@ -33,22 +34,22 @@ void SimDockApp::start(int pid) {
     pid_ = pid;
     selected_.reset();
     app_ = ax.createApplication(pid);
-    list_ = ax.addElement(app_, {{"AXRole", Value("AXList")}});
-    ax.setAttribute(list_, "AXSelectedChildren", AttributeValue::Array{});
+    list_ = ax.addElement(app_, {{AXAttribute::role, platform::AXRole::list}});
+    ax.setAttribute(list_, AXAttribute::selectedChildren, AttributeValue::Array{});
     elements_.clear();
     for (std::size_t i = 0; i < items_.size(); ++i) build(i);
 }
 
 void SimDockApp::build(std::size_t index) {
     const Item& item = items_[index];
-    std::map<std::string, AttributeValue> attributes{
-        {"AXRole", Value("AXDockItem")},
-        {"AXSubrole", Value(item.subrole)},
-        {"AXPosition", AXGeometry::point({item.frame.x, item.frame.y})},
-        {"AXSize", AXGeometry::size(item.frame.size())},
+    std::map<platform::AXAttribute, AttributeValue> attributes{
+        {AXAttribute::role, platform::AXRole::dockItem},
+        {AXAttribute::subrole, item.subrole},
+        {AXAttribute::position, AXGeometry::point({item.frame.x, item.frame.y})},
+        {AXAttribute::size, AXGeometry::size(item.frame.size())},
     };
-    if (!item.title.empty()) attributes.emplace("AXTitle", Value(item.title));
-    if (item.url) attributes.emplace("AXURL", Value(*item.url));
+    if (!item.title.empty()) attributes.emplace(AXAttribute::title, Value(item.title));
+    if (item.url) attributes.emplace(AXAttribute::url, Value(*item.url));
     elements_.push_back(desktop_.accessibility.addElement(list_, std::move(attributes)));
 }
 
@@ -66,8 +67,9 @@ void SimDockApp::moveItem(std::size_t index, platform::TopLeftRect frame) {
     if (index >= items_.size()) return;
     items_[index].frame = frame;
     if (index >= elements_.size()) return;
-    desktop_.accessibility.setAttribute(elements_[index], "AXPosition", AXGeometry::point({frame.x, frame.y}));
-    desktop_.accessibility.setAttribute(elements_[index], "AXSize", AXGeometry::size(frame.size()));
+    desktop_.accessibility.setAttribute(elements_[index], AXAttribute::position,
+                                        AXGeometry::point({frame.x, frame.y}));
+    desktop_.accessibility.setAttribute(elements_[index], AXAttribute::size, AXGeometry::size(frame.size()));
 }
 
 void SimDockApp::select(std::optional<std::size_t> index) {
@@ -76,8 +78,8 @@ void SimDockApp::select(std::optional<std::size_t> index) {
     selected_ = index;
     AttributeValue::Array selection;
     if (index) selection.push_back(AttributeValue(elements_[*index]));
-    desktop_.accessibility.setAttribute(list_, "AXSelectedChildren", std::move(selection));
-    desktop_.accessibility.post(list_, "AXSelectedChildrenChanged");
+    desktop_.accessibility.setAttribute(list_, AXAttribute::selectedChildren, std::move(selection));
+    desktop_.accessibility.post(list_, platform::AXNotification::selectedChildrenChanged);
 }
 
 void SimDockApp::pointerMoved(platform::TopLeftPoint p) {
@@ -90,7 +92,7 @@ void SimDockApp::pointerMoved(platform::TopLeftPoint p) {
 }
 
 void SimDockApp::openMenu() {
-    if (running()) desktop_.accessibility.post(app_, "AXMenuOpened");
+    if (running()) desktop_.accessibility.post(app_, platform::AXNotification::menuOpened);
 }
 
 void SimDockApp::setOrientation(const std::string& orientation) {

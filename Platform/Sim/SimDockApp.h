@@ -20,12 +20,10 @@ struct SimApp;
 
 class SimDockApp final : public platform::DockControl {
 public:
-    static constexpr const char* kApplicationSubrole = "AXApplicationDockItem";
-
     struct Item {
-        std::string title;           // empty: the item has no "AXTitle"
-        std::optional<std::string> url; // "AXURL" as the Dock gives it ("file:///Applications/Mail.app/")
-        std::string subrole = kApplicationSubrole;
+        std::string title;              // empty: the item has no title attribute
+        std::optional<std::string> url; // the address as the Dock gives it ("file:///Applications/Mail.app/")
+        platform::AXSubrole subrole = platform::AXSubrole::applicationDockItem;
         platform::TopLeftRect frame;
     };
 
@@ -48,12 +46,12 @@ public:
     // The Dock moves an icon (magnification, bouncing).
     void moveItem(std::size_t index, platform::TopLeftRect frame);
 
-    // The item the pointer rests on, or none; a change is reported as "AXSelectedChildrenChanged".
+    // The item the pointer rests on, or none; a change is reported as the selected children changing.
     void select(std::optional<std::size_t> index);
     std::optional<std::size_t> selected() const { return selected_; }
     // The pointer moved to `location`: the item under it becomes the selection.
     void pointerMoved(platform::TopLeftPoint location);
-    // An item's context menu opens ("AXMenuOpened" on the Dock's application element).
+    // An item's context menu opens (the menu-opened notice on the Dock's application element).
     void openMenu();
 
     // Preferences: written to `preferences` when one is attached.

@@ -2,12 +2,14 @@
 
 namespace pierwick::sim {
 
-int SimHotKeys::installHandler(Handler handler, HandlerRef& ref) {
-    if (handlerInstallFails) return -50; // paramErr
+using platform::HotKeyStatus;
+
+HotKeyStatus SimHotKeys::installHandler(Handler handler, HandlerRef& ref) {
+    if (handlerInstallFails) return HotKeyStatus::paramErr;
     ++handlerInstalls;
     handler_ = std::move(handler);
     ref = 1;
-    return noErr;
+    return HotKeyStatus::noErr;
 }
 
 bool SimHotKeys::isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const {
@@ -16,26 +18,31 @@ bool SimHotKeys::isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) co
     return false;
 }
 
-int SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id, HotKeyRef& ref) {
-    if (takenByOthers.count({keyCode, modifiers}) || isRegistered(keyCode, modifiers)) return eventHotKeyExistsErr;
+HotKeyStatus SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id,
+                                        HotKeyRef& ref) {
+    if (takenByOthers.count({keyCode, modifiers}) || isRegistered(keyCode, modifiers))
+        return HotKeyStatus::eventHotKeyExistsErr;
     ref = nextRef_++;
     registered_[ref] = {keyCode, modifiers, id};
-    return noErr;
+    return HotKeyStatus::noErr;
 }
 
-int SimHotKeys::unregisterHotKey(HotKeyRef ref) { return registered_.erase(ref) ? noErr : eventHotKeyInvalidErr; }
+HotKeyStatus SimHotKeys::unregisterHotKey(HotKeyRef ref) {
+    return registered_.erase(ref) ? HotKeyStatus::noErr : HotKeyStatus::eventHotKeyInvalidErr;
+}
 
-int SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyEvent press) {
+std::optional<HotKeyStatus> SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers,
+                                              platform::HotKeyEvent press) {
     for (auto& [ref, r] : registered_)
         if (r.keyCode == keyCode && r.modifiers == modifiers) {
             press.hotKeyID = r.id;
             return deliver(press);
         }
-    return -1;
+    return std::nullopt;
 }
 
-int SimHotKeys::deliver(const platform::HotKeyEvent& event) {
-    if (!handler_) return -1;
+std::optional<HotKeyStatus> SimHotKeys::deliver(const platform::HotKeyEvent& event) {
+    if (!handler_) return std::nullopt;
     auto handler = handler_; // the handler may replace itself
     return handler(event);
 }

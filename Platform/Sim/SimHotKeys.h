@@ -5,6 +5,7 @@
 #include "Platform/HotKeys.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -12,16 +13,18 @@ namespace pierwick::sim {
 
 class SimHotKeys final : public platform::HotKeys {
 public:
-    int installHandler(Handler handler, HandlerRef& ref) override;
-    int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id, HotKeyRef& ref) override;
-    int unregisterHotKey(HotKeyRef ref) override;
+    platform::HotKeyStatus installHandler(Handler handler, HandlerRef& ref) override;
+    platform::HotKeyStatus registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id,
+                                          HotKeyRef& ref) override;
+    platform::HotKeyStatus unregisterHotKey(HotKeyRef ref) override;
 
     // Test-facing: the user presses a combination. When this application registered it, its handler
     // runs now with the hot key's identity (and what `press` says of the keys down and the active
-    // window); returns the handler's status, or -1 when no hot key of this application matched.
-    int press(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyEvent press = {});
-    // Delivers a raw hot-key event to the handler (for events without an identity).
-    int deliver(const platform::HotKeyEvent& event);
+    // window); returns the handler's status, or none when no hot key of this application matched.
+    std::optional<platform::HotKeyStatus> press(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                platform::HotKeyEvent press = {});
+    // Delivers a raw hot-key event to the handler (for events without an identity); none without one.
+    std::optional<platform::HotKeyStatus> deliver(const platform::HotKeyEvent& event);
     bool isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const;
 
     // Combinations other applications hold.

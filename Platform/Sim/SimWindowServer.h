@@ -2,6 +2,7 @@
 // The simulated window server: every application's windows, front to back, and the Spaces.
 // The Accessibility tree and the screen capture of the simulated desktop read the same windows.
 
+#include "Platform/AXVocabulary.h"
 #include "Platform/WindowServer.h"
 
 #include <cstdint>
@@ -22,8 +23,7 @@ struct SimWindow {
     int layer = 0;
     // The Spaces holding the window; empty when added: the current Space of the first display.
     std::vector<std::uint64_t> spaces;
-    // "AXStandardWindow", "AXDialog", "AXFloatingWindow", …
-    std::string subrole = "AXStandardWindow";
+    platform::AXSubrole subrole = platform::AXSubrole::standardWindow;
     // False for a window the application keeps out of its Accessibility tree.
     bool inAccessibility = true;
     std::uint32_t number = 0; // given by addWindow when 0

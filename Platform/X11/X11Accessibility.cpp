@@ -7,8 +7,13 @@
 namespace pierwick::x11 {
 
 using platform::AttributeValue;
+using platform::AXAction;
+using platform::AXAttribute;
 using platform::AXError;
 using platform::AXGeometry;
+using platform::AXNotification;
+using platform::AXRole;
+using platform::AXSubrole;
 using platform::Element;
 using platform::Value;
 
@@ -49,14 +54,14 @@ xcb_window_t X11Accessibility::focusedWindowOf(int pid) {
 }
 
 platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Element& element,
-                                                                     const std::string& attribute) {
+                                                                     AXAttribute attribute) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     if (!e) return failed(AXError::illegalArgument);
     if (x_.isLost()) return failed(AXError::cannotComplete);
     switch (e->kind) {
     case Kind::systemWide:
-        if (attribute == "AXFocusedApplication") {
+        if (attribute == AXAttribute::focusedApplication) {
             const xcb_window_t active = clients_.activeWindow();
             if (active == XCB_NONE) return failed(AXError::noValue);
             return found(X11Element::make(Kind::application, clients_.pid(active), XCB_NONE, e->timeout));
@@ -70,30 +75,32 @@ platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Eleme
     return failed(AXError::illegalArgument);
 }
 
-platform::Accessibility::Copied X11Accessibility::application(const X11Element& e, const std::string& attribute) {
+platform::Accessibility::Copied X11Accessibility::application(const X11Element& e, AXAttribute attribute) {
     if (!processExists(e.pid)) return failed(AXError::invalidUIElement);
     // The window list costs a state read per window: only for the attributes that need it.
-    static const std::set<std::string> fromWindows{"AXTitle", "AXWindows", "AXChildren", "AXHidden"};
+    static const std::set<AXAttribute> fromWindows{AXAttribute::title, AXAttribute::windows, AXAttribute::children,
+                                                   AXAttribute::hidden};
     const auto windows = fromWindows.count(attribute) ? windowsOf(e.pid) : std::vector<xcb_window_t>{};
     auto list = [&] {
         AttributeValue::Array out;
         for (xcb_window_t w : windows) out.emplace_back(element(e, Kind::window, w));
         return AttributeValue(std::move(out));
     };
-    if (attribute == "AXRole") return found(Value("AXApplication"));
-    if (attribute == "AXTitle") return found(Value(windows.empty() ? std::string() : clients_.className(windows.front())));
-    if (attribute == "AXWindows" || attribute == "AXChildren") return found(list());
-    if (attribute == "AXFrontmost") {
+    if (attribute == AXAttribute::role) return found(AXRole::application);
+    if (attribute == AXAttribute::title)
+        return found(Value(windows.empty() ? std::string() : clients_.className(windows.front())));
+    if (attribute == AXAttribute::windows || attribute == AXAttribute::children) return found(list());
+    if (attribute == AXAttribute::frontmost) {
         const xcb_window_t active = clients_.activeWindow();
         return found(Value(active != XCB_NONE && clients_.pid(active) == e.pid));
     }
-    if (attribute == "AXHidden") {
+    if (attribute == AXAttribute::hidden) {
         bool hidden = !windows.empty();
         for (xcb_window_t w : windows)
             if (auto s = clients_.state(w); s && !s->hidden) hidden = false;
         return found(Value(hidden));
     }
-    if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+    if (attribute == AXAttribute::focusedWindow || attribute == AXAttribute::mainWindow) {
         const xcb_window_t w = focusedWindowOf(e.pid);
         if (w == XCB_NONE) return failed(AXError::noValue);
         return found(element(e, Kind::window, w));
@@ -101,48 +108,51 @@ platform::Accessibility::Copied X11Accessibility::application(const X11Element& 
     return failed(AXError::attributeUnsupported);
 }
 
-platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, const std::string& attribute) {
+platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, AXAttribute attribute) {
     const xcb_window_t w = e.window;
     auto s = clients_.isClient(w) ? clients_.state(w) : std::nullopt;
     if (!s) return failed(AXError::invalidUIElement);
-    if (attribute == "AXRole") return found(Value("AXWindow"));
-    if (attribute == "AXSubrole") {
+    if (attribute == AXAttribute::role) return found(AXRole::window);
+    if (attribute == AXAttribute::subrole) {
         const xcb_atom_t type = clients_.windowType(w);
-        if (type == x_.atom(Atom::NetWmWindowTypeNormal)) return found(Value("AXStandardWindow"));
-        if (type == x_.atom(Atom::NetWmWindowTypeDialog)) return found(Value("AXDialog"));
+        if (type == x_.atom(Atom::NetWmWindowTypeNormal)) return found(AXSubrole::standardWindow);
+        if (type == x_.atom(Atom::NetWmWindowTypeDialog)) return found(AXSubrole::dialog);
         if (type == x_.atom(Atom::NetWmWindowTypeUtility) || type == x_.atom(Atom::NetWmWindowTypeToolbar))
-            return found(Value("AXFloatingWindow"));
-        return found(Value("AXUnknown"));
+            return found(AXSubrole::floatingWindow);
+        return found(AXSubrole::unknown);
     }
-    if (attribute == "AXTitle") return found(Value(clients_.title(w)));
-    if (attribute == "AXPosition") return found(AXGeometry::point(s->frame.origin()));
-    if (attribute == "AXSize") return found(AXGeometry::size(s->frame.size()));
-    if (attribute == "AXFrame") return found(AXGeometry::rect(s->frame));
-    if (attribute == "AXMinimized") return found(Value(s->hidden));
-    if (attribute == "AXFullScreen") return found(Value(s->has(x_.atom(Atom::NetWmStateFullscreen))));
+    if (attribute == AXAttribute::title) return found(Value(clients_.title(w)));
+    if (attribute == AXAttribute::position) return found(AXGeometry::point(s->frame.origin()));
+    if (attribute == AXAttribute::size) return found(AXGeometry::size(s->frame.size()));
+    if (attribute == AXAttribute::frame) return found(AXGeometry::rect(s->frame));
+    if (attribute == AXAttribute::minimized) return found(Value(s->hidden));
+    if (attribute == AXAttribute::fullScreen) return found(Value(s->has(x_.atom(Atom::NetWmStateFullscreen))));
     // Maximised by the window manager, in either direction (a manager's side tiling included).
-    if (attribute == "AXZoomed")
+    if (attribute == AXAttribute::zoomed)
         return found(Value(s->has(x_.atom(Atom::NetWmStateMaximizedVert)) ||
                            s->has(x_.atom(Atom::NetWmStateMaximizedHorz))));
-    if (attribute == "AXFocused") return found(Value(clients_.activeWindow() == w));
-    if (attribute == "AXMain") return found(Value(focusedWindowOf(clients_.pid(w)) == w));
-    if (attribute == "AXParent") return found(X11Element::make(Kind::application, clients_.pid(w), XCB_NONE, e.timeout));
-    if (attribute == "AXCloseButton") return found(element(e, Kind::closeButton, w));
-    if (attribute == "AXMinimizeButton") return found(element(e, Kind::minimizeButton, w));
-    if (attribute == "AXChildren")
+    if (attribute == AXAttribute::focused) return found(Value(clients_.activeWindow() == w));
+    if (attribute == AXAttribute::main) return found(Value(focusedWindowOf(clients_.pid(w)) == w));
+    if (attribute == AXAttribute::parent)
+        return found(X11Element::make(Kind::application, clients_.pid(w), XCB_NONE, e.timeout));
+    if (attribute == AXAttribute::closeButton) return found(element(e, Kind::closeButton, w));
+    if (attribute == AXAttribute::minimizeButton) return found(element(e, Kind::minimizeButton, w));
+    if (attribute == AXAttribute::children)
         return found(AttributeValue::Array{element(e, Kind::closeButton, w), element(e, Kind::minimizeButton, w)});
     return failed(AXError::attributeUnsupported);
 }
 
-platform::Accessibility::Copied X11Accessibility::button(const X11Element& e, const std::string& attribute) {
+platform::Accessibility::Copied X11Accessibility::button(const X11Element& e, AXAttribute attribute) {
     if (!clients_.isClient(e.window) || !clients_.state(e.window)) return failed(AXError::invalidUIElement);
-    if (attribute == "AXRole") return found(Value("AXButton"));
-    if (attribute == "AXSubrole") return found(Value(e.kind == Kind::closeButton ? "AXCloseButton" : "AXMinimizeButton"));
-    if (attribute == "AXParent" || attribute == "AXWindow") return found(element(e, Kind::window, e.window));
+    if (attribute == AXAttribute::role) return found(AXRole::button);
+    if (attribute == AXAttribute::subrole)
+        return found(e.kind == Kind::closeButton ? AXSubrole::closeButton : AXSubrole::minimizeButton);
+    if (attribute == AXAttribute::parent || attribute == AXAttribute::window)
+        return found(element(e, Kind::window, e.window));
     return failed(AXError::attributeUnsupported);
 }
 
-AXError X11Accessibility::setAttributeValue(const Element& element, const std::string& attribute,
+AXError X11Accessibility::setAttributeValue(const Element& element, AXAttribute attribute,
                                             const AttributeValue& value) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
@@ -153,39 +163,41 @@ AXError X11Accessibility::setAttributeValue(const Element& element, const std::s
     return AXError::attributeUnsupported;
 }
 
-AXError X11Accessibility::setOnWindow(const X11Element& e, const std::string& attribute, const AttributeValue& value) {
+AXError X11Accessibility::setOnWindow(const X11Element& e, AXAttribute attribute, const AttributeValue& value) {
     const xcb_window_t w = e.window;
     if (!clients_.isClient(w)) return AXError::invalidUIElement;
     const auto* g = value.asGeometry();
-    if (attribute == "AXPosition") {
+    if (attribute == AXAttribute::position) {
         if (!g || g->kind != AXGeometry::Kind::point) return AXError::illegalArgument;
         return actions_.setFrame(w, platform::TopLeftPoint{g->a, g->b}, std::nullopt, timeout(e));
     }
-    if (attribute == "AXSize") {
+    if (attribute == AXAttribute::size) {
         if (!g || g->kind != AXGeometry::Kind::size) return AXError::illegalArgument;
         return actions_.setFrame(w, std::nullopt, platform::Size{g->a, g->b}, timeout(e));
     }
     auto flag = value.truth();
-    if (attribute == "AXMinimized") return flag ? actions_.setMinimized(w, *flag, timeout(e)) : AXError::illegalArgument;
-    if (attribute == "AXFullScreen") return flag ? actions_.setFullScreen(w, *flag, timeout(e)) : AXError::illegalArgument;
-    if (attribute == "AXMain" || attribute == "AXFocused") {
+    if (attribute == AXAttribute::minimized)
+        return flag ? actions_.setMinimized(w, *flag, timeout(e)) : AXError::illegalArgument;
+    if (attribute == AXAttribute::fullScreen)
+        return flag ? actions_.setFullScreen(w, *flag, timeout(e)) : AXError::illegalArgument;
+    if (attribute == AXAttribute::main || attribute == AXAttribute::focused) {
         if (!flag) return AXError::illegalArgument;
         return *flag ? actions_.activate(w, timeout(e)) : AXError::success;
     }
     return AXError::attributeUnsupported;
 }
 
-AXError X11Accessibility::setOnApplication(const X11Element& e, const std::string& attribute,
+AXError X11Accessibility::setOnApplication(const X11Element& e, AXAttribute attribute,
                                            const AttributeValue& value) {
     if (!processExists(e.pid)) return AXError::invalidUIElement;
-    if (attribute == "AXFrontmost") {
+    if (attribute == AXAttribute::frontmost) {
         auto flag = value.truth();
         if (!flag) return AXError::illegalArgument;
         if (!*flag) return AXError::success;
         const xcb_window_t w = focusedWindowOf(e.pid);
         return w == XCB_NONE ? AXError::cannotComplete : actions_.activate(w, timeout(e));
     }
-    if (attribute == "AXFocusedWindow") {
+    if (attribute == AXAttribute::focusedWindow) {
         const auto* target = value.asElement() ? X11Element::of(*value.asElement()) : nullptr;
         if (!target || target->kind != Kind::window || clients_.pid(target->window) != e.pid)
             return AXError::illegalArgument;
@@ -204,30 +216,33 @@ AXError X11Accessibility::setFrame(const Element& window, const platform::TopLef
     return actions_.setFrame(e->window, frame.origin(), frame.size(), timeout(*e));
 }
 
-AXError X11Accessibility::isAttributeSettable(const Element& element, const std::string& attribute, bool& settable) {
+AXError X11Accessibility::isAttributeSettable(const Element& element, AXAttribute attribute, bool& settable) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     if (!e) return AXError::illegalArgument;
     if (e->kind == Kind::window) {
         if (!clients_.isClient(e->window)) return AXError::invalidUIElement;
-        settable = attribute == "AXPosition" || attribute == "AXSize" || attribute == "AXMinimized" ||
-                   attribute == "AXMain" || attribute == "AXFocused" || attribute == "AXFullScreen";
+        settable = attribute == AXAttribute::position || attribute == AXAttribute::size ||
+                   attribute == AXAttribute::minimized || attribute == AXAttribute::main ||
+                   attribute == AXAttribute::focused || attribute == AXAttribute::fullScreen;
     } else {
-        settable = e->kind == Kind::application && (attribute == "AXFrontmost" || attribute == "AXFocusedWindow");
+        settable = e->kind == Kind::application &&
+                   (attribute == AXAttribute::frontmost || attribute == AXAttribute::focusedWindow);
     }
     return AXError::success;
 }
 
-AXError X11Accessibility::performAction(const Element& element, const std::string& action) {
+AXError X11Accessibility::performAction(const Element& element, AXAction action) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     if (!e) return AXError::illegalArgument;
     if (x_.isLost()) return AXError::cannotComplete;
     if (e->kind != Kind::systemWide && e->kind != Kind::application && !clients_.isClient(e->window))
         return AXError::invalidUIElement;
-    if (e->kind == Kind::window && action == "AXRaise") return actions_.activate(e->window, timeout(*e));
-    if (e->kind == Kind::closeButton && action == "AXPress") return actions_.close(e->window);
-    if (e->kind == Kind::minimizeButton && action == "AXPress") return actions_.setMinimized(e->window, true, timeout(*e));
+    if (e->kind == Kind::window && action == AXAction::raise) return actions_.activate(e->window, timeout(*e));
+    if (e->kind == Kind::closeButton && action == AXAction::press) return actions_.close(e->window);
+    if (e->kind == Kind::minimizeButton && action == AXAction::press)
+        return actions_.setMinimized(e->window, true, timeout(*e));
     return AXError::actionUnsupported;
 }
 
@@ -280,14 +295,15 @@ platform::Accessibility::ObserverId X11Accessibility::createObserver(int pid, No
     return notifications_.create(pid, std::move(handler));
 }
 
-AXError X11Accessibility::addNotification(ObserverId observer, const Element& element, const std::string& notification) {
+AXError X11Accessibility::addNotification(ObserverId observer, const Element& element,
+                                          AXNotification notification) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     return e ? notifications_.add(observer, *e, notification) : AXError::illegalArgument;
 }
 
 AXError X11Accessibility::removeNotification(ObserverId observer, const Element& element,
-                                             const std::string& notification) {
+                                             AXNotification notification) {
     auto l = x_.lock();
     const X11Element* e = X11Element::of(element);
     return e ? notifications_.remove(observer, *e, notification) : AXError::illegalArgument;

@@ -26,13 +26,13 @@ public:
 
     platform::Element createSystemWide() override;
     platform::Element createApplication(int pid) override;
-    Copied copyAttributeValue(const platform::Element& element, const std::string& attribute) override;
-    platform::AXError setAttributeValue(const platform::Element& element, const std::string& attribute,
+    Copied copyAttributeValue(const platform::Element& element, platform::AXAttribute attribute) override;
+    platform::AXError setAttributeValue(const platform::Element& element, platform::AXAttribute attribute,
                                         const platform::AttributeValue& value) override;
     platform::AXError setFrame(const platform::Element& window, const platform::TopLeftRect& frame) override;
-    platform::AXError isAttributeSettable(const platform::Element& element, const std::string& attribute,
+    platform::AXError isAttributeSettable(const platform::Element& element, platform::AXAttribute attribute,
                                           bool& settable) override;
-    platform::AXError performAction(const platform::Element& element, const std::string& action) override;
+    platform::AXError performAction(const platform::Element& element, platform::AXAction action) override;
     platform::AXError setMessagingTimeout(const platform::Element& element, float seconds) override;
     platform::AXError copyElementAtPosition(const platform::Element& element, float x, float y,
                                             platform::Element& found) override;
@@ -40,9 +40,9 @@ public:
     platform::AXError windowNumber(const platform::Element& element, std::uint32_t& number) override;
     ObserverId createObserver(int pid, NotificationHandler handler) override;
     platform::AXError addNotification(ObserverId observer, const platform::Element& element,
-                                      const std::string& notification) override;
+                                      platform::AXNotification notification) override;
     platform::AXError removeNotification(ObserverId observer, const platform::Element& element,
-                                         const std::string& notification) override;
+                                         platform::AXNotification notification) override;
     void destroyObserver(ObserverId observer) override;
 
     // The time-out of elements that have none of their own (the system-wide setting).
@@ -57,12 +57,12 @@ private:
     bool processExists(int pid) const;
     double timeout(const X11Element& e) const { return e.timeout > 0 ? e.timeout : defaultTimeout_; }
     platform::Element element(const X11Element& from, Kind kind, xcb_window_t window);
-    Copied application(const X11Element& e, const std::string& attribute);
-    Copied window(const X11Element& e, const std::string& attribute);
-    Copied button(const X11Element& e, const std::string& attribute);
-    platform::AXError setOnWindow(const X11Element& e, const std::string& attribute,
+    Copied application(const X11Element& e, platform::AXAttribute attribute);
+    Copied window(const X11Element& e, platform::AXAttribute attribute);
+    Copied button(const X11Element& e, platform::AXAttribute attribute);
+    platform::AXError setOnWindow(const X11Element& e, platform::AXAttribute attribute,
                                   const platform::AttributeValue& value);
-    platform::AXError setOnApplication(const X11Element& e, const std::string& attribute,
+    platform::AXError setOnApplication(const X11Element& e, platform::AXAttribute attribute,
                                        const platform::AttributeValue& value);
 
     X11Connection& x_;

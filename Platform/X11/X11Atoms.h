@@ -1,6 +1,9 @@
 #pragma once
-// The X11 atoms the backends use: a fixed, named set that X11Connection interns once, in one batch,
-// when it connects. Code asks for an atom by its enumerator, so no name is looked up at run time.
+// The X11 atoms this code base uses: a fixed, named set that X11Connection (and the tests' own
+// connection) interns once, in one batch, when it connects (X11AtomTable). Code asks for an atom by
+// its enumerator, so no name is looked up at run time and a misspelt atom does not compile. The
+// last two only the tests' own clients use: the compositing manager's selection of screen 0, and
+// the Motif hints a client sets to go without decorations.
 
 #include <array>
 #include <cstddef>
@@ -37,10 +40,12 @@ enum class Atom {
     NetWmWindowTypeUtility,
     GtkFrameExtents,
     WmChangeState,
+    NetWmCmS0,
+    MotifWmHints,
 };
 
 // Each atom's name, in the enumeration's order.
-inline constexpr std::array<std::pair<Atom, const char*>, 28> kAtomNames{{
+inline constexpr std::array<std::pair<Atom, const char*>, 30> kAtomNames{{
     {Atom::NetActiveWindow, "_NET_ACTIVE_WINDOW"},
     {Atom::NetClientList, "_NET_CLIENT_LIST"},
     {Atom::NetClientListStacking, "_NET_CLIENT_LIST_STACKING"},
@@ -69,6 +74,8 @@ inline constexpr std::array<std::pair<Atom, const char*>, 28> kAtomNames{{
     {Atom::NetWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
     {Atom::GtkFrameExtents, "_GTK_FRAME_EXTENTS"},
     {Atom::WmChangeState, "WM_CHANGE_STATE"},
+    {Atom::NetWmCmS0, "_NET_WM_CM_S0"},
+    {Atom::MotifWmHints, "_MOTIF_WM_HINTS"},
 }};
 
 inline constexpr std::size_t kAtomCount = kAtomNames.size();
@@ -77,7 +84,7 @@ namespace detail {
 constexpr bool atomNamesInOrder() {
     for (std::size_t i = 0; i < kAtomCount; ++i)
         if (static_cast<std::size_t>(kAtomNames[i].first) != i) return false;
-    return static_cast<std::size_t>(Atom::WmChangeState) + 1 == kAtomCount;
+    return static_cast<std::size_t>(Atom::MotifWmHints) + 1 == kAtomCount;
 }
 } // namespace detail
 static_assert(detail::atomNamesInOrder(), "kAtomNames lists every Atom once, in the enumeration's order");

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
-#include <string_view>
 #include <utility>
 
 namespace pierwick::x11 {
@@ -43,7 +42,8 @@ X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, pl
         dispatch();
         xcb_flush(c_);
     });
-    internAtoms();
+    atoms_ = X11AtomTable(c_);
+    replied();
 }
 
 X11Connection::~X11Connection() {
@@ -71,17 +71,6 @@ bool X11Connection::isLost() {
         for (auto& h : handlers) h();
     });
     return true;
-}
-
-// Every request first, then the replies: one round trip for the whole set.
-void X11Connection::internAtoms() {
-    std::array<xcb_intern_atom_cookie_t, kAtomCount> asked;
-    for (std::size_t i = 0; i < kAtomCount; ++i) {
-        const std::string_view name = kAtomNames[i].second;
-        asked[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    }
-    for (std::size_t i = 0; i < kAtomCount; ++i)
-        if (auto r = reply(xcb_intern_atom_reply(c_, asked[i], nullptr))) atoms_[i] = r->atom;
 }
 
 int X11Connection::check(xcb_void_cookie_t cookie) {

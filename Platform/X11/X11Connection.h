@@ -12,7 +12,7 @@
 // A lost connection is logged once; from then on every request fails quietly and the handlers
 // given to onLost() run once on the main loop.
 
-#include "X11Atoms.h"
+#include "X11AtomTable.h"
 
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
@@ -67,7 +67,7 @@ public:
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
 
     // An atom of the fixed set, interned at connect (XCB_ATOM_NONE when the server did not answer).
-    xcb_atom_t atom(Atom which) const { return atoms_[static_cast<std::size_t>(which)]; }
+    xcb_atom_t atom(Atom which) const { return atoms_[which]; }
 
     // Takes a reply that a blocking wait returned (null after an error or a lost connection).
     template <class T>
@@ -120,7 +120,6 @@ public:
 private:
     X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop, platform::Log& log);
     void afterReply();
-    void internAtoms();
     void readSocket();
     void takeQueued();
     void dispatch();
@@ -131,7 +130,7 @@ private:
     platform::MainLoop& loop_;
     platform::Log& log_;
     std::recursive_mutex mutex_;
-    std::array<xcb_atom_t, kAtomCount> atoms_{};
+    X11AtomTable atoms_;
     std::deque<Reply<xcb_generic_event_t>> pending_;
     std::map<HandlerId, std::shared_ptr<EventHandler>> handlers_;
     HandlerId nextHandler_ = 1;

@@ -4,6 +4,8 @@
 
 namespace pierwick::x11 {
 
+using platform::HotKeyStatus;
+
 X11HotKeys::X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X11Clients& clients)
     : x_(x), keymap_(keymap), held_(held), clients_(clients) {
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
@@ -15,26 +17,27 @@ X11HotKeys::~X11HotKeys() {
     x_.flush();
 }
 
-int X11HotKeys::installHandler(Handler handler, HandlerRef& ref) {
+HotKeyStatus X11HotKeys::installHandler(Handler handler, HandlerRef& ref) {
     auto l = x_.lock();
     pressed_ = std::make_shared<Handler>(std::move(handler));
     ref = 1;
-    return noErr;
+    return HotKeyStatus::noErr;
 }
 
 void X11HotKeys::ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>& variants) {
     for (std::uint16_t m : variants) xcb_ungrab_key(x_.c(), keycode, x_.root(), m);
 }
 
-int X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, platform::HotKeyID id, HotKeyRef& ref) {
+HotKeyStatus X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, platform::HotKeyID id,
+                                        HotKeyRef& ref) {
     auto l = x_.lock();
-    if (keyCode > 0xFFFF) return eventHotKeyInvalidErr;
+    if (keyCode > 0xFFFF) return HotKeyStatus::eventHotKeyInvalidErr;
     const auto keycodes = keymap_.keycodes(X11Keymap::keysym(static_cast<std::uint16_t>(keyCode)));
-    if (keycodes.empty() || x_.isLost()) return eventHotKeyInvalidErr;
+    if (keycodes.empty() || x_.isLost()) return HotKeyStatus::eventHotKeyInvalidErr;
     const xcb_keycode_t keycode = keycodes.front();
     const std::uint16_t modifiers = X11Keymap::fromCarbon(carbon);
     for (auto& [r, g] : grabs_)
-        if (g.keycode == keycode && g.modifiers == modifiers) return eventHotKeyExistsErr;
+        if (g.keycode == keycode && g.modifiers == modifiers) return HotKeyStatus::eventHotKeyExistsErr;
     std::vector<std::uint16_t> grabbed;
     for (std::uint16_t m : keymap_.lockVariants(modifiers)) {
         const int error = x_.check(xcb_grab_key_checked(x_.c(), 1, x_.root(), m, keycode, XCB_GRAB_MODE_ASYNC,
@@ -42,25 +45,25 @@ int X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, plat
         if (error != 0) {
             ungrab(keycode, grabbed);
             x_.flush();
-            return error == XCB_ACCESS ? eventHotKeyExistsErr : eventHotKeyInvalidErr;
+            return error == XCB_ACCESS ? HotKeyStatus::eventHotKeyExistsErr : HotKeyStatus::eventHotKeyInvalidErr;
         }
         grabbed.push_back(m);
     }
     ref = nextRef_++;
     grabs_[ref] = {keycode, modifiers, id, std::move(grabbed)};
     held_.follow(true);
-    return noErr;
+    return HotKeyStatus::noErr;
 }
 
-int X11HotKeys::unregisterHotKey(HotKeyRef ref) {
+HotKeyStatus X11HotKeys::unregisterHotKey(HotKeyRef ref) {
     auto l = x_.lock();
     auto it = grabs_.find(ref);
-    if (it == grabs_.end()) return eventHotKeyInvalidErr;
+    if (it == grabs_.end()) return HotKeyStatus::eventHotKeyInvalidErr;
     ungrab(it->second.keycode, it->second.variants);
     x_.flush();
     grabs_.erase(it);
     held_.follow(!grabs_.empty());
-    return noErr;
+    return HotKeyStatus::noErr;
 }
 
 platform::HotKeyEvent X11HotKeys::pressed(platform::HotKeyID id, xcb_keycode_t key) const {

@@ -22,9 +22,10 @@ public:
     X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X11Clients& clients);
     ~X11HotKeys() override;
 
-    int installHandler(Handler handler, HandlerRef& ref) override;
-    int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id, HotKeyRef& ref) override;
-    int unregisterHotKey(HotKeyRef ref) override;
+    platform::HotKeyStatus installHandler(Handler handler, HandlerRef& ref) override;
+    platform::HotKeyStatus registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id,
+                                          HotKeyRef& ref) override;
+    platform::HotKeyStatus unregisterHotKey(HotKeyRef ref) override;
 
 private:
     struct Grab {

@@ -5,6 +5,7 @@
 namespace pierwick::x11 {
 
 using platform::AXError;
+using platform::AXNotification;
 
 X11Notifications::X11Notifications(X11Connection& x, X11Clients& clients) : x_(x), clients_(clients) {
     listener_ = clients_.listen([this](X11Clients::Change change, xcb_window_t w) { changed(change, w); });
@@ -18,7 +19,7 @@ X11Notifications::ObserverId X11Notifications::create(int pid, platform::Accessi
     return id;
 }
 
-AXError X11Notifications::add(ObserverId observer, const X11Element& e, const std::string& notification) {
+AXError X11Notifications::add(ObserverId observer, const X11Element& e, AXNotification notification) {
     auto o = observers_.find(observer);
     if (o == observers_.end() || e.pid != o->second.pid ||
         (e.kind != X11Element::Kind::application && e.kind != X11Element::Kind::window))
@@ -28,7 +29,7 @@ AXError X11Notifications::add(ObserverId observer, const X11Element& e, const st
     return AXError::success;
 }
 
-AXError X11Notifications::remove(ObserverId observer, const X11Element& e, const std::string& notification) {
+AXError X11Notifications::remove(ObserverId observer, const X11Element& e, AXNotification notification) {
     auto o = observers_.find(observer);
     if (o == observers_.end()) return AXError::illegalArgument;
     auto& regs = o->second.registrations;
@@ -45,27 +46,28 @@ void X11Notifications::changed(X11Clients::Change change, xcb_window_t w) {
     using C = X11Clients::Change;
     const int pid = clients_.pid(w);
     switch (change) {
-    case C::added: return post(w, pid, {"AXWindowCreated"});
-    case C::removed: return post(w, pid, {"AXUIElementDestroyed"});
-    case C::moved: return post(w, pid, {"AXMoved"});
-    case C::resized: return post(w, pid, {"AXResized"});
-    case C::retitled: return post(w, pid, {"AXTitleChanged"});
-    case C::minimized: return post(w, pid, {"AXWindowMiniaturized"});
-    case C::restored: return post(w, pid, {"AXWindowDeminiaturized"});
+    case C::added: return post(w, pid, {AXNotification::windowCreated});
+    case C::removed: return post(w, pid, {AXNotification::uiElementDestroyed});
+    case C::moved: return post(w, pid, {AXNotification::moved});
+    case C::resized: return post(w, pid, {AXNotification::resized});
+    case C::retitled: return post(w, pid, {AXNotification::titleChanged});
+    case C::minimized: return post(w, pid, {AXNotification::windowMiniaturized});
+    case C::restored: return post(w, pid, {AXNotification::windowDeminiaturized});
     case C::activated:
-        if (w != XCB_NONE) post(w, pid, {"AXFocusedWindowChanged", "AXMainWindowChanged"});
+        if (w != XCB_NONE) post(w, pid, {AXNotification::focusedWindowChanged, AXNotification::mainWindowChanged});
         return;
     }
 }
 
-void X11Notifications::post(xcb_window_t w, int pid, const std::vector<std::string>& notifications) {
+void X11Notifications::post(xcb_window_t w, int pid, std::initializer_list<AXNotification> notifications) {
     if (pid <= 0) return;
-    for (const std::string& name : notifications)
+    for (AXNotification name : notifications)
         for (auto& [id, o] : observers_) {
             if (o.pid != pid) continue;
             const bool heard = std::any_of(o.registrations.begin(), o.registrations.end(), [&](const Registration& r) {
                 return r.notification == name &&
-                       (r.kind == X11Element::Kind::application || (r.window == w && name != "AXWindowCreated"));
+                       (r.kind == X11Element::Kind::application ||
+                        (r.window == w && name != AXNotification::windowCreated));
             });
             if (!heard) continue;
             std::weak_ptr<platform::Accessibility::NotificationHandler> handler = o.handler;

@@ -1,5 +1,5 @@
 #pragma once
-// Accessibility observers on X11: registrations of notification names on application and window
+// Accessibility observers on X11: registrations of notifications on application and window
 // elements, fed from the client tracker's changes. A registration on an application element hears
 // the notification for any of its windows; handlers run on the main loop with the window's element.
 
@@ -8,6 +8,7 @@
 
 #include "Platform/Accessibility.h"
 
+#include <initializer_list>
 #include <map>
 
 namespace pierwick::x11 {
@@ -20,15 +21,16 @@ public:
     ~X11Notifications();
 
     ObserverId create(int pid, platform::Accessibility::NotificationHandler handler);
-    platform::AXError add(ObserverId observer, const X11Element& element, const std::string& notification);
-    platform::AXError remove(ObserverId observer, const X11Element& element, const std::string& notification);
+    platform::AXError add(ObserverId observer, const X11Element& element, platform::AXNotification notification);
+    platform::AXError remove(ObserverId observer, const X11Element& element,
+                             platform::AXNotification notification);
     void destroy(ObserverId observer);
 
 private:
     struct Registration {
         X11Element::Kind kind;
         xcb_window_t window;
-        std::string notification;
+        platform::AXNotification notification;
     };
     struct Observer {
         int pid;
@@ -36,7 +38,7 @@ private:
         std::vector<Registration> registrations;
     };
     void changed(X11Clients::Change change, xcb_window_t window);
-    void post(xcb_window_t window, int pid, const std::vector<std::string>& notifications);
+    void post(xcb_window_t window, int pid, std::initializer_list<platform::AXNotification> notifications);
 
     X11Connection& x_;
     X11Clients& clients_;

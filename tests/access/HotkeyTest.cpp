@@ -10,6 +10,7 @@ using pierwick::test::WindowScene;
 using Combination = Hotkey::Combination;
 
 namespace {
+using platform::HotKeyStatus;
 
 TEST(HotkeyText, ParseTable) {
     const std::pair<const char*, std::optional<Combination>> table[] = {
@@ -76,7 +77,7 @@ TEST_F(Hotkeys, RegistrationAndPresses) {
     EXPECT_EQ(next->id(), 4u);
 
     // The first still works; its action runs on a later turn, not inside the handler.
-    EXPECT_EQ(keys.press(123, 0x1800), 0);
+    EXPECT_EQ(keys.press(123, 0x1800), HotKeyStatus::noErr);
     EXPECT_EQ(runs, 0);
     loop.runPending();
     EXPECT_EQ(runs, 1);
@@ -84,8 +85,8 @@ TEST_F(Hotkeys, RegistrationAndPresses) {
     first->unregister();
     first->unregister();
     EXPECT_FALSE(keys.isRegistered(123, 0x1800));
-    EXPECT_EQ(keys.deliver({platform::HotKeyID{HotkeyCenter::kSignature, 1}}), 0); // gone: nothing runs
-    EXPECT_EQ(keys.deliver({}), platform::HotKeys::eventParameterNotFoundErr);
+    EXPECT_EQ(keys.deliver({platform::HotKeyID{HotkeyCenter::kSignature, 1}}), HotKeyStatus::noErr); // gone: nothing runs
+    EXPECT_EQ(keys.deliver({}), HotKeyStatus::eventParameterNotFoundErr);
     loop.runPending();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(keys.handlerInstalls, 1);

@@ -128,6 +128,8 @@ TEST_F(Pictures, ManyPicturesAreDrawnOnePerLoopTurn) {
     EXPECT_EQ(answered, 50);
 }
 
+using Journal = sim::SimAccessibility; // the journal's lines
+
 struct Focus : WindowScene {
     // Passes everything to the simulated workspace and notes activations in the Accessibility journal,
     // so the order of both shows in one list.
@@ -178,9 +180,12 @@ struct Focus : WindowScene {
 TEST_F(Focus, MinimisedWindowIsRestoredThenItsApplicationActivatedThenRaised) {
     auto list = WindowInfo::axWindows(platform, pid);
     const std::string app = "app " + std::to_string(pid), w = "window " + std::to_string(minimised);
-    EXPECT_EQ(focus(list[1]), (std::vector<std::string>{w + " AXMinimized=false", "activate " + std::to_string(pid),
-                                                        app + " AXFrontmost=true", w + " AXMain=true", w + " AXRaise",
-                                                        app + " AXFocusedWindow=<element>"}));
+    EXPECT_EQ(focus(list[1]), (std::vector<std::string>{Journal::written(w, AXAttribute::minimized, "false"),
+                                                        "activate " + std::to_string(pid),
+                                                        Journal::written(app, AXAttribute::frontmost, "true"),
+                                                        Journal::written(w, AXAttribute::main, "true"),
+                                                        Journal::performed(w, AXAction::raise),
+                                                        Journal::written(app, AXAttribute::focusedWindow, "<element>")}));
     EXPECT_FALSE(desktop.windowServer.window(minimised)->minimized);
     EXPECT_EQ(desktop.windowServer.windows(pid).front()->number, minimised);
     EXPECT_TRUE(desktop.app(pid)->active);
@@ -191,16 +196,20 @@ TEST_F(Focus, RecordWithoutElementOnlyActivatesItsApplication) {
     r.id = elsewhere;
     r.pid = pid;
     r.isMinimized = true;
-    EXPECT_EQ(focus(r), (std::vector<std::string>{"activate " + std::to_string(pid),
-                                                  "app " + std::to_string(pid) + " AXFrontmost=true"}));
+    EXPECT_EQ(focus(r), (std::vector<std::string>{
+                            "activate " + std::to_string(pid),
+                            Journal::written("app " + std::to_string(pid), AXAttribute::frontmost, "true")}));
 }
 
 TEST_F(Focus, GoneProcessSkipsActivationAndTheWritesFail) {
     auto list = WindowInfo::axWindows(platform, pid);
     desktop.terminateApp(pid);
     const std::string w = "window " + std::to_string(front);
-    EXPECT_EQ(focus(list[0]), (std::vector<std::string>{w + " AXMain=true refused", w + " AXRaise refused",
-                                                        "app " + std::to_string(pid) + " AXFocusedWindow=<element> refused"}));
+    const std::string app = "app " + std::to_string(pid);
+    EXPECT_EQ(focus(list[0]), (std::vector<std::string>{Journal::written(w, AXAttribute::main, "true") + " refused",
+                                                        Journal::performed(w, AXAction::raise) + " refused",
+                                                        Journal::written(app, AXAttribute::focusedWindow, "<element>") +
+                                                            " refused"}));
 }
 
 } // namespace

@@ -40,15 +40,15 @@ TEST_F(Records, AccessibilityWindowsOfTheScene) {
 
 TEST_F(Records, AccessibilityWindowsLeftOut) {
     auto& ax = desktop.accessibility;
-    addWindow(pid, "Palette", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = "AXFloatingWindow"; });
-    addWindow(pid, "Dialog", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = "AXDialog"; });
+    addWindow(pid, "Palette", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = AXSubrole::floatingWindow; });
+    addWindow(pid, "Dialog", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = AXSubrole::dialog; });
     addWindow(pid, "Off screen", {-500, 10, 500, 200});     // ends where the screen starts
     addWindow(pid, "One point in", {-499, 10, 500, 200});   // overlaps by one point
     ax.setWindowNumber(element(addWindow(pid, "Numberless", {10, 10, 200, 200})), 0);
-    ax.failRead(element(addWindow(pid, "No size", {10, 10, 200, 200})), "AXSize", AXError::cannotComplete);
+    ax.failRead(element(addWindow(pid, "No size", {10, 10, 200, 200})), AXAttribute::size, AXError::cannotComplete);
     auto untitled = addWindow(pid, "x", {10, 10, 200, 200});
-    ax.setAttribute(element(untitled), "AXTitle", Value(7));
-    ax.failRead(element(untitled), "AXMinimized", AXError::cannotComplete);
+    ax.setAttribute(element(untitled), AXAttribute::title, Value(7));
+    ax.failRead(element(untitled), AXAttribute::minimized, AXError::cannotComplete);
     auto records = WindowInfo::axWindows(platform, pid);
     EXPECT_EQ(titles(records), (std::vector<std::string>{"", "One point in", "Dialog", "Front", "Minimised"}));
     EXPECT_FALSE(records[0].isMinimized);

@@ -20,8 +20,11 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAttribute;
+using platform::AXSubrole;
 
 using platform::InputEvent;
+using sim::SimAccessibility;
 
 struct NoPictures final : platform::PictureDecoder {
     std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override { return std::nullopt; }
@@ -52,7 +55,7 @@ struct ActionsScene : DockScene {
         mail = addApp("Mail", "com.apple.mail");
         music = addApp("Music", sim::SimMusicPlayers::kMusic);
         auto item = sim::SimDockApp::applicationItem("Downloads", "/Users/me/Downloads", iconFrame(dock.items().size()));
-        item.subrole = "AXFolderDockItem";
+        item.subrole = AXSubrole::folderDockItem;
         folder = dock.addItem(item);
         ControlledFeatures f;
         f.dockObserver = observer;
@@ -105,8 +108,8 @@ TEST(DockActions, MiddleClickOpensANewWindowAndSwallowsBothHalves) {
     s.hover(s.mail);
     EXPECT_FALSE(s.send(InputEvent::otherMouseDown, s.centre(s.mail)));
     EXPECT_FALSE(s.send(InputEvent::otherMouseUp, s.centre(s.mail)));
-    EXPECT_TRUE(s.journalHas("app " + std::to_string(pid) + " AXHidden=false"));
-    EXPECT_TRUE(s.journalHas("app " + std::to_string(pid) + " AXFrontmost=true"));
+    EXPECT_TRUE(s.journalHas(SimAccessibility::written("app " + std::to_string(pid), AXAttribute::hidden, "false")));
+    EXPECT_TRUE(s.journalHas(SimAccessibility::written("app " + std::to_string(pid), AXAttribute::frontmost, "true")));
     s.p.loop.advance(0.1);
     EXPECT_TRUE(s.p.events.postedKeys.empty());
     s.p.loop.advance(0.06);
@@ -257,8 +260,8 @@ TEST(DockActions, ActionsOnTheItemsApplication) {
     auto first = s.p.desktop.windowServer.addWindow(w);
     auto second = s.p.desktop.windowServer.addWindow(w);
     s.actions->perform(DockAction::minimizeAll, *s.observer->hoveredItem());
-    EXPECT_TRUE(s.journalHas("window " + std::to_string(first) + " AXMinimized=true"));
-    EXPECT_TRUE(s.journalHas("window " + std::to_string(second) + " AXMinimized=true"));
+    EXPECT_TRUE(s.journalHas(SimAccessibility::written("window " + std::to_string(first), AXAttribute::minimized, "true")));
+    EXPECT_TRUE(s.journalHas(SimAccessibility::written("window " + std::to_string(second), AXAttribute::minimized, "true")));
     s.actions->perform(DockAction::quit, *s.observer->hoveredItem());
     s.p.loop.advance(0);
     EXPECT_FALSE(s.p.desktop.appWithBundleIdentifier("com.apple.mail"));

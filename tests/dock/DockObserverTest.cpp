@@ -4,6 +4,10 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAttribute;
+using platform::AXNotification;
+using platform::AXSubrole;
+using platform::axName;
 
 using platform::AXError;
 using platform::Value;
@@ -36,7 +40,7 @@ TEST(DockObserver, ReportsEachNewItemOnceAndKeepsTheFirstFrameWhileTheIconMoves)
 
     // The Dock magnifies: same element, new frame, and a fresh selection notice.
     s.dock.moveItem(s.mail, {390, 810, 80, 80});
-    s.p.desktop.accessibility.post(s.dock.listElement(), "AXSelectedChildrenChanged");
+    s.p.desktop.accessibility.post(s.dock.listElement(), AXNotification::selectedChildrenChanged);
     s.p.loop.advance(0);
     EXPECT_EQ(s.reports.size(), 1u);
     EXPECT_EQ(s.observer.hoveredItem()->frame, DockScene::iconFrame(0));
@@ -50,13 +54,13 @@ TEST(DockObserver, ReportsEachNewItemOnceAndKeepsTheFirstFrameWhileTheIconMoves)
 }
 
 TEST(DockObserver, AnIconWhoseFrameCannotBeReadIsNoHoveredItem) {
-    for (const char* attribute : {"AXPosition", "AXSize"}) {
+    for (AXAttribute attribute : {AXAttribute::position, AXAttribute::size}) {
         ObserverScene s;
         s.hover(s.mail);
         s.p.desktop.accessibility.failRead(s.dock.itemElement(s.notes), attribute, AXError::cannotComplete);
         s.hover(s.notes);
-        ASSERT_EQ(s.reports.size(), 2u) << attribute;
-        EXPECT_FALSE(s.reports[1].has_value()) << attribute;
+        ASSERT_EQ(s.reports.size(), 2u) << axName(attribute);
+        EXPECT_FALSE(s.reports[1].has_value()) << axName(attribute);
     }
 }
 
@@ -64,15 +68,15 @@ TEST(DockObserver, ItemsWithoutTitleAddressOrApplicationKind) {
     struct Case {
         std::string title;
         std::optional<std::string> url;
-        std::string subrole;
+        AXSubrole subrole;
         std::optional<std::string> bundleURL;
         bool isApplication;
     } cases[] = {
-        {"", "file:///Applications/Mail.app/", "AXApplicationDockItem", "file:///Applications/Mail.app/", true},
-        {"Trash", std::nullopt, "AXTrashDockItem", std::nullopt, false},
-        {"Site", "https://example.com/", "AXURLDockItem", std::nullopt, false},
-        {"Odd", "Applications/Mail.app", "AXApplicationDockItem", std::nullopt, true},
-        {"Docs", "file://localhost/Users/me/./Docs/../Documents/", "AXFolderDockItem", "file:///Users/me/Documents/",
+        {"", "file:///Applications/Mail.app/", AXSubrole::applicationDockItem, "file:///Applications/Mail.app/", true},
+        {"Trash", std::nullopt, AXSubrole::trashDockItem, std::nullopt, false},
+        {"Site", "https://example.com/", AXSubrole::urlDockItem, std::nullopt, false},
+        {"Odd", "Applications/Mail.app", AXSubrole::applicationDockItem, std::nullopt, true},
+        {"Docs", "file://localhost/Users/me/./Docs/../Documents/", AXSubrole::folderDockItem, "file:///Users/me/Documents/",
          false},
     };
     for (const auto& c : cases) {
@@ -93,7 +97,7 @@ TEST(DockObserver, ItemsWithoutTitleAddressOrApplicationKind) {
 
 TEST(DockObserver, AnAddressThatIsNotTextIsNoURL) {
     ObserverScene s;
-    s.p.desktop.accessibility.setAttribute(s.dock.itemElement(s.mail), "AXURL", Value(std::int64_t{3}));
+    s.p.desktop.accessibility.setAttribute(s.dock.itemElement(s.mail), AXAttribute::url, Value(std::int64_t{3}));
     s.hover(s.mail);
     ASSERT_TRUE(s.observer.hoveredItem());
     EXPECT_FALSE(s.observer.hoveredItem()->bundleURL);

@@ -4,6 +4,7 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXNotification;
 
 TEST(PreviewCoordinator, RestingOnAnIconShowsItsWindowsAndLeavingClosesThePanel) {
     PreviewScene s;
@@ -49,7 +50,7 @@ TEST(PreviewCoordinator, ARightClickOnTheIconSuppressesItUntilThePointerLeavesIt
     s.coordinator.handleGlobalMouseDown(click);
     EXPECT_FALSE(s.panel->isShowing());
     EXPECT_TRUE(s.coordinator.suppressedItem());
-    s.p.desktop.accessibility.post(s.dock.listElement(), "AXSelectedChildrenChanged");
+    s.p.desktop.accessibility.post(s.dock.listElement(), AXNotification::selectedChildrenChanged);
     s.p.loop.advance(1);
     EXPECT_FALSE(s.panel->isShowing());
     s.hover(std::nullopt);

@@ -22,6 +22,10 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAction;
+using platform::AXAttribute;
+using platform::AXRole;
+using platform::axName;
 
 using Orientation = DockObserver::Orientation;
 using platform::BottomLeftRect;
@@ -106,8 +110,8 @@ struct PanelScene : DockScene {
         p.bundle.bundle_ = PIERWICK_BUNDLE_DIR; // the symbol drawings
         p.desktop.permissions.screenRecording = true;
         closeButton = p.desktop.accessibility.addElement(p.desktop.accessibility.windowElement(inbox),
-                                                         {{"AXRole", "AXButton"}});
-        p.desktop.accessibility.setAttribute(p.desktop.accessibility.windowElement(inbox), "AXCloseButton", closeButton);
+                                                         {{AXAttribute::role, AXRole::button}});
+        p.desktop.accessibility.setAttribute(p.desktop.accessibility.windowElement(inbox), AXAttribute::closeButton, closeButton);
         model.onFinish = [this] { ++finished; };
     }
     std::uint32_t addWindow(const std::string& title, bool minimized) {
@@ -141,7 +145,7 @@ TEST(WindowTile, AClickFocusesTheWindowAndFinishes) {
     EXPECT_EQ(s.finished, 1);
     EXPECT_FALSE(s.p.desktop.windowServer.window(s.draft)->minimized);
     EXPECT_EQ(s.p.workspace.frontmostApplication()->pid, s.mailPid);
-    EXPECT_TRUE(s.journalHas("window " + std::to_string(s.draft) + " AXRaise"));
+    EXPECT_TRUE(s.journalHas(sim::SimAccessibility::performed("window " + std::to_string(s.draft), AXAction::raise)));
 }
 
 TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
@@ -156,7 +160,7 @@ TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
         {"Inbox", "xmark", [&] {
              ASSERT_EQ(s.p.desktop.accessibility.journal.size(), 1u);
              EXPECT_EQ(s.p.desktop.accessibility.journal[0].rfind("element ", 0), 0u);
-             EXPECT_NE(s.p.desktop.accessibility.journal[0].find("AXPress"), std::string::npos);
+             EXPECT_NE(s.p.desktop.accessibility.journal[0].find(axName(AXAction::press)), std::string::npos);
          }},
         {"Inbox", "minus", [&] { EXPECT_TRUE(s.p.desktop.windowServer.window(s.inbox)->minimized); }},
         {"Draft", "plus", [&] { EXPECT_FALSE(s.p.desktop.windowServer.window(s.draft)->minimized); }},
@@ -176,7 +180,8 @@ TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
         b->click();
         EXPECT_EQ(done, 1);
         c.check();
-        for (const auto& entry : s.p.desktop.accessibility.journal) EXPECT_EQ(entry.find("AXRaise"), std::string::npos);
+        for (const auto& entry : s.p.desktop.accessibility.journal)
+            EXPECT_EQ(entry.find(axName(AXAction::raise)), std::string::npos);
     }
 }
 

@@ -77,7 +77,7 @@ struct PreviewScene : DockScene {
                                    }};
     std::size_t mail = addApp("Mail", "com.apple.mail");
     std::size_t notes = addApp("Notes", "com.apple.Notes");
-    std::size_t trash = dock.addItem({"Trash", std::nullopt, "AXTrashDockItem", iconFrame(2)});
+    std::size_t trash = dock.addItem({"Trash", std::nullopt, platform::AXSubrole::trashDockItem, iconFrame(2)});
     std::size_t music = addApp("Music", kMusic);
     std::size_t spotify = addApp("Spotify", kSpotify);
     std::size_t calendar = addApp("Calendar", "com.apple.iCal");

@@ -11,6 +11,7 @@ using platform::AXError;
 using platform::TopLeftRect;
 
 namespace {
+using platform::AXAttribute;
 
 struct Presence : ::testing::Test, MenuBarScene {
     MenuBarPresence presence{{sim.desktop.accessibility, sim.workspace, sim.loop, sim.serialQueues}};
@@ -64,14 +65,14 @@ TEST_F(Presence, ProbeNeedsAnExtraOfPositiveWidth) {
     extra(zero, 0);
     extra(zero, 0);
     int second = app("com.example.second"); // the first extra cannot tell its place, the second counts
-    ax.failRead(extra(second, 30), "AXPosition", AXError::cannotComplete);
+    ax.failRead(extra(second, 30), AXAttribute::position, AXError::cannotComplete);
     extra(second, 22);
     int unsized = app("com.example.unsized");
-    ax.failRead(extra(unsized, 30), "AXSize", AXError::noValue);
+    ax.failRead(extra(unsized, 30), AXAttribute::size, AXError::noValue);
     int shown = app("com.example.shown");
     extra(shown, 22);
     int notElement = app("com.example.text");
-    ax.setAttribute(ax.createApplication(notElement), "AXExtrasMenuBar", platform::Value("bar"));
+    ax.setAttribute(ax.createApplication(notElement), AXAttribute::extrasMenuBar, platform::Value("bar"));
 
     for (auto [pid, expected] : std::vector<std::pair<int, bool>>{
              {none, false}, {zero, false}, {second, true}, {unsized, false}, {shown, true}, {notElement, false}})

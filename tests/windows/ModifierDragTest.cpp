@@ -5,6 +5,10 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAction;
+using platform::AXAttribute;
+using platform::AXSubrole;
+using platform::axName;
 
 using platform::InputEvent;
 using platform::TopLeftRect;
@@ -85,7 +89,7 @@ TEST_F(ModifierDragTest, TheOtherButtonEndsTheSession) {
 }
 
 TEST_F(ModifierDragTest, OnlyStandardWindowsAndTheRaiseComesFirst) {
-    auto panel = addWindow({900, 500, 200, 200}, "AXDialog");
+    auto panel = addWindow({900, 500, 200, 200}, AXSubrole::dialog);
     EXPECT_TRUE(mouse(InputEvent::leftMouseDown, 950, 550, kCtrlOpt));
     mouse(InputEvent::leftMouseUp, 950, 550);
     (void)panel;
@@ -96,8 +100,8 @@ TEST_F(ModifierDragTest, OnlyStandardWindowsAndTheRaiseComesFirst) {
     mouse(InputEvent::leftMouseDown, 300, 300, kCtrlOpt);
     EXPECT_TRUE(desktop.app(pid)->active);
     ASSERT_GE(writes(), 2u);
-    EXPECT_NE(desktop.accessibility.journal[0].find("AXFrontmost"), std::string::npos);
-    EXPECT_NE(desktop.accessibility.journal[1].find("AXRaise"), std::string::npos);
+    EXPECT_NE(desktop.accessibility.journal[0].find(axName(AXAttribute::frontmost)), std::string::npos);
+    EXPECT_NE(desktop.accessibility.journal[1].find(axName(AXAction::raise)), std::string::npos);
 }
 
 } // namespace

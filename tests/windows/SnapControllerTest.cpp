@@ -4,6 +4,8 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAttribute;
+using platform::AXSubrole;
 
 using platform::InputEvent;
 using platform::TopLeftRect;
@@ -68,7 +70,7 @@ TEST_F(SnapControllerTest, PressesThatAreNotWindowMovesNeverShowAZone) {
     EXPECT_EQ(shows, 0);
     mouse(InputEvent::leftMouseUp, 2, 450);
     // A window that is not standard.
-    auto panel = addWindow({900, 300, 300, 300}, "AXFloatingWindow");
+    auto panel = addWindow({900, 300, 300, 300}, AXSubrole::floatingWindow);
     dragWindow(1000, 310, {{1005, 310}, {2, 450}});
     mouse(InputEvent::leftMouseUp, 2, 450);
     EXPECT_EQ(frame(panel), (TopLeftRect{900 - 998, 300 + 140, 300, 300}));
@@ -140,10 +142,10 @@ TEST_F(SnapControllerTest, TheTopBandIsWhatPanelsReserveThere) {
 
 // A maximised window that leaves that state as the drag starts takes its earlier size: a move.
 TEST_F(SnapControllerTest, AWindowLeavingTheMaximisedStateMoves) {
-    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(true));
+    desktop.accessibility.setAttribute(element(window), AXAttribute::zoomed, platform::Value(true));
     dragWindow(400, 210, {{405, 210}});
     ASSERT_TRUE(std::holds_alternative<SnapController::Checking>(snap->state()));
-    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(false));
+    desktop.accessibility.setAttribute(element(window), AXAttribute::zoomed, platform::Value(false));
     desktop.windowServer.window(window)->frame = {300, 200, 400, 300};
     mouse(InputEvent::leftMouseDragged, 3, 450);
     EXPECT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
@@ -151,7 +153,7 @@ TEST_F(SnapControllerTest, AWindowLeavingTheMaximisedStateMoves) {
     mouse(InputEvent::leftMouseUp, 3, 450);
 
     // Still maximised and another size: a resize.
-    desktop.accessibility.setAttribute(element(window), "AXZoomed", platform::Value(true));
+    desktop.accessibility.setAttribute(element(window), AXAttribute::zoomed, platform::Value(true));
     dragWindow(400, 210, {{405, 210}});
     desktop.windowServer.window(window)->frame.width -= 50;
     mouse(InputEvent::leftMouseDragged, 3, 450);

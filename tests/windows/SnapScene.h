@@ -26,7 +26,8 @@ struct SnapScene : SimPlatform, ::testing::Test {
         pid = desktop.addApp(app);
         window = addWindow({200, 200, 600, 400});
     }
-    std::uint32_t addWindow(platform::TopLeftRect frame, const std::string& subrole = "AXStandardWindow") {
+    std::uint32_t addWindow(platform::TopLeftRect frame,
+                            platform::AXSubrole subrole = platform::AXSubrole::standardWindow) {
         sim::SimWindow w;
         w.pid = pid;
         w.title = "Document";

@@ -7,6 +7,8 @@
 
 namespace pierwick::test {
 namespace {
+using platform::AXAttribute;
+using platform::axName;
 
 using platform::TopLeftRect;
 
@@ -14,9 +16,10 @@ struct WindowAnimatorTest : SnapScene {
     WindowAnimator& animator = services.get<WindowAnimator>();
     const TopLeftRect start{200, 200, 600, 400};
     const TopLeftRect end{8, 33, 708, 859};
-    int writes(const std::string& attribute) {
-        return static_cast<int>(std::count_if(desktop.accessibility.journal.begin(), desktop.accessibility.journal.end(),
-                                              [&](const std::string& line) { return line.find(attribute) != std::string::npos; }));
+    int writes(AXAttribute attribute) {
+        return static_cast<int>(
+            std::count_if(desktop.accessibility.journal.begin(), desktop.accessibility.journal.end(),
+                          [&](const std::string& line) { return line.find(axName(attribute)) != std::string::npos; }));
     }
 };
 
@@ -32,7 +35,7 @@ TEST_F(WindowAnimatorTest, EasesOutAndEndsExactlyOnTheTarget) {
     EXPECT_FALSE(animator.isAnimating(window));
     EXPECT_EQ(desktop.screens.runningDisplayLinks(), 0u);
     // About 26 steps at 120 Hz, each a position and a size, then the final three writes.
-    EXPECT_NEAR(writes("AXPosition"), 26 + 2, 2);
+    EXPECT_NEAR(writes(AXAttribute::position), 26 + 2, 2);
 }
 
 TEST_F(WindowAnimatorTest, ANewerAnimationCancelsTheRunningOneWithoutItsEndFrame) {
@@ -74,7 +77,7 @@ TEST_F(WindowAnimatorTest, WithoutADisplayLinkOrAtAZeroDurationTheWindowJumps) {
     animator.animate(element(window), end, start, 0);
     loop.advance(0.02);
     EXPECT_EQ(frame(window), start);
-    EXPECT_EQ(writes("AXPosition"), 2); // only the final frame's position, size, position
+    EXPECT_EQ(writes(AXAttribute::position), 2); // only the final frame's position, size, position
 }
 
 TEST_F(WindowAnimatorTest, TheDisplayLinkComesFromTheScreenOfTheEndFrame) {
@@ -88,21 +91,21 @@ TEST_F(WindowAnimatorTest, TheDisplayLinkComesFromTheScreenOfTheEndFrame) {
 
 TEST_F(WindowAnimatorTest, EnhancedUserInterfaceIsOffDuringTheAnimationAndRestoredAfter) {
     auto app = desktop.accessibility.createApplication(pid);
-    desktop.accessibility.makeSettable(app, "AXEnhancedUserInterface");
-    desktop.accessibility.setAttribute(app, "AXEnhancedUserInterface", platform::Value(true));
+    desktop.accessibility.makeSettable(app, AXAttribute::enhancedUserInterface);
+    desktop.accessibility.setAttribute(app, AXAttribute::enhancedUserInterface, platform::Value(true));
     animator.animate(element(window), start, end, 0.22);
-    EXPECT_EQ(AXUIElement(desktop.accessibility, app).boolean("AXEnhancedUserInterface"), false);
+    EXPECT_EQ(AXUIElement(desktop.accessibility, app).boolean(AXAttribute::enhancedUserInterface), false);
     loop.advance(0.5);
-    EXPECT_EQ(AXUIElement(desktop.accessibility, app).boolean("AXEnhancedUserInterface"), true);
+    EXPECT_EQ(AXUIElement(desktop.accessibility, app).boolean(AXAttribute::enhancedUserInterface), true);
     const auto& j = desktop.accessibility.journal;
-    EXPECT_NE(j.back().find("AXEnhancedUserInterface"), std::string::npos); // after the final frame
+    EXPECT_NE(j.back().find(axName(AXAttribute::enhancedUserInterface)), std::string::npos); // after the final frame
 
     // Off or unreadable: never written.
     desktop.accessibility.journal.clear();
-    desktop.accessibility.failRead(app, "AXEnhancedUserInterface", platform::AXError::cannotComplete);
+    desktop.accessibility.failRead(app, AXAttribute::enhancedUserInterface, platform::AXError::cannotComplete);
     animator.animate(element(window), end, start, 0.22);
     loop.advance(0.5);
-    EXPECT_EQ(writes("AXEnhancedUserInterface"), 0);
+    EXPECT_EQ(writes(AXAttribute::enhancedUserInterface), 0);
 }
 
 } // namespace

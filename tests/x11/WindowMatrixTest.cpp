@@ -202,7 +202,7 @@ protected:
 
     // Increments of the client's size (WM_NORMAL_HINTS), at least 1.
     std::pair<int, int> increments(xcb_window_t w) {
-        auto h = desktop->words(w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+        auto h = desktop->words(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
         if (h.size() < 11 || !(h[0] & (1 << 6))) return {1, 1};
         return {std::max(1, int(h[9])), std::max(1, int(h[10]))};
     }
@@ -216,8 +216,8 @@ protected:
         };
         auto frame = desktop->frame(w);
         return "frame with extents " + (frame ? WindowMatrix::text(*frame) : "gone") + "; _NET_FRAME_EXTENTS " +
-               join(desktop->words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL)) + "; _GTK_FRAME_EXTENTS " +
-               join(desktop->words(w, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL)) + "; work area " +
+               join(desktop->words(w, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL)) + "; _GTK_FRAME_EXTENTS " +
+               join(desktop->words(w, x11::Atom::GtkFrameExtents, XCB_ATOM_CARDINAL)) + "; work area " +
                WindowMatrix::text(desktop->workArea()) + "; maximised " + (desktop->isMaximized(w) ? "yes" : "no");
     }
 
@@ -273,7 +273,7 @@ protected:
     // bar a GTK window draws itself.
     std::optional<Rect> titleBar(xcb_window_t w) {
         auto v = desktop->visibleFrame(w);
-        auto e = desktop->words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        auto e = desktop->words(w, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL);
         if (!v) return std::nullopt;
         const int top = e.size() == 4 ? int(e[2]) : 0;
         return Rect{v->x + v->width / 2, v->y + (top > 4 ? top / 2 : 20), 0, 0};

@@ -53,7 +53,7 @@ protected:
     platform::Element windowElement(xcb_window_t window) {
         auto& ax = x->accessibility();
         for (int pid : {desktop->xterms[0].pid, desktop->xterms[1].pid, desktop->xlogo.pid}) {
-            auto windows = ax.copyAttributeValue(ax.createApplication(pid), "AXWindows");
+            auto windows = ax.copyAttributeValue(ax.createApplication(pid), platform::AXAttribute::windows);
             if (!windows.value || !windows.value->asArray()) continue;
             for (auto& w : *windows.value->asArray()) {
                 std::uint32_t number = 0;

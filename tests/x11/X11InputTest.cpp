@@ -12,6 +12,8 @@ using namespace pierwick::test;
 using platform::InputEvent;
 
 namespace {
+
+using platform::HotKeyStatus;
 constexpr std::uint32_t kControlOption = 0x1000 | 0x800; // Carbon masks
 constexpr std::uint64_t kControlOptionFlags = 0x40000 | 0x80000;
 constexpr std::uint32_t kLeft = 123, kUp = 126;
@@ -34,10 +36,10 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
     ASSERT_EQ(keys.installHandler(
                   [&](const platform::HotKeyEvent& e) {
                       pressed.push_back(e.hotKeyID->id);
-                      return platform::HotKeys::noErr;
+                      return HotKeyStatus::noErr;
                   },
                   handler),
-              platform::HotKeys::noErr);
+              HotKeyStatus::noErr);
 
     // Another client holds Control-Option-Up, with Caps Lock only: ours is grabbed in part, then
     // taken back.
@@ -55,8 +57,8 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
     desktop->sync();
 
     platform::HotKeys::HotKeyRef up = 0, left = 0;
-    EXPECT_EQ(keys.registerHotKey(kUp, kControlOption, {0x5152564B, 1}, up), platform::HotKeys::eventHotKeyExistsErr);
-    EXPECT_EQ(keys.registerHotKey(kLeft, kControlOption, {0x5152564B, 2}, left), platform::HotKeys::noErr);
+    EXPECT_EQ(keys.registerHotKey(kUp, kControlOption, {0x5152564B, 1}, up), HotKeyStatus::eventHotKeyExistsErr);
+    EXPECT_EQ(keys.registerHotKey(kLeft, kControlOption, {0x5152564B, 2}, left), HotKeyStatus::noErr);
     // Nothing of the failed registration stays: the plain combination is free for anyone.
     auto error = xcb_request_check(desktop->c(), xcb_grab_key_checked(desktop->c(), 1, desktop->root(),
                                                                        XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, upCode,
@@ -66,7 +68,7 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
 
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     EXPECT_TRUE(waitFor([&] { return pressed == std::vector<std::uint32_t>{2}; }));
-    EXPECT_EQ(keys.unregisterHotKey(left), platform::HotKeys::noErr);
+    EXPECT_EQ(keys.unregisterHotKey(left), HotKeyStatus::noErr);
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     pump();
     EXPECT_EQ(pressed.size(), 1u);

@@ -16,27 +16,32 @@ using platform::Element;
 using platform::Value;
 
 namespace {
+
+using platform::AXAction;
+using platform::AXAttribute;
+using platform::AXNotification;
+using platform::AXSubrole;
 std::optional<platform::TopLeftRect> frameOf(platform::Accessibility& ax, const Element& w) {
-    auto p = ax.copyAttributeValue(w, "AXPosition"), s = ax.copyAttributeValue(w, "AXSize");
+    auto p = ax.copyAttributeValue(w, AXAttribute::position), s = ax.copyAttributeValue(w, AXAttribute::size);
     if (!p.value || !s.value || !p.value->asGeometry() || !s.value->asGeometry()) return std::nullopt;
     return platform::TopLeftRect{p.value->asGeometry()->a, p.value->asGeometry()->b, s.value->asGeometry()->a,
                                  s.value->asGeometry()->b};
 }
 
-Element elementAttribute(platform::Accessibility& ax, const Element& e, const std::string& attribute) {
+Element elementAttribute(platform::Accessibility& ax, const Element& e, AXAttribute attribute) {
     auto v = ax.copyAttributeValue(e, attribute);
     return v.value && v.value->asElement() ? *v.value->asElement() : Element();
 }
 
-bool hasState(XDesktop& d, xcb_window_t w, const std::string& state) {
+bool hasState(XDesktop& d, xcb_window_t w, x11::Atom state) {
     auto s = d.states(w);
     return std::count(s.begin(), s.end(), d.atom(state)) > 0;
 }
 
 // Asks the window manager to maximise the window, as a pager would.
 void maximise(XDesktop& d, xcb_window_t window) {
-    d.askWindowManager(window, "_NET_WM_STATE",
-                       {1, d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
+    d.askWindowManager(window, x11::Atom::NetWmState,
+                       {1, d.atom(x11::Atom::NetWmStateMaximizedVert), d.atom(x11::Atom::NetWmStateMaximizedHorz)});
 }
 
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
@@ -47,7 +52,7 @@ using X11Ports = X11Test;
 
 TEST_F(X11Ports, RecordsListTheClientsFrontToBackWithTitlesPidsAndFrames) {
     auto& ax = x->accessibility();
-    ASSERT_EQ(ax.performAction(windowElement(desktop->xterms[0].window), "AXRaise"), AXError::success);
+    ASSERT_EQ(ax.performAction(windowElement(desktop->xterms[0].window), AXAction::raise), AXError::success);
     ASSERT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
 
     auto list = x->windowServer().windowList(false);
@@ -79,15 +84,15 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     const xcb_window_t window = desktop->xterms[0].window;
     const Element w = windowElement(window);
     const int pid = desktop->xterms[0].pid;
-    std::vector<std::string> heard;
-    auto observer = ax.createObserver(pid, [&](const Element&, const std::string& n) { heard.push_back(n); });
-    ASSERT_EQ(ax.addNotification(observer, ax.createApplication(pid), "AXMoved"), AXError::success);
-    ASSERT_EQ(ax.addNotification(observer, w, "AXResized"), AXError::success);
+    std::vector<AXNotification> heard;
+    auto observer = ax.createObserver(pid, [&](const Element&, AXNotification n) { heard.push_back(n); });
+    ASSERT_EQ(ax.addNotification(observer, ax.createApplication(pid), AXNotification::moved), AXError::success);
+    ASSERT_EQ(ax.addNotification(observer, w, AXNotification::resized), AXError::success);
     ax.setMessagingTimeout(w, 2);
 
     // A maximised window first becomes an ordinary one.
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
 
     // Position, size and position again; then the frame whole, in one request.
     const std::pair<platform::TopLeftRect, bool> targets[] = {
@@ -96,9 +101,9 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
         if (atOnce) {
             EXPECT_EQ(ax.setFrame(w, target), AXError::success);
         } else {
-            EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
-            EXPECT_EQ(ax.setAttributeValue(w, "AXSize", AXGeometry::size(target.size())), AXError::success);
-            EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
         }
         auto f = desktop->frame(window);
         ASSERT_TRUE(f);
@@ -110,13 +115,14 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
         EXPECT_GT(f->height, target.height - kCellSlack);
         const platform::TopLeftRect seen{double(f->x), double(f->y), double(f->width), double(f->height)};
         EXPECT_EQ(frameOf(ax, w), seen);
-        auto read = ax.copyAttributeValue(w, "AXFrame");
+        auto read = ax.copyAttributeValue(w, AXAttribute::frame);
         ASSERT_TRUE(read.value && read.value->asGeometry());
         EXPECT_EQ(*read.value->asGeometry(), AXGeometry::rect(seen));
     }
-    EXPECT_FALSE(hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_FALSE(hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert));
     EXPECT_TRUE(waitFor([&] {
-        return std::count(heard.begin(), heard.end(), "AXMoved") && std::count(heard.begin(), heard.end(), "AXResized");
+        return std::count(heard.begin(), heard.end(), AXNotification::moved) &&
+               std::count(heard.begin(), heard.end(), AXNotification::resized);
     }));
 }
 
@@ -126,16 +132,16 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);
     // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right
     // after leaving the state, openbox at times keeps a window as large as the screen at its edge,
     // so where it lands is not asked here.)
-    ax.setAttributeValue(w, "AXPosition", AXGeometry::point({40, 30}));
+    ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({40, 30}));
     auto moved = desktop->frame(window);
     ASSERT_TRUE(moved);
-    EXPECT_FALSE(hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_FALSE(hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert));
     EXPECT_GT(moved->width, maximised->width - kCellSlack);
     EXPECT_GT(moved->height, maximised->height - kCellSlack);
 
@@ -146,18 +152,18 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     xcb_create_window(c, XCB_COPY_FROM_PARENT, own, desktop->root(), 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
     const std::uint32_t shadow[4] = {10, 12, 8, 14}, motif[5] = {2, 0, 0, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom(x11::Atom::GtkFrameExtents), XCB_ATOM_CARDINAL, 32, 4,
                         shadow);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom("_MOTIF_WM_HINTS"),
-                        desktop->atom("_MOTIF_WM_HINTS"), 32, 5, motif);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom(x11::Atom::MotifWmHints),
+                        desktop->atom(x11::Atom::MotifWmHints), 32, 5, motif);
     xcb_map_window(c, own);
     desktop->sync();
     // Managed once the port's own connection has seen it in the manager's client list.
     const Element drawn = x11::X11Element::make(x11::X11Element::Kind::window, 0, own, 2);
     ASSERT_TRUE(waitFor([&] { return frameOf(ax, drawn).has_value(); }));
     const platform::TopLeftRect target{100, 50, 400, 300};
-    EXPECT_EQ(ax.setAttributeValue(drawn, "AXPosition", AXGeometry::point(target.origin())), AXError::success);
-    EXPECT_EQ(ax.setAttributeValue(drawn, "AXSize", AXGeometry::size(target.size())), AXError::success);
+    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
+    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
     EXPECT_EQ(frameOf(ax, drawn), target);
     auto client = desktop->frame(own);
     ASSERT_TRUE(client);
@@ -174,37 +180,37 @@ TEST_F(X11Ports, CloseMinimiseAndRaiseActOnTheRealWindows) {
     const auto before = frameOf(ax, w);
     ASSERT_TRUE(before);
 
-    const Element minimise = elementAttribute(ax, w, "AXMinimizeButton");
+    const Element minimise = elementAttribute(ax, w, AXAttribute::minimizeButton);
     ASSERT_TRUE(minimise);
-    EXPECT_EQ(ax.performAction(minimise, "AXPress"), AXError::success);
-    EXPECT_TRUE(hasState(*desktop, second.window, "_NET_WM_STATE_HIDDEN"));
-    auto minimised = ax.copyAttributeValue(w, "AXMinimized");
+    EXPECT_EQ(ax.performAction(minimise, AXAction::press), AXError::success);
+    EXPECT_TRUE(hasState(*desktop, second.window, x11::Atom::NetWmStateHidden));
+    auto minimised = ax.copyAttributeValue(w, AXAttribute::minimized);
     ASSERT_TRUE(minimised.value && minimised.value->asValue());
     EXPECT_EQ(minimised.value->asValue()->asBool(), true);
     EXPECT_EQ(frameOf(ax, w), before) << "a minimised window reports where it was";
-    EXPECT_EQ(ax.setAttributeValue(w, "AXMinimized", Value(false)), AXError::success);
-    EXPECT_FALSE(hasState(*desktop, second.window, "_NET_WM_STATE_HIDDEN"));
+    EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::minimized, Value(false)), AXError::success);
+    EXPECT_FALSE(hasState(*desktop, second.window, x11::Atom::NetWmStateHidden));
 
     const Element first = windowElement(desktop->xterms[0].window);
-    EXPECT_EQ(ax.performAction(first, "AXRaise"), AXError::success);
+    EXPECT_EQ(ax.performAction(first, AXAction::raise), AXError::success);
     EXPECT_EQ(desktop->activeWindow(), desktop->xterms[0].window);
     EXPECT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
-    auto focused = ax.copyAttributeValue(first, "AXFocused");
+    auto focused = ax.copyAttributeValue(first, AXAttribute::focused);
     EXPECT_EQ(focused.value->asValue()->asBool(), true);
 
     const Element logo = windowElement(desktop->xlogo.window);
-    EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, "AXCloseButton"), "AXPress"), AXError::success);
+    EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, AXAttribute::closeButton), AXAction::press), AXError::success);
     ASSERT_TRUE(waitFor([&] {
         auto list = desktop->clientList(false);
         return std::find(list.begin(), list.end(), desktop->xlogo.window) == list.end();
     }));
-    EXPECT_TRUE(waitFor([&] { return ax.copyAttributeValue(logo, "AXTitle").error == AXError::invalidUIElement; }));
+    EXPECT_TRUE(waitFor([&] { return ax.copyAttributeValue(logo, AXAttribute::title).error == AXError::invalidUIElement; }));
 }
 
 TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     auto& ax = x->accessibility();
     const auto& first = desktop->xterms[0];
-    ASSERT_EQ(ax.performAction(windowElement(first.window), "AXRaise"), AXError::success);
+    ASSERT_EQ(ax.performAction(windowElement(first.window), AXAction::raise), AXError::success);
     auto f = desktop->frame(first.window);
     ASSERT_TRUE(f);
     Element found;
@@ -212,8 +218,9 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     std::uint32_t number = 0;
     EXPECT_EQ(ax.windowNumber(found, number), AXError::success);
     EXPECT_EQ(number, first.window);
-    auto subrole = ax.copyAttributeValue(found, "AXSubrole");
-    EXPECT_EQ(*subrole.value->asValue()->asString(), "AXStandardWindow");
+    auto subrole = ax.copyAttributeValue(found, AXAttribute::subrole);
+    ASSERT_TRUE(subrole.value && subrole.value->asSubrole());
+    EXPECT_EQ(*subrole.value->asSubrole(), AXSubrole::standardWindow);
     EXPECT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), 1000, 850, found), AXError::noValue);
 
     // The server's stacking decides, not _NET_CLIENT_LIST_STACKING: fluxbox keeps that list in
@@ -221,7 +228,7 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     auto stale = desktop->clientList(true);
     std::erase(stale, first.window);
     stale.insert(stale.begin(), first.window);
-    xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(), desktop->atom("_NET_CLIENT_LIST_STACKING"),
+    xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(), desktop->atom(x11::Atom::NetClientListStacking),
                         XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(stale.size()), stale.data());
     xcb_flush(desktop->c());
     ASSERT_TRUE(waitFor([&] { return desktop->clientList(true) == stale; }));
@@ -263,7 +270,7 @@ TEST_F(X11Ports, WorkspaceListsTheOwnersOfWindowsAndActsOnThem) {
     EXPECT_EQ(desktop->activeWindow(), desktop->xterms[1].window);
     EXPECT_EQ(ws.frontmostApplication()->pid, desktop->xterms[1].pid);
     ASSERT_TRUE(ws.hide(desktop->xterms[1].pid));
-    EXPECT_TRUE(hasState(*desktop, desktop->xterms[1].window, "_NET_WM_STATE_HIDDEN"));
+    EXPECT_TRUE(hasState(*desktop, desktop->xterms[1].window, x11::Atom::NetWmStateHidden));
     EXPECT_TRUE(ws.application(desktop->xterms[1].pid)->hidden);
 
     std::vector<int> ended;
@@ -280,8 +287,8 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
     desktop->killServer();
     EXPECT_TRUE(waitFor([&] { return told; }));
     EXPECT_FALSE(x->isConnected());
-    EXPECT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::cannotComplete);
-    EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXGeometry::point({1, 1})), AXError::cannotComplete);
+    EXPECT_EQ(ax.copyAttributeValue(w, AXAttribute::position).error, AXError::cannotComplete);
+    EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({1, 1})), AXError::cannotComplete);
     EXPECT_TRUE(x->workspace().runningApplications().empty());
     EXPECT_TRUE(x->windowServer().windowList(false).empty());
     EXPECT_FALSE(x->events().createSessionTap(1, [](std::uint32_t, const platform::InputEvent&) { return false; }));

@@ -19,6 +19,8 @@ using namespace pierwick;
 using namespace pierwick::test;
 
 namespace {
+using platform::AXAction;
+using platform::AXAttribute;
 
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
 constexpr int kCellSlack = 20;
@@ -67,7 +69,7 @@ bool lands(const std::optional<XDesktop::Rect>& f, const XDesktop::Rect& target)
 }
 
 // A window of this test's own with the given _NET_WM_WINDOW_TYPE, mapped and managed.
-xcb_window_t ownWindow(XDesktop& d, const char* type, XDesktop::Rect r) {
+xcb_window_t ownWindow(XDesktop& d, x11::Atom type, XDesktop::Rect r) {
     xcb_connection_t* c = d.c();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
@@ -76,11 +78,12 @@ xcb_window_t ownWindow(XDesktop& d, const char* type, XDesktop::Rect r) {
                       static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
     const xcb_atom_t kind = d.atom(type);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &kind);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1, &kind);
     const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmPid), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const char* title = x11::kAtomNames[static_cast<std::size_t>(type)].second; // the type's name
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(std::strlen(type)), type);
+                        static_cast<std::uint32_t>(std::strlen(title)), title);
     xcb_map_window(c, w);
     d.sync();
     XDesktop::waitFor([&] {
@@ -118,9 +121,9 @@ protected:
     void place(xcb_window_t window, XDesktop::Rect r) {
         auto& ax = x->accessibility();
         const platform::Element w = windowElement(window);
-        ax.setAttributeValue(w, "AXSize", platform::AXGeometry::size({double(r.width), double(r.height)}));
-        ax.setAttributeValue(w, "AXPosition", platform::AXGeometry::point({double(r.x), double(r.y)}));
-        ax.performAction(w, "AXRaise");
+        ax.setAttributeValue(w, AXAttribute::size, platform::AXGeometry::size({double(r.width), double(r.height)}));
+        ax.setAttributeValue(w, AXAttribute::position, platform::AXGeometry::point({double(r.x), double(r.y)}));
+        ax.performAction(w, AXAction::raise);
         ASSERT_TRUE(waitFor([&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
         ASSERT_TRUE(waitFor([&] { return desktop->activeWindow() == window; }));
     }
@@ -322,7 +325,7 @@ TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
     const auto before = desktop->frame(term);
     const xcb_window_t other = desktop->xterms[1].window;
     const auto otherBefore = desktop->frame(other);
-    const xcb_window_t doomed = ownWindow(*desktop, "_NET_WM_WINDOW_TYPE_NORMAL", {700, 300, 400, 300});
+    const xcb_window_t doomed = ownWindow(*desktop, x11::Atom::NetWmWindowTypeNormal, {700, 300, 400, 300});
     ASSERT_EQ(desktop->activeWindow(), doomed);
     settle(); // the app has seen it become active
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
@@ -339,7 +342,7 @@ TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
 
 // Dialogs are not dragged to a zone nor moved with the modifiers; the shortcuts still tile them.
 TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
-    const xcb_window_t dialog = ownWindow(*desktop, "_NET_WM_WINDOW_TYPE_DIALOG", {500, 300, 400, 300});
+    const xcb_window_t dialog = ownWindow(*desktop, x11::Atom::NetWmWindowTypeDialog, {500, 300, 400, 300});
     settle();
     auto f = desktop->frame(dialog);
     ASSERT_TRUE(f);

@@ -129,6 +129,7 @@ bool XDesktop::startServer(const Options& o) {
         return false;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    atoms_ = x11::X11AtomTable(c_);
     return true;
 }
 
@@ -145,11 +146,11 @@ bool XDesktop::startSessionBus() {
 
 bool XDesktop::windowManagerReady(const WindowManagerSession& session) {
     // The EWMH check window names itself, and the manager's own work is done.
-    auto check = words(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-    if (check.empty() || words(check[0], "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != check) return false;
+    auto check = words(root_, x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW);
+    if (check.empty() || words(check[0], x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW) != check) return false;
     if (session.panel && workArea().height >= height_) return false;
     if (session.compositor) {
-        auto r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
+        auto r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(x11::Atom::NetWmCmS0)), nullptr);
         const bool owned = r && r->owner != XCB_NONE;
         std::free(r);
         if (!owned) return false;
@@ -257,22 +258,16 @@ std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> a
     return client;
 }
 
-xcb_atom_t XDesktop::atom(const std::string& name) {
-    Freed<xcb_intern_atom_reply_t> r{
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr)};
-    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, const std::string& property, xcb_atom_t type) {
+std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
     Freed<xcb_get_property_reply_t> r{
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(property), type, 0, 4096), nullptr)};
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 4096), nullptr)};
     if (!r || r->format != 32) return {};
     auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
     return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.p) / 4);
 }
 
 std::vector<xcb_window_t> XDesktop::clientList(bool stacking) {
-    return words(root_, stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    return words(root_, stacking ? x11::Atom::NetClientListStacking : x11::Atom::NetClientList, XCB_ATOM_WINDOW);
 }
 
 std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
@@ -280,7 +275,7 @@ std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
     Freed<xcb_translate_coordinates_reply_t> t{
         xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr)};
     if (!g || !t) return std::nullopt;
-    auto e = words(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    auto e = words(w, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL);
     if (e.size() != 4) e = {0, 0, 0, 0};
     return Rect{t->dst_x - static_cast<int>(e[0]), t->dst_y - static_cast<int>(e[2]),
                 g->width + static_cast<int>(e[0] + e[1]), g->height + static_cast<int>(e[2] + e[3])};
@@ -288,27 +283,27 @@ std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
 
 std::optional<XDesktop::Rect> XDesktop::visibleFrame(xcb_window_t w) {
     auto f = frame(w);
-    auto e = words(w, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    auto e = words(w, x11::Atom::GtkFrameExtents, XCB_ATOM_CARDINAL);
     if (!f || e.size() != 4) return f;
     return Rect{f->x + static_cast<int>(e[0]), f->y + static_cast<int>(e[2]), f->width - static_cast<int>(e[0] + e[1]),
                 f->height - static_cast<int>(e[2] + e[3])};
 }
 
 XDesktop::Rect XDesktop::workArea() {
-    auto desktop = words(root_, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
-    auto areas = words(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    auto desktop = words(root_, x11::Atom::NetCurrentDesktop, XCB_ATOM_CARDINAL);
+    auto areas = words(root_, x11::Atom::NetWorkArea, XCB_ATOM_CARDINAL);
     const std::size_t at = 4 * (desktop.empty() ? 0 : desktop[0]);
     if (areas.size() < at + 4) return {0, 0, width_, height_};
     return Rect{static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
                 static_cast<int>(areas[at + 3])};
 }
 
-std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) { return words(w, "_NET_WM_STATE", XCB_ATOM_ATOM); }
+std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) { return words(w, x11::Atom::NetWmState, XCB_ATOM_ATOM); }
 
 bool XDesktop::isMaximized(xcb_window_t w) {
     auto s = states(w);
-    auto has = [&](const char* name) { return std::find(s.begin(), s.end(), atom(name)) != s.end(); };
-    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    auto has = [&](x11::Atom state) { return std::find(s.begin(), s.end(), atom(state)) != s.end(); };
+    return has(x11::Atom::NetWmStateMaximizedVert) && has(x11::Atom::NetWmStateMaximizedHorz);
 }
 
 namespace {
@@ -334,7 +329,7 @@ void XDesktop::requestFrame(xcb_window_t w, Rect r) {
     int width = r.width - (f->width - client->width), height = r.height - (f->height - client->height);
     // Within WM_NORMAL_HINTS' minimum and maximum, as a pager should ask: fluxbox and icewm grant a
     // size outside them (a fixed-size window stretched).
-    const auto hints = words(w, "WM_NORMAL_HINTS", XCB_ATOM_WM_SIZE_HINTS);
+    const auto hints = words(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     if (hints.size() >= 9 && (hints[0] & (1 << 5))) {
         width = std::min(width, int(hints[7]));
         height = std::min(height, int(hints[8]));
@@ -343,19 +338,19 @@ void XDesktop::requestFrame(xcb_window_t w, Rect r) {
         width = std::max(width, int(hints[5]));
         height = std::max(height, int(hints[6]));
     }
-    sendToRoot(c_, root_, w, atom("_NET_MOVERESIZE_WINDOW"),
+    sendToRoot(c_, root_, w, atom(x11::Atom::NetMoveResizeWindow),
                {XCB_GRAVITY_NORTH_WEST | 0xf00u | (kFromPager << 12), static_cast<std::uint32_t>(r.x),
                 static_cast<std::uint32_t>(r.y), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
 }
 
 void XDesktop::requestMaximized(xcb_window_t w, bool maximized) {
-    sendToRoot(c_, root_, w, atom("_NET_WM_STATE"),
-               {maximized ? 1u : 0u, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+    sendToRoot(c_, root_, w, atom(x11::Atom::NetWmState),
+               {maximized ? 1u : 0u, atom(x11::Atom::NetWmStateMaximizedVert), atom(x11::Atom::NetWmStateMaximizedHorz),
                 kFromPager, 0});
 }
 
 void XDesktop::requestActive(xcb_window_t w) {
-    sendToRoot(c_, root_, w, atom("_NET_ACTIVE_WINDOW"), {kFromPager, XCB_CURRENT_TIME, 0, 0, 0});
+    sendToRoot(c_, root_, w, atom(x11::Atom::NetActiveWindow), {kFromPager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 void XDesktop::watch(xcb_window_t w) {
@@ -387,7 +382,7 @@ bool XDesktop::settle(const std::function<bool()>& done, const std::function<voi
 }
 
 xcb_window_t XDesktop::activeWindow() {
-    auto w = words(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    auto w = words(root_, x11::Atom::NetActiveWindow, XCB_ATOM_WINDOW);
     return w.empty() ? XCB_NONE : w.front();
 }
 
@@ -454,7 +449,7 @@ void XDesktop::drag(const std::vector<std::uint32_t>& modifiers, int b, Rect fro
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
 }
 
-void XDesktop::askWindowManager(xcb_window_t window, const std::string& type, const std::vector<std::uint32_t>& data) {
+void XDesktop::askWindowManager(xcb_window_t window, x11::Atom type, const std::vector<std::uint32_t>& data) {
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;

@@ -10,6 +10,8 @@
 
 #include "WindowManagerSession.h"
 
+#include "Platform/X11/X11AtomTable.h"
+
 #include <xcb/xcb.h>
 
 #include <functional>
@@ -60,7 +62,8 @@ public:
     // Waits (at most `seconds` of real time) until `done` holds, calling `pump` between looks.
     static bool waitFor(const std::function<bool()>& done, double seconds = 5, const std::function<void()>& pump = {});
 
-    xcb_atom_t atom(const std::string& name);
+    // An atom of the fixed set, as this desktop's server numbers it (interned when it started).
+    xcb_atom_t atom(x11::Atom which) const { return atoms_[which]; }
     std::vector<xcb_window_t> clientList(bool stacking);
     // The frame (client rectangle plus _NET_FRAME_EXTENTS) in root coordinates; absent when gone.
     std::optional<Rect> frame(xcb_window_t window);
@@ -68,7 +71,10 @@ public:
     // its own decorations (_GTK_FRAME_EXTENTS).
     std::optional<Rect> visibleFrame(xcb_window_t window);
     // A window property of 32-bit words (empty when unset).
-    std::vector<std::uint32_t> words(xcb_window_t window, const std::string& property, xcb_atom_t type);
+    std::vector<std::uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    std::vector<std::uint32_t> words(xcb_window_t window, x11::Atom property, xcb_atom_t type) {
+        return words(window, atom(property), type);
+    }
     // _NET_WORKAREA of the current desktop; the whole screen when the manager sets none.
     Rect workArea();
     int width() const { return width_; }
@@ -106,7 +112,7 @@ public:
     void sync();
     // A client message of `type` about `window` to the window manager, as a pager or the window's own
     // buttons send it (at most five words of data); flushed, not waited for.
-    void askWindowManager(xcb_window_t window, const std::string& type, const std::vector<std::uint32_t>& data);
+    void askWindowManager(xcb_window_t window, x11::Atom type, const std::vector<std::uint32_t>& data);
 
     // Ends the X server now (the desktop is gone for everyone connected).
     void killServer();
@@ -133,6 +139,7 @@ private:
     std::string display_;
     std::string serverLock_; // the gone server's lock file, held by this process
     xcb_connection_t* c_ = nullptr;
+    x11::X11AtomTable atoms_;
     xcb_window_t root_ = 0;
     int width_ = 0, height_ = 0;
     std::string bus_;

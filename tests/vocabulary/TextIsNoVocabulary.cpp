@@ -1,0 +1,47 @@
+// Never built into a program: tools/check-vocabulary compiles it twice. As it stands it uses the
+// vocabularies as meant and must compile. With MISUSE defined, each line marked "refused" passes
+// text, a misspelt name or a bare number where a vocabulary is asked for, and each must be a
+// compile error of its own.
+
+#include "Platform/Accessibility.h"
+#include "Platform/HotKeys.h"
+#include "Platform/X11/X11AtomTable.h"
+
+#include <string>
+#include <string_view>
+
+using namespace pierwick;
+using platform::AXAttribute;
+
+void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11AtomTable& atoms,
+         const platform::Element& e) {
+    platform::HotKeys::HotKeyRef ref = 0;
+    ax.copyAttributeValue(e, AXAttribute::position);
+    ax.setAttributeValue(e, AXAttribute::minimized, platform::Value(true));
+    ax.performAction(e, platform::AXAction::raise);
+    ax.addNotification(1, e, platform::AXNotification::moved);
+    ax.createObserver(1, [](const platform::Element&, platform::AXNotification) {});
+    bool standard = *ax.copyAttributeValue(e, AXAttribute::subrole).value->asSubrole() ==
+                    platform::AXSubrole::standardWindow;
+    (void)atoms[x11::Atom::NetWmState];
+    keys.installHandler([](const platform::HotKeyEvent&) { return platform::HotKeyStatus::noErr; }, ref);
+    bool taken = keys.registerHotKey(123, 0, {}, ref) == platform::HotKeyStatus::eventHotKeyExistsErr;
+    (void)standard, (void)taken;
+#ifdef MISUSE
+    // clang-format off
+    ax.copyAttributeValue(e, "AXPosition");                                               // refused
+    ax.copyAttributeValue(e, AXAttribute::postion);                                       // refused
+    ax.setAttributeValue(e, std::string("AXMinimized"), platform::Value(true));           // refused
+    ax.performAction(e, "AXRaise");                                                       // refused
+    ax.addNotification(1, e, "AXMoved");                                                  // refused
+    ax.createObserver(1, [](const platform::Element&, const std::string&) {});            // refused
+    standard = *ax.copyAttributeValue(e, AXAttribute::subrole).value->asSubrole() == "AXStandardWindow"; // refused
+    (void)AXAttribute(std::string_view("AXTitle"));                                       // refused
+    (void)atoms["_NET_WM_STATE"];                                                         // refused
+    (void)atoms[x11::Atom::NetWmStat];                                                    // refused
+    taken = keys.registerHotKey(123, 0, {}, ref) == -9878;                                // refused
+    int status = keys.unregisterHotKey(ref);                                              // refused
+    keys.installHandler([](const platform::HotKeyEvent&) { return 0; }, ref);             // refused
+    // clang-format on
+#endif
+}

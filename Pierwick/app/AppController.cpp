@@ -15,8 +15,47 @@ using platform::Value;
 using platform::ValueDict;
 using Player = ControlledFeatures::NowPlaying::Player;
 
+namespace {
+
+// A feature on the event tap: running it registers its handler under `id` at the end of the tap's
+// order (so each pass leaves the tap in the order of the pass), stopping it removes the handler.
+class TapRegistration final : public SwitchableFeature {
+public:
+    TapRegistration(EventTap& tap, const char* id, std::shared_ptr<ControlledFeatures::TapFeature> feature)
+        : tap_(tap), id_(id), feature_(std::move(feature)) {}
+
+    bool shouldRun(const Conditions& now) const override { return feature_->shouldRun(now); }
+    void setRunning(bool running) override {
+        feature_->setRunning(running);
+        if (!running) return tap_.remove(id_);
+        std::weak_ptr<ControlledFeatures::TapFeature> weak = feature_;
+        tap_.add(id_, [weak](std::uint32_t type, const platform::InputEvent& event) {
+            auto feature = weak.lock();
+            return feature && feature->handle(type, event);
+        });
+    }
+
+private:
+    EventTap& tap_;
+    const char* id_;
+    std::shared_ptr<ControlledFeatures::TapFeature> feature_;
+};
+
+} // namespace
+
 AppController::AppController(Context context, ControlledFeatures features)
-    : c_(context), f_(std::move(features)), eventTap_(c_.platform.events, c_.platform.accessibilityTrust) {}
+    : c_(context), f_(std::move(features)), eventTap_(c_.platform.events, c_.platform.accessibilityTrust) {
+    auto onTap = [this](std::shared_ptr<ControlledFeatures::TapFeature> feature,
+                        const char* id) -> std::shared_ptr<SwitchableFeature> {
+        if (!feature) return nullptr;
+        return std::make_shared<TapRegistration>(eventTap_, id, std::move(feature));
+    };
+    const std::shared_ptr<SwitchableFeature> inOrder[] = {
+        f_.dockObserver, f_.previews, f_.snapping, f_.snapShortcuts, onTap(f_.modifierDrag, kModifierDragHandler),
+        onTap(f_.dockActions, kDockActionsHandler), f_.menuBarHider};
+    for (const auto& feature : inOrder)
+        if (feature) switched_.push_back(feature);
+}
 
 AppController::~AppController() {
     if (c_.accessibility.onChange) c_.accessibility.onChange = nullptr;
@@ -35,7 +74,7 @@ void AppController::start() {
     if (f_.nowPlaying) f_.nowPlaying->startObserving();
     p.notifications.observe(Preferences::kSettingsChangedNotification, life_.guard([this] { handleSettingsChanged(); }));
     p.notifications.observe(MenuBarVisibility::kRestoreNotification, life_.guard([this] { handleRestoreMenuBar(); }));
-    if (f_.previews && f_.dockObserver) f_.previews->follow(*f_.dockObserver);
+    if (f_.previews && f_.dockObserver) f_.previews->followDockObserver();
     if (f_.dockActions) {
         auto weak = life_.weak();
         f_.dockActions->setScrollOverride([this, weak](const std::string& bundleIdentifier, double delta) {
@@ -64,7 +103,7 @@ void AppController::start() {
             prefs.snapShortcuts.get();
         },
         [this] {
-            if (f_.snapShortcuts && f_.snapShortcuts->isRunning()) f_.snapShortcuts->reloadIfChanged();
+            if (f_.snapShortcuts) f_.snapShortcuts->reloadIfChanged();
         });
 }
 
@@ -95,85 +134,17 @@ void AppController::handleRestoreMenuBar() {
 
 void AppController::applyFeatures() {
     ++applications_;
-    auto& prefs = c_.preferences;
-    auto& events = c_.platform.events;
-    const bool t = c_.accessibility.isTrusted();
-    // The window features need the permission and their desktop.
-    const bool w = t && windowDesktop_;
+    const SwitchableFeature::Conditions now = conditions();
+    for (auto& feature : switched_) feature->setRunning(feature->shouldRun(now));
+    updateTapCombinations(f_.modifierDrag && now.moveAndResize());
+    writeSnapshot(now);
+}
 
-    if (f_.dockObserver) {
-        if (t && (prefs.previewsEnabled.get() || prefs.dockActionsEnabled.get())) f_.dockObserver->start();
-        else f_.dockObserver->stop();
-    }
-    if (auto previews = f_.previews) {
-        if (t && prefs.previewsEnabled.get()) {
-            previews->setRunning(true);
-            if (!previews->clickMonitor) {
-                std::weak_ptr<ControlledFeatures::Previews> weak = previews;
-                previews->clickMonitor = events.addGlobalMonitor(kClickMask, [weak](const platform::InputEvent& e) {
-                    if (auto p = weak.lock()) p->handleGlobalMouseDown(e);
-                });
-            }
-        } else {
-            previews->stop();
-        }
-    }
-    if (auto snapping = f_.snapping) {
-        if (w && prefs.snappingEnabled.get()) {
-            if (!snapping->monitor) {
-                std::weak_ptr<ControlledFeatures::Snapping> weak = snapping;
-                snapping->monitor = events.addGlobalMonitor(kDragMask, [weak](const platform::InputEvent& e) {
-                    if (auto s = weak.lock()) s->handle(e.type);
-                });
-            }
-        } else {
-            snapping->stop();
-        }
-    }
-    if (auto shortcuts = f_.snapShortcuts) {
-        if (w && prefs.snapShortcutsEnabled.get()) {
-            if (!shortcuts->isRunning()) {
-                shortcuts->setRunning(true);
-                shortcuts->reload();
-            }
-        } else {
-            shortcuts->stop();
-        }
-    }
-    if (auto drag = f_.modifierDrag) {
-        if (w && prefs.modifierDragEnabled.get()) {
-            drag->setRunning(true);
-            std::weak_ptr<ControlledFeatures::ModifierDrag> weak = drag;
-            eventTap_.add(kModifierDragHandler, [weak](std::uint32_t type, const platform::InputEvent& e) {
-                auto d = weak.lock();
-                return d && d->handle(type, e);
-            });
-        } else {
-            drag->setRunning(false);
-            drag->clearSession();
-            eventTap_.remove(kModifierDragHandler);
-        }
-    }
-    updateTapCombinations(f_.modifierDrag && w && prefs.modifierDragEnabled.get());
-    if (auto actions = f_.dockActions) {
-        if (t && prefs.dockActionsEnabled.get()) {
-            std::weak_ptr<ControlledFeatures::DockActions> weak = actions;
-            eventTap_.add(kDockActionsHandler, [weak](std::uint32_t type, const platform::InputEvent& e) {
-                auto a = weak.lock();
-                return a && a->handle(type, e);
-            });
-        } else {
-            eventTap_.remove(kDockActionsHandler);
-        }
-    }
-    if (f_.menuBarHider) {
-        if (prefs.menuBarHiderEnabled.get() &&
-            MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences))
-            f_.menuBarHider->install();
-        else
-            f_.menuBarHider->uninstall();
-    }
-    writeSnapshot(t);
+SwitchableFeature::Conditions AppController::conditions() const {
+    return {.preferences = c_.preferences,
+            .trusted = c_.accessibility.isTrusted(),
+            .windowDesktop = windowDesktop_,
+            .menuBarManaged = MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)};
 }
 
 void AppController::updateTapCombinations(bool modifierDragRuns) {
@@ -184,25 +155,22 @@ void AppController::updateTapCombinations(bool modifierDragRuns) {
     c_.platform.events.setTapModifierCombinations(combinations);
 }
 
-void AppController::writeSnapshot(bool t) {
-    auto& prefs = c_.preferences;
-    const bool w = t && windowDesktop_;
+void AppController::writeSnapshot(const SwitchableFeature::Conditions& now) {
     const bool screenRecording = f_.screenRecordingGranted && f_.screenRecordingGranted();
     ValueDict features{
-        {"previews", Value(t && prefs.previewsEnabled.get())},
-        {"dragSnapping", Value(w && prefs.snappingEnabled.get())},
-        {"keyboardSnapping", Value(w && prefs.snapShortcutsEnabled.get())},
-        {"moveAndResize", Value(w && prefs.modifierDragEnabled.get())},
-        {"dockActions", Value(t && prefs.dockActionsEnabled.get())},
-        {"menuBarHider", Value(prefs.menuBarHiderEnabled.get() &&
-                               MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences))},
+        {"previews", Value(now.previews())},
+        {"dragSnapping", Value(now.dragSnapping())},
+        {"keyboardSnapping", Value(now.keyboardSnapping())},
+        {"moveAndResize", Value(now.moveAndResize())},
+        {"dockActions", Value(now.dockActions())},
+        {"menuBarHider", Value(now.menuBarHider())},
     };
     ValueDict snapshot{
-        {"accessibility", Value(t)},
+        {"accessibility", Value(now.trusted)},
         {"screenRecording", Value(screenRecording)},
         {"activeFeatures", Value(std::move(features))},
     };
-    prefs.defaults().set(kSnapshotKey, Value(std::move(snapshot)));
+    c_.preferences.defaults().set(kSnapshotKey, Value(std::move(snapshot)));
 }
 
 void AppController::follow(std::function<void()> read, std::function<void()> apply) {

@@ -15,6 +15,8 @@
 #include "Platform/Platform.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace pierwick {
 
@@ -28,9 +30,6 @@ public:
     static constexpr const char* kDockActionsHandler = "dockActions";
     static constexpr double kMessagingTimeout = 0.5;
     static constexpr double kVolumeFlushDelay = 0.06;
-    // Left and right mouse down; left down, up and dragged.
-    static constexpr std::uint64_t kClickMask = 0xA;
-    static constexpr std::uint64_t kDragMask = 0x46;
 
     struct Context {
         platform::Platform& platform;
@@ -68,11 +67,15 @@ private:
     // Calls `apply` on a later turn after any setting that `read` reads changes, and keeps watching.
     void follow(std::function<void()> read, std::function<void()> apply);
     void updateTapCombinations(bool modifierDragRuns);
-    void writeSnapshot(bool trusted);
+    SwitchableFeature::Conditions conditions() const;
+    void writeSnapshot(const SwitchableFeature::Conditions& now);
 
     Context c_;
     ControlledFeatures f_;
     EventTap eventTap_;
+    // The switched features in the order of a pass: the Dock observer before the previews and the
+    // Dock actions that use it, modifier-drag before the Dock actions on the tap, the hider last.
+    std::vector<std::shared_ptr<SwitchableFeature>> switched_;
     std::shared_ptr<ControlledFeatures::Onboarding> onboarding_;
     // Scroll deltas not yet sent, per player; a player is listed while its flush is scheduled.
     std::map<ControlledFeatures::NowPlaying::Player, double> pendingVolumeDelta_;

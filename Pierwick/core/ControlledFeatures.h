@@ -1,7 +1,10 @@
 #pragma once
-// What the feature controller calls of each feature it starts and stops. Each feature implements
+// What the feature controller calls of each feature it starts and stops: every switched feature is a
+// `SwitchableFeature`, some with a little more the controller wires or calls. Each feature implements
 // its interface in its own folder; the composition root hands the controller the ones that exist,
 // and the controller skips the rest.
+
+#include "Pierwick/core/SwitchableFeature.h"
 
 #include "Platform/Events.h"
 
@@ -13,62 +16,29 @@
 namespace pierwick {
 
 struct ControlledFeatures {
-    struct DockObserver {
-        virtual ~DockObserver() = default;
-        virtual void start() = 0;
-        virtual void stop() = 0;
-    };
-
-    struct Previews {
-        virtual ~Previews() = default;
-        // Connects the Dock observer's hover and menu-opened callbacks to the coordinator.
-        virtual void follow(DockObserver& observer) = 0;
-        virtual void setRunning(bool running) = 0;
-        virtual void handleGlobalMouseDown(const platform::InputEvent& event) = 0;
-        // Stops showing previews and removes the click monitor.
-        virtual void stop() = 0;
-        virtual void refreshNowPlaying() = 0;
-        std::optional<platform::Events::MonitorId> clickMonitor;
-    };
-
-    struct Snapping {
-        virtual ~Snapping() = default;
-        virtual void handle(std::uint32_t eventType) = 0;
-        // Ends any drag in progress and removes the monitor.
-        virtual void stop() = 0;
-        std::optional<platform::Events::MonitorId> monitor;
-    };
-
-    struct SnapShortcuts {
-        virtual ~SnapShortcuts() = default;
-        virtual bool isRunning() const = 0;
-        virtual void setRunning(bool running) = 0;
-        virtual void reload() = 0;
-        // Reloads only when the keys the settings ask for differ from those registered.
-        virtual void reloadIfChanged() = 0;
-        virtual void stop() = 0;
-    };
-
-    struct ModifierDrag {
-        virtual ~ModifierDrag() = default;
-        virtual void setRunning(bool running) = 0;
-        virtual void clearSession() = 0;
+    // A feature that works on the events of the app's event tap: the controller registers `handle`
+    // there while the feature runs.
+    struct TapFeature : SwitchableFeature {
+        // True: the event is taken and goes no further.
         virtual bool handle(std::uint32_t type, const platform::InputEvent& event) = 0;
     };
 
-    struct DockActions {
+    struct Previews : SwitchableFeature {
+        // Connects the Dock observer's hover and menu-opened callbacks to the coordinator.
+        virtual void followDockObserver() = 0;
+        virtual void refreshNowPlaying() = 0;
+    };
+
+    struct SnapShortcuts : SwitchableFeature {
+        // Re-registers while running when the keys the settings ask for differ from those held.
+        virtual void reloadIfChanged() = 0;
+    };
+
+    struct DockActions : TapFeature {
         // Given the bundle identifier of the Dock item under the pointer (empty when it has none)
         // and the scroll delta; true when it took the scroll.
         using ScrollOverride = std::function<bool(const std::string& bundleIdentifier, double delta)>;
-        virtual ~DockActions() = default;
-        virtual bool handle(std::uint32_t type, const platform::InputEvent& event) = 0;
         virtual void setScrollOverride(ScrollOverride override) = 0;
-    };
-
-    struct MenuBarHider {
-        virtual ~MenuBarHider() = default;
-        virtual void install() = 0;
-        virtual void uninstall() = 0;
     };
 
     struct NowPlaying {
@@ -92,13 +62,13 @@ struct ControlledFeatures {
         virtual std::optional<std::string> restoreAll() = 0;
     };
 
-    std::shared_ptr<DockObserver> dockObserver;
+    std::shared_ptr<SwitchableFeature> dockObserver;
     std::shared_ptr<Previews> previews;
-    std::shared_ptr<Snapping> snapping;
+    std::shared_ptr<SwitchableFeature> snapping;
     std::shared_ptr<SnapShortcuts> snapShortcuts;
-    std::shared_ptr<ModifierDrag> modifierDrag;
+    std::shared_ptr<TapFeature> modifierDrag;
     std::shared_ptr<DockActions> dockActions;
-    std::shared_ptr<MenuBarHider> menuBarHider;
+    std::shared_ptr<SwitchableFeature> menuBarHider;
     std::shared_ptr<NowPlaying> nowPlaying;
     std::shared_ptr<MenuBarRestore> menuBarRestore;
     std::function<std::shared_ptr<Onboarding>()> makeOnboarding;

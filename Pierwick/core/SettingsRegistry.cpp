@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace pierwick {
 
@@ -145,6 +146,13 @@ const SettingsRegistry::Setting* SettingsRegistry::setting(const std::string& ke
     for (auto& s : all())
         if (s.key == key) return &s;
     return nullptr;
+}
+
+const SettingsRegistry::Number& SettingsRegistry::range(const std::string& key) {
+    const Setting* row = setting(key);
+    const Number* number = row ? std::get_if<Number>(&row->kind) : nullptr;
+    if (!number) throw std::out_of_range(key + " is not a number setting");
+    return *number;
 }
 
 Value SettingsRegistry::currentValue(const Setting& setting) const {

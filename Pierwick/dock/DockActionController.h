@@ -43,6 +43,10 @@ public:
 
     explicit DockActionController(Context context) : c_(context) {}
 
+    // The feature controller's interface. It runs while its handler is on the tap, which the
+    // controller adds and removes: there is nothing else to start or stop.
+    bool shouldRun(const Conditions& now) const override { return now.dockActions(); }
+    void setRunning(bool) override {}
     // The tap handler: true swallows the event.
     bool handle(std::uint32_t type, const platform::InputEvent& event) override;
     bool handleScroll(const platform::InputEvent& event, const DockItem& item);

@@ -6,7 +6,7 @@
 
 #include "DockItem.h"
 
-#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/TextEnum.h"
 
@@ -20,7 +20,7 @@
 
 namespace pierwick {
 
-class DockObserver final : public ControlledFeatures::DockObserver {
+class DockObserver final : public SwitchableFeature {
 public:
     enum class Orientation { bottom, left, right };
 
@@ -38,10 +38,13 @@ public:
     DockObserver(const DockObserver&) = delete;
     DockObserver& operator=(const DockObserver&) = delete;
 
+    // Runs while the previews or the Dock actions do.
+    bool shouldRun(const Conditions& now) const override { return now.previews() || now.dockActions(); }
+    void setRunning(bool running) override { running ? start() : stop(); }
     // Attaches to the Dock (when not attached) and watches for Dock relaunches. Safe to repeat.
-    void start() override;
+    void start();
     // Detaches and stops watching; a pending re-attach after a relaunch is cancelled.
-    void stop() override;
+    void stop();
 
     // The item under the pointer, or none.
     const std::optional<DockItem>& hoveredItem() const { return hoveredItem_; }

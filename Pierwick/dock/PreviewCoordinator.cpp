@@ -46,7 +46,15 @@ DockWatchdog::Context PreviewCoordinator::watchdog() {
     return {c_.preferences, c_.defaults, c_.platform.dockControl, c_.platform.log};
 }
 
-void PreviewCoordinator::follow(ControlledFeatures::DockObserver&) {
+void PreviewCoordinator::setRunning(bool running) {
+    if (!running) return stop();
+    isRunning_ = true;
+    if (!clickMonitor)
+        clickMonitor = c_.platform.events.addGlobalMonitor(
+            kClickMask, life_.guard([this](const platform::InputEvent& event) { handleGlobalMouseDown(event); }));
+}
+
+void PreviewCoordinator::followDockObserver() {
     dockObserver_.onHoverChange = life_.guard([this](const std::optional<DockItem>& item) { hoverChanged(item); });
     dockObserver_.onMenuOpened = life_.guard([this] { suppressCurrentItem(); });
 }

@@ -41,6 +41,8 @@ public:
         virtual platform::BottomLeftRect frame() const = 0;
     };
 
+    // Left and right mouse down: the click monitor's events.
+    static constexpr std::uint64_t kClickMask = 0xA;
     static constexpr double kFollowDelay = 0.03;
     static constexpr double kHideInterval = 0.1;
     static constexpr double kCardInset = 14;
@@ -70,12 +72,16 @@ public:
     PreviewCoordinator(const PreviewCoordinator&) = delete;
     PreviewCoordinator& operator=(const PreviewCoordinator&) = delete;
 
-    // The feature controller's interface.
-    void follow(ControlledFeatures::DockObserver& observer) override;
-    void setRunning(bool running) override { isRunning_ = running; }
-    void handleGlobalMouseDown(const platform::InputEvent& event) override;
-    void stop() override;
+    // The feature controller's interface. Running, it shows previews and watches clicks through its
+    // click monitor, installed once; stopped, it hides and removes the monitor.
+    bool shouldRun(const Conditions& now) const override { return now.previews(); }
+    void setRunning(bool running) override;
+    void followDockObserver() override;
     void refreshNowPlaying() override;
+
+    void handleGlobalMouseDown(const platform::InputEvent& event);
+    // Stops showing previews and removes the click monitor.
+    void stop();
 
     void hoverChanged(const std::optional<DockItem>& item);
     void suppressCurrentItem();
@@ -84,6 +90,8 @@ public:
     PreviewModel& model() { return model_; }
     Panel& panel();
     bool isRunning() const { return isRunning_; }
+    // The click monitor while running.
+    std::optional<platform::Events::MonitorId> clickMonitor;
     const std::optional<DockItem>& currentItem() const { return currentItem_; }
     const std::optional<DockItem>& suppressedItem() const { return suppressedItem_; }
     bool hideTimerRunning() const { return hideTimer_.has_value(); }

@@ -5,7 +5,7 @@
 // lets launching apps show their items and has the saved order put back after each launch.
 
 #include "MenuBarVisibility.h"
-#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
 
 #include "Platform/Geometry.h"
@@ -17,7 +17,7 @@
 
 namespace pierwick {
 
-class MenuBarHider final : public ControlledFeatures::MenuBarHider {
+class MenuBarHider final : public SwitchableFeature {
 public:
     static constexpr const char* kAutosaveName = "PierwickHiderToggle";
     static constexpr const char* kToolTip =
@@ -40,8 +40,11 @@ public:
     explicit MenuBarHider(Context context) : c_(std::move(context)) {}
     ~MenuBarHider() override;
 
-    void install() override;
-    void uninstall() override;
+    // The feature controller's interface: its switch where menu-bar management is supported.
+    bool shouldRun(const Conditions& now) const override { return now.menuBarHider(); }
+    void setRunning(bool running) override { running ? install() : uninstall(); }
+    void install();
+    void uninstall();
     void toggle();
     void updateImage();
     void scheduleRehide();

@@ -44,6 +44,7 @@ void AccentSwatch::paintEvent(QPaintEvent*) {
 }
 
 AccentPicker::AccentPicker(Accent& accent, QWidget* parent) : QWidget(parent) {
+    markSettings(*this, {Accents::kKey});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);

@@ -58,6 +58,7 @@ void AppIconTile::paintEvent(QPaintEvent*) {
 
 AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent)
     : QWidget(parent), defaults_(defaults), icons_(icons) {
+    markSettings(*this, {AppIcons::kKey});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(14);

@@ -10,6 +10,7 @@
 namespace pierwick {
 
 DockActionPicker::DockActionPicker(StoredSetting<DockAction>& setting, QWidget* parent) : QComboBox(parent) {
+    markSettings(*this, {setting.key()});
     for (DockAction action : DockSettingsModel::kActions)
         addItem(QString::fromUtf8(DockSettingsModel::title(action)), static_cast<int>(action));
     auto show = [this, &setting] { setCurrentIndex(findData(static_cast<int>(setting.get()))); };
@@ -38,8 +39,8 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
     auto* previewsToggle = new SettingToggle(QStringLiteral("Show window previews when hovering the Dock"),
                                              prefs.previewsEnabled);
     previews->addRow(previewsToggle);
-    previews->addRow(new ValueSlider(QStringLiteral("Hover delay"), prefs.hoverDelay, 0, 1, 0.05, formatSeconds));
-    previews->addRow(new ValueSlider(QStringLiteral("Thumbnail size"), prefs.thumbnailWidth, 140, 360, 20, formatPoints));
+    previews->addRow(new ValueSlider(QStringLiteral("Hover delay"), prefs.hoverDelay, 0.05, formatSeconds));
+    previews->addRow(new ValueSlider(QStringLiteral("Thumbnail size"), prefs.thumbnailWidth, 20, formatPoints));
     auto* previewsCaption = new Caption(QString(), secondary);
     previews->addRow(previewsCaption);
 

@@ -97,7 +97,7 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     model_ = std::make_unique<GeneralSettingsModel>(
         GeneralSettingsModel::Context{services.preferences(), *loginItem_, platform.workspace,
                                       platform.serviceManagement, platform.sound, platform.processes.ownPid()});
-    addPresence(platform.mainLoop);
+    addPresence(services.preferences(), platform.mainLoop);
     auto* icon = addSection(QStringLiteral("App Icon"));
     icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
     icon->setFooter(QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
@@ -115,9 +115,10 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     onDisappear = [this] { model_->pageDisappeared(); };
 }
 
-void GeneralSettings::addPresence(platform::MainLoop& loop) {
+void GeneralSettings::addPresence(Preferences& prefs, platform::MainLoop& loop) {
     auto* presence = addSection(QStringLiteral("Show Pierwick in"));
     auto* tiles = new QWidget;
+    markSettings(*tiles, {prefs.showsMenuBarIcon.key(), prefs.showsDockIcon.key()});
     auto* tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, 4, 0, 4);
     tileRow->setSpacing(10);

@@ -40,7 +40,7 @@ public:
     GeneralSettingsModel& model() { return *model_; }
 
 private:
-    void addPresence(platform::MainLoop& loop);
+    void addPresence(Preferences& prefs, platform::MainLoop& loop);
     void addStartup(platform::MainLoop& loop);
     // The Startup toggles as the system holds them now.
     void showStartup();

@@ -61,7 +61,7 @@ void MenuBarSettings::addHider(Preferences& prefs) {
     auto* hider = addSection();
     toggle_ = new SettingToggle(QStringLiteral("Hide menu bar items"), prefs.menuBarHiderEnabled);
     hider->addRow(toggle_);
-    rehide_ = new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 0, 60, 5,
+    rehide_ = new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 5,
                               [](double s) { return QString::fromStdString(MenuBarSettingsModel::rehideText(s)); });
     hider->addRow(rehide_);
     hider->addRow(secondaryCaption(

@@ -87,7 +87,7 @@ void WindowSettings::addSnapping(Preferences& prefs) {
                             "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
     snappingRows_ = {sides_.row, top_.row, optionDrag_.row,
                      new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),
-                     new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 2, 30, 1, formatPoints)};
+                     new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 1, formatPoints)};
     for (auto* row : snappingRows_) snapping->addRow(row);
     tilingFooter_ = new QWidget;
     auto* footerLine = new QHBoxLayout(tilingFooter_);
@@ -109,6 +109,7 @@ void WindowSettings::addKeyboard(Services& services) {
     arrows_ = new ModifierToggles([&m] { return m.arrowModifiers(); },
                                   [&m](ModifierKeys keys) { m.setArrowModifiers(keys); });
     arrows_->setObjectName(QStringLiteral("arrowModifiers"));
+    markSettings(*arrows_, {services.preferences().snapArrowModifiers.key()});
     arrowsRow_ = keyboard->addLabeledRow(QStringLiteral("Arrow keys with"), arrows_);
     arrowCaption_ = new Caption(QString(), Caption::secondary(palette()));
     keyboard->addRow(arrowCaption_);
@@ -118,6 +119,7 @@ void WindowSettings::addKeyboard(Services& services) {
     maximizeLine->setSpacing(8);
     recorder_ = new ShortcutRecorder(platform.keyboardLayout, platform.sound, services.get<Accent>());
     recorder_->setObjectName(QStringLiteral("maximizeRecorder"));
+    markSettings(*recorder_, {services.preferences().snapShortcuts.key()});
     recorder_->setFixedSize(120, 24);
     recorder_->onCommit = [&m](Hotkey::Combination c) { m.setMaximizeShortcut(c); };
     reset_ = new QPushButton(QStringLiteral("Reset"));
@@ -138,6 +140,7 @@ void WindowSettings::addMoveAndResize(Preferences& prefs) {
                                    prefs.modifierDragEnabled));
     drag_ = new ModifierToggles([&m] { return m.dragModifiers(); }, [&m](ModifierKeys keys) { m.setDragModifiers(keys); });
     drag_->setObjectName(QStringLiteral("dragModifiers"));
+    markSettings(*drag_, {prefs.dragModifiers.key()});
     dragRow_ = move->addLabeledRow(QStringLiteral("Keys to hold"), drag_);
     raise_ = new SettingToggle(QStringLiteral("Bring the window to the front"), prefs.raiseOnModifierDrag);
     move->addRow(raise_);

@@ -11,6 +11,9 @@ namespace pierwick {
 
 namespace {
 
+// The Qt property that names a control's settings.
+constexpr const char* kSettingsProperty = "settings";
+
 // The rounded panel behind a section's rows, drawn from the palette rather than a style sheet: a style
 // sheet would give the panel a palette of its own, and the accent would no longer reach the rows.
 class FormPanel : public QWidget {
@@ -136,8 +139,17 @@ void SettingsPage::hideEvent(QHideEvent* event) {
     if (onDisappear) onDisappear();
 }
 
+void markSettings(QWidget& control, std::initializer_list<const char*> keys) {
+    QStringList names;
+    for (const char* key : keys) names.append(QString::fromUtf8(key));
+    control.setProperty(kSettingsProperty, names);
+}
+
+QStringList markedSettings(const QWidget& control) { return control.property(kSettingsProperty).toStringList(); }
+
 SettingToggle::SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent)
     : QCheckBox(literalText(title), parent) {
+    markSettings(*this, {setting.key()});
     setChecked(setting.get());
     connect(this, &QCheckBox::toggled, this, [&setting](bool on) {
         if (setting.get() != on) setting.set(on);

@@ -17,8 +17,15 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <initializer_list>
 
 namespace pierwick {
+
+// Names on a control the settings it shows and changes (their keys), so the pages can be held
+// against the settings table and the defaults.
+void markSettings(QWidget& control, std::initializer_list<const char*> keys);
+// The keys marked on `control`; empty when none are.
+QStringList markedSettings(const QWidget& control);
 
 // Runs `update` now and again after every change of what it read, on the main loop.
 class LiveUpdate {

@@ -1,5 +1,8 @@
 #include "Pierwick/ui/ValueSlider.h"
 
+#include "Pierwick/core/SettingsRegistry.h"
+#include "Pierwick/ui/SettingsForm.h"
+
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -8,12 +11,14 @@
 
 namespace pierwick {
 
-ValueSlider::ValueSlider(const QString& title, StoredSetting<double>& value, double minimum, double maximum,
-                         double step, Format format, QWidget* parent)
-    : QWidget(parent), value_(value), minimum_(minimum), maximum_(std::max(minimum, maximum)),
-      step_(step > 0 ? step : 1), format_(std::move(format)), title_(new QLabel(title, this)),
-      slider_(new QSlider(Qt::Horizontal, this)), valueText_(new QLabel(this)) {
+ValueSlider::ValueSlider(const QString& title, StoredSetting<double>& value, double step, Format format,
+                         QWidget* parent)
+    : QWidget(parent), value_(value), minimum_(SettingsRegistry::range(value.key()).minimum),
+      maximum_(SettingsRegistry::range(value.key()).maximum), step_(step > 0 ? step : 1),
+      format_(std::move(format)), title_(new QLabel(title, this)), slider_(new QSlider(Qt::Horizontal, this)),
+      valueText_(new QLabel(this)) {
     title_->setTextFormat(Qt::PlainText);
+    markSettings(*this, {value.key()});
 
     slider_->setRange(0, positionOf(maximum_));
     slider_->setSingleStep(1);

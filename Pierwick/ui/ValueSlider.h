@@ -1,6 +1,7 @@
 #pragma once
 // A settings row: a label, a slider bound two-way to a Double setting, and the value as text
 // beside it (recomputed while the slider is dragged). Disabling the widget disables the whole row.
+// The slider's ends are the setting's bounds in the settings table; its step and text are the page's.
 
 #include "Pierwick/core/Preferences.h"
 
@@ -18,8 +19,8 @@ class ValueSlider : public QWidget {
 public:
     using Format = std::function<QString(double)>;
 
-    ValueSlider(const QString& title, StoredSetting<double>& value, double minimum, double maximum, double step,
-                Format format, QWidget* parent = nullptr);
+    ValueSlider(const QString& title, StoredSetting<double>& value, double step, Format format,
+                QWidget* parent = nullptr);
 
     QString title() const { return title_->text(); }
     QString valueText() const { return valueText_->text(); }

@@ -16,7 +16,7 @@ namespace pierwick {
 
 class Preferences;
 
-class ModifierDragController final : public ControlledFeatures::ModifierDrag {
+class ModifierDragController final : public ControlledFeatures::TapFeature {
 public:
     static constexpr double kMinWidth = 160;
     static constexpr double kMinHeight = 100;
@@ -40,10 +40,14 @@ public:
 
     explicit ModifierDragController(Context context);
 
+    // The feature controller's interface; stopping ends a drag in progress.
+    bool shouldRun(const Conditions& now) const override { return now.moveAndResize(); }
+    void setRunning(bool running) override {
+        isRunning_ = running;
+        if (!running) session_.reset();
+    }
     // The tap handler: true swallows the event.
     bool handle(std::uint32_t type, const platform::InputEvent& event) override;
-    void setRunning(bool running) override { isRunning_ = running; }
-    void clearSession() override { session_.reset(); }
 
     bool isRunning() const { return isRunning_; }
     const std::optional<Session>& session() const { return session_; }

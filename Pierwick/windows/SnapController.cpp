@@ -32,6 +32,13 @@ void SnapController::handle(std::uint32_t type) {
     }
 }
 
+void SnapController::setRunning(bool running) {
+    if (!running) return stop();
+    if (!monitor)
+        monitor = c_.platform.events.addGlobalMonitor(
+            kDragMask, life_.guard([this](const InputEvent& event) { handle(event.type); }));
+}
+
 void SnapController::stop() {
     if (monitor) c_.platform.events.removeMonitor(*std::exchange(monitor, std::nullopt));
     reset();

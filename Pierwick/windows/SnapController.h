@@ -15,7 +15,7 @@
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
 
 #include "Platform/Platform.h"
@@ -28,8 +28,10 @@ namespace pierwick {
 
 class Preferences;
 
-class SnapController final : public ControlledFeatures::Snapping {
+class SnapController final : public SwitchableFeature {
 public:
+    // Left mouse down, up and dragged: the drag monitor's events.
+    static constexpr std::uint64_t kDragMask = 0x46;
     static constexpr double kDragStart = 3;
     static constexpr double kGiveUp = 40;
     static constexpr double kFollowTime = 0.25;
@@ -72,11 +74,18 @@ public:
 
     explicit SnapController(Context context);
 
+    // The feature controller's interface. Running is having the drag monitor, installed once.
+    bool shouldRun(const Conditions& now) const override { return now.dragSnapping(); }
+    void setRunning(bool running) override;
+
     // Left mouse down (1), dragged (6) and up (2); other types are ignored. The pointer is read now.
-    void handle(std::uint32_t eventType) override;
-    void stop() override;
+    void handle(std::uint32_t eventType);
+    // Ends any drag in progress and removes the monitor.
+    void stop();
 
     const DragState& state() const { return state_; }
+    // The drag monitor while running.
+    std::optional<platform::Events::MonitorId> monitor;
     const std::optional<ChosenZone>& zone() const { return zone_; }
 
     // The edge or corner zone of a pointer on a screen's frame, by the current settings.

@@ -10,11 +10,17 @@ namespace pierwick {
 class SnapShortcutsFeature final : public ControlledFeatures::SnapShortcuts {
 public:
     explicit SnapShortcutsFeature(pierwick::SnapShortcuts& shortcuts) : s_(shortcuts) {}
-    bool isRunning() const override { return s_.isRunning.get(); }
-    void setRunning(bool running) override { s_.isRunning.set(running); }
-    void reload() override { s_.reload(); }
-    void reloadIfChanged() override { s_.reloadIfChanged(); }
-    void stop() override { s_.stop(); }
+    bool shouldRun(const Conditions& now) const override { return now.keyboardSnapping(); }
+    // Starting registers the keys; while they run they are not registered again.
+    void setRunning(bool running) override {
+        if (!running) return s_.stop();
+        if (s_.isRunning.get()) return;
+        s_.isRunning.set(true);
+        s_.reload();
+    }
+    void reloadIfChanged() override {
+        if (s_.isRunning.get()) s_.reloadIfChanged();
+    }
 
 private:
     pierwick::SnapShortcuts& s_;

@@ -76,6 +76,26 @@ TEST(AppAssembly, TheStatusReportsTheScreenRecordingPermission) {
     }
 }
 
+// The Dock's desktop apart from the app's: the previews' click monitor is installed and removed on
+// the Dock's events, whose pointer it compares with the Dock's icons; edge snapping's drag monitor
+// stays on the windows' events.
+TEST(AppAssembly, EachMonitorIsOnTheDesktopOfItsFeature) {
+    offscreenApp();
+    SimPlatform app, dock;
+    app.desktop.permissions.accessibility = true;
+    AssembledApp assembled{app.platform, app.platform, dock};
+    assembled.provideServices();
+    assembled.start();
+    app.loop.advance(1);
+    EXPECT_EQ(dock.events.monitorCount(), 1u);
+    EXPECT_EQ(app.events.monitorCount(), 1u);
+
+    assembled.services.preferences().previewsEnabled.set(false);
+    app.loop.advance(1);
+    EXPECT_EQ(dock.events.monitorCount(), 0u);
+    EXPECT_EQ(app.events.monitorCount(), 1u);
+}
+
 // The Dock of the simulated desktop with Mail running and its window; the pointer rests on Mail's
 // icon and the preview panel shows the window with its picture, as the app grants Screen Recording.
 TEST(AppAssembly, ADockPreviewShowsTheWindowsPictures) {

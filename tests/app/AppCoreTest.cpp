@@ -25,18 +25,19 @@ struct Log {
     std::vector<std::string> calls;
 };
 
-struct FakeObserver : ControlledFeatures::DockObserver {
+// The fakes run by the same conditions as the features they stand for.
+struct FakeObserver : SwitchableFeature {
     Log& log;
     explicit FakeObserver(Log& l) : log(l) {}
-    void start() override { log.calls.push_back("observer.start"); }
-    void stop() override { log.calls.push_back("observer.stop"); }
+    bool shouldRun(const Conditions& now) const override { return now.previews() || now.dockActions(); }
+    void setRunning(bool running) override { log.calls.push_back(running ? "observer.start" : "observer.stop"); }
 };
 
-struct FakeDrag : ControlledFeatures::ModifierDrag {
+struct FakeDrag : ControlledFeatures::TapFeature {
     bool running = false, takes = false;
     std::vector<std::uint32_t> seen;
+    bool shouldRun(const Conditions& now) const override { return now.moveAndResize(); }
     void setRunning(bool r) override { running = r; }
-    void clearSession() override {}
     bool handle(std::uint32_t type, const InputEvent&) override {
         seen.push_back(type);
         return takes && type == InputEvent::leftMouseDown;
@@ -45,6 +46,8 @@ struct FakeDrag : ControlledFeatures::ModifierDrag {
 
 struct FakeActions : ControlledFeatures::DockActions {
     std::vector<std::uint32_t> seen;
+    bool shouldRun(const Conditions& now) const override { return now.dockActions(); }
+    void setRunning(bool) override {}
     bool handle(std::uint32_t type, const InputEvent&) override {
         seen.push_back(type);
         return false;
@@ -52,10 +55,10 @@ struct FakeActions : ControlledFeatures::DockActions {
     void setScrollOverride(ScrollOverride) override {}
 };
 
-struct FakeHider : ControlledFeatures::MenuBarHider {
+struct FakeHider : SwitchableFeature {
     std::vector<std::string> calls;
-    void install() override { calls.push_back("install"); }
-    void uninstall() override { calls.push_back("uninstall"); }
+    bool shouldRun(const Conditions& now) const override { return now.menuBarHider(); }
+    void setRunning(bool running) override { calls.push_back(running ? "install" : "uninstall"); }
 };
 
 struct FakeRestore : ControlledFeatures::MenuBarRestore {

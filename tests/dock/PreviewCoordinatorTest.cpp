@@ -129,17 +129,18 @@ TEST(PreviewCoordinator, ADockMenuSuppressesTheItemShownUntilThePointerLeavesIt)
     s.showPreview(s.mail);
     EXPECT_EQ(s.shown(), "Mail");
 
-    // Stopped, a menu changes nothing.
+    // Stopped, the preview goes and a menu changes nothing.
     s.coordinator.setRunning(false);
     s.dock.openMenu();
     s.p.loop.advance(0);
     EXPECT_FALSE(s.coordinator.suppressedItem());
-    EXPECT_EQ(s.shown(), "Mail");
+    EXPECT_EQ(s.shown(), "");
 }
 
 TEST(PreviewCoordinator, StopCancelsAWaitingShowAndHoversAreIgnoredUntilRunningAgain) {
     PreviewScene s;
-    s.coordinator.clickMonitor = s.p.events.addGlobalMonitor(0xA, [](const platform::InputEvent&) {});
+    ASSERT_TRUE(s.coordinator.clickMonitor) << "running, it has its click monitor";
+    EXPECT_EQ(s.p.events.monitorCount(), 1u);
     s.hover(s.mail);
     s.p.loop.advance(0.05);
     ASSERT_TRUE(s.coordinator.isLoading());

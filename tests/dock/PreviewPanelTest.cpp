@@ -358,7 +358,7 @@ TEST(PreviewPanel, RestingOnAnIconShowsTheRealPanelAndATileClickBringsTheWindowF
                                        panel = made.get();
                                        return made;
                                    }};
-    coordinator.follow(observer);
+    coordinator.followDockObserver();
     coordinator.setRunning(true);
     observer.start();
     s.hover(s.mail);

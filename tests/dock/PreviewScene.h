@@ -87,7 +87,7 @@ struct PreviewScene : DockScene {
     PreviewScene() {
         p.desktop.permissions.screenRecording = true;
         nowPlaying.startObserving();
-        coordinator.follow(observer);
+        coordinator.followDockObserver();
         coordinator.setRunning(true);
         observer.start();
         coordinator.panel(); // made up front, so tests can read it before the first show

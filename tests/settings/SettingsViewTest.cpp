@@ -84,7 +84,7 @@ TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
 
 TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged) {
     Preferences& p = services.preferences();
-    ValueSlider slider("Hover delay", p.hoverDelay, 0, 1, 0.05, formatSeconds);
+    ValueSlider slider("Hover delay", p.hoverDelay, 0.05, formatSeconds);
     EXPECT_EQ(slider.title(), "Hover delay");
     EXPECT_EQ(slider.valueText(), formatSeconds(0.1));
 

@@ -9,6 +9,7 @@ pierwick_test(pierwick_settings_tests
     settings/SettingsPagesTest.cpp
     settings/SystemSettingsButtonsTest.cpp
     settings/AIPageTest.cpp
+    settings/SettingDefinitionsTest.cpp
   LIBS pierwick_ui pierwick_sim pierwick_host pierwick_host_qt)
 # Key presses and clicks that go through Qt's shortcut handling, as a user's would.
 find_package(Qt6 REQUIRED COMPONENTS Test DBus)

@@ -6,6 +6,7 @@
 #include "Platform/Sim/VirtualMainLoop.h"
 
 #include "support/BuiltBundle.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +105,8 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
         EXPECT_NE(other.out.find("<key>hoverDelay</key>"), std::string::npos) << other.out << other.err;
     }
 
-    // The signal crosses the bus on its own thread; wait for it, bounded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (heard == 0 && std::chrono::steady_clock::now() < deadline) {
-        loop.runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The signal crosses the bus on its own thread.
+    EXPECT_TRUE(test::waitUntil("the settings notice", [&] { return heard > 0; }, 5, [&] { loop.runPending(); }));
     EXPECT_EQ(heard, 1);
 
     Result bad = pierwick("set hoverDelay 9");

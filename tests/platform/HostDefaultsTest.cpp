@@ -240,16 +240,26 @@ TEST(HostDefaults, WriterKilledMidWriteLeavesAReadableFile) {
     TempFolder dir;
     host::HostDefaults setup(dir.path);
     ASSERT_TRUE(setup.setValue(kDomain, "keep", Value("me")));
-    // A writer storing large values in a loop is killed at some point of its work, several times.
+    // A writer storing large values in a loop is killed at some point of its work, several times: in
+    // the store after the one it reports as number `round + 1`.
     for (int round = 0; round < 5; ++round) {
+        int stores[2];
+        ASSERT_EQ(::pipe(stores), 0);
         pid_t pid = ::fork();
         if (pid == 0) {
+            ::close(stores[0]);
             host::HostDefaults d(dir.path);
             std::string big(200000, 'x');
-            for (int i = 0;; ++i) d.setValue(kDomain, "big" + std::to_string(i % 3), Value(big));
+            for (int i = 0;; ++i) {
+                d.setValue(kDomain, "big" + std::to_string(i % 3), Value(big));
+                (void)!::write(stores[1], "s", 1);
+            }
         }
-        ::usleep(20000 + round * 7000);
+        ::close(stores[1]);
+        char stored;
+        for (int i = 0; i <= round; ++i) ASSERT_EQ(::read(stores[0], &stored, 1), 1);
         ::kill(pid, SIGKILL);
+        ::close(stores[0]);
         ::waitpid(pid, nullptr, 0);
         host::HostDefaults reader(dir.path);
         EXPECT_EQ(reader.value(kDomain, "keep"), Value("me")) << "round " << round;

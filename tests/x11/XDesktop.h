@@ -57,9 +57,6 @@ public:
     std::vector<Client> xterms;
     Client xlogo;
 
-    // Waits (at most `seconds` of real time) until `done` holds, calling `pump` between looks.
-    static bool waitFor(const std::function<bool()>& done, double seconds = 5, const std::function<void()>& pump = {});
-
     xcb_atom_t atom(const std::string& name);
     std::vector<xcb_window_t> clientList(bool stacking);
     // The frame (client rectangle plus _NET_FRAME_EXTENTS) in root coordinates; absent when gone.

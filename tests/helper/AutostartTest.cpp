@@ -166,8 +166,9 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         const int first = session.agentPids()[0];
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
         ASSERT_TRUE(test::waitUntil("the entry's launchctl to answer", [&] { return !session.launchctlRuns(); }, 10));
-        EXPECT_EQ(test::instancesOf(session.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first})
+        EXPECT_EQ(test::launchdInstance(session.root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"), first)
             << "a running agent is not started twice";
+        EXPECT_EQ(test::instancesOf(session.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
         ::kill(first, SIGKILL);
         ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] { return ended(first); }, 10));
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);

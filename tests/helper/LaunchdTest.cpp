@@ -67,10 +67,11 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     int first = pids(root / "pids")[0];
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
     EXPECT_EQ(kickstart("com.example.unknown"), 113);
-    // launchd's start returns once the program runs: when launchctl has answered, a second
-    // instance would be running.
-    EXPECT_EQ(test::instancesOf(bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first})
+    // launchd's start returns once the program runs and launchd holds its pid: when launchctl has
+    // answered, a second instance would be running or held.
+    EXPECT_EQ(test::launchdInstance(root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"), first)
         << "a running agent is not started twice";
+    EXPECT_EQ(test::instancesOf(bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
 
     ::kill(first, SIGKILL);
     ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] {

@@ -1,6 +1,7 @@
 #pragma once
-// Which processes run a program, and whether any runs with an argument: what the launchd tests look
-// at once launchctl or a registration has answered, when every start it made has already happened.
+// Which processes run a program, which one launchd holds for an agent, and whether any process runs
+// with an argument: what the launchd tests look at once launchctl or a registration has answered,
+// when every start it made has already happened.
 
 #include "Platform/Host/HostProcesses.h"
 
@@ -19,6 +20,13 @@ inline std::vector<int> instancesOf(const std::filesystem::path& program) {
     for (const auto& p : host::HostProcesses().list())
         if (p.executablePath == path) out.push_back(p.pid);
     return out;
+}
+
+// The pid launchd keeps for the agent `label` in its registrations folder; 0 when none.
+inline int launchdInstance(const std::filesystem::path& registrations, const std::string& label) {
+    int pid = 0;
+    std::ifstream(registrations / (label + ".pid")) >> pid;
+    return pid;
 }
 
 // Whether a live process has `argument` on its command line (a zombie's is empty).

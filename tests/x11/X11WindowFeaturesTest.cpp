@@ -6,7 +6,10 @@
 
 #include "X11AppFixture.h"
 
+#include "Pierwick/windows/ModifierDragController.h"
+#include "Pierwick/windows/SnapController.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
+#include "Pierwick/windows/SnapShortcuts.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -107,12 +110,21 @@ protected:
     static void TearDownTestSuite() { endQt(); }
 
     void SetUp() override {
+        // The features' traces tell when the app has answered a press, a release or a key.
+        for (const char* category : {SnapController::kTraceCategory, ModifierDragController::kTraceCategory,
+                                     SnapShortcuts::kTraceCategory})
+            sim.log.traced.insert(category);
         startApp();
         if (IsSkipped() || HasFatalFailure()) return;
         term = desktop->xterms[0].window;
         place(term, {300, 200, 500, 300});
     }
 
+    // Whether the app traced a line holding `text`.
+    bool traced(const std::string& text) const {
+        return std::any_of(sim.log.entries.begin(), sim.log.entries.end(),
+                           [&](const auto& e) { return e.message.find(text) != std::string::npos; });
+    }
     // Puts a window at a frame, in front and focused. A busy window manager may answer a write
     // after its time-out: what counts is where the window ends up.
     void place(xcb_window_t window, XDesktop::Rect r) {
@@ -267,8 +279,9 @@ TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
     dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158}, [&] { everShown = isMapped(*desktop, panelWindow); });
     ASSERT_TRUE(waitUntil("the window manager to move the window", [&] { return followed(*f, 300, 150); })) << "the window manager moves the window";
     const auto dropped = desktop->frame(term);
+    // The app's answer to the release settles it.
+    EXPECT_TRUE(waitUntil("the app's answer to the release", [&] { return traced("release outside every zone"); }));
     animate();
-    settle(0.2);
     EXPECT_EQ(describe(desktop->frame(term)), describe(dropped));
     EXPECT_FALSE(everShown);
 }
@@ -333,9 +346,10 @@ TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
     // The window manager hands the focus on before the app handles the key.
     EXPECT_TRUE(waitUntil("the focus to leave the closed window",
                           [&] { return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE; }));
-    settle();
+    // The app's answer to the key settles it.
+    ASSERT_TRUE(waitUntil("the app's answer to the key", [&] { return traced("snap leftHalf: "); }));
+    EXPECT_TRUE(traced("snap leftHalf: the window active at the press is gone"));
     animate();
-    settle(0.2);
     EXPECT_EQ(describe(desktop->frame(term)), describe(before));
     EXPECT_EQ(describe(desktop->frame(other)), describe(otherBefore));
 }
@@ -350,8 +364,9 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
     bool shown = false;
     term = dialog; // dragTo drags `term`
     dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] { shown = isMapped(*desktop, panelWindow); });
+    // The app's answer to the press settles it.
+    EXPECT_TRUE(waitUntil("the app's answer to the press", [&] { return traced("not a window drag"); }));
     animate();
-    settle(0.2);
     EXPECT_FALSE(shown) << "a zone was shown for a dialog";
     const auto dropped = desktop->frame(dialog);
     ASSERT_TRUE(dropped);
@@ -359,7 +374,7 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
 
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {dropped->x + 100, dropped->y + 100, 0, 0},
                   {dropped->x + 250, dropped->y + 180, 0, 0}, 8, [&] { settle(); });
-    settle(0.2);
+    EXPECT_TRUE(waitUntil("the app's answer to the modifier press", [&] { return traced("passed on"); }));
     EXPECT_EQ(describe(desktop->frame(dialog)), describe(dropped)) << "modifier-drag moved a dialog";
 
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Right});

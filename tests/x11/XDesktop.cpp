@@ -88,10 +88,7 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const
 void XDesktop::end(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        ::poll(nullptr, 0, 5);
-    }
+    if (waitUntil("a child to end", [pid] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 1)) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }

@@ -136,11 +136,11 @@ protected:
         ASSERT_TRUE(waitUntil("the window at its place", [&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
         ASSERT_TRUE(waitUntil("the placed window to be active", [&] { return desktop->activeWindow() == window; }));
     }
-    // Lets the server and the window manager act on what was sent, running the loops meanwhile, until
-    // the desktop has been quiet for `seconds`. A bounded wait on purpose: no event says a window
-    // manager is done with a pointer motion or a key (it may answer with nothing at all).
+    // Lets the server and the window manager act on what was sent for `seconds`, running the loops
+    // meanwhile. A bounded wait on purpose: no event says a window manager is done with a pointer
+    // motion or a key (it may answer with nothing at all).
     void settle(double seconds = 0.03) {
-        desktop->settle([] { return true; }, [this] { pump(); }, seconds, seconds);
+        desktop->settle([] { return true; }, [this] { pump(); }, seconds, seconds, seconds);
     }
     void expectLands(xcb_window_t window, XDesktop::Rect target) {
         animate();

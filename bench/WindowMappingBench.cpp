@@ -6,7 +6,10 @@
 
 #include "X11AppBench.h"
 
+#include "support/WaitUntil.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace pierwick;
@@ -29,16 +32,19 @@ auto mapWindows(test::XDesktop& d, int count, pid_t app, F measure) {
                             static_cast<std::uint32_t>(title.size()), title.data());
         xcb_map_window(d.c(), w);
         made.push_back(w);
-        test::XDesktop::waitFor([&] {
-            auto list = d.clientList(false);
-            return std::find(list.begin(), list.end(), w) != list.end();
-        });
+        if (auto listed = test::waitUntil("the window in the client list", [&] {
+                auto list = d.clientList(false);
+                return std::find(list.begin(), list.end(), w) != list.end();
+            });
+            !listed)
+            std::fprintf(stderr, "%s\n", listed.message());
         waitQuiet(app, 30);
     }
     auto answer = measure();
     for (xcb_window_t w : made) xcb_destroy_window(d.c(), w);
     d.sync();
-    test::XDesktop::waitFor([&] { return d.clientList(false).empty(); });
+    if (auto empty = test::waitUntil("an empty client list", [&] { return d.clientList(false).empty(); }); !empty)
+        std::fprintf(stderr, "%s\n", empty.message());
     return answer;
 }
 

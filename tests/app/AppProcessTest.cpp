@@ -31,6 +31,7 @@ namespace {
 
 using test::kExecutable;
 using test::slurp;
+using test::waitUntil;
 
 using AppProcess = test::AppSandbox;
 
@@ -38,11 +39,11 @@ using AppProcess = test::AppSandbox;
 
 TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     app = start(dir / "app.log");
-    ASSERT_TRUE(waitFor(15, [&] { return dragSnapping().has_value(); })) << slurp(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
     auto s = stored();
     EXPECT_TRUE(*s->at("crashRecovery.running").asBool());
     // A desktop without a tray shows no status item: the app's way in is its settings window.
-    EXPECT_TRUE(waitFor(5, [&] {
+    EXPECT_TRUE(waitUntil("the app to say it opens Settings", [&] {
         return slurp(dir / "app.log").find("This desktop shows no status items; opening Settings.") != std::string::npos;
     })) << slurp(dir / "app.log");
 
@@ -64,7 +65,7 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     // only absorbs a machine busy with other tests.
     auto changed = std::chrono::steady_clock::now();
     ASSERT_EQ(runCli("set snappingEnabled false", dir / "set.out"), 0);
-    EXPECT_TRUE(waitFor(5.0, [&] { return dragSnapping() == false; }));
+    EXPECT_TRUE(waitUntil("drag snapping off in the status", [&] { return dragSnapping() == false; }));
     RecordProperty("snapshotUpdateMs", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                              std::chrono::steady_clock::now() - changed)
                                                              .count()));
@@ -78,7 +79,8 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
 }
 
 // The running app only reads what the command line wrote: no set is undone by its reload, whether
-// the sets come one after another from one shell or from several shells at once.
+// the sets come one after another from one shell or from several shells at once. A switch set after
+// the sets is the barrier: once the status shows it, the app has reloaded after every earlier set.
 TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
     app = start(dir / "app.log");
@@ -87,16 +89,23 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
         auto s = stored();
         return s && s->count(key) ? s->at(key).asReal().value_or(-1) : -1;
     };
-    // Two sets in a row, then a look once the app has had time to reload.
+    bool snapping = true;
+    auto reloaded = [&]() -> ::testing::AssertionResult {
+        snapping = !snapping;
+        if (runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "barrier.out") != 0)
+            return ::testing::AssertionFailure() << slurp(dir / "barrier.out");
+        return waitUntil("the switch in the status", [&] { return dragSnapping() == snapping; }, 10);
+    };
+    // Two sets in a row, then a look once the app has reloaded.
     for (int round = 0; round < 12; ++round) {
         const double delay = 0.05 * (round % 10 + 1), width = 150 + round;
         ASSERT_EQ(runCli("set hoverDelay " + std::to_string(delay), dir / "a.out"), 0);
         ASSERT_EQ(runCli("set thumbnailWidth " + std::to_string(width), dir / "b.out"), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(reloaded()) << "round " << round;
         EXPECT_DOUBLE_EQ(storedReal("hoverDelay"), delay) << "round " << round;
         EXPECT_DOUBLE_EQ(storedReal("thumbnailWidth"), width) << "round " << round;
     }
-    // Four shells at once, each on its own setting, each looking at its own value after every set.
+    // Four shells at once, each on its own setting; each value is looked at once the app has reloaded.
     struct Writer {
         std::string key;
         double first, step;
@@ -104,17 +113,18 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
     const std::vector<Writer> writers = {
         {"hoverDelay", 0.1, 0.1}, {"snapEdgeThreshold", 2, 1}, {"menuBarAutoRehideSeconds", 1, 1}, {"thumbnailWidth", 140, 1}};
     std::vector<int> undone(writers.size(), 0);
-    std::vector<std::thread> threads;
-    for (size_t w = 0; w < writers.size(); ++w)
-        threads.emplace_back([&, w] {
-            for (int i = 0; i < 8; ++i) {
-                const std::string text = std::to_string(writers[w].first + writers[w].step * i);
-                if (runCli("set " + writers[w].key + " " + text, dir / ("w" + std::to_string(w) + ".out")) != 0) ++undone[w];
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                if (storedReal(writers[w].key) != std::stod(text)) ++undone[w];
-            }
-        });
-    for (auto& t : threads) t.join();
+    for (int i = 0; i < 8; ++i) {
+        auto text = [&](size_t w) { return std::to_string(writers[w].first + writers[w].step * i); };
+        std::vector<std::thread> threads;
+        for (size_t w = 0; w < writers.size(); ++w)
+            threads.emplace_back([&, w] {
+                if (runCli("set " + writers[w].key + " " + text(w), dir / ("w" + std::to_string(w) + ".out")) != 0) ++undone[w];
+            });
+        for (auto& t : threads) t.join();
+        ASSERT_TRUE(reloaded()) << "step " << i;
+        for (size_t w = 0; w < writers.size(); ++w)
+            if (storedReal(writers[w].key) != std::stod(text(w))) ++undone[w];
+    }
     EXPECT_EQ(undone, std::vector<int>(writers.size(), 0));
     EXPECT_TRUE(quit());
 }
@@ -137,7 +147,7 @@ TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
                          dir / "ab.out"),
                   0);
         ASSERT_EQ(runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "c.out"), 0);
-        ASSERT_TRUE(waitFor(10, [&] { return dragSnapping() == snapping; })) << "round " << round;
+        ASSERT_TRUE(waitUntil("the switch in the status", [&] { return dragSnapping() == snapping; }, 10)) << "round " << round;
         if (stored()->at("accentColor") != platform::Value(second)) lost.push_back(round);
     }
     EXPECT_EQ(lost, std::vector<int>{});
@@ -180,7 +190,8 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
         }
         const pid_t start = this->start(dir / "app.log");
         int status = -1;
-        ASSERT_TRUE(waitFor(15, [&] { return ::waitpid(start, &status, WNOHANG) == start; })) << slurp(dir / "app.log");
+        ASSERT_TRUE(waitUntil("the start to end", [&] { return ::waitpid(start, &status, WNOHANG) == start; }, 15))
+            << slurp(dir / "app.log");
         if (held >= 0) ::close(held);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << slurp(dir / "app.log");
         EXPECT_NE(slurp(dir / "app.log").find(c.logLine), std::string::npos) << slurp(dir / "app.log");
@@ -201,7 +212,7 @@ TEST_F(AppProcess, APipeAtTheSettingsPathNeitherHangsNorStopsTheApp) {
     const fs::path settings = dir / "prefs/com.quillmoor.pierwick.plist";
     ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
     app = start(dir / "app.log");
-    ASSERT_TRUE(waitFor(10, [&] { return dragSnapping().has_value(); })) << slurp(dir / "app.log");
+    ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const std::string log = slurp(dir / "state/Pierwick/Pierwick.log");
     EXPECT_NE(log.find("the settings file " + settings.string() + " could not be read (it is not a regular file)"),
               std::string::npos)
@@ -236,7 +247,7 @@ TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
     ::kill(app, SIGTERM);
     ::kill(app, SIGCONT);
     int status = -1;
-    ASSERT_TRUE(waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; })) << "the app ignored SIGTERM";
+    ASSERT_TRUE(waitUntil("the app to end on SIGTERM", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10));
     app = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     before["crashRecovery.running"] = platform::Value(false);
@@ -279,7 +290,7 @@ TEST_F(AppProcess, AFolderSquattedByAnotherUserDoesNotKeepTheAppFromStarting) {
         auto root = platform::PropertyList::decode(slurp(own / "prefs/com.quillmoor.pierwick.plist"));
         return root && root->find("status.snapshot");
     };
-    ASSERT_TRUE(waitFor(15, snapshot)) << slurp(own / "app.log");
+    ASSERT_TRUE(waitUntil("the app's first status report", snapshot, 15)) << slurp(own / "app.log");
     EXPECT_TRUE(fs::is_directory(own / "cache/Pierwick/run")) << slurp(own / "app.log");
     EXPECT_EQ(slurp(own / "app.log").find("Another Pierwick"), std::string::npos);
     EXPECT_TRUE(quit());

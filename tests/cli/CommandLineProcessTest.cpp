@@ -6,20 +6,19 @@
 #include "Platform/Sim/VirtualMainLoop.h"
 
 #include "support/BuiltBundle.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <random>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace pierwick;
@@ -104,12 +103,8 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
         EXPECT_NE(other.out.find("<key>hoverDelay</key>"), std::string::npos) << other.out << other.err;
     }
 
-    // The signal crosses the bus on its own thread; wait for it, bounded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (heard == 0 && std::chrono::steady_clock::now() < deadline) {
-        loop.runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The signal crosses the bus on its own thread.
+    EXPECT_TRUE(test::waitUntil("the settings notice", [&] { return heard > 0; }, 5, [&] { loop.runPending(); }));
     EXPECT_EQ(heard, 1);
 
     Result bad = pierwick("set hoverDelay 9");
@@ -158,7 +153,6 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
             out.push_back(t == "true" || t == "false" ? platform::Value(t == "true") : platform::Value(std::stod(t)));
         return out;
     };
-    std::mt19937 random(7);
     const std::string prefs = (dir / "prefs").string(), runtime = dir.string();
     int killed = 0;
     for (int round = 0; round < 150; ++round) {
@@ -169,6 +163,13 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
         }
         pid_t pid = ::fork();
         if (pid == 0) {
+            // The command dies (SIGXFSZ) once it has written this much to a file: at another point of
+            // its writes each round (the whole file is about 200 bytes), with no time taken into account.
+            const rlimit noCore{0, 0};
+            const rlim_t bytes = 1 + (round * 97) % 300;
+            const rlimit size{bytes, bytes};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setrlimit(RLIMIT_FSIZE, &size);
             ::setenv("PIERWICK_DEFAULTS_DIR", prefs.c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -181,9 +182,6 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        // The kill lands at some moment of the command's work.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
-        ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         killed += WIFSIGNALED(status);

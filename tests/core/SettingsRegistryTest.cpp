@@ -1,7 +1,10 @@
+#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/SettingsRegistry.h"
 #include "Platform/Sim/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace pierwick;
 using platform::Value;
@@ -28,14 +31,25 @@ struct Registry : ::testing::Test {
 
 } // namespace
 
-TEST_F(Registry, TableHas28RowsInOrderWithGroups) {
-    const auto& all = SettingsRegistry::all();
-    ASSERT_EQ(all.size(), 28u);
-    EXPECT_EQ(all.front().key, "showsMenuBarIcon");
-    EXPECT_EQ(all[2].key, "appIcon");
-    EXPECT_EQ(all[15].key, "snapEdgeThreshold");
-    EXPECT_EQ(all.back().key, "menuBarAutoRehideSeconds");
-    EXPECT_EQ(all.back().group, "Menu bar");
+// Every setting with a default has a row, and every row a default, but for the named exceptions;
+// each row once, with a group.
+TEST_F(Registry, RowsAreTheDefaultsKeysButTheNamedExceptions) {
+    const std::set<std::string> defaultOnly = {"hasCompletedOnboarding"}; // the guide's own record
+    const std::set<std::string> rowOnly = {"appIcon"};                   // the icon file, absent by default
+    std::set<std::string> rows, defaults;
+    for (const auto& row : SettingsRegistry::all()) {
+        EXPECT_TRUE(rows.insert(row.key).second) << row.key << " has two rows";
+        EXPECT_FALSE(row.group.empty()) << row.key << " has no group";
+    }
+    for (const auto& [key, value] : Preferences::defaultValues()) defaults.insert(key);
+    for (const auto& key : defaults)
+        EXPECT_EQ(rows.count(key), 1 - defaultOnly.count(key))
+            << key << (defaultOnly.count(key) ? " is named as having no row, yet has one" : " has a default but no row");
+    for (const auto& key : rows)
+        EXPECT_EQ(defaults.count(key), 1 - rowOnly.count(key))
+            << key << (rowOnly.count(key) ? " is named as having no default, yet has one" : " has a row but no default");
+    for (const auto& key : defaultOnly) EXPECT_EQ(defaults.count(key), 1u) << key << " no longer has a default";
+    for (const auto& key : rowOnly) EXPECT_EQ(rows.count(key), 1u) << key << " no longer has a row";
     EXPECT_EQ(SettingsRegistry::setting("HoverDelay"), nullptr);
     EXPECT_EQ(SettingsRegistry::setting("hasCompletedOnboarding"), nullptr);
     EXPECT_EQ(SettingsRegistry::setting("snapShortcuts"), nullptr);
@@ -148,7 +162,7 @@ TEST_F(Registry, DescribeCarriesKindDetails) {
     EXPECT_EQ(flag["type"], Value("boolean"));
     EXPECT_EQ(flag.count("options") + flag.count("range"), 0u);
     EXPECT_EQ(registry.describe(*SettingsRegistry::setting("appIcon"))["type"], Value("string"));
-    EXPECT_EQ(registry.describeAll().size(), 28u);
+    EXPECT_EQ(registry.describeAll().size(), SettingsRegistry::all().size());
 }
 
 TEST_F(Registry, IconRuleKeepsOneIconShowing) {

@@ -9,9 +9,9 @@
 #include "Platform/Sim/MemoryDefaults.h"
 #include "Platform/Sim/SimBundle.h"
 #include "Platform/Sim/SimProcesses.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 using namespace pierwick;
 
 namespace {
+
+void runQt() { QCoreApplication::processEvents(); }
 
 // A certificate for "localhost" that this test's client trusts.
 struct LocalCertificate {
@@ -126,10 +128,8 @@ struct FeedbackServer : ::testing::Test {
                               [&](std::optional<FeedbackService::FeedbackError> error) {
                                   outcome = error ? error->description(host) : "ok";
                               });
-        // Real sockets: wait (boundedly) on Qt's loop for the answer.
-        QElapsedTimer clock;
-        clock.start();
-        while (!outcome && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Real sockets: wait on Qt's loop for the answer.
+        EXPECT_TRUE(test::waitUntil("the server's answer", [&] { return outcome.has_value(); }, 20, runQt));
         return outcome.value_or("<no outcome>");
     }
 
@@ -184,10 +184,7 @@ TEST(LoadedHttp, WithoutItsNetworkModuleEveryRequestFailsSayingWhy) {
     for (int i = 0; i < 2; ++i)
         missing.send({}, [&](platform::HttpResponse r) { errors.push_back(std::to_string(r.status) + " " + r.error); });
     EXPECT_TRUE(errors.empty()); // answered on the loop, never inside send
-    QElapsedTimer clock;
-    clock.start();
-    while (errors.size() < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_TRUE(test::waitUntil("both failures", [&] { return errors.size() == 2; }, 5, runQt));
     for (auto& e : errors) EXPECT_EQ(e.rfind("0 the network module /nonexistent/libPierwickHttp.so could not be loaded", 0), 0u) << e;
 }
 

@@ -10,15 +10,15 @@
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 
-#include <chrono>
+#include "RunningPrograms.h"
+#include "support/WaitUntil.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,11 +37,6 @@ std::string slurp(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
 }
 
 // Gone, or a zombie that its starter has yet to reap.
@@ -97,7 +92,7 @@ struct Session {
     ~Session() {
         services->unregisterService(kAgent);
         // The stopped agent writes its clean end into the settings before it goes.
-        for (int pid : agentPids()) eventually([pid] { return ended(pid); });
+        for (int pid : agentPids()) EXPECT_TRUE(test::waitUntil("the stopped agent to end", [pid] { return ended(pid); }, 10));
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -113,6 +108,9 @@ struct Session {
     platform::ChildResult launch(const fs::path& entry) const {
         return host::HostProcesses().run("/bin/sh", {"-c", "exec gio launch \"$0\"", entry.string()}, 20);
     }
+    // Whether the bundle's launchctl still runs. gio launch returns once the entry's command has
+    // started (its exec reported), so after it, launchctl either runs or has answered.
+    bool launchctlRuns() const { return test::runsWithArgument((bundle / "Contents/Library/LaunchServices/launchctl").string()); }
     std::string dexList() const {
         return host::HostProcesses().run("/bin/sh", {"-c", "exec dex --autostart --dry-run"}, 20).output;
     }
@@ -146,8 +144,10 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         }
         auto launched = session.launch(appEntry);
         EXPECT_EQ(launched.exitStatus, 0) << launched.output;
-        ASSERT_TRUE(eventually([&] { return fs::exists(session.root / "starts"); }));
-        EXPECT_TRUE(eventually([&] { return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n"; }))
+        ASSERT_TRUE(test::waitUntil("the app's start", [&] { return fs::exists(session.root / "starts"); }, 10));
+        EXPECT_TRUE(test::waitUntil("the app's start in the background", [&] {
+            return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n";
+        }, 10))
             << slurp(session.root / "starts");
 
         // Crash recovery on: the agent's own entry, which starts it through launchctl, one instance.
@@ -155,7 +155,7 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_EQ(services.status(kAgent), ServiceStatus::enabled);
         const fs::path agentEntry = session.entry("com.quillmoor.pierwick.agent");
         ASSERT_TRUE(fs::is_regular_file(agentEntry));
-        ASSERT_TRUE(eventually([&] { return session.agentPids().size() == 1; })) << "started at load";
+        ASSERT_TRUE(test::waitUntil("the agent's start at load", [&] { return session.agentPids().size() == 1; }, 10));
         if (c.dexReads) {
             EXPECT_NE(session.dexList().find("Executing command: env " + session.bundle.string() +
                                              "/Contents/Library/LaunchServices/launchctl kickstart gui/" +
@@ -163,14 +163,16 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
                       std::string::npos)
                 << session.dexList();
         }
-        EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(session.agentPids().size(), 1u) << "a running agent is not started twice";
         const int first = session.agentPids()[0];
-        ::kill(first, SIGKILL);
-        ASSERT_TRUE(eventually([&] { return ended(first); }));
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
-        ASSERT_TRUE(eventually([&] { return session.agentPids().size() == 2; })) << "the login start";
+        ASSERT_TRUE(test::waitUntil("the entry's launchctl to answer", [&] { return !session.launchctlRuns(); }, 10));
+        EXPECT_EQ(test::launchdInstance(session.root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"), first)
+            << "a running agent is not started twice";
+        EXPECT_EQ(test::instancesOf(session.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
+        ::kill(first, SIGKILL);
+        ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] { return ended(first); }, 10));
+        EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
+        ASSERT_TRUE(test::waitUntil("the agent's login start", [&] { return session.agentPids().size() == 2; }, 10));
 
         // Off again: both entries go, the agent stops.
         const int second = session.agentPids()[1];
@@ -180,7 +182,7 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_FALSE(fs::exists(appEntry));
         EXPECT_EQ(services.status(kAgent), ServiceStatus::notRegistered);
         EXPECT_EQ(services.status(ServiceRef::mainApp()), ServiceStatus::notRegistered);
-        EXPECT_TRUE(eventually([&] { return ended(second); }));
+        EXPECT_TRUE(test::waitUntil("the agent to stop", [&] { return ended(second); }, 10));
     }
 }
 

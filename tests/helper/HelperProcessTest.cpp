@@ -6,8 +6,8 @@
 
 #include "support/JournalListener.h"
 #include "support/PrivateFolders.h"
+#include "support/WaitUntil.h"
 
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -18,7 +18,6 @@
 #include <sstream>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace pierwick;
@@ -78,16 +77,6 @@ struct HelperProcess : ::testing::Test {
         return s.str();
     }
 
-    // Waits (up to a generous bound) for another process to do its part.
-    template <typename Condition>
-    bool eventually(Condition done, double seconds = 15) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
     // The helper's exit status once it has ended; -1 when it is still running after the bound.
     int helperExitStatus(double seconds = 15) {
         int fd = static_cast<int>(::syscall(SYS_pidfd_open, helper, 0));
@@ -112,11 +101,17 @@ struct HelperProcess : ::testing::Test {
         }
         return false;
     }
-    // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1 if that never happens.
+    // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1, the test failed
+    // naming what it waited for, if that never happens.
     int appNumber(size_t n) {
-        if (!eventually([&] { return appPids().size() >= n; })) return -1;
-        int pid = appPids()[n - 1];
-        return eventually([&] { return helperWatches(pid); }) ? pid : -1;
+        const std::string which = "stand-in " + std::to_string(n);
+        auto runs = test::waitUntil(which + " to run", [&] { return appPids().size() >= n; }, 15);
+        EXPECT_TRUE(runs);
+        if (!runs) return -1;
+        const int pid = appPids()[n - 1];
+        auto watched = test::waitUntil("the helper to watch " + which, [&] { return helperWatches(pid); }, 15);
+        EXPECT_TRUE(watched);
+        return watched ? pid : -1;
     }
 };
 
@@ -164,11 +159,11 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     host::HostProcesses processes;
     auto runningApp = [&](int other) {
         int pid = -1;
-        eventually([&] {
+        EXPECT_TRUE(test::waitUntil("the helper to watch a newly opened app", [&] {
             auto holder = processes.markerHolder("com.quillmoor.pierwick.app");
             pid = holder && *holder != other && helperWatches(*holder) ? *holder : -1;
             return pid > 0;
-        });
+        }, 15));
         return pid;
     };
     struct EndApp {

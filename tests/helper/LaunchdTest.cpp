@@ -6,7 +6,9 @@
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 
-#include <chrono>
+#include "RunningPrograms.h"
+#include "support/WaitUntil.h"
+
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -31,10 +32,6 @@ std::vector<int> pids(const fs::path& file) {
     return out;
 }
 
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
-}
 
 TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     fs::path root = fs::temp_directory_path() / ("pierwick-launchd-" + std::to_string(::getpid()));
@@ -65,22 +62,27 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
 
     ASSERT_EQ(services.registerService(agent), std::nullopt);
     EXPECT_EQ(services.status(agent), platform::ServiceStatus::enabled);
-    ASSERT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));
-
-    EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
-    EXPECT_EQ(kickstart("com.example.unknown"), 113);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(pids(root / "pids").size(), 1u) << "a running agent is not started twice";
+    ASSERT_TRUE(test::waitUntil("the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
 
     int first = pids(root / "pids")[0];
-    ::kill(first, SIGKILL);
-    ASSERT_TRUE(eventually([&] { return processes.resolvePath("/proc/" + std::to_string(first) + "/exe").empty(); }));
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
-    ASSERT_TRUE(eventually([&] { return pids(root / "pids").size() == 2; }));
+    EXPECT_EQ(kickstart("com.example.unknown"), 113);
+    // launchd's start returns once the program runs and launchd holds its pid: when launchctl has
+    // answered, a second instance would be running or held.
+    EXPECT_EQ(test::launchdInstance(root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"), first)
+        << "a running agent is not started twice";
+    EXPECT_EQ(test::instancesOf(bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
+
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] {
+        return processes.resolvePath("/proc/" + std::to_string(first) + "/exe").empty();
+    }, 10));
+    EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
+    ASSERT_TRUE(test::waitUntil("the second agent's pid", [&] { return pids(root / "pids").size() == 2; }, 10));
 
     int second = pids(root / "pids")[1];
     EXPECT_EQ(services.unregisterService(agent), std::nullopt);
-    EXPECT_TRUE(eventually([&] { return ::kill(second, 0) != 0; })) << "unregistering stops the agent";
+    EXPECT_TRUE(test::waitUntil("the agent to stop on unregistering", [&] { return ::kill(second, 0) != 0; }, 10));
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 113);
     fs::remove_all(root);
 }
@@ -129,8 +131,8 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
         host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
         EXPECT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
                   std::nullopt);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(pids(root / "pids").empty()) << c.what;
+        // Registering starts the agent before it answers: the outcome is settled here.
+        EXPECT_EQ(test::instancesOf(agent.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{}) << c.what;
     }
     // The system's temporary folder itself (root's, sticky) is no reason to refuse.
     fs::remove_all(root);
@@ -140,7 +142,7 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
     host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
     const auto ref = platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist");
     ASSERT_EQ(services.registerService(ref), std::nullopt);
-    EXPECT_TRUE(eventually([&] { return pids(root / "pids").size() == 1; }));
+    EXPECT_TRUE(test::waitUntil("the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
     EXPECT_EQ(services.unregisterService(ref), std::nullopt);
     fs::remove_all(root);
 }

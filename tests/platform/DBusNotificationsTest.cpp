@@ -3,11 +3,11 @@
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Sim/VirtualMainLoop.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -29,15 +29,16 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
     for (int i = 0; i < kSignals; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.done"));
 
-    // The bus is another process: wait for it, bounded.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The bus is another process: wait for it, counting the loop's turns.
+    int turns = 0;
+    auto turn = [&] {
+        ++turns;
         loop.runPending();
-    }
-    ASSERT_TRUE(done);
-    // One delivery waits at a time: the loop, turning every 20 ms, hears the burst a few times at most.
+    };
+    ASSERT_TRUE(test::waitUntil("the closing notice", [&] { return done; }, 10, turn));
+    // One delivery waits at a time: the loop hears the burst at most once a turn.
     EXPECT_GE(heard, 1);
+    EXPECT_LE(heard, turns);
     EXPECT_LT(heard, kSignals / 10);
 
     // A signal after the burst was handled is heard again.
@@ -45,11 +46,7 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
     done = false;
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.done"));
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        loop.runPending();
-    }
+    ASSERT_TRUE(test::waitUntil("the second closing notice", [&] { return done; }, 10, turn));
     EXPECT_EQ(heard, before + 1);
 }
 
@@ -80,10 +77,5 @@ TEST(DBusNotifications, ObservingWhileSignalsFloodInStillGetsEachRule) {
 
     host::DBusNotifications sender;
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.name" + std::to_string(i)));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (heard.size() < 40 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        loop.runPending();
-    }
-    EXPECT_EQ(heard.size(), 40u);
+    EXPECT_TRUE(test::waitUntil("all 40 names", [&] { return heard.size() == 40; }, 10, [&] { loop.runPending(); }));
 }

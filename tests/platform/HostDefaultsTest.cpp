@@ -8,6 +8,7 @@
 #include <functional>
 #include <pwd.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
@@ -240,17 +241,23 @@ TEST(HostDefaults, WriterKilledMidWriteLeavesAReadableFile) {
     TempFolder dir;
     host::HostDefaults setup(dir.path);
     ASSERT_TRUE(setup.setValue(kDomain, "keep", Value("me")));
-    // A writer storing large values in a loop is killed at some point of its work, several times.
+    // A writer storing a large value dies in the middle of writing the file, at another point each
+    // round: the file size limit ends it (SIGXFSZ) once it has written that much, with no time taken
+    // into account.
     for (int round = 0; round < 5; ++round) {
         pid_t pid = ::fork();
         if (pid == 0) {
-            host::HostDefaults d(dir.path);
-            std::string big(200000, 'x');
-            for (int i = 0;; ++i) d.setValue(kDomain, "big" + std::to_string(i % 3), Value(big));
+            const rlimit noCore{0, 0};
+            const rlim_t bytes = 1000 + round * 45000;
+            const rlimit size{bytes, bytes};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            host::HostDefaults(dir.path).setValue(kDomain, "big", Value(std::string(200000, 'x')));
+            ::_exit(0);
         }
-        ::usleep(20000 + round * 7000);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "round " << round;
         host::HostDefaults reader(dir.path);
         EXPECT_EQ(reader.value(kDomain, "keep"), Value("me")) << "round " << round;
         auto root = platform::PropertyList::decode(readAll(reader.pathFor(kDomain)));

@@ -7,11 +7,11 @@
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
+#include "support/WaitUntil.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -130,12 +130,9 @@ struct FakeFileManager : QDBusVirtualObject {
     }
 };
 
-// Waits on Qt's loop (at most a few seconds of real time) for the bus to carry a call and its answer.
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+// Waits on Qt's loop for the bus to carry a call and its answer.
+::testing::AssertionResult waitOnQt(const std::string& what, const std::function<bool()>& done) {
+    return test::waitUntil(what, done, 5, [] { QCoreApplication::processEvents(); });
 }
 
 TEST_F(AIPage, ShowSkillShowsTheFolderInTheFileManagerWhateverItsPathHolds) {
@@ -154,14 +151,14 @@ TEST_F(AIPage, ShowSkillShowsTheFolderInTheFileManagerWhateverItsPathHolds) {
     std::vector<std::string> opened;
     host::QtFileViewer viewer([&](const std::string& address) { opened.push_back(address); });
     viewer.reveal(folder);
-    EXPECT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_TRUE(waitOnQt("the address to be opened", [&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{url});
 
     FakeFileManager manager;
     ASSERT_TRUE(manager.start());
     opened.clear();
     viewer.reveal(folder);
-    EXPECT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_TRUE(waitOnQt("the file manager's ShowItems", [&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown, QStringList{QString::fromStdString(url)});
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened.empty());

@@ -5,20 +5,18 @@
 
 #include "support/BuiltBundle.h"
 #include "support/PrivateFolders.h"
+#include "support/WaitUntil.h"
 
 #include "Platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace pierwick::test {
@@ -61,26 +59,19 @@ struct AppSandbox : ::testing::Test {
     bool quit() {
         ::kill(app, SIGTERM);
         int status = -1;
-        bool ended = waitFor(10, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
+        const bool ended = waitUntil("the app to end", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10);
         if (ended) app = -1;
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
-    bool started() { return waitFor(15, [&] { return dragSnapping().has_value(); }); }
+    ::testing::AssertionResult started() {
+        return waitUntil("the app's first status report", [&] { return dragSnapping().has_value(); }, 15);
+    }
     std::optional<platform::ValueDict> stored() {
         // Never opened unless it is a regular file: a pipe would block the test itself.
         if (!fs::is_regular_file(dir / "prefs/com.quillmoor.pierwick.plist")) return std::nullopt;
         auto root = platform::PropertyList::decode(slurp(dir / "prefs/com.quillmoor.pierwick.plist"));
         if (!root || !root->isDictionary()) return std::nullopt;
         return *root->asDictionary();
-    }
-    // Waits for another process to reach a state; fails the test after `seconds`.
-    bool waitFor(double seconds, const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
     }
     std::optional<bool> dragSnapping() {
         auto s = stored();

@@ -14,6 +14,7 @@
 #include "Platform/Host/QtMainLoop.h"
 #include "TestFeed.h"
 #include "support/SimPlatform.h"
+#include "support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -189,14 +189,11 @@ class UpdateQt : public ::testing::Test {
 protected:
 
     // Runs Qt's events and the virtual loop's posted work until `done` holds (real network I/O).
-    bool waitFor(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done) {
+        return test::waitUntil(what, done, 10, [this] {
+            QCoreApplication::processEvents();
             sim.loop.runPending();
-        }
-        return done();
+        });
     }
 
     QApplication& application = app(); // before any Qt object
@@ -233,7 +230,7 @@ TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
         request.url = c.url;
         request.maxResponseBytes = 1024;
         http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
-        ASSERT_TRUE(waitFor([&] { return got.has_value(); })) << c.url;
+        ASSERT_TRUE(waitUntil("the answer", [&] { return got.has_value(); })) << c.url;
         EXPECT_EQ(got->status, c.status) << c.url;
         EXPECT_EQ(got->body, c.body) << c.url;
         EXPECT_EQ(!got->error.empty(), c.failed) << c.url << ": " << got->error;
@@ -258,11 +255,14 @@ TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) 
         QElapsedTimer clock;
         clock.start();
         http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
-        while (holdLoop && !server.sendingBody() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        while (holdLoop && !server.acceptedBeforeStalling() && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (!got && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto qt = [] { QCoreApplication::processEvents(); };
+        if (holdLoop) {
+            EXPECT_TRUE(test::waitUntil("the server to start the body", [&] { return server.sendingBody(); }, 10, qt));
+            // The loop stands still: only the server's thread goes on.
+            EXPECT_TRUE(test::waitUntil("the client to stall or the body to end",
+                                        [&] { return server.acceptedBeforeStalling().has_value(); }, 20));
+        }
+        EXPECT_TRUE(test::waitUntil("the answer", [&] { return got.has_value(); }, 20, qt));
         return std::make_pair(got.value_or(platform::HttpResponse{0, {}, {}, "no answer"}), clock.elapsed() / 1000.0);
     };
     // What may arrive beyond the limit: the read buffer Qt holds and the sockets' own buffers on
@@ -318,7 +318,7 @@ TEST_F(UpdateQt, TheButtonRunsACheckAgainstALocalFeedAndTheWindowShowsItsTextPla
     EXPECT_EQ(window.heading(), "Checking for updates\u2026");
     EXPECT_FALSE(button.isEnabled());
     EXPECT_FALSE(action->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return updater.availableVersion().has_value(); }));
+    ASSERT_TRUE(waitUntil("the available version", [&] { return updater.availableVersion().has_value(); }));
 
     const std::string shown = "1.2 &<i>" + std::string(24, 'v') + "\u2026";
     EXPECT_EQ(*updater.availableVersion(), shown);

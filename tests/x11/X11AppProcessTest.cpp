@@ -91,9 +91,9 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
         EXPECT_NE(status.find(line), std::string::npos) << line << " in\n" << status;
 
     const xcb_window_t term = desktop.xterms[0].window;
-    ASSERT_TRUE(XDesktop::waitFor([&] { return desktop.activeWindow() == term; }));
+    ASSERT_TRUE(waitUntil("xterm to be the active window", [&] { return desktop.activeWindow() == term; }));
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
-    EXPECT_TRUE(XDesktop::waitFor([&] {
+    EXPECT_TRUE(waitUntil("xterm snapped to the left half", [&] {
         auto f = desktop.frame(term);
         return f && f->x == 0 && f->y == 0 && f->width > 780 && f->width <= 800 && f->height > 880 && f->height <= 900;
     })) << slurp(dir / "app.log");
@@ -101,26 +101,43 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
 }
 
 // `pierwick set snapArrowModifiers …` on the running app moves the snap keys at once: the new
-// combination snaps, the old one no longer does.
+// combination snaps, the old one no longer does. The app traces its shortcuts, so the test sees each
+// reload and each arrow the app took.
 TEST_F(X11AppProcess, NewArrowModifiersFromTheCommandLineTakeEffectAtOnce) {
+    ::setenv("PIERWICK_DEBUG", "shortcuts", 1);
     app = start(dir / "app.log");
+    ::unsetenv("PIERWICK_DEBUG");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
+    auto traced = [&](const std::string& line) {
+        const std::string log = slurp(dir / "app.log");
+        int n = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
     const xcb_window_t term = desktop.xterms[0].window;
-    ASSERT_TRUE(XDesktop::waitFor([&] { return desktop.activeWindow() == term; }));
+    ASSERT_TRUE(waitUntil("xterm to be the active window", [&] { return desktop.activeWindow() == term; }));
+    ASSERT_TRUE(waitUntil("the keys registered at the start", [&] { return traced("keys registered: ") > 0; }));
+    const int registrations = traced("keys registered: ");
     ASSERT_EQ(runCli("set snapArrowModifiers control,shift", dir / "set.out"), 0) << slurp(dir / "set.out");
+    ASSERT_TRUE(waitUntil("the app's reload of the new modifiers",
+                          [&] { return traced("keys registered: ") > registrations; }))
+        << slurp(dir / "app.log");
     auto at = [&](int x, int width) {
         auto f = desktop.frame(term);
         return f && f->x == x && f->y == 0 && f->width > width - 20 && f->width <= width && f->height > 880;
     };
-    // The app applies the change when the notice reaches it: until then the keys go to xterm.
-    bool snapped = false;
-    for (int i = 0; i < 10 && !snapped; ++i) {
-        desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
-        snapped = XDesktop::waitFor([&] { return at(800, 800); }, 0.5);
-    }
-    EXPECT_TRUE(snapped) << "Control-Shift-Right did not snap\n" << slurp(dir / "app.log");
+    desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
+    EXPECT_TRUE(waitUntil("Control-Shift-Right to snap xterm to the right half", [&] { return at(800, 800); }))
+        << slurp(dir / "app.log");
+    // The old combination, then the new one again: once the app has taken the second, it has had the
+    // first, in the order the server sent them.
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
-    EXPECT_FALSE(XDesktop::waitFor([&] { return at(0, 800); }, 1)) << "Control-Option-Left still snaps";
+    desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
+    ASSERT_TRUE(waitUntil("the app to take Control-Shift-Right again",
+                          [&] { return traced("arrows right") == 2; }))
+        << slurp(dir / "app.log");
+    EXPECT_EQ(traced("arrows left"), 0) << "Control-Option-Left still snaps\n" << slurp(dir / "app.log");
+    EXPECT_TRUE(at(800, 800));
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
 
@@ -149,19 +166,21 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
             if (slurp(entry.path()).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos) return true;
         return false;
     };
-    ASSERT_TRUE(waitFor(10, watches)) << slurp(dir / "helper.log");
+    ASSERT_TRUE(waitUntil("the helper to watch the app", watches, 10)) << slurp(dir / "helper.log");
     desktop.killServer();
     int status = -1;
-    const bool ended = waitFor(5, [&] { return ::waitpid(app, &status, WNOHANG) == app; });
-    ASSERT_TRUE(ended) << "the app outlived its display\n" << slurp(dir / "app.log");
+    ASSERT_TRUE(waitUntil("the app to end with its display", [&] { return ::waitpid(app, &status, WNOHANG) == app; }))
+        << slurp(dir / "app.log");
     app = -1;
     ASSERT_TRUE(WIFEXITED(status)) << slurp(dir / "app.log");
     RecordProperty("exitStatus", WEXITSTATUS(status));
     if (exitStatus) EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
     EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
     int helperStatus = -1;
-    if (waitFor(10, [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; })) helper = -1;
-    else ADD_FAILURE() << "the helper kept watching";
+    if (auto stopped = waitUntil("the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
+        helper = -1;
+    else
+        ADD_FAILURE() << stopped.message();
     const std::string helperLog = slurp(dir / "helper.log");
     EXPECT_NE(helperLog.find("Pierwick quit; stopping."), std::string::npos) << helperLog;
     EXPECT_EQ(helperLog.find("reopening"), std::string::npos) << helperLog;

@@ -5,6 +5,8 @@
 
 #include "XDesktop.h"
 
+#include "support/WaitUntil.h"
+
 #include "Platform/Sim/RecordingLog.h"
 #include "Platform/Sim/VirtualMainLoop.h"
 #include "Platform/X11/X11Desktop.h"
@@ -47,8 +49,9 @@ protected:
 
     // Runs what the main loop has in hand (the backends' events included).
     virtual void pump() { mainLoop().advance(0); }
-    bool waitFor(const std::function<bool()>& done, double seconds = 5) {
-        return XDesktop::waitFor(done, seconds, [this] { pump(); });
+    // Waits for what the server or a client does, running the main loop between looks.
+    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done, double seconds = 5) {
+        return test::waitUntil(what, done, seconds, [this] { pump(); });
     }
     platform::Element windowElement(xcb_window_t window) {
         auto& ax = x->accessibility();

@@ -67,7 +67,7 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
     std::free(error);
 
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
-    EXPECT_TRUE(waitFor([&] { return pressed == std::vector<std::uint32_t>{2}; }));
+    EXPECT_TRUE(waitUntil("the second hot key's press", [&] { return pressed == std::vector<std::uint32_t>{2}; }));
     EXPECT_EQ(keys.unregisterHotKey(left), HotKeyStatus::noErr);
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     pump();
@@ -96,7 +96,7 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     // Over the first lines of text, below the title bar.
     const XDesktop::Rect from{f->x + 10, f->y + 40, 0, 0}, to{f->x + 200, f->y + 60, 0, 0};
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, from, to, 4, [&] { pump(); });
-    EXPECT_TRUE(waitFor([&] { return !tapped.empty() && tapped.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the tapped mouse-up", [&] { return !tapped.empty() && tapped.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(tapped.front(), InputEvent::leftMouseDown);
     EXPECT_TRUE(std::count(tapped.begin(), tapped.end(), InputEvent::leftMouseDragged));
     EXPECT_TRUE(watched.empty()) << "a taken press is nobody else's";
@@ -105,18 +105,18 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     // Without the modifiers nothing is grabbed: xterm selects, the monitors see the drag.
     tapped.clear();
     desktop->drag({}, 1, from, to, 4, [&] { pump(); });
-    EXPECT_TRUE(waitFor([&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the watched mouse-up", [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
     EXPECT_TRUE(std::count(watched.begin(), watched.end(), InputEvent::leftMouseDragged));
     EXPECT_TRUE(tapped.empty());
-    EXPECT_TRUE(waitFor([&] { return primaryOwner(*desktop) != XCB_NONE; }));
+    EXPECT_TRUE(waitUntil("a primary selection owner", [&] { return primaryOwner(*desktop) != XCB_NONE; }));
 
     // A grabbed press that the tap passes on is replayed, and the monitors see it after all.
     events.setTapModifierCombinations({0x40000}); // control alone
     tapped.clear();
     watched.clear();
     desktop->drag({XKB_KEY_Control_L}, 1, from, to, 2, [&] { pump(); });
-    EXPECT_TRUE(waitFor([&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the watched mouse-up", [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
     EXPECT_EQ(tapped, std::vector<std::uint32_t>{InputEvent::leftMouseDown});
     events.removeTap(*tap);
@@ -145,11 +145,11 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
 
     // The press selects raw motion; the motions then queue up unread, ending at x 500.
     desktop->button(1, true);
-    ASSERT_TRUE(waitFor([&] { return down; }));
+    ASSERT_TRUE(waitUntil("the button down", [&] { return down; }));
     events.mouseLocation(); // a round trip: the server has the selection before the motions
     for (int i = 1; i <= 20; ++i) desktop->movePointer(300 + i * 10, 320);
     desktop->button(1, false);
-    ASSERT_TRUE(waitFor([&] { return up; })); // the server may hand the events over a little later
+    ASSERT_TRUE(waitUntil("the button up", [&] { return up; })); // the server may hand the events over a little later
     ASSERT_FALSE(dragged.empty());
     EXPECT_LT(dragged.size(), 10u) << "one position for a run of queued motions";
     EXPECT_EQ(dragged.back().location.x, 500);

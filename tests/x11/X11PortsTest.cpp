@@ -53,7 +53,7 @@ using X11Ports = X11Test;
 TEST_F(X11Ports, RecordsListTheClientsFrontToBackWithTitlesPidsAndFrames) {
     auto& ax = x->accessibility();
     ASSERT_EQ(ax.performAction(windowElement(desktop->xterms[0].window), AXAction::raise), AXError::success);
-    ASSERT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+    ASSERT_TRUE(waitUntil("the first xterm on top of the stacking order", [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
 
     auto list = x->windowServer().windowList(false);
     auto stacking = desktop->clientList(true);
@@ -92,7 +92,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
 
     // A maximised window first becomes an ordinary one.
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
+    ASSERT_TRUE(waitUntil("the window maximised vertically", [&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
 
     // Position, size and position again; then the frame whole, in one request.
     const std::pair<platform::TopLeftRect, bool> targets[] = {
@@ -120,7 +120,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
         EXPECT_EQ(*read.value->asGeometry(), AXGeometry::rect(seen));
     }
     EXPECT_FALSE(hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert));
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil("AXMoved and AXResized", [&] {
         return std::count(heard.begin(), heard.end(), AXNotification::moved) &&
                std::count(heard.begin(), heard.end(), AXNotification::resized);
     }));
@@ -132,7 +132,7 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
+    ASSERT_TRUE(waitUntil("the window maximised vertically", [&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);
     // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right
@@ -160,7 +160,7 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     desktop->sync();
     // Managed once the port's own connection has seen it in the manager's client list.
     const Element drawn = x11::X11Element::make(x11::X11Element::Kind::window, 0, own, 2);
-    ASSERT_TRUE(waitFor([&] { return frameOf(ax, drawn).has_value(); }));
+    ASSERT_TRUE(waitUntil("the drawn window to have a frame", [&] { return frameOf(ax, drawn).has_value(); }));
     const platform::TopLeftRect target{100, 50, 400, 300};
     EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
     EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
@@ -194,17 +194,17 @@ TEST_F(X11Ports, CloseMinimiseAndRaiseActOnTheRealWindows) {
     const Element first = windowElement(desktop->xterms[0].window);
     EXPECT_EQ(ax.performAction(first, AXAction::raise), AXError::success);
     EXPECT_EQ(desktop->activeWindow(), desktop->xterms[0].window);
-    EXPECT_TRUE(waitFor([&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+    EXPECT_TRUE(waitUntil("the first xterm on top of the stacking order", [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
     auto focused = ax.copyAttributeValue(first, AXAttribute::focused);
     EXPECT_EQ(focused.value->asValue()->asBool(), true);
 
     const Element logo = windowElement(desktop->xlogo.window);
     EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, AXAttribute::closeButton), AXAction::press), AXError::success);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil("xlogo gone from the client list", [&] {
         auto list = desktop->clientList(false);
         return std::find(list.begin(), list.end(), desktop->xlogo.window) == list.end();
     }));
-    EXPECT_TRUE(waitFor([&] { return ax.copyAttributeValue(logo, AXAttribute::title).error == AXError::invalidUIElement; }));
+    EXPECT_TRUE(waitUntil("xlogo's element to be invalid", [&] { return ax.copyAttributeValue(logo, AXAttribute::title).error == AXError::invalidUIElement; }));
 }
 
 TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
@@ -231,7 +231,7 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(), desktop->atom(x11::Atom::NetClientListStacking),
                         XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(stale.size()), stale.data());
     xcb_flush(desktop->c());
-    ASSERT_TRUE(waitFor([&] { return desktop->clientList(true) == stale; }));
+    ASSERT_TRUE(waitUntil("the stale client list", [&] { return desktop->clientList(true) == stale; }));
     auto list = x->windowServer().windowList(false);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().number, first.window);
@@ -276,7 +276,7 @@ TEST_F(X11Ports, WorkspaceListsTheOwnersOfWindowsAndActsOnThem) {
     std::vector<int> ended;
     ws.observe(platform::Workspace::Notice::didTerminate, [&](const platform::RunningApplication& a) { ended.push_back(a.pid); });
     ASSERT_TRUE(ws.terminate(desktop->xlogo.pid));
-    EXPECT_TRUE(waitFor([&] { return ended == std::vector<int>{desktop->xlogo.pid}; }));
+    EXPECT_TRUE(waitUntil("xlogo's end to be reported", [&] { return ended == std::vector<int>{desktop->xlogo.pid}; }));
 }
 
 TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
@@ -285,7 +285,7 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
     bool told = false;
     x->onLost([&] { told = true; });
     desktop->killServer();
-    EXPECT_TRUE(waitFor([&] { return told; }));
+    EXPECT_TRUE(waitUntil("the lost connection to be reported", [&] { return told; }));
     EXPECT_FALSE(x->isConnected());
     EXPECT_EQ(ax.copyAttributeValue(w, AXAttribute::position).error, AXError::cannotComplete);
     EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({1, 1})), AXError::cannotComplete);

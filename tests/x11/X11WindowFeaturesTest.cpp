@@ -6,7 +6,10 @@
 
 #include "X11AppFixture.h"
 
+#include "Pierwick/windows/ModifierDragController.h"
+#include "Pierwick/windows/SnapController.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
+#include "Pierwick/windows/SnapShortcuts.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -86,10 +89,10 @@ xcb_window_t ownWindow(XDesktop& d, x11::Atom type, XDesktop::Rect r) {
                         static_cast<std::uint32_t>(std::strlen(title)), title);
     xcb_map_window(c, w);
     d.sync();
-    XDesktop::waitFor([&] {
+    EXPECT_TRUE(waitUntil("the new window listed and active", [&] {
         auto list = d.clientList(false);
         return std::count(list.begin(), list.end(), w) > 0 && d.activeWindow() == w;
-    });
+    }));
     return w;
 }
 
@@ -110,12 +113,21 @@ protected:
     static void TearDownTestSuite() { endQt(); }
 
     void SetUp() override {
+        // The features' traces tell when the app has answered a press, a release or a key.
+        for (const char* category : {SnapController::kTraceCategory, ModifierDragController::kTraceCategory,
+                                     SnapShortcuts::kTraceCategory})
+            sim.log.traced.insert(category);
         startApp();
         if (IsSkipped() || HasFatalFailure()) return;
         term = desktop->xterms[0].window;
         place(term, {300, 200, 500, 300});
     }
 
+    // Whether the app traced a line holding `text`.
+    bool traced(const std::string& text) const {
+        return std::any_of(sim.log.entries.begin(), sim.log.entries.end(),
+                           [&](const auto& e) { return e.message.find(text) != std::string::npos; });
+    }
     // Puts a window at a frame, in front and focused. A busy window manager may answer a write
     // after its time-out: what counts is where the window ends up.
     void place(xcb_window_t window, XDesktop::Rect r) {
@@ -124,16 +136,18 @@ protected:
         ax.setAttributeValue(w, AXAttribute::size, platform::AXGeometry::size({double(r.width), double(r.height)}));
         ax.setAttributeValue(w, AXAttribute::position, platform::AXGeometry::point({double(r.x), double(r.y)}));
         ax.performAction(w, AXAction::raise);
-        ASSERT_TRUE(waitFor([&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
-        ASSERT_TRUE(waitFor([&] { return desktop->activeWindow() == window; }));
+        ASSERT_TRUE(waitUntil("the window at its place", [&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
+        ASSERT_TRUE(waitUntil("the placed window to be active", [&] { return desktop->activeWindow() == window; }));
     }
-    // Lets the server and the window manager act on what was sent, running the loops meanwhile.
+    // Lets the server and the window manager act on what was sent for `seconds`, running the loops
+    // meanwhile. A bounded wait on purpose: no event says a window manager is done with a pointer
+    // motion or a key (it may answer with nothing at all).
     void settle(double seconds = 0.03) {
-        XDesktop::waitFor([] { return false; }, seconds, [this] { pump(); });
+        desktop->settle([] { return true; }, [this] { pump(); }, seconds, seconds, seconds);
     }
     void expectLands(xcb_window_t window, XDesktop::Rect target) {
         animate();
-        EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(window), target); }))
+        EXPECT_TRUE(waitUntil("the window at its target", [&] { return lands(desktop->frame(window), target); }))
             << "at " << describe(desktop->frame(window)) << ", not " << describe(target);
     }
     // Drags `term` by its title bar with the left button from `from` to `to` in steps, as a hand
@@ -155,7 +169,7 @@ protected:
             if (i == lateSteps + 1) desktop->pauseWindowManager(false);
             if (i == kSteps) {
                 const auto p = step(i - 1);
-                EXPECT_TRUE(waitFor([&] { return followed(*start, p.x - from.x, p.y - from.y); }))
+                EXPECT_TRUE(waitUntil("the window manager to follow the pointer", [&] { return followed(*start, p.x - from.x, p.y - from.y); }))
                     << "the window manager moves the window with the pointer";
             }
             desktop->movePointer(step(i).x, step(i).y);
@@ -237,7 +251,7 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
         bool shown = false, above = false, managed = true, focused = false;
         std::optional<XDesktop::Rect> panelFrame;
         dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] {
-            shown = waitFor([&] { return isMapped(*desktop, panelWindow); });
+            shown = waitUntil("the overlay to be mapped", [&] { return isMapped(*desktop, panelWindow); });
             panelFrame = desktop->frame(panelWindow);
             auto order = stacking(*desktop);
             auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
@@ -256,7 +270,7 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
         EXPECT_EQ(describe(panelFrame),
                   describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
         expectLands(term, {0, 0, kWidth / 2, kHeight});
-        EXPECT_TRUE(waitFor([&] { return !isMapped(*desktop, panelWindow); }));
+        EXPECT_TRUE(waitUntil("the overlay to be unmapped", [&] { return !isMapped(*desktop, panelWindow); }));
     }
 }
 
@@ -266,10 +280,11 @@ TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
     const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
     bool everShown = false;
     dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158}, [&] { everShown = isMapped(*desktop, panelWindow); });
-    ASSERT_TRUE(waitFor([&] { return followed(*f, 300, 150); })) << "the window manager moves the window";
+    ASSERT_TRUE(waitUntil("the window manager to move the window", [&] { return followed(*f, 300, 150); })) << "the window manager moves the window";
     const auto dropped = desktop->frame(term);
+    // The app's answer to the release settles it.
+    EXPECT_TRUE(waitUntil("the app's answer to the release", [&] { return traced("release outside every zone"); }));
     animate();
-    settle(0.2);
     EXPECT_EQ(describe(desktop->frame(term)), describe(dropped));
     EXPECT_FALSE(everShown);
 }
@@ -282,7 +297,7 @@ TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReach
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {f->x + 100, f->y + 100, 0, 0}, {f->x + 250, f->y + 180, 0, 0},
                   8, [&] { settle(); });
     const XDesktop::Rect moved{f->x + 150, f->y + 80, f->width, f->height};
-    EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(term), moved); })) << describe(desktop->frame(term));
+    EXPECT_TRUE(waitUntil("the window at the moved frame", [&] { return lands(desktop->frame(term), moved); })) << describe(desktop->frame(term));
     EXPECT_EQ(primaryOwner(*desktop), XCB_NONE) << "xterm saw the press and selected text";
 
     // A right drag near the bottom-right corner resizes from that corner; the top-left stays.
@@ -290,7 +305,7 @@ TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReach
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 3, {start.x + start.width - 20, start.y + start.height - 20, 0, 0},
                   {start.x + start.width + 100, start.y + start.height + 60, 0, 0}, 8, [&] { settle(); });
     const XDesktop::Rect grown{start.x, start.y, start.width + 120, start.height + 80};
-    EXPECT_TRUE(waitFor([&] { return lands(desktop->frame(term), grown); }))
+    EXPECT_TRUE(waitUntil("the window at the grown frame", [&] { return lands(desktop->frame(term), grown); }))
         << describe(desktop->frame(term)) << " not " << describe(grown);
 }
 
@@ -332,10 +347,12 @@ TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
     xcb_destroy_window(desktop->c(), doomed);
     desktop->sync();
     // The window manager hands the focus on before the app handles the key.
-    XDesktop::waitFor([&] { return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE; }, 1);
-    settle();
+    EXPECT_TRUE(waitUntil("the focus to leave the closed window",
+                          [&] { return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE; }));
+    // The app's answer to the key settles it.
+    ASSERT_TRUE(waitUntil("the app's answer to the key", [&] { return traced("snap leftHalf: "); }));
+    EXPECT_TRUE(traced("snap leftHalf: the window active at the press is gone"));
     animate();
-    settle(0.2);
     EXPECT_EQ(describe(desktop->frame(term)), describe(before));
     EXPECT_EQ(describe(desktop->frame(other)), describe(otherBefore));
 }
@@ -350,8 +367,9 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
     bool shown = false;
     term = dialog; // dragTo drags `term`
     dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] { shown = isMapped(*desktop, panelWindow); });
+    // The app's answer to the press settles it.
+    EXPECT_TRUE(waitUntil("the app's answer to the press", [&] { return traced("not a window drag"); }));
     animate();
-    settle(0.2);
     EXPECT_FALSE(shown) << "a zone was shown for a dialog";
     const auto dropped = desktop->frame(dialog);
     ASSERT_TRUE(dropped);
@@ -359,13 +377,13 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
 
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {dropped->x + 100, dropped->y + 100, 0, 0},
                   {dropped->x + 250, dropped->y + 180, 0, 0}, 8, [&] { settle(); });
-    settle(0.2);
+    EXPECT_TRUE(waitUntil("the app's answer to the modifier press", [&] { return traced("passed on"); }));
     EXPECT_EQ(describe(desktop->frame(dialog)), describe(dropped)) << "modifier-drag moved a dialog";
 
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Right});
     settle();
     animate();
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil("the dialog snapped to the right half", [&] {
         auto now = desktop->frame(dialog);
         return now && now->x == kWidth / 2 && now->y == 0 && now->width == kWidth / 2 && now->height == kHeight;
     })) << describe(desktop->frame(dialog));

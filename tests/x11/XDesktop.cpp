@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "support/WaitUntil.h"
+
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -52,16 +54,6 @@ std::string expand(std::string text, const std::string& folder) {
 }
 } // namespace
 
-bool XDesktop::waitFor(const std::function<bool()>& done, double seconds, const std::function<void()>& pump) {
-    const double end = now() + seconds;
-    for (;;) {
-        if (pump) pump();
-        if (done()) return true;
-        if (now() > end) return false;
-        ::poll(nullptr, 0, 5); // a bounded wait for the server and its clients
-    }
-}
-
 pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const Environment& environment) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -96,10 +88,7 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const
 void XDesktop::end(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        ::poll(nullptr, 0, 5);
-    }
+    if (waitUntil("a child to end", [pid] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 1)) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
@@ -172,8 +161,9 @@ bool XDesktop::startWindowManager(WindowManager manager) {
     Environment environment;
     for (const auto& [name, value] : session.environment) environment.emplace_back(name, expand(value, folder_));
     windowManager_ = spawn(argv, -1, environment);
-    if (!waitFor([&] { return windowManagerReady(session); }, 20)) {
-        failure_ = session.name + " did not start";
+    if (auto ready = waitUntil(session.name + " to take the screen", [&] { return windowManagerReady(session); }, 20);
+        !ready) {
+        failure_ = ready.message();
         return false;
     }
     return true;
@@ -243,7 +233,7 @@ std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> a
     client.pid = spawn(argv, -1, environment);
     client.title = title;
     clients_.push_back(client.pid);
-    const bool listed = waitFor([&] {
+    const auto listed = waitUntil(title + " in the client list", [&] {
         for (xcb_window_t w : clientList(false))
             if (this->title(w) == title) {
                 client.window = w;
@@ -252,7 +242,7 @@ std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> a
         return false;
     }, 15);
     if (!listed) {
-        failure_ = title + " did not appear in the client list";
+        failure_ = listed.message();
         return std::nullopt;
     }
     return client;

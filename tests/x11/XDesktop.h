@@ -59,9 +59,6 @@ public:
     std::vector<Client> xterms;
     Client xlogo;
 
-    // Waits (at most `seconds` of real time) until `done` holds, calling `pump` between looks.
-    static bool waitFor(const std::function<bool()>& done, double seconds = 5, const std::function<void()>& pump = {});
-
     // An atom of the fixed set, as this desktop's server numbers it (interned when it started).
     xcb_atom_t atom(x11::Atom which) const { return atoms_[which]; }
     std::vector<xcb_window_t> clientList(bool stacking);

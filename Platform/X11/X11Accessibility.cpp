@@ -34,7 +34,7 @@ std::vector<xcb_window_t> X11Accessibility::windowsOf(int pid) {
     std::vector<xcb_window_t> out;
     for (xcb_window_t w : clients_.frontToBack()) {
         if (clients_.pid(w) != pid) continue;
-        auto s = clients_.state(w);
+        auto s = clients_.seenState(w);
         if (s && (s->hidden || clients_.onCurrentDesktop(*s))) out.push_back(w);
     }
     return out;
@@ -44,7 +44,7 @@ xcb_window_t X11Accessibility::focusedWindowOf(int pid) {
     const xcb_window_t active = clients_.activeWindow();
     if (active != XCB_NONE && clients_.isClient(active) && clients_.pid(active) == pid) return active;
     for (xcb_window_t w : windowsOf(pid))
-        if (auto s = clients_.state(w); s && !s->hidden) return w;
+        if (auto s = clients_.seenState(w); s && !s->hidden) return w;
     return XCB_NONE;
 }
 
@@ -90,7 +90,7 @@ platform::Accessibility::Copied X11Accessibility::application(const X11Element& 
     if (attribute == "AXHidden") {
         bool hidden = !windows.empty();
         for (xcb_window_t w : windows)
-            if (auto s = clients_.state(w); s && !s->hidden) hidden = false;
+            if (auto s = clients_.seenState(w); s && !s->hidden) hidden = false;
         return found(Value(hidden));
     }
     if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
@@ -103,7 +103,7 @@ platform::Accessibility::Copied X11Accessibility::application(const X11Element& 
 
 platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, const std::string& attribute) {
     const xcb_window_t w = e.window;
-    auto s = clients_.isClient(w) ? clients_.state(w) : std::nullopt;
+    auto s = clients_.isClient(w) ? clients_.seenState(w) : std::nullopt;
     if (!s) return failed(AXError::invalidUIElement);
     if (attribute == "AXRole") return found(Value("AXWindow"));
     if (attribute == "AXSubrole") {
@@ -135,7 +135,7 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, co
 }
 
 platform::Accessibility::Copied X11Accessibility::button(const X11Element& e, const std::string& attribute) {
-    if (!clients_.isClient(e.window) || !clients_.state(e.window)) return failed(AXError::invalidUIElement);
+    if (!clients_.isClient(e.window) || !clients_.seenState(e.window)) return failed(AXError::invalidUIElement);
     if (attribute == "AXRole") return found(Value("AXButton"));
     if (attribute == "AXSubrole") return found(Value(e.kind == Kind::closeButton ? "AXCloseButton" : "AXMinimizeButton"));
     if (attribute == "AXParent" || attribute == "AXWindow") return found(element(e, Kind::window, e.window));
@@ -246,7 +246,7 @@ AXError X11Accessibility::copyElementAtPosition(const Element& asked, float px, 
     if (x_.isLost()) return AXError::cannotComplete;
     for (xcb_window_t w : clients_.frontToBack()) {
         if (e->kind == Kind::application && clients_.pid(w) != e->pid) continue;
-        auto s = clients_.state(w);
+        auto s = clients_.seenState(w);
         if (!s || s->hidden || !clients_.onCurrentDesktop(*s)) continue;
         const auto& f = s->frame;
         if (px >= f.minX() && px < f.maxX() && py >= f.minY() && py < f.maxY()) {

@@ -42,6 +42,7 @@ X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, pl
         takeQueued();
         dispatch();
         xcb_flush(c_);
+        ++sleeps_;
     });
     internAtoms();
 }
@@ -99,6 +100,12 @@ void X11Connection::afterReply() {
 
 void X11Connection::takeQueued() {
     while (auto* e = xcb_poll_for_queued_event(c_)) pending_.emplace_back(e);
+}
+
+void X11Connection::takeArrived() {
+    if (isLost()) return;
+    readSocket();
+    scheduleDispatch();
 }
 
 void X11Connection::readSocket() {

@@ -177,24 +177,40 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     // was may have an answer to an earlier request in hand.)
     const X11ScreenLayout::Rect before = geometry.frame();
     bool answered = false, reached = false;
+    // The synthetic event gives the client's place in root coordinates: with the extents the
+    // request was made with, it shows the frame without asking, unless a change of the extents is
+    // on its way. Anything else it shows is looked at again.
+    std::optional<X11FrameGeometry> answer;
+    const auto extentsChange = [&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        return p.window == w && (p.atom == decorations || p.atom == shadow);
+    };
     AXError result = await(
         [&](const xcb_generic_event_t& e) {
-            const std::uint8_t type = e.response_type & 0x7f;
-            if (type == XCB_PROPERTY_NOTIFY) {
-                const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-                return p.window == w && (p.atom == decorations || p.atom == shadow);
-            }
-            if (type != XCB_CONFIGURE_NOTIFY) return false;
+            if (extentsChange(e)) return true;
+            if ((e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
             const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (c.window != w) return false;
-            answered = answered || (e.response_type & 0x80);
+            const bool synthetic = e.response_type & 0x80;
+            answered = answered || synthetic;
+            if (synthetic) {
+                answer = geometry;
+                answer->border = c.border_width;
+                answer->client = {c.x + c.border_width, c.y + c.border_width, c.width, c.height};
+            }
             trace_([&] {
-                return "place " + hex(w) + ": configure " + ((e.response_type & 0x80) ? "(synthetic) " : "") +
+                return "place " + hex(w) + ": configure " + (synthetic ? "(synthetic) " : "") +
                        text(X11ScreenLayout::Rect{c.x, c.y, c.width, c.height});
             });
             return true;
         },
         [&] {
+            if (answer && answer->reached(sent) && !x_.queuedAhead(extentsChange)) {
+                landed = answer->frame();
+                return reached = true;
+            }
+            answer.reset();
             auto now = clients_.state(w);
             if (!now) return reached = true; // gone: nothing left to wait for
             X11FrameGeometry read = now->geometry;

@@ -120,6 +120,30 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     }));
 }
 
+// A window is read once in a stretch of the loop's work; a move another client made meanwhile is
+// read at once, with nothing run on the loop between.
+TEST_F(X11Ports, AReadInOneStretchOfWorkShowsWhatAnotherClientChangedMeanwhile) {
+    auto& ax = x->accessibility();
+    const xcb_window_t window = desktop->xterms[0].window;
+    const Element w = windowElement(window);
+    auto before = frameOf(ax, w);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(frameOf(ax, w), before);
+    for (auto [dx, dy] : {std::pair{37, 23}, std::pair{-11, 5}}) {
+        const int x0 = static_cast<int>(before->x) + dx, y0 = static_cast<int>(before->y) + dy;
+        desktop->askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                                  {1 | (3 << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)});
+        ASSERT_TRUE(XDesktop::waitFor([&] {
+            auto now = desktop->frame(window);
+            return now && now->x == x0 && now->y == y0;
+        }));
+        auto read = frameOf(ax, w);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->origin(), (platform::TopLeftPoint{double(x0), double(y0)}));
+        before = read;
+    }
+}
+
 TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTheFrame) {
     auto& ax = x->accessibility();
     const xcb_window_t window = desktop->xterms[0].window;

@@ -11,7 +11,8 @@
 // measured); the app has handled what came before the press, as a running app has. Then, from
 // outside: the built app runs on the same desktop and this program, an X client like any other,
 // times its XTEST press to the first frame's ConfigureNotify, the display link's real wait included,
-// against the bare round trip again. Prints the medians and their ratios to the bare round trip.
+// against the bare round trip again. Prints the medians and their ratios to the bare round trip,
+// with a plain round trip (no window manager in it) for scale.
 // Usage: snap_latency_bench [executable]
 
 #include "BenchProcess.h"
@@ -174,6 +175,13 @@ struct Bench {
         if (x) sim.loop.advance(0);
     }
 
+    // A round trip that no other client takes part in (GetInputFocus), for scale.
+    double plain() {
+        const auto t0 = Clock::now();
+        desktop.sync();
+        return seconds(t0, Clock::now());
+    }
+
     double bare() {
         reset();
         const auto t0 = Clock::now();
@@ -258,8 +266,9 @@ int main(int argc, char** argv) {
     PrivateHome home;
     Bench b;
     if (!b.open()) return 1;
-    std::vector<double> bare, first, firstSeen, last;
+    std::vector<double> plain, bare, first, firstSeen, last;
     for (int round = 0; round < kRounds; ++round) {
+        plain.push_back(b.plain());
         bare.push_back(b.bare());
         const auto s = b.shortcut();
         first.push_back(s.first);
@@ -269,6 +278,8 @@ int main(int argc, char** argv) {
     const double base = median(bare);
     std::printf("snap shortcut on X11, %d interleaved rounds (medians)\n", kRounds);
     std::printf("  bare _NET_MOVERESIZE_WINDOW round trip   %8.3f ms\n", base * 1e3);
+    std::printf("  plain round trip (GetInputFocus)          %8.3f ms  (%.2f x bare)\n", median(plain) * 1e3,
+                median(plain) / base);
     std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; read when the writing turn ended)\n",
                 median(first) * 1e3, median(first) / base);
     std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; as it reached another client)\n",

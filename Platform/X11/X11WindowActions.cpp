@@ -248,7 +248,18 @@ AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double ti
     if (minimized)
         return request(w, x_.atom(Atom::WmChangeState), {kIconicState, 0, 0, 0, 0}, w, x_.atom(Atom::NetWmState),
                        reached, timeout);
-    // An iconic window becomes a normal one when its client maps it again.
+    // An iconic window becomes a normal one when its client maps it again; one whose manager has
+    // marked it hidden but not yet unmapped it would take no notice of the map: that is awaited.
+    await(
+        [&](const xcb_generic_event_t& e) {
+            return (e.response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                   reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window == w;
+        },
+        [&] {
+            auto a = x_.reply(xcb_get_window_attributes_reply(x_.c(), xcb_get_window_attributes(x_.c(), w), nullptr));
+            return !a || a->map_state == XCB_MAP_STATE_UNMAPPED;
+        },
+        timeout);
     xcb_map_window(x_.c(), w);
     x_.flush();
     return await(w, x_.atom(Atom::NetWmState), reached, timeout);

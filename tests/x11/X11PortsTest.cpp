@@ -39,6 +39,13 @@ void maximise(XDesktop& d, xcb_window_t window) {
                        {1, d.atom("_NET_WM_STATE_MAXIMIZED_VERT"), d.atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
 }
 
+// Maximised, and done with it: the manager marks the state before it has changed the decorations,
+// so the frame fits the screen (1600x900) only then.
+bool isMaximised(XDesktop& d, xcb_window_t window) {
+    auto f = d.frame(window);
+    return hasState(d, window, "_NET_WM_STATE_MAXIMIZED_VERT") && f && f->width <= 1600 && f->height <= 900;
+}
+
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
 constexpr int kCellSlack = 20;
 } // namespace
@@ -87,7 +94,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
 
     // A maximised window first becomes an ordinary one.
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    ASSERT_TRUE(waitFor([&] { return isMaximised(*desktop, window); }));
 
     // Position, size and position again; then the frame whole, in one request.
     const std::pair<platform::TopLeftRect, bool> targets[] = {
@@ -150,7 +157,7 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
     maximise(*desktop, window);
-    ASSERT_TRUE(waitFor([&] { return hasState(*desktop, window, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    ASSERT_TRUE(waitFor([&] { return isMaximised(*desktop, window); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);
     // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right

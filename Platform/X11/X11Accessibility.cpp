@@ -39,7 +39,7 @@ std::vector<xcb_window_t> X11Accessibility::windowsOf(int pid) {
     std::vector<xcb_window_t> out;
     for (xcb_window_t w : clients_.frontToBack()) {
         if (clients_.pid(w) != pid) continue;
-        auto s = clients_.state(w);
+        auto s = clients_.seenState(w);
         if (s && (s->hidden || clients_.onCurrentDesktop(*s))) out.push_back(w);
     }
     return out;
@@ -49,7 +49,7 @@ xcb_window_t X11Accessibility::focusedWindowOf(int pid) {
     const xcb_window_t active = clients_.activeWindow();
     if (active != XCB_NONE && clients_.isClient(active) && clients_.pid(active) == pid) return active;
     for (xcb_window_t w : windowsOf(pid))
-        if (auto s = clients_.state(w); s && !s->hidden) return w;
+        if (auto s = clients_.seenState(w); s && !s->hidden) return w;
     return XCB_NONE;
 }
 
@@ -97,7 +97,7 @@ platform::Accessibility::Copied X11Accessibility::application(const X11Element& 
     if (attribute == AXAttribute::hidden) {
         bool hidden = !windows.empty();
         for (xcb_window_t w : windows)
-            if (auto s = clients_.state(w); s && !s->hidden) hidden = false;
+            if (auto s = clients_.seenState(w); s && !s->hidden) hidden = false;
         return found(Value(hidden));
     }
     if (attribute == AXAttribute::focusedWindow || attribute == AXAttribute::mainWindow) {
@@ -110,7 +110,7 @@ platform::Accessibility::Copied X11Accessibility::application(const X11Element& 
 
 platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, AXAttribute attribute) {
     const xcb_window_t w = e.window;
-    auto s = clients_.isClient(w) ? clients_.state(w) : std::nullopt;
+    auto s = clients_.isClient(w) ? clients_.seenState(w) : std::nullopt;
     if (!s) return failed(AXError::invalidUIElement);
     if (attribute == AXAttribute::role) return found(AXRole::window);
     if (attribute == AXAttribute::subrole) {
@@ -143,7 +143,7 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, AX
 }
 
 platform::Accessibility::Copied X11Accessibility::button(const X11Element& e, AXAttribute attribute) {
-    if (!clients_.isClient(e.window) || !clients_.state(e.window)) return failed(AXError::invalidUIElement);
+    if (!clients_.isClient(e.window) || !clients_.seenState(e.window)) return failed(AXError::invalidUIElement);
     if (attribute == AXAttribute::role) return found(AXRole::button);
     if (attribute == AXAttribute::subrole)
         return found(e.kind == Kind::closeButton ? AXSubrole::closeButton : AXSubrole::minimizeButton);
@@ -261,7 +261,7 @@ AXError X11Accessibility::copyElementAtPosition(const Element& asked, float px, 
     if (x_.isLost()) return AXError::cannotComplete;
     for (xcb_window_t w : clients_.frontToBack()) {
         if (e->kind == Kind::application && clients_.pid(w) != e->pid) continue;
-        auto s = clients_.state(w);
+        auto s = clients_.seenState(w);
         if (!s || s->hidden || !clients_.onCurrentDesktop(*s)) continue;
         const auto& f = s->frame;
         if (px >= f.minX() && px < f.maxX() && py >= f.minY() && py < f.maxY()) {

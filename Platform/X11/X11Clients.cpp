@@ -79,6 +79,17 @@ bool X11Clients::isHidden(xcb_window_t w) const {
 }
 
 void X11Clients::handle(const xcb_generic_event_t& e) {
+    // A state read before this event may not show it.
+    const auto older = [&](Client& client) {
+        if (auto& last = client.lastRead; last && static_cast<std::int32_t>(e.full_sequence - last->sequence) >= 0)
+            last->current = false;
+    };
+    if (auto subject = subjectOf(e)) {
+        if (*subject == XCB_NONE)
+            for (auto& [w, client] : clients_) older(client);
+        else if (auto it = clients_.find(*subject); it != clients_.end())
+            older(it->second);
+    }
     switch (e.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
@@ -112,7 +123,17 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
         auto it = clients_.find(c.window);
         if (it == clients_.end() || c.event != c.window) return;
-        auto s = state(c.window);
+        // A later configure of the window, queued already, brings it up to date.
+        if (x_.queuedAhead([&](const xcb_generic_event_t& later) {
+                return (later.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+                       reinterpret_cast<const xcb_configure_notify_event_t&>(later).window == c.window &&
+                       reinterpret_cast<const xcb_configure_notify_event_t&>(later).event == c.window;
+            }))
+            return;
+        // A state read after this event (the one a placement waited for, say) shows it already.
+        const auto& last = it->second.lastRead;
+        auto s = last && static_cast<std::int32_t>(last->sequence - e.full_sequence) > 0 ? std::optional(last->state)
+                                                                                         : state(c.window);
         if (!s || s->hidden || !clients_.count(c.window)) return;
         const auto before = std::exchange(clients_[c.window].announced, s->frame);
         if (!before) return;
@@ -138,12 +159,14 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
 
 std::vector<xcb_window_t> X11Clients::frontToBack() {
     auto l = x_.lock();
-    auto list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientListStacking), XCB_ATOM_WINDOW);
-    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientList), XCB_ATOM_WINDOW);
     // The server's stacking of the windows under the root decides: some managers (fluxbox) keep
     // _NET_CLIENT_LIST_STACKING in mapping order whatever they raise. A window whose frame is not
-    // among the root's children keeps the list's order, behind the others.
-    auto tree = x_.reply(xcb_query_tree_reply(x_.c(), xcb_query_tree(x_.c(), x_.root()), nullptr));
+    // among the root's children keeps the list's order, behind the others. Both asked at once.
+    const auto stacking = xcb_get_property(x_.c(), 0, x_.root(), x_.atom(Atom::NetClientListStacking), XCB_ATOM_WINDOW, 0, 1 << 16);
+    const auto children = xcb_query_tree(x_.c(), x_.root());
+    auto list = x_.cardinals(stacking, XCB_ATOM_WINDOW);
+    auto tree = x_.reply(xcb_query_tree_reply(x_.c(), children, nullptr));
+    if (list.empty()) list = x_.cardinals(x_.root(), x_.atom(Atom::NetClientList), XCB_ATOM_WINDOW);
     std::map<xcb_window_t, int> level; // a child of the root → its place, bottom first
     if (tree) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -188,6 +211,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto shadowCookie = xcb_get_property(c, 0, w, x_.atom(Atom::GtkFrameExtents), XCB_ATOM_CARDINAL, 0, 4);
     auto statesCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmState), XCB_ATOM_ATOM, 0, 64);
     auto desktopCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL, 0, 1);
+    auto currentCookie = xcb_get_property(c, 0, x_.root(), x_.atom(Atom::NetCurrentDesktop), XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     auto words = [&](xcb_get_property_cookie_t cookie) {
@@ -204,6 +228,7 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     s.geometry.shadow = X11FrameGeometry::Extents::from(words(shadowCookie));
     s.states = words(statesCookie);
     if (auto d = words(desktopCookie); !d.empty()) s.desktop = d.front();
+    if (auto d = words(currentCookie); !d.empty()) s.currentDesktop = d.front();
     if (!geometry || !place) return std::nullopt;
     s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
     s.geometry.border = geometry->border_width;
@@ -212,8 +237,42 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
+        it->second.lastRead = Client::Read{geometryCookie.sequence, x_.busyPeriod(), s};
     }
     return s;
+}
+
+std::optional<xcb_window_t> X11Clients::subjectOf(const xcb_generic_event_t& e) const {
+    switch (e.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window != x_.root()) return p.window;
+        if (p.atom == x_.atom(Atom::NetCurrentDesktop)) return XCB_NONE;
+        return std::nullopt;
+    }
+    case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t&>(e).window;
+    case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t&>(e).window;
+    case XCB_UNMAP_NOTIFY: return reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window;
+    case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).window;
+    case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<X11Clients::State> X11Clients::seenState(xcb_window_t w) {
+    auto l = x_.lock();
+    auto it = clients_.find(w);
+    if (it == clients_.end() || !it->second.lastRead) return state(w);
+    const auto& last = *it->second.lastRead;
+    if (!last.current || last.period != x_.busyPeriod()) return state(w);
+    x_.takeArrived();
+    const bool changed = x_.queuedAhead([&](const xcb_generic_event_t& e) {
+        // An event sent before the read is shown by it.
+        const auto subject = subjectOf(e);
+        return subject && (*subject == w || *subject == XCB_NONE) &&
+               static_cast<std::int32_t>(e.full_sequence - last.sequence) >= 0;
+    });
+    return changed ? state(w) : last.state;
 }
 
 X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
@@ -311,7 +370,7 @@ std::uint32_t X11Clients::currentDesktop() {
 }
 
 bool X11Clients::onCurrentDesktop(const State& s) {
-    return !s.desktop || *s.desktop == kAllDesktops || *s.desktop == currentDesktop();
+    return !s.desktop || *s.desktop == kAllDesktops || *s.desktop == s.currentDesktop;
 }
 
 } // namespace pierwick::x11

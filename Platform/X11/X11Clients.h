@@ -34,6 +34,7 @@ public:
         X11FrameGeometry geometry;   // where it comes from (without size hints), root coordinates
         std::vector<xcb_atom_t> states; // _NET_WM_STATE
         std::optional<std::uint32_t> desktop;
+        std::uint32_t currentDesktop = 0; // the root's, asked with the window's
         bool hidden = false;
         bool has(xcb_atom_t state) const;
     };
@@ -48,8 +49,12 @@ public:
     bool isClient(xcb_window_t window) const { return clients_.count(window) > 0; }
     // Whether the window is minimised, as the events handled so far tell it (no request).
     bool isHidden(xcb_window_t window) const;
-    // Absent when the window is gone.
+    // Absent when the window is gone. One round trip.
     std::optional<State> state(xcb_window_t window);
+    // The state last read, when the main loop has not slept since and no event about the window
+    // (or the current desktop) has arrived since the read: one stretch of work (a hot key's
+    // handling, say) reads a window once however often it looks. Otherwise state().
+    std::optional<State> seenState(xcb_window_t window);
     int pid(xcb_window_t window);
     std::string title(xcb_window_t window);
     // WM_CLASS's class part (else its instance part), empty when unset.
@@ -70,8 +75,8 @@ public:
     // The active window as the events handled so far tell it (XCB_NONE: none).
     xcb_window_t lastActive() const { return active_; }
     std::uint32_t currentDesktop();
-    // Whether the window shows on the current desktop (or on all of them).
-    bool onCurrentDesktop(const State& state);
+    // Whether the window shows on the current desktop (or on all of them), as read with its state.
+    static bool onCurrentDesktop(const State& state);
 
     std::uint64_t listen(Listener listener);
     void unlisten(std::uint64_t id);
@@ -80,11 +85,23 @@ private:
     struct Client {
         std::optional<platform::TopLeftRect> shownFrame; // the last frame read while shown
         std::optional<platform::TopLeftRect> announced;  // the frame listeners last heard of
+        // The last state read: it shows every change the server made before its first request (a
+        // configure event older than it needs no read).
+        struct Read {
+            unsigned int sequence; // of its first request
+            std::uint64_t period;  // the main loop's stretch of work it was read in
+            State state;
+            bool current = true; // no event about the window handled since
+        };
+        std::optional<Read> lastRead;
         bool hidden = false;
         int pid = -1; // -1: not yet read
         xcb_window_t topLevel = XCB_NONE; // its ancestor under the root (its frame); none: not yet read
     };
     void handle(const xcb_generic_event_t& event);
+    // The window whose state the event may show changed; XCB_NONE for every window's (the current
+    // desktop); none when it shows no window's.
+    std::optional<xcb_window_t> subjectOf(const xcb_generic_event_t& event) const;
     void readClientList(bool announce);
     void emit(Change change, xcb_window_t window);
     // The window's ancestor that is a child of the root (itself when the manager does not reparent).

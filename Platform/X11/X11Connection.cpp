@@ -41,6 +41,7 @@ X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, pl
         takeQueued();
         dispatch();
         xcb_flush(c_);
+        ++sleeps_;
     });
     atoms_ = X11AtomTable(c_);
     replied();
@@ -88,6 +89,12 @@ void X11Connection::afterReply() {
 
 void X11Connection::takeQueued() {
     while (auto* e = xcb_poll_for_queued_event(c_)) pending_.emplace_back(e);
+}
+
+void X11Connection::takeArrived() {
+    if (isLost()) return;
+    readSocket();
+    scheduleDispatch();
 }
 
 void X11Connection::readSocket() {

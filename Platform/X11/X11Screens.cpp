@@ -170,7 +170,14 @@ std::optional<platform::Screens::DisplayLinkId> X11Screens::createDisplayLink(st
     if (!callback || std::none_of(s.begin(), s.end(), [&](const platform::Screen& sc) { return sc.displayID == displayID; }))
         return std::nullopt;
     const DisplayLinkId id = nextLink_++;
-    links_[id] = x_.loop().repeating(1.0 / refreshRate(displayID), std::move(callback));
+    // Like a display's refreshes, the ticks fall on the multiples of the period (of the monotonic
+    // clock), the first on the next one, not a whole period after the link was made.
+    const double period = 1.0 / refreshRate(displayID);
+    auto& loop = x_.loop();
+    links_[id] = loop.after(period - std::fmod(loop.nowMonotonic(), period), [this, id, period, callback] {
+        links_[id] = x_.loop().repeating(period, callback);
+        callback(); // which may invalidate the link
+    });
     return id;
 }
 

@@ -2,7 +2,7 @@
 // Screens on X11: RandR's monitors with visible frames that leave out the panels' struts and what
 // the window manager's work area leaves out (X11ScreenLayout), refresh
 // rates from the monitors' modes (60 Hz when a mode has no timings), and display links as timers on
-// the main loop at that rate. Also the conversion between root-window coordinates and the global
+// the main loop at that rate, ticking on the multiples of the period as refreshes would. Also the conversion between root-window coordinates and the global
 // top-left coordinates, whose origin is the first screen's top-left corner.
 //
 // Each part of the layout is kept until its own notice: the monitors and their rates until RandR

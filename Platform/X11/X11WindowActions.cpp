@@ -177,24 +177,40 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     // was may have an answer to an earlier request in hand.)
     const X11ScreenLayout::Rect before = geometry.frame();
     bool answered = false, reached = false;
+    // The synthetic event gives the client's place in root coordinates: with the extents the
+    // request was made with, it shows the frame without asking, unless a change of the extents is
+    // on its way. Anything else it shows is looked at again.
+    std::optional<X11FrameGeometry> answer;
+    const auto extentsChange = [&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        return p.window == w && (p.atom == decorations || p.atom == shadow);
+    };
     AXError result = await(
         [&](const xcb_generic_event_t& e) {
-            const std::uint8_t type = e.response_type & 0x7f;
-            if (type == XCB_PROPERTY_NOTIFY) {
-                const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-                return p.window == w && (p.atom == decorations || p.atom == shadow);
-            }
-            if (type != XCB_CONFIGURE_NOTIFY) return false;
+            if (extentsChange(e)) return true;
+            if ((e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
             const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             if (c.window != w) return false;
-            answered = answered || (e.response_type & 0x80);
+            const bool synthetic = e.response_type & 0x80;
+            answered = answered || synthetic;
+            if (synthetic) {
+                answer = geometry;
+                answer->border = c.border_width;
+                answer->client = {c.x + c.border_width, c.y + c.border_width, c.width, c.height};
+            }
             trace_([&] {
-                return "place " + hex(w) + ": configure " + ((e.response_type & 0x80) ? "(synthetic) " : "") +
+                return "place " + hex(w) + ": configure " + (synthetic ? "(synthetic) " : "") +
                        text(X11ScreenLayout::Rect{c.x, c.y, c.width, c.height});
             });
             return true;
         },
         [&] {
+            if (answer && answer->reached(sent) && !x_.queuedAhead(extentsChange)) {
+                landed = answer->frame();
+                return reached = true;
+            }
+            answer.reset();
             auto now = clients_.state(w);
             if (!now) return reached = true; // gone: nothing left to wait for
             X11FrameGeometry read = now->geometry;
@@ -232,7 +248,18 @@ AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double ti
     if (minimized)
         return request(w, x_.atom(Atom::WmChangeState), {kIconicState, 0, 0, 0, 0}, w, x_.atom(Atom::NetWmState),
                        reached, timeout);
-    // An iconic window becomes a normal one when its client maps it again.
+    // An iconic window becomes a normal one when its client maps it again; one whose manager has
+    // marked it hidden but not yet unmapped it would take no notice of the map: that is awaited.
+    await(
+        [&](const xcb_generic_event_t& e) {
+            return (e.response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                   reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window == w;
+        },
+        [&] {
+            auto a = x_.reply(xcb_get_window_attributes_reply(x_.c(), xcb_get_window_attributes(x_.c(), w), nullptr));
+            return !a || a->map_state == XCB_MAP_STATE_UNMAPPED;
+        },
+        timeout);
     xcb_map_window(x_.c(), w);
     x_.flush();
     return await(w, x_.atom(Atom::NetWmState), reached, timeout);

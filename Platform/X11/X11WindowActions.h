@@ -9,10 +9,13 @@
 //   screen); a move of such a window keeps the size it showed in that state. Done when the frame
 //   is at the place asked for with the size the client's hints allow (character-cell clients round
 //   it to whole cells), which is what reads back afterwards, or when the manager's synthetic
-//   configure event shows it moved elsewhere at that size. A window whose manager keeps it in
+//   configure event shows it moved elsewhere at that size (a synthetic event that shows the frame
+//   where it was asked for, with the extents the request was made from, is taken without reading
+//   again). A window whose manager keeps it in
 //   such a state is not asked again while it stays in it. Traced under the connection's category:
 //   the rectangles read, the target, the request and the configure events that came back;
-// - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again;
+// - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again, once the manager has
+//   unmapped it (a map before that asks nothing);
 // - activate: _NET_ACTIVE_WINDOW, switching to the window's desktop first;
 // - close: _NET_CLOSE_WINDOW (the client may ask its user, so nothing is awaited);
 // - full screen: _NET_WM_STATE.

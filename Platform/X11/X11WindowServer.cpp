@@ -10,7 +10,7 @@ using platform::ValueDict;
 
 std::optional<platform::WindowServerWindow> X11WindowServer::record(xcb_window_t w) {
     const auto names = clients_.askNames(w); // answered with the state
-    auto s = clients_.state(w);
+    auto s = clients_.seenState(w);
     platform::WindowServerWindow r;
     r.ownerName = clients_.classNameOf(names);
     r.title = clients_.titleOf(names);
@@ -52,9 +52,9 @@ std::optional<Value> X11WindowServer::copySpacesForWindows(int, const std::vecto
     };
     for (std::uint32_t w : windows) {
         if (!clients_.isClient(w)) continue;
-        auto s = clients_.state(w);
+        auto s = clients_.seenState(w);
         if (!s) continue;
-        const std::uint32_t desktop = s->desktop.value_or(clients_.currentDesktop());
+        const std::uint32_t desktop = s->desktop.value_or(s->currentDesktop);
         if (desktop == X11Clients::kAllDesktops)
             for (std::uint32_t d = 0, n = desktopCount(); d < n; ++d) add(d);
         else

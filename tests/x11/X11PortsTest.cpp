@@ -44,6 +44,13 @@ void maximise(XDesktop& d, xcb_window_t window) {
                        {1, d.atom(x11::Atom::NetWmStateMaximizedVert), d.atom(x11::Atom::NetWmStateMaximizedHorz)});
 }
 
+// Maximised, and done with it: the manager marks the state before it has changed the decorations,
+// so the frame fits the screen (1600x900) only then.
+bool isMaximised(XDesktop& d, xcb_window_t window) {
+    auto f = d.frame(window);
+    return hasState(d, window, x11::Atom::NetWmStateMaximizedVert) && f && f->width <= 1600 && f->height <= 900;
+}
+
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
 constexpr int kCellSlack = 20;
 } // namespace
@@ -92,7 +99,7 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
 
     // A maximised window first becomes an ordinary one.
     maximise(*desktop, window);
-    ASSERT_TRUE(waitUntil("the window maximised vertically", [&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
+    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen", [&] { return isMaximised(*desktop, window); }));
 
     // Position, size and position again; then the frame whole, in one request.
     const std::pair<platform::TopLeftRect, bool> targets[] = {
@@ -126,13 +133,37 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     }));
 }
 
+// A window is read once in a stretch of the loop's work; a move another client made meanwhile is
+// read at once, with nothing run on the loop between.
+TEST_F(X11Ports, AReadInOneStretchOfWorkShowsWhatAnotherClientChangedMeanwhile) {
+    auto& ax = x->accessibility();
+    const xcb_window_t window = desktop->xterms[0].window;
+    const Element w = windowElement(window);
+    auto before = frameOf(ax, w);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(frameOf(ax, w), before);
+    for (auto [dx, dy] : {std::pair{37, 23}, std::pair{-11, 5}}) {
+        const int x0 = static_cast<int>(before->x) + dx, y0 = static_cast<int>(before->y) + dy;
+        desktop->askWindowManager(window, x11::Atom::NetMoveResizeWindow,
+                                  {1 | (3 << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)});
+        ASSERT_TRUE(waitUntil("the other client's move", [&] {
+            auto now = desktop->frame(window);
+            return now && now->x == x0 && now->y == y0;
+        }));
+        auto read = frameOf(ax, w);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->origin(), (platform::TopLeftPoint{double(x0), double(y0)}));
+        before = read;
+    }
+}
+
 TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTheFrame) {
     auto& ax = x->accessibility();
     const xcb_window_t window = desktop->xterms[0].window;
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
     maximise(*desktop, window);
-    ASSERT_TRUE(waitUntil("the window maximised vertically", [&] { return hasState(*desktop, window, x11::Atom::NetWmStateMaximizedVert); }));
+    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen", [&] { return isMaximised(*desktop, window); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);
     // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right

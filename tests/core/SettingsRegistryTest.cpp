@@ -26,8 +26,6 @@ struct Registry : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Registry, TableHas28RowsInOrderWithGroups) {
     const auto& all = SettingsRegistry::all();
     ASSERT_EQ(all.size(), 28u);
@@ -175,3 +173,5 @@ TEST_F(Registry, UnknownKeyAndFailedValidationWriteNothing) {
     set("dragModifiers", Value("control,fn"));
     EXPECT_EQ(store.writeCount(UserDefaults::kAppDomain), writes);
 }
+
+} // namespace

@@ -42,8 +42,6 @@ struct AIPageRows : ::testing::Test {
     test::SharedModelsFixture f;
 };
 
-} // namespace
-
 TEST_F(AIPageRows, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDisk) {
     auto page = open();
     auto buttons = page->findChildren<QPushButton*>();
@@ -103,3 +101,5 @@ TEST(AboutPageWidgets, ButtonsOpenTheGuideTheFeedbackWindowAndTheLinks) {
     EXPECT_EQ(f.sim.workspace.openedURLs.size(), 4u);
     EXPECT_NE(f.sim.workspace.openedURLs[0].find("/apps/my-app"), std::string::npos);
 }
+
+} // namespace

@@ -7,7 +7,7 @@
 #include "Pierwick/menubar/MenuBarAssembly.h"
 #include "Pierwick/menubar/MenuBarServices.h"
 #include "Pierwick/menus/MenuContent.h"
-#include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/guide/OnboardingWindowController.h"
 #include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/updates/Updater.h"

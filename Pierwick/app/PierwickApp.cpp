@@ -4,7 +4,7 @@
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/app/MenuBarIcon.h"
 #include "Pierwick/app/SettingsOpener.h"
-#include "Pierwick/menus/FeedbackView.h"
+#include "Pierwick/feedback/FeedbackView.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/WindowFront.h"

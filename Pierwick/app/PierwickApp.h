@@ -7,7 +7,7 @@
 #include "Pierwick/app/MenuBarExtra.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/menus/AppAttestClient.h"
+#include "Pierwick/feedback/AppAttestClient.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/ui/AppAccentTint.h"
 #include "Platform/Http.h"

@@ -2,14 +2,27 @@
 
 #include "Pierwick/core/Preferences.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+
 namespace pierwick {
 
 namespace {
+
 Services* g_current = nullptr;
+
+// A fault of the program, not of its input: said on standard error, and the program ends at once.
+[[noreturn]] void fail(const char* what, const char* detail) {
+    std::fprintf(stderr, "Pierwick: %s%s\n", what, detail);
+    std::fflush(stderr);
+    std::abort();
 }
 
+} // namespace
+
 Services::Services(platform::Platform& platform) : platform_(platform), appDefaults_(platform.defaults) {
-    assert(!g_current && "one Services at a time");
+    if (g_current) fail("a second Services was made while one exists", "");
     g_current = this;
 }
 
@@ -21,7 +34,7 @@ Services::~Services() {
 }
 
 Services& Services::current() {
-    assert(g_current && "no Services");
+    if (!g_current) fail("a shared service was asked for with no Services made", "");
     return *g_current;
 }
 
@@ -30,6 +43,13 @@ bool Services::exists() { return g_current != nullptr; }
 Preferences& Services::preferences() {
     if (!preferences_) preferences_ = std::make_unique<Preferences>(appDefaults_);
     return *preferences_;
+}
+
+void Services::notProvided(const std::type_info& type) {
+    int status = -1;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    fail("no service was provided for ", status == 0 && name ? name.get() : type.name());
 }
 
 void* Services::instance(std::type_index type) {

@@ -5,14 +5,16 @@
 // Core owns the settings store. Every other service belongs to its own folder: that folder's assembly
 // function provides a factory for it, keyed by the service's type, and the service is made on first
 // use. Services are released in reverse order of making, so a service may use any made before it.
+// Asking for a service nobody provided is a fault of the program: it ends at once, naming the type,
+// whatever the build type.
 
 #include "Platform/Platform.h"
 #include "Pierwick/core/UserDefaults.h"
 
-#include <cassert>
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +67,7 @@ public:
     template <class T>
     T& get() {
         T* found = find<T>();
-        assert(found && "the service was not provided");
+        if (!found) notProvided(typeid(T));
         return *found;
     }
     // This run's T, or null where nothing provides one.
@@ -77,6 +79,8 @@ public:
 private:
     using Held = std::unique_ptr<void, void (*)(void*)>;
     void* instance(std::type_index type);
+    // Ends the program: standard error names the service's type, then abort().
+    [[noreturn]] static void notProvided(const std::type_info& type);
 
     platform::Platform& platform_;
     UserDefaults appDefaults_;

@@ -1,7 +1,7 @@
 #include "Pierwick/settings/AboutView.h"
 
 #include "Pierwick/settings/AboutPage.h"
-#include "Pierwick/menus/FeedbackService.h"
+#include "Pierwick/feedback/FeedbackService.h"
 
 #include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/core/Services.h"

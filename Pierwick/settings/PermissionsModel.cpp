@@ -1,7 +1,7 @@
 #include "PermissionsModel.h"
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/menus/OnboardingGuide.h"
+#include "Pierwick/guide/OnboardingGuide.h"
 
 namespace pierwick {
 

@@ -2,7 +2,7 @@
 
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/menus/OnboardingGuide.h"
+#include "Pierwick/guide/OnboardingGuide.h"
 #include "Pierwick/windows/SnapShortcuts.h"
 #include "Pierwick/windows/SystemTiling.h"
 

@@ -407,8 +407,6 @@ TEST(AppIconTest, VariantRule) {
         EXPECT_EQ(AppIcon::variantFor(row.theme, row.dark).suffix(), row.suffix);
 }
 
-} // namespace
-
 TEST_F(Fixture, MenuBarItemRemovalIsKeptOnlyWhenAnotherWayInRemains) {
     struct Case {
         bool dockIcon, ownIconShown, write;
@@ -473,3 +471,5 @@ TEST_F(Fixture, ARestoreRequestIsAnsweredWithItsTokenOnlyWhereManagementIsSuppor
     EXPECT_EQ(request("t3"), (platform::ValueDict{{"token", "t3"}, {"error", *restore->error}}));
     EXPECT_EQ(restore->calls, 2);
 }
+
+} // namespace

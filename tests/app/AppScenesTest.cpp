@@ -7,7 +7,7 @@
 #include "Pierwick/app/PierwickApp.h"
 #include "Pierwick/app/SettingsOpener.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/menus/OnboardingWindowController.h"
+#include "Pierwick/guide/OnboardingWindowController.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Sim/SimAppAttest.h"

@@ -58,8 +58,6 @@ struct CliProcess : ::testing::Test {
     fs::path settingsFile() { return dir / "prefs/com.quillmoor.pierwick.plist"; }
 };
 
-} // namespace
-
 TEST_F(CliProcess, SettingsListsAll28RowsInTableOrder) {
     Result r = run(kExecutable.string(), "settings");
     ASSERT_EQ(r.status, 0);
@@ -287,3 +285,5 @@ TEST_F(CliProcess, WithoutHomeNothingIsReadFromOrWrittenToASharedFolder) {
               fs::perms::owner_all);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "tmp/.config/Pierwick/Preferences"), {}), 1);
 }
+
+} // namespace

@@ -45,8 +45,6 @@ struct Cli : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(CommandLineDetection, NameOrCommandWord) {
     struct Case {
         std::vector<std::string> args;
@@ -294,3 +292,5 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(err.str(), "pierwick: couldn't write the output: No space left on device\n");
     ::close(full);
 }
+
+} // namespace

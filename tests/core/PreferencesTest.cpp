@@ -15,8 +15,6 @@ struct Store : ::testing::Test {
     Value stored(const std::string& key) { return defaults.storedObject(key).value_or(Value()); }
 };
 
-} // namespace
-
 TEST_F(Store, DefaultsTableHas28TypedEntries) {
     const auto& table = Preferences::defaultValues();
     ASSERT_EQ(table.size(), 28u);
@@ -125,3 +123,5 @@ TEST_F(Store, TrackingScopeFiresOnceBeforeAnyReadPropertyChanges) {
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(sawOld);
 }
+
+} // namespace

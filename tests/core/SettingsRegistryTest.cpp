@@ -29,8 +29,6 @@ struct Registry : ::testing::Test {
     }
 };
 
-} // namespace
-
 // Every setting with a default has a row, and every row a default, but for the named exceptions;
 // each row once, with a group.
 TEST_F(Registry, RowsAreTheDefaultsKeysButTheNamedExceptions) {
@@ -189,3 +187,5 @@ TEST_F(Registry, UnknownKeyAndFailedValidationWriteNothing) {
     set("dragModifiers", Value("control,fn"));
     EXPECT_EQ(store.writeCount(UserDefaults::kAppDomain), writes);
 }
+
+} // namespace

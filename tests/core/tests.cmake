@@ -4,4 +4,5 @@ pierwick_test(pierwick_core_tests
     core/PreferencesTest.cpp
     core/SmallTypesTest.cpp
     core/SettingsChangeTest.cpp
+    core/ServicesTest.cpp
   LIBS pierwick_base pierwick_sim)

@@ -2,8 +2,8 @@
 // A feedback sender on virtual time: a configured bundle, simulated HTTP and App Attest, and
 // defaults in memory. The maker's host answers 200 unless a test routes it otherwise.
 
-#include "Pierwick/menus/FeedbackCrypto.h"
-#include "Pierwick/menus/FeedbackRequest.h"
+#include "Pierwick/feedback/FeedbackCrypto.h"
+#include "Pierwick/feedback/FeedbackRequest.h"
 #include "Platform/Sim/MemoryDefaults.h"
 #include "Platform/Sim/SimAppAttest.h"
 #include "Platform/Sim/SimBundle.h"

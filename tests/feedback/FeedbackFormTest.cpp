@@ -2,8 +2,8 @@
 
 #include "FeedbackFixture.h"
 
-#include "Pierwick/menus/FeedbackForm.h"
-#include "Pierwick/menus/FeedbackText.h"
+#include "Pierwick/feedback/FeedbackForm.h"
+#include "Pierwick/feedback/FeedbackText.h"
 
 #include <gtest/gtest.h>
 

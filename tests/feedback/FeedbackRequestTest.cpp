@@ -2,8 +2,8 @@
 
 #include "FeedbackFixture.h"
 
-#include "Pierwick/menus/FeedbackCrypto.h"
-#include "Pierwick/menus/FeedbackJson.h"
+#include "Pierwick/feedback/FeedbackCrypto.h"
+#include "Pierwick/feedback/FeedbackJson.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // first request) against local TLS servers: a redirect is an answer (nothing goes to a second host)
 // and a huge answer is read only up to its bound. A module that can't be loaded fails each request.
 
-#include "Pierwick/menus/FeedbackRequest.h"
+#include "Pierwick/feedback/FeedbackRequest.h"
 #include "Platform/Host/LoadedHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/UnsupportedAppAttest.h"

@@ -2,7 +2,7 @@
 
 #include "FeedbackFixture.h"
 
-#include "Pierwick/menus/FeedbackView.h"
+#include "Pierwick/feedback/FeedbackView.h"
 #include "support/OffscreenApp.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #include "FeedbackFixture.h"
 
-#include "Pierwick/menus/FeedbackCrypto.h"
-#include "Pierwick/menus/FeedbackView.h"
+#include "Pierwick/feedback/FeedbackCrypto.h"
+#include "Pierwick/feedback/FeedbackView.h"
 #include "support/OffscreenApp.h"
 
 #include <QLabel>

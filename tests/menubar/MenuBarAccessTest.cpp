@@ -32,8 +32,6 @@ struct Access : ::testing::Test, MenuBarScene {
     std::filesystem::path dumpFolder() const { return root / "tmp" / "Pierwick"; }
 };
 
-} // namespace
-
 TEST_F(Access, AStaleBookmarkServesThisRunAndIsReplacedByAFreshOne) {
     grant(Container::menuBar);
     const auto key = MenuBarAccess::bookmarkKey(Container::menuBar);
@@ -153,3 +151,5 @@ TEST(JsonDecoderTest, ReadsObjectsAndArraysOnly) {
         EXPECT_FALSE(JsonDecoder::decode(bad)) << bad;
     EXPECT_FALSE(JsonDecoder::decode(std::string(1000, '[') + std::string(1000, ']')));
 }
+
+} // namespace

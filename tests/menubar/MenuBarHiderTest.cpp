@@ -34,8 +34,6 @@ struct Hider : ::testing::Test, test::MenuBarScene {
     std::string symbol() const { return sim.statusBar.item(item())->symbol; }
 };
 
-} // namespace
-
 TEST_F(Hider, ClicksRevealAndHideAndTheTimerRehidesBelowTheMenuBar) {
     hider->install();
     hider->install();
@@ -124,3 +122,5 @@ TEST_F(Hider, UninstallBringsEverythingBackAndLaunchesRestoreTheOrder) {
     EXPECT_EQ(allowed("com.overflow"), true);
     EXPECT_FALSE(hider->isCollapsed());
 }
+
+} // namespace

@@ -13,8 +13,6 @@ struct Layout : ::testing::Test, MenuBarScene {
     const std::string toggle = "status:com.quillmoor.pierwick::PierwickHiderToggle";
 };
 
-} // namespace
-
 TEST_F(Layout, ItemsFromThePositionsLeftToRight) {
     grantBoth();
     launchApp("com.example.a", "ExampleA");
@@ -179,3 +177,5 @@ TEST_F(Layout, AppsInTheUsersApplicationsFolderAreNamedAndDeduplicatedLikeInstal
     EXPECT_EQ(items[0].key, "status:com.example.web::Item");
     EXPECT_EQ(items[0].name, "Web.apps");
 }
+
+} // namespace

@@ -34,8 +34,6 @@ struct Order : ::testing::Test, MenuBarScene {
     }
 };
 
-} // namespace
-
 TEST_F(Order, RestoringPutsUnsavedShownKeysNextToTheToggleAndOthersAtTheirGroupsEnd) {
     grantBoth();
     track({{"com.example.a", true}, {"com.example.b", true}, {"com.example.c", true}, {"com.example.d", true},
@@ -119,3 +117,5 @@ TEST_F(Order, ARevealAndAMoveEachScanOnce) {
     EXPECT_EQ(scans, 1);
     EXPECT_TRUE(v.present.get().has_value());
 }
+
+} // namespace

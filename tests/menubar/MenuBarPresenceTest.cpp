@@ -46,8 +46,6 @@ struct Presence : ::testing::Test, MenuBarScene {
     }
 };
 
-} // namespace
-
 TEST_F(Presence, CandidatesLeaveOutAppsThatCannotShowAnItem) {
     int regular = app("com.example.regular", Policy::regular);
     app("com.example.daemon", Policy::prohibited);
@@ -166,3 +164,5 @@ TEST_F(Presence, RefreshListsOnlyAppsThatShowAnItemOnceTheScanIsIn) {
     EXPECT_EQ(visibility.present.get(), std::set<std::string>{"com.example.shown"});
     EXPECT_EQ(names(), std::vector<std::string>{"Shown"});
 }
+
+} // namespace

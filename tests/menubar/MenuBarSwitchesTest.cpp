@@ -15,8 +15,6 @@ namespace {
 
 struct Switches : ::testing::Test, MenuBarScene {};
 
-} // namespace
-
 TEST_F(Switches, SupportNeedsSystem27AndAllThreeFunctions) {
     struct Case {
         int version;
@@ -356,3 +354,5 @@ TEST_F(Switches, OverlappingLaunchWindowsAndResetsHoldTheSwitchUntilTheLastEnds)
         EXPECT_EQ(allowed("com.hidden"), false);
     }
 }
+
+} // namespace

@@ -1,7 +1,7 @@
 // The app's menu: which rows exist by state, what choosing them does, and the menu-bar item's menu
 // following changes while it is open.
 
-#include "MenusFixture.h"
+#include "support/SharedModelsFixture.h"
 
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/menus/MenuItems.h"
@@ -55,7 +55,7 @@ class MenuRowsTest : public ::testing::TestWithParam<MenuState> {};
 
 TEST_P(MenuRowsTest, RowsFollowTheState) {
     const MenuState& s = GetParam();
-    test::MenusFixture f(s.configured);
+    test::SharedModelsFixture f(s.configured);
     f.setTrusted(s.trusted);
     if (s.update) f.announceUpdate(s.update);
     if (f.framework) f.framework->canCheck.set(s.canCheck);
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuItemsTest, ChoosingEachItemRunsItsOperation) {
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
     f.setTrusted(false);
     f.announceUpdate("1.2.0");
     int settings = 0, quits = 0;
@@ -129,7 +129,7 @@ TEST(MenuItemsTest, ChoosingEachItemRunsItsOperation) {
 }
 
 TEST(MenuContentTest, FollowsChangesWhileOpenAndDrawsOncePerTurn) {
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
     f.setTrusted(false);
     std::vector<std::vector<std::string>> shown;
     MenuContent content(MenuItems({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}}), f.sim.loop,
@@ -159,7 +159,7 @@ TEST(MenuContentTest, FollowsChangesWhileOpenAndDrawsOncePerTurn) {
 }
 
 TEST(MenuContentTest, StatusBarEntriesKeepOrderSymbolsKeysStatesAndActions) {
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
     f.setTrusted(false);
     f.preferences().snappingEnabled.set(false);
     MenuItems items({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}});

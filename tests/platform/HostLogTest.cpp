@@ -41,8 +41,6 @@ struct HostLog : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(HostLog, TheJournalGetsEachLineWithItsFieldsAndPrivateValuesStayPrivate) {
     test::JournalListener journal((dir / "journal.socket").string());
     ASSERT_TRUE(journal.listening());
@@ -107,3 +105,5 @@ TEST_F(HostLog, TracesAreWrittenOnlyForTheCategoriesPierwickDebugNames) {
     EXPECT_NE(written.find("com.quillmoor.pierwick[snapping] zone left half"), std::string::npos) << written;
     EXPECT_EQ(written.find("never built"), std::string::npos);
 }
+
+} // namespace

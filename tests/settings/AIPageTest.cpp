@@ -1,5 +1,5 @@
-// The AI page as a user meets it, on the offscreen platform (its rows drawn again when shown: in the
-// menus' page tests): the warning only for a copy in a place that may not last, the skill folder shown
+// The AI page as a user meets it, on the offscreen platform (its rows drawn again when shown: in
+// PagesWidgetsTest.cpp): the warning only for a copy in a place that may not last, the skill folder shown
 // in the file manager whatever its path holds, and home folders written as "~" only as a whole.
 
 #include "Pierwick/settings/AISettingsView.h"

@@ -63,8 +63,6 @@ struct Icons : ::testing::Test {
     void choose(const char* option) { services.appDefaults().set("appIcon", Value(option)); }
 };
 
-} // namespace
-
 TEST_F(Icons, ApplyingShowsTheVariantOfTheThemeAndAppearanceAndTellsThePlugIn) {
     choose("crest");
     sim.defaults.setValue("NSGlobalDomain", "AppleIconAppearanceTheme", Value("ClearDark"));
@@ -139,3 +137,5 @@ TEST_F(Icons, PicturesAreCachedAndADamagedOneIsNeverShown) {
     test::writePng(frame);
     EXPECT_TRUE(PngFile::isWhole(frame.string()));
 }
+
+} // namespace

@@ -59,8 +59,6 @@ struct MenuBarPage : ::testing::Test, test::MenuBarScene {
 
 using Names = std::vector<std::string>;
 
-} // namespace
-
 TEST_F(MenuBarPage, ListsByNameOrRightToLeftAndHiddenAlwaysByName) {
     scene();
     EXPECT_TRUE(model->sortByName.get());
@@ -183,3 +181,5 @@ TEST_F(MenuBarPage, TextsAndCrashHint) {
     EXPECT_FALSE(loginItem.agentAvailable()); // the simulated bundle ships no agent
     EXPECT_FALSE(model->crashHintShown());
 }
+
+} // namespace

@@ -49,8 +49,6 @@ struct MenuBarSettingsPage : ::testing::Test, test::MenuBarScene {
     const QString grantBothText = QStringLiteral("Grant both to arrange the menu bar.");
 };
 
-} // namespace
-
 TEST_F(MenuBarSettingsPage, UnsupportedShowsWhyAndKeepsTheAccessRowsDisabled) {
     const struct {
         int version;
@@ -123,3 +121,5 @@ TEST_F(MenuBarSettingsPage, SectionsFollowTheHiderAndTheGrants) {
     EXPECT_FALSE(listsShown());
     EXPECT_TRUE(shows(QStringLiteral("Restore\u2026")));
 }
+
+} // namespace

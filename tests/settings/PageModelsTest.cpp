@@ -133,7 +133,10 @@ TEST_F(GeneralPage, OutsideChangesAreSeenWhileShownOnNoticesAndActivationWithout
     mainApp() = ServiceStatus::notRegistered;
     sim.loop.advance(5);
     EXPECT_TRUE(model->launchState().opensAtLogin);
-    sim.desktop.addApp({.pid = 4242, .name = "Other"});
+    sim::SimApp other;
+    other.pid = 4242;
+    other.name = "Other";
+    sim.desktop.addApp(other);
     sim.workspace.activate(4242, false); // another app's activation is not this app coming back
     sim.loop.runPending();
     EXPECT_TRUE(model->launchState().opensAtLogin);

@@ -65,8 +65,6 @@ struct GeneralPage : ::testing::Test {
     test::TestServices services{sim.platform};
 };
 
-} // namespace
-
 TEST_F(GeneralPage, StartupTogglesShowWhatTheSystemHoldsAfterARefusal) {
     sim.serviceManagement.registerErrors["mainApp"] = "refused";
     sim.serviceManagement.registerErrors["agent"] = "refused";
@@ -255,8 +253,6 @@ TEST_F(GeneralPage, TheCopyButtonKeepsTheFocusWhenTheHelpIsBuiltAgain) {
     EXPECT_NE(QApplication::focusWidget(), copy);
 }
 
-namespace {
-
 struct MenuBarPage : ::testing::Test, test::MenuBarScene {
     MenuBarPage() {
         test::offscreenApp();
@@ -297,8 +293,6 @@ struct MenuBarPage : ::testing::Test, test::MenuBarScene {
         make().setHiddenApps({"com.example.Hide"});
     }
 };
-
-} // namespace
 
 TEST_F(MenuBarPage, ListsSortByNameInTheUsersOrderAndKeepTheirRowsWhileADragHovers) {
     scene();
@@ -358,3 +352,5 @@ TEST_F(MenuBarPage, CrashHintErrorSectionAndTheRestoreAlert) {
     EXPECT_EQ(allowed("com.example.Hide"), true);
     EXPECT_FALSE(error->isVisibleTo(page.get())); // the restore's success cleared the old message
 }
+
+} // namespace

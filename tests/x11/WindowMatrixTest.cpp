@@ -99,8 +99,6 @@ bool reportOnly() {
     return v && *v && std::string(v) != "0";
 }
 
-} // namespace
-
 class WindowMatrixTest : public X11AppTest {
 protected:
     static inline std::vector<TestClient> clients_;
@@ -390,3 +388,5 @@ TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialog
         }
     }
 }
+
+} // namespace

@@ -75,8 +75,6 @@ private:
     pid_t bus_ = -1;
 };
 
-} // namespace
-
 TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
     app = start(dir / "app.log");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
@@ -174,7 +172,9 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
     app = -1;
     ASSERT_TRUE(WIFEXITED(status)) << slurp(dir / "app.log");
     RecordProperty("exitStatus", WEXITSTATUS(status));
-    if (exitStatus) EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
+    if (exitStatus) {
+        EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
+    }
     EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
     int helperStatus = -1;
     if (auto stopped = waitUntil("the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
@@ -197,3 +197,5 @@ TEST_F(X11AppProcess, EndsItsRunWhenQtEndsTheProcessForTheLostDisplay) { endsWit
 TEST_F(X11AppProcess, EndsItsRunWhicheverConnectionNoticesTheLostDisplayFirst) {
     endsWithTheDisplay(true, true, std::nullopt);
 }
+
+} // namespace

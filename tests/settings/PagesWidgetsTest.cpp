@@ -1,7 +1,7 @@
 // The AI and About pages as Qt widgets on the offscreen platform: the tool rows and the command switch
 // over real links in a temporary home, and the About page's buttons and links.
 
-#include "MenusFixture.h"
+#include "support/SharedModelsFixture.h"
 
 #include "Pierwick/settings/AISettingsView.h"
 #include "Pierwick/settings/AboutPage.h"
@@ -23,14 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AIPage : ::testing::Test {
-    AIPage() {
+struct AIPageRows : ::testing::Test {
+    AIPageRows() {
         test::offscreenApp();
         fs::remove_all(home);
         fs::create_directories(home);
         f.sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
     }
-    ~AIPage() override { fs::remove_all(home); }
+    ~AIPageRows() override { fs::remove_all(home); }
     std::unique_ptr<AISettingsView> open() {
         auto page = std::make_unique<AISettingsView>(
             *f.services, AgentConnections::Context{home.string(), [](const char*) { return std::nullopt; }, f.sim.bundle});
@@ -39,12 +39,10 @@ struct AIPage : ::testing::Test {
         return page;
     }
     fs::path home = fs::temp_directory_path() / ("pierwick-ai-" + std::to_string(::getpid()));
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
 };
 
-} // namespace
-
-TEST_F(AIPage, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDisk) {
+TEST_F(AIPageRows, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDisk) {
     auto page = open();
     auto buttons = page->findChildren<QPushButton*>();
     auto linkButtons = [&] {
@@ -87,7 +85,7 @@ TEST_F(AIPage, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDisk) 
 
 TEST(AboutPageWidgets, ButtonsOpenTheGuideTheFeedbackWindowAndTheLinks) {
     test::offscreenApp();
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
     f.sim.bundle.info_["CFBundleName"] = "My App";
     int guides = 0, feedbacks = 0;
     AboutView view(*f.services, [&] { ++guides; }, [&] { ++feedbacks; });
@@ -103,3 +101,5 @@ TEST(AboutPageWidgets, ButtonsOpenTheGuideTheFeedbackWindowAndTheLinks) {
     EXPECT_EQ(f.sim.workspace.openedURLs.size(), 4u);
     EXPECT_NE(f.sim.workspace.openedURLs[0].find("/apps/my-app"), std::string::npos);
 }
+
+} // namespace

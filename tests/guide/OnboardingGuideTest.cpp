@@ -1,10 +1,10 @@
 // The first-run guide without its window: the way between pages, what closing stores and ends on
 // any page, and what each page says for the state of the permissions and the update service.
 
-#include "MenusFixture.h"
+#include "support/SharedModelsFixture.h"
 
 #include "Pierwick/core/ModifierKeys.h"
-#include "Pierwick/menus/OnboardingGuide.h"
+#include "Pierwick/guide/OnboardingGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using Page = OnboardingGuide::Page;
 namespace {
 
 struct GuideTest : ::testing::Test {
-    test::MenusFixture f;
+    test::SharedModelsFixture f;
     std::unique_ptr<OnboardingGuide> guide = make();
 
     std::unique_ptr<OnboardingGuide> make() {
@@ -211,7 +211,7 @@ TEST_F(GuideTest, UpdateChoicesShowOnlyWhatWasClickedOnThisVisit) {
 }
 
 TEST(GuideWithoutUpdatesTest, ChoicesAreOffAndTheFootnoteSaysSo) {
-    test::MenusFixture f(false);
+    test::SharedModelsFixture f(false);
     OnboardingGuide guide({f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
                            f.sim.processes});
     EXPECT_FALSE(guide.choicesEnabled());

@@ -1,6 +1,6 @@
 #pragma once
-// The shared models that the menus and the guide read, over the simulated platform, with an update
-// framework stand-in whose findings and check state a test sets.
+// The shared models that the menus, the guide and the settings pages read, over the simulated platform,
+// with an update framework stand-in whose findings and check state a test sets.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/updates/UpdateServices.h"
@@ -29,13 +29,13 @@ struct StandInFramework final : UpdateFramework {
     void checkForUpdates() override { ++checks; }
 };
 
-struct MenusFixture {
+struct SharedModelsFixture {
     SimPlatform sim;
     std::unique_ptr<Services> services;
     StandInFramework* framework = nullptr;
 
     // `configured`: whether the build has an update feed (and so a framework).
-    explicit MenusFixture(bool configured = true) {
+    explicit SharedModelsFixture(bool configured = true) {
         if (configured) {
             sim.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
             sim.bundle.info_["SUPublicEDKey"] = "a2V5";

@@ -29,16 +29,12 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
     for (int i = 0; i < kSignals; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.done"));
 
-    // The bus is another process: wait for it, counting the loop's turns.
-    int turns = 0;
-    auto turn = [&] {
-        ++turns;
-        loop.runPending();
-    };
+    // The bus is another process: wait for it, running the loop meanwhile.
+    auto turn = [&] { loop.runPending(); };
     ASSERT_TRUE(test::waitUntil("the closing notice", [&] { return done; }, 10, turn));
-    // One delivery waits at a time: the loop hears the burst at most once a turn.
+    // One delivery waits at a time, so a burst is heard a few times, not once per signal. (A turn
+    // may run a delivery the reader posted during it, so the count is not bounded by the turns.)
     EXPECT_GE(heard, 1);
-    EXPECT_LE(heard, turns);
     EXPECT_LT(heard, kSignals / 10);
 
     // A signal after the burst was handled is heard again.

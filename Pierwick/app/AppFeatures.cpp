@@ -22,9 +22,9 @@ void AppFeatures::makeController() {
     ControlledFeatures features;
     dock_.addTo(features);
     windows_.addTo(features);
-    // The app itself, its menu-bar management and its feature controller run on the services'
+    // The app itself, its menu-bar management and its feature controller run on the app's own
     // platform: the window features' desktop with the app's own workspace.
-    platform::Platform& app = services.platform();
+    platform::Platform& app = c_.app;
     if (services.find<MenuBarServices>())
         addMenuBarFeatures(features, services, app, [this] {
             Services& s = c_.services;

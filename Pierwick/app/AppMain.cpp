@@ -110,8 +110,10 @@ void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& upda
 }
 
 AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
-    return {desktop.windows(),
-            {desktop.dock(), services, desktop.players, desktop.playerNotifications, desktop.http, desktop.pictures},
+    return {desktop.app(),
+            desktop.windows(),
+            {desktop.dock(), services, desktop.players, desktop.playerNotifications, desktop.http,
+             desktop.pictures},
             services,
             [] { SettingsOpener::open(); },
             [] { QApplication::quit(); }};

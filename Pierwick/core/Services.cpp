@@ -8,7 +8,7 @@ namespace {
 Services* g_current = nullptr;
 }
 
-Services::Services(platform::Platform& platform) : platform_(platform), appDefaults_(platform.defaults) {
+Services::Services(Ports platform) : platform_(platform), appDefaults_(platform.defaults) {
     assert(!g_current && "one Services at a time");
     g_current = this;
 }

@@ -6,7 +6,7 @@
 // function provides a factory for it, keyed by the service's type, and the service is made on first
 // use. Services are released in reverse order of making, so a service may use any made before it.
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 #include "Pierwick/core/UserDefaults.h"
 
 #include <cassert>
@@ -25,7 +25,14 @@ public:
     template <class T>
     using Factory = std::function<std::unique_ptr<T>()>;
 
-    explicit Services(platform::Platform& platform);
+    // What the shared services, and the windows made over them, reach of the app's platform.
+    using Ports = platform::Ports<platform::MainLoop, platform::Log, platform::Defaults,
+                                  platform::DistributedNotifications, platform::Bundle, platform::Processes,
+                                  platform::Workspace, platform::ServiceManagement, platform::StatusBar,
+                                  platform::Appearance, platform::Pasteboard, platform::Sound,
+                                  platform::KeyboardLayout, platform::Calendar>;
+
+    explicit Services(Ports platform);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -34,7 +41,7 @@ public:
     static Services& current();
     static bool exists();
 
-    platform::Platform& platform() { return platform_; }
+    Ports& platform() { return platform_; }
     UserDefaults& appDefaults() { return appDefaults_; }
     Preferences& preferences();
 
@@ -78,7 +85,7 @@ private:
     using Held = std::unique_ptr<void, void (*)(void*)>;
     void* instance(std::type_index type);
 
-    platform::Platform& platform_;
+    Ports platform_;
     UserDefaults appDefaults_;
     std::unique_ptr<Preferences> preferences_;
     std::unordered_map<std::type_index, std::function<Held()>> factories_;

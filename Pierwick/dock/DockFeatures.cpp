@@ -23,7 +23,7 @@ DockFeatures::DockFeatures(Context context)
 DockFeatures::~DockFeatures() = default;
 
 void DockFeatures::addTo(ControlledFeatures& features) {
-    platform::Platform& dock = c_.dock;
+    const auto& dock = c_.dock;
     Services& services = c_.services;
     auto observer = std::make_shared<DockObserver>(
         DockObserver::Context{dock.accessibility, dock.workspace, dock.mainLoop});
@@ -33,7 +33,7 @@ void DockFeatures::addTo(ControlledFeatures& features) {
         PreviewCoordinator::Context{dock, services.preferences(), services.appDefaults(),
                                     services.get<ShareableContentCache>(), services.get<WindowThumbnailer>(),
                                     nowPlaying_.get(), &services.get<CalendarService>()},
-        *observer, [&dock, &services](PreviewModel& model) {
+        *observer, [dock, &services](PreviewModel& model) {
             return std::make_unique<PreviewPanel>(
                 model, PreviewView::Context{dock, services.preferences(), services.get<Accent>()});
         });

@@ -17,9 +17,9 @@ struct Restore final : ControlledFeatures::MenuBarRestore {
 
 } // namespace
 
-void provideMenuBarServices(Services& services, platform::Platform& platform, platform::FileAccess& files,
+void provideMenuBarServices(Services& services, MenuBarServicePorts platform, platform::FileAccess& files,
                             std::string backupFolder, std::function<void()> beep) {
-    services.provide<MenuBarServices>([&services, &platform, &files, backupFolder = std::move(backupFolder),
+    services.provide<MenuBarServices>([&services, platform, &files, backupFolder = std::move(backupFolder),
                                        beep = std::move(beep)] {
         Preferences& preferences = services.preferences();
         MenuBarContext context{services.appDefaults(), platform.containerPreferences, files, platform.workspace,
@@ -33,13 +33,13 @@ void provideMenuBarServices(Services& services, platform::Platform& platform, pl
     });
 }
 
-void addMenuBarFeatures(ControlledFeatures& features, Services& services, platform::Platform& platform,
+void addMenuBarFeatures(ControlledFeatures& features, Services& services, MenuBarFeaturePorts platform,
                         std::function<std::vector<platform::StatusMenuEntry>()> makeMenu) {
     MenuBarServices& menuBar = services.get<MenuBarServices>();
     Preferences& preferences = services.preferences();
     features.menuBarHider = std::make_shared<MenuBarHider>(MenuBarHider::Context{
         platform.statusBar, platform.workspace, platform.screens, platform.mainLoop, menuBar.visibility,
-        [&platform] { return platform.events.mouseLocation(); },
+        [platform] { return platform.events.mouseLocation(); },
         [&preferences] { return preferences.menuBarAutoRehideSeconds.get(); }, std::move(makeMenu)});
     features.menuBarRestore = std::make_shared<Restore>(menuBar.visibility);
 }

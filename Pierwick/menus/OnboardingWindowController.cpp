@@ -15,7 +15,7 @@ namespace pierwick {
 
 OnboardingWindowController::Context OnboardingWindowController::sharedContext() {
     Services& s = Services::current();
-    platform::Platform& p = s.platform();
+    auto& p = s.platform();
     return {{s.preferences(), s.get<AccessibilityMonitor>(), ScreenRecordingPermission::shared(), s.get<Updater>(), p.workspace,
              p.processes},
             s.get<Accent>(),

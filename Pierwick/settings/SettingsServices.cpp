@@ -6,7 +6,7 @@ namespace pierwick {
 
 void provideSettingsServices(Services& services) {
     services.provide<AppIcon>([&services] {
-        platform::Platform& p = services.platform();
+        auto& p = services.platform();
         return std::make_unique<AppIcon>(AppIcon::Context{services.appDefaults(), p.defaults, p.notifications,
                                                           p.workspace, p.appearance, p.bundle, p.mainLoop,
                                                           p.processes.ownPid(), p.log});

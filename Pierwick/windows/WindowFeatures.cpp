@@ -10,8 +10,7 @@
 
 namespace pierwick {
 
-WindowFeatures::WindowFeatures(platform::Platform& windows, Services& services)
-    : windows_(windows), services_(services) {}
+WindowFeatures::WindowFeatures(Ports windows, Services& services) : windows_(windows), services_(services) {}
 
 WindowFeatures::~WindowFeatures() = default;
 

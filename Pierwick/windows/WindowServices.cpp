@@ -16,21 +16,21 @@ struct WindowAnimationQueue {
 
 } // namespace
 
-void provideWindowServices(Services& services, platform::Platform& windows) {
-    services.provide<WindowAnimationQueue>([&windows] {
+void provideWindowServices(Services& services, WindowServicePorts windows) {
+    services.provide<WindowAnimationQueue>([windows] {
         return std::make_unique<WindowAnimationQueue>(
             WindowAnimationQueue{windows.serialQueues.make(WindowAnimator::kQueueLabel)});
     });
-    services.provide<WindowAnimator>([&services, &windows] {
+    services.provide<WindowAnimator>([&services, windows] {
         platform::SerialQueue& queue = *services.get<WindowAnimationQueue>().queue;
         return std::make_unique<WindowAnimator>(
             WindowAnimator::Context{windows.accessibility, windows.screens, windows.mainLoop, queue, windows.log});
     });
-    services.provide<SnapShortcuts>([&services, &windows] {
+    services.provide<SnapShortcuts>([&services, windows] {
         return std::make_unique<SnapShortcuts>(
             SnapShortcuts::Context{windows, services.preferences(), services.get<WindowAnimator>()});
     });
-    services.provide<SystemTiling>([&windows] {
+    services.provide<SystemTiling>([windows] {
         return std::make_unique<SystemTiling>(
             SystemTiling::Context{windows.defaults, windows.mainLoop, windows.workspace});
     });

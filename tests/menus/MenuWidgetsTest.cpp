@@ -25,11 +25,12 @@ struct MenuWidgetsTest : ::testing::Test {
     test::MenusFixture f;
 
     OnboardingWindowController::Context context() {
-        return {{f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
-                 f.sim.processes},
-                f.services->get<Accent>(),
-                f.sim.loop,
-                f.sim.bundle};
+        return {.guide = {.preferences = f.preferences(), .accessibility = f.accessibility(),
+                 .screenRecording = f.screenRecording(), .updater = f.updater(), .workspace = f.sim.workspace,
+                 .processes = f.sim.processes},
+                .accent = f.services->get<Accent>(),
+                .loop = f.sim.loop,
+                .bundle = f.sim.bundle};
     }
     static void pressReturn(QWidget* w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -50,7 +51,8 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     });
     auto item = bar.addItem("item");
     int quits = 0;
-    MenuContent content(MenuItems({f.preferences(), f.accessibility(), f.updater(), [] {}, [&] { ++quits; }}),
+    MenuContent content(MenuItems({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                                   .updater = f.updater(), .openSettings = [] {}, .quit = [&] { ++quits; }}),
                         f.sim.loop, [&](const auto& items) { bar.setMenu(item, MenuContent::entries(items)); });
     QMenu* menu = bar.menu(item);
     ASSERT_NE(menu, nullptr);

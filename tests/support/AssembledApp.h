@@ -30,12 +30,14 @@ struct AssembledApp {
     void provideServices() { provideSharedServices(services, windows, dock.platform); }
     void start() {
         features = std::make_unique<AppFeatures>(
-            AppFeatures::Context{app,
-                                 windows,
-                                 {dock.platform, services, players, playerNotifications, http, pictures},
-                                 services,
-                                 [] {},
-                                 [] {}});
+            AppFeatures::Context{.app = app,
+                                 .windows = windows,
+                                 .dock = {.dock = dock.platform, .services = services, .players = players,
+                                  .playerNotifications = playerNotifications, .http = http,
+                                  .pictures = pictures},
+                                 .services = services,
+                                 .openSettings = [] {},
+                                 .quit = [] {}});
         features->makeController();
         AppController::shared().start();
     }

@@ -202,7 +202,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();
-    PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },
+    PierwickApp scenes(services, {.http = desktop.http, .appAttest = desktop.appAttest},
+                       [] { QApplication::quit(); },
                        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
     followWorkspace(desktop, scenes, delegate);
     endRunWithTheDisplay(app, delegate);

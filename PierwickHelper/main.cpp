@@ -31,8 +31,9 @@ int main() {
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     host::HostProcessExits processExits(loop);
 
-    CrashRecoveryHelper helper({loop, defaults, log, workspace, processExits, processes, ownBundle,
-                                [&loop](int status) { loop.quit(status); }});
+    CrashRecoveryHelper helper({.mainLoop = loop, .defaults = defaults, .log = log, .workspace = workspace,
+                                .processExits = processExits, .processes = processes, .ownBundle = ownBundle,
+                                .exit = [&loop](int status) { loop.quit(status); }});
     helper.start();
     return loop.run();
 }

@@ -9,29 +9,35 @@
 
 namespace pierwick {
 
-void provideAccessServices(Services& services, platform::Platform& windows, platform::Platform& dock) {
+void provideAccessServices(Services& services, AccessWindowPorts windows, AccessDockPorts dock) {
     UserDefaults& defaults = services.appDefaults();
-    services.provide<AccessibilityMonitor>([&] {
+    services.provide<AccessibilityMonitor>([&, windows] {
         return std::make_unique<AccessibilityMonitor>(AccessibilityMonitor::Context{
-            windows.accessibilityTrust, windows.notifications, windows.workspace, windows.mainLoop, windows.log,
-            defaults, windows.processes.ownPid()});
+            .trust = windows.accessibilityTrust, .notifications = windows.notifications,
+            .workspace = windows.workspace, .loop = windows.mainLoop, .log = windows.log,
+            .defaults = defaults, .ownPid = windows.processes.ownPid()});
     });
-    services.provide<HotkeyCenter>([&] { return std::make_unique<HotkeyCenter>(windows.hotKeys, windows.mainLoop); });
-    services.provide<ScreenRecordingPermission>([&] {
+    services.provide<HotkeyCenter>(
+        [&, windows] { return std::make_unique<HotkeyCenter>(windows.hotKeys, windows.mainLoop); });
+    services.provide<ScreenRecordingPermission>([&, dock] {
         return std::make_unique<ScreenRecordingPermission>(ScreenRecordingPermission::Context{
-            dock.screenCapture, dock.workspace, dock.mainLoop, defaults, dock.processes.ownPid()});
+            .capture = dock.screenCapture, .workspace = dock.workspace, .loop = dock.mainLoop,
+            .defaults = defaults, .ownPid = dock.processes.ownPid()});
     });
-    services.provide<CalendarPermission>([&] {
+    services.provide<CalendarPermission>([&, dock] {
         return std::make_unique<CalendarPermission>(
-            CalendarPermission::Context{dock.calendar, dock.workspace, dock.processes.ownPid()});
+            CalendarPermission::Context{.calendar = dock.calendar, .workspace = dock.workspace,
+                                        .ownPid = dock.processes.ownPid()});
     });
-    services.provide<ShareableContentCache>([&] {
+    services.provide<ShareableContentCache>([&, dock] {
         return std::make_unique<ShareableContentCache>(
-            ShareableContentCache::Context{dock.screenCapture, dock.mainLoop, defaults});
+            ShareableContentCache::Context{.capture = dock.screenCapture, .loop = dock.mainLoop,
+                                           .defaults = defaults});
     });
-    services.provide<WindowThumbnailer>([&] {
+    services.provide<WindowThumbnailer>([&, dock] {
         return std::make_unique<WindowThumbnailer>(
-            WindowThumbnailer::Context{dock.screenCapture, dock.screens, dock.workspace, dock.mainLoop});
+            WindowThumbnailer::Context{.capture = dock.screenCapture, .screens = dock.screens,
+                                       .workspace = dock.workspace, .loop = dock.mainLoop});
     });
 }
 

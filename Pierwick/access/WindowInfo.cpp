@@ -9,7 +9,8 @@
 
 namespace pierwick {
 
-std::vector<WindowInfo> WindowInfo::axWindows(platform::Platform& platform, int pid) {
+std::vector<WindowInfo>
+WindowInfo::axWindows(platform::Ports<platform::Accessibility, platform::Screens> platform, int pid) {
     auto& ax = platform.accessibility;
     platform::Element appElement = ax.createApplication(pid);
     ax.setMessagingTimeout(appElement, static_cast<float>(kMessagingTimeout));
@@ -38,8 +39,10 @@ std::vector<WindowInfo> WindowInfo::axWindows(platform::Platform& platform, int 
     return out;
 }
 
-std::vector<WindowInfo> WindowInfo::merge(platform::Platform& platform, std::vector<WindowInfo> records,
-                                          const std::shared_ptr<const platform::ShareableContent>& content, int pid) {
+std::vector<WindowInfo> WindowInfo::merge(platform::Ports<platform::Screens, platform::WindowServer> platform,
+                                          std::vector<WindowInfo> records,
+                                          const std::shared_ptr<const platform::ShareableContent>& content,
+                                          int pid) {
     if (!content) return records;
     std::optional<std::set<std::uint64_t>> current; // asked once, when first needed
     // The first record of each window number, so each capture entry finds its record in one look.

@@ -5,7 +5,7 @@
 
 #include "Pierwick/access/AXUIElement.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,10 +30,13 @@ struct WindowInfo {
     std::optional<platform::ShareableWindow> captureWindow;
 
     // The application's standard windows and dialogs that lie on some screen, in its own order.
-    static std::vector<WindowInfo> axWindows(platform::Platform& platform, int pid);
+    static std::vector<WindowInfo>
+    axWindows(platform::Ports<platform::Accessibility, platform::Screens> platform, int pid);
     // `records` completed from `content`, followed by the windows only the capture list knows.
-    static std::vector<WindowInfo> merge(platform::Platform& platform, std::vector<WindowInfo> records,
-                                         const std::shared_ptr<const platform::ShareableContent>& content, int pid);
+    static std::vector<WindowInfo> merge(platform::Ports<platform::Screens, platform::WindowServer> platform,
+                                         std::vector<WindowInfo> records,
+                                         const std::shared_ptr<const platform::ShareableContent>& content,
+                                         int pid);
 };
 
 } // namespace pierwick

@@ -12,7 +12,7 @@
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <map>
 #include <memory>
@@ -32,7 +32,10 @@ public:
     static constexpr double kVolumeFlushDelay = 0.06;
 
     struct Context {
-        platform::Platform& platform;
+        platform::Ports<platform::MainLoop, platform::DistributedNotifications, platform::Processes,
+                        platform::ContainerPreferences, platform::Workspace, platform::AccessibilityTrust,
+                        platform::Events>
+            platform;
         Preferences& preferences;
         AccessibilityMonitor& accessibility;
         Accent& accent;

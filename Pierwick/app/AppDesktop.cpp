@@ -56,13 +56,16 @@ void AppDesktop::onWindowsLost(std::function<void(bool displayGone)> handler) {
 }
 
 platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {
-    return platform::Platform{loop,        store,        notifications,         log,
-                              bundle,      processes,    containers,            applications,
-                              desktop.screens,          desktop.accessibility, desktop.windowServer,
-                              desktop.screenCapture,    desktop.calendar,      desktop.hotKeys,
-                              desktop.keyboardLayout,   trust,                 events,
-                              serviceManagement,        statusBar,             appearance,
-                              pasteboard,  sound,        desktop.dock,          serialQueues};
+    return platform::Platform{.mainLoop = loop, .defaults = store, .notifications = notifications, .log = log,
+                              .bundle = bundle, .processes = processes, .containerPreferences = containers,
+                              .workspace = applications, .screens = desktop.screens,
+                              .accessibility = desktop.accessibility, .windowServer = desktop.windowServer,
+                              .screenCapture = desktop.screenCapture, .calendar = desktop.calendar,
+                              .hotKeys = desktop.hotKeys, .keyboardLayout = desktop.keyboardLayout,
+                              .accessibilityTrust = trust, .events = events,
+                              .serviceManagement = serviceManagement, .statusBar = statusBar,
+                              .appearance = appearance, .pasteboard = pasteboard, .sound = sound,
+                              .dockControl = desktop.dock, .serialQueues = serialQueues};
 }
 
 } // namespace pierwick

@@ -22,14 +22,16 @@ void AppFeatures::makeController() {
     ControlledFeatures features;
     dock_.addTo(features);
     windows_.addTo(features);
-    // The app itself, its menu-bar management and its feature controller run on the services'
+    // The app itself, its menu-bar management and its feature controller run on the app's own
     // platform: the window features' desktop with the app's own workspace.
-    platform::Platform& app = services.platform();
+    platform::Platform& app = c_.app;
     if (services.find<MenuBarServices>())
         addMenuBarFeatures(features, services, app, [this] {
             Services& s = c_.services;
-            return MenuContent::entries(MenuItems({s.preferences(), s.get<AccessibilityMonitor>(), s.get<Updater>(),
-                                                   c_.openSettings, c_.quit})
+            return MenuContent::entries(MenuItems({.preferences = s.preferences(),
+                                                   .accessibility = s.get<AccessibilityMonitor>(),
+                                                   .updater = s.get<Updater>(),
+                                                   .openSettings = c_.openSettings, .quit = c_.quit})
                                             .build());
         });
     features.makeOnboarding = [] { return std::make_shared<OnboardingWindowController>(); };
@@ -38,8 +40,9 @@ void AppFeatures::makeController() {
         return screenRecording.status() == ScreenRecordingPermission::Status::granted;
     };
     services.adopt(std::make_unique<AppController>(
-        AppController::Context{app, services.preferences(), services.get<AccessibilityMonitor>(),
-                               services.get<Accent>(), services.get<AppIcon>()},
+        AppController::Context{.platform = app, .preferences = services.preferences(),
+                               .accessibility = services.get<AccessibilityMonitor>(),
+                               .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
         std::move(features)));
 }
 

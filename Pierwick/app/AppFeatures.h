@@ -12,6 +12,8 @@ namespace pierwick {
 class AppFeatures {
 public:
     struct Context {
+        // The app's own: the window features' desktop with the app's workspace.
+        platform::Platform& app;
         platform::Platform& windows; // the desktop whose windows the app moves, with its applications
         DockFeatures::Context dock;   // the desktop of the Dock's applications and now playing's players
         Services& services;

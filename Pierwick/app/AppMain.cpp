@@ -110,26 +110,31 @@ void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& upda
 }
 
 AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
-    return {desktop.windows(),
-            {desktop.dock(), services, desktop.players, desktop.playerNotifications, desktop.http, desktop.pictures},
-            services,
-            [] { SettingsOpener::open(); },
-            [] { QApplication::quit(); }};
+    return {.app = desktop.app(),
+            .windows = desktop.windows(),
+            .dock = {.dock = desktop.dock(), .services = services, .players = desktop.players,
+             .playerNotifications = desktop.playerNotifications, .http = desktop.http,
+             .pictures = desktop.pictures},
+            .services = services,
+            .openSettings = [] { SettingsOpener::open(); },
+            .quit = [] { QApplication::quit(); }};
 }
 
 // The features are made by the launch sequence, so a copy that stands down makes none.
 AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppDesktop& desktop,
                                      std::unique_ptr<AppFeatures>& features) {
-    return {services, loginItem,
-            [&services, &desktop] {
+    return {.services = services, .loginItem = loginItem,
+            .restoreLeftoverAutoHide = [&services, &desktop] {
                 DockWatchdog::restoreLeftoverAutoHide(
-                    {services.preferences(), services.appDefaults(), desktop.desktop.dock, desktop.log});
+                    {.preferences = services.preferences(), .defaults = services.appDefaults(),
+                     .dock = desktop.desktop.dock, .log = desktop.log});
             },
-            [&services] { services.get<Updater>(); }, [&services, &desktop, &features] {
+            .createUpdater = [&services] { services.get<Updater>(); },
+            .createController = [&services, &desktop, &features] {
                 features = std::make_unique<AppFeatures>(featuresContext(services, desktop));
                 features->makeController();
             },
-            [] { SettingsOpener::open(); }};
+            .openSettings = [] { SettingsOpener::open(); }};
 }
 
 // Checks in as the running app; the exit status when this copy must not run (a copy that started in
@@ -185,8 +190,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     provideServices(services, desktop, updateWindow);
     std::unique_ptr<AppFeatures> features;
     auto& p = desktop.app();
-    LoginItem loginItem({p.workspace, p.serviceManagement, p.processes, p.bundle, p.mainLoop, p.log,
-                         services.appDefaults(), waitAnswering});
+    LoginItem loginItem({.workspace = p.workspace, .services = p.serviceManagement, .processes = p.processes,
+                         .bundle = p.bundle, .loop = p.mainLoop, .log = p.log,
+                         .defaults = services.appDefaults(), .runLoopFor = waitAnswering});
     AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing. The run
@@ -196,7 +202,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();
-    PierwickApp scenes(services, {desktop.http, desktop.appAttest}, [] { QApplication::quit(); },
+    PierwickApp scenes(services, {.http = desktop.http, .appAttest = desktop.appAttest},
+                       [] { QApplication::quit(); },
                        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
     followWorkspace(desktop, scenes, delegate);
     endRunWithTheDisplay(app, delegate);

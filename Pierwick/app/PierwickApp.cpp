@@ -121,9 +121,11 @@ QWidget& PierwickApp::feedbackWindow() {
     if (!feedback_) {
         auto& platform = services_.platform();
         appAttest_ = std::make_unique<AppAttestClient>(
-            AppAttestClient::Context{network_.appAttest, services_.appDefaults(), platform.mainLoop});
+            AppAttestClient::Context{.service = network_.appAttest, .defaults = services_.appDefaults(),
+                                     .loop = platform.mainLoop});
         feedback_ = std::make_unique<FeedbackView>(FeedbackService::Context{
-            platform.bundle, platform.processes, platform.mainLoop, network_.http, *appAttest_});
+            .bundle = platform.bundle, .processes = platform.processes, .loop = platform.mainLoop,
+            .http = network_.http, .appAttest = *appAttest_});
         feedbackTint_ = std::make_unique<AppAccentTint>(*feedback_, services_.get<Accent>());
         feedback_->addActions({openSettings_, quitApp_, closeWindow_});
     }
@@ -169,8 +171,10 @@ void PierwickApp::syncStatusItem() {
     showUpdateBadge();
     statusBar_.setAction(*item_, [] { SettingsOpener::open(); });
     menu_ = std::make_unique<MenuContent>(
-        MenuItems({services_.preferences(), services_.get<AccessibilityMonitor>(), services_.get<Updater>(),
-                   [] { SettingsOpener::open(); }, quit_}),
+        MenuItems({.preferences = services_.preferences(),
+                   .accessibility = services_.get<AccessibilityMonitor>(),
+                   .updater = services_.get<Updater>(), .openSettings = [] { SettingsOpener::open(); },
+                   .quit = quit_}),
         services_.platform().mainLoop, life_.guard([this](const std::vector<MenuItems::Item>& items) {
             if (item_) statusBar_.setMenu(*item_, MenuContent::entries(items));
         }));

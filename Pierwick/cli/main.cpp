@@ -51,22 +51,21 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
         loop.emplace();
         workspace.emplace(processes, bundle, notifications, *loop);
         return std::make_unique<MenuBarServices>(MenuBarContext{
-            defaults, containers, files, *workspace, bundle, processes, *loop, log,
-            MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, {}});
+            .defaults = defaults, .containers = containers, .files = files, .workspace = *workspace,
+            .bundle = bundle, .processes = processes, .mainLoop = *loop, .log = log,
+            .backupFolder = MenuBarServices::backupFolderIn(host::UserFolders::dataHome()),
+            .hiderEnabled = [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, .beep = {}});
     };
     TextOutput out(STDOUT_FILENO), err(STDERR_FILENO);
     CommandLine::Context context{
-        defaults,
-        notifications,
-        bundle,
-        processes,
-        containers,
-        out,
-        err,
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
-        [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
-        makeMenuBar,
-    };
+        .defaults = defaults, .notifications = notifications, .bundle = bundle, .processes = processes,
+        .containerPreferences = containers, .out = out, .err = err,
+        .now =
+            [] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            },
+        .sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
+        .makeMenuBar = makeMenuBar};
     return CommandLine::run(args, context);
 }
 

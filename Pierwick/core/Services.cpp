@@ -21,7 +21,7 @@ Services* g_current = nullptr;
 
 } // namespace
 
-Services::Services(platform::Platform& platform) : platform_(platform), appDefaults_(platform.defaults) {
+Services::Services(Ports platform) : platform_(platform), appDefaults_(platform.defaults) {
     if (g_current) fail("a second Services was made while one exists", "");
     g_current = this;
 }

@@ -8,7 +8,7 @@
 // Asking for a service nobody provided is a fault of the program: it ends at once, naming the type,
 // whatever the build type.
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 #include "Pierwick/core/UserDefaults.h"
 
 #include <functional>
@@ -27,7 +27,14 @@ public:
     template <class T>
     using Factory = std::function<std::unique_ptr<T>()>;
 
-    explicit Services(platform::Platform& platform);
+    // What the shared services, and the windows made over them, reach of the app's platform.
+    using Ports = platform::Ports<platform::MainLoop, platform::Log, platform::Defaults,
+                                  platform::DistributedNotifications, platform::Bundle, platform::Processes,
+                                  platform::Workspace, platform::ServiceManagement, platform::StatusBar,
+                                  platform::Appearance, platform::Pasteboard, platform::Sound,
+                                  platform::KeyboardLayout, platform::Calendar>;
+
+    explicit Services(Ports platform);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -36,7 +43,7 @@ public:
     static Services& current();
     static bool exists();
 
-    platform::Platform& platform() { return platform_; }
+    Ports& platform() { return platform_; }
     UserDefaults& appDefaults() { return appDefaults_; }
     Preferences& preferences();
 
@@ -82,7 +89,7 @@ private:
     // Ends the program: standard error names the service's type, then abort().
     [[noreturn]] static void notProvided(const std::type_info& type);
 
-    platform::Platform& platform_;
+    Ports platform_;
     UserDefaults appDefaults_;
     std::unique_ptr<Preferences> preferences_;
     std::unordered_map<std::type_index, std::function<Held()>> factories_;

@@ -9,6 +9,7 @@
 
 #include "Platform/Http.h"
 #include "Platform/PictureDecoder.h"
+#include "Platform/Ports.h"
 #include "Platform/Scripting.h"
 
 #include <memory>
@@ -20,7 +21,11 @@ class NowPlayingService;
 class DockFeatures {
 public:
     struct Context {
-        platform::Platform& dock; // its workspace lists the Dock's applications
+        // Its workspace lists the Dock's applications.
+        platform::Ports<platform::MainLoop, platform::Log, platform::SerialQueues, platform::Defaults,
+                        platform::Events, platform::Screens, platform::Workspace, platform::Accessibility,
+                        platform::WindowServer, platform::DockControl, platform::Calendar>
+            dock;
         Services& services;
         platform::Scripting& players;
         // Where the players post their playback notifications.

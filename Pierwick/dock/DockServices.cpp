@@ -4,8 +4,9 @@
 
 namespace pierwick {
 
-void provideDockServices(Services& services, platform::Platform& dock) {
-    services.provide<CalendarService>([&dock] { return std::make_unique<CalendarService>(dock.calendar, dock.mainLoop); });
+void provideDockServices(Services& services, platform::Ports<platform::MainLoop, platform::Calendar> dock) {
+    services.provide<CalendarService>(
+        [dock] { return std::make_unique<CalendarService>(dock.calendar, dock.mainLoop); });
 }
 
 } // namespace pierwick

@@ -3,9 +3,12 @@
 
 #include "Pierwick/core/Services.h"
 
+#include "Platform/Ports.h"
+
 namespace pierwick {
 
-// The calendar service over `dock`, the desktop of the Dock's applications (it must outlive `services`).
-void provideDockServices(Services& services, platform::Platform& dock);
+// The calendar service over `dock`, the desktop of the Dock's applications (its ports must outlive
+// `services`).
+void provideDockServices(Services& services, platform::Ports<platform::MainLoop, platform::Calendar> dock);
 
 } // namespace pierwick

@@ -43,7 +43,8 @@ PreviewCoordinator::Panel& PreviewCoordinator::panel() {
 }
 
 DockWatchdog::Context PreviewCoordinator::watchdog() {
-    return {c_.preferences, c_.defaults, c_.platform.dockControl, c_.platform.log};
+    return {.preferences = c_.preferences, .defaults = c_.defaults, .dock = c_.platform.dockControl,
+            .log = c_.platform.log};
 }
 
 void PreviewCoordinator::setRunning(bool running) {

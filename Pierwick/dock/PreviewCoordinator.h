@@ -16,7 +16,7 @@
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <functional>
 #include <memory>
@@ -56,7 +56,11 @@ public:
     static constexpr int kCalendarFullAccess = 3;
 
     struct Context {
-        platform::Platform& platform; // its workspace lists the Dock's applications
+        // Its workspace lists the Dock's applications.
+        platform::Ports<platform::MainLoop, platform::Log, platform::Defaults, platform::Events,
+                        platform::Screens, platform::Workspace, platform::Accessibility,
+                        platform::WindowServer, platform::DockControl, platform::Calendar>
+            platform;
         Preferences& preferences;
         UserDefaults& defaults;
         ShareableContentCache& content;

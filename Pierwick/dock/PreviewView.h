@@ -10,7 +10,7 @@
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/ui/Accent.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <QImage>
 #include <QWidget>
@@ -41,7 +41,9 @@ public:
     static constexpr int kWidgetRadius = 12;
 
     struct Context {
-        platform::Platform& platform; // reaches the windows the tiles act on
+        // Reaches the windows the tiles act on.
+        platform::Ports<platform::MainLoop, platform::Screens, platform::Accessibility, platform::Workspace>
+            platform;
         Preferences& preferences;     // the tile width
         Accent& accent;               // the hover border
     };

@@ -37,7 +37,7 @@ QColor labelColor(const QPalette& palette, double alpha) {
 
 } // namespace
 
-WindowTile::WindowTile(platform::Platform& platform, Accent& accent, QWidget* parent)
+WindowTile::WindowTile(WindowTileActions::Ports platform, Accent& accent, QWidget* parent)
     : QWidget(parent), platform_(platform), accent_(accent), pictureFade_(new QVariantAnimation(this)),
       hoverFade_(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_Hover);

@@ -10,7 +10,7 @@
 
 #include "Pierwick/ui/Accent.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <QImage>
 #include <QWidget>
@@ -34,7 +34,7 @@ public:
     static constexpr double kMinimizedOpacity = 0.6;
     static constexpr int kPictureFadeMilliseconds = 200;
 
-    WindowTile(platform::Platform& platform, Accent& accent, QWidget* parent);
+    WindowTile(WindowTileActions::Ports platform, Accent& accent, QWidget* parent);
 
     // What the tile shows; `width` is the picture area's width in points.
     void set(const WindowInfo& window, const PreviewModel::PictureRef& picture, double width);
@@ -69,7 +69,7 @@ private:
     // Where the state symbol is drawn, in the title row; empty without one.
     QRect stateSymbolRect() const;
 
-    platform::Platform& platform_;
+    WindowTileActions::Ports platform_;
     Accent& accent_;
     WindowInfo window_;
     PreviewModel::PictureRef picture_;

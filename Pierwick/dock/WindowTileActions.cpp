@@ -26,7 +26,7 @@ std::string buttonSymbol(Button button, const WindowInfo& window) {
     return window.isMinimized ? "plus" : "minus";
 }
 
-void focus(platform::Platform& platform, const WindowInfo& window, const std::function<void()>& done) {
+void focus(Ports platform, const WindowInfo& window, const std::function<void()>& done) {
     WindowFocus::focus(platform.accessibility, platform.workspace, window);
     if (done) done();
 }

@@ -6,7 +6,7 @@
 
 #include "Pierwick/access/WindowInfo.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <functional>
 #include <optional>
@@ -18,6 +18,9 @@ namespace pierwick::WindowTileActions {
 constexpr double kPictureAspect = 0.62;
 
 enum class Button { close, minimize };
+
+// What a click on a tile reaches: the window's element and its application.
+using Ports = platform::Ports<platform::Accessibility, platform::Workspace>;
 
 struct StateSymbol {
     std::string symbol;
@@ -37,7 +40,7 @@ std::vector<Button> buttons(const WindowInfo& window);
 std::string buttonSymbol(Button button, const WindowInfo& window);
 
 // A click on the tile: brings the window forward (un-minimised, its application active, raised and focused).
-void focus(platform::Platform& platform, const WindowInfo& window, const std::function<void()>& done);
+void focus(Ports platform, const WindowInfo& window, const std::function<void()>& done);
 // A button: close presses the window's close button when it has one; minimise toggles whether the
 // window is minimised.
 void press(Button button, const WindowInfo& window, const std::function<void()>& done);

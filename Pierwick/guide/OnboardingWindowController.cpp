@@ -15,12 +15,13 @@ namespace pierwick {
 
 OnboardingWindowController::Context OnboardingWindowController::sharedContext() {
     Services& s = Services::current();
-    platform::Platform& p = s.platform();
-    return {{s.preferences(), s.get<AccessibilityMonitor>(), ScreenRecordingPermission::shared(), s.get<Updater>(), p.workspace,
-             p.processes},
-            s.get<Accent>(),
-            p.mainLoop,
-            p.bundle};
+    auto& p = s.platform();
+    return {.guide = {.preferences = s.preferences(), .accessibility = s.get<AccessibilityMonitor>(),
+             .screenRecording = ScreenRecordingPermission::shared(), .updater = s.get<Updater>(),
+             .workspace = p.workspace, .processes = p.processes},
+            .accent = s.get<Accent>(),
+            .loop = p.mainLoop,
+            .bundle = p.bundle};
 }
 
 OnboardingWindowController::OnboardingWindowController() : OnboardingWindowController(sharedContext()) {}

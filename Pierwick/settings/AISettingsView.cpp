@@ -44,7 +44,7 @@ void AISettingsView::addIntro() {
                                   secondary));
 }
 
-void AISettingsView::addSkill(platform::Platform& platform) {
+void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform) {
     auto& c = *connections_;
     const QColor secondary = Caption::secondary(palette());
     auto* skill = addSection(QStringLiteral("Skill"));

@@ -5,7 +5,7 @@
 #include "Pierwick/settings/AgentConnections.h"
 
 #include "Pierwick/ui/SettingsForm.h"
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
 private:
     void addIntro();
-    void addSkill(platform::Platform& platform);
+    void addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform);
     // The command's switch, shown as what is on disk.
     QCheckBox* addCommandLine();
     void addAbilities();

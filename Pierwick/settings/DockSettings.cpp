@@ -24,8 +24,9 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
     auto& platform = services.platform();
     auto& prefs = services.preferences();
     model_ = std::make_unique<DockSettingsModel>(DockSettingsModel::Context{
-        prefs, services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(), services.get<CalendarPermission>(),
-        platform.processes});
+        .preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
+        .screenRecording = services.get<ScreenRecordingPermission>(),
+        .calendar = services.get<CalendarPermission>(), .processes = platform.processes});
     auto& m = *model_;
     auto& loop = platform.mainLoop;
     const QColor secondary = Caption::secondary(palette());

@@ -9,6 +9,7 @@
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/updates/AutomaticUpdatesToggle.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/settings/SettingsServices.h"
 #include "Pierwick/updates/Updater.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/AppIcon.h"
@@ -91,12 +92,11 @@ void PresenceTile::paintEvent(QPaintEvent*) {
 
 GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : SettingsPage(parent) {
     auto& platform = services.platform();
-    loginItem_ = std::make_unique<LoginItem>(LoginItem::Context{platform.workspace, platform.serviceManagement,
-                                                                platform.processes, platform.bundle, platform.mainLoop,
-                                                                platform.log, services.appDefaults(), {}});
+    loginItem_ = std::make_unique<LoginItem>(loginItemContext(services));
     model_ = std::make_unique<GeneralSettingsModel>(
-        GeneralSettingsModel::Context{services.preferences(), *loginItem_, platform.workspace,
-                                      platform.serviceManagement, platform.sound, platform.processes.ownPid()});
+        GeneralSettingsModel::Context{.preferences = services.preferences(), .loginItem = *loginItem_,
+                                      .workspace = platform.workspace, .services = platform.serviceManagement,
+                                      .sound = platform.sound, .ownPid = platform.processes.ownPid()});
     addPresence(services.preferences(), platform.mainLoop);
     auto* icon = addSection(QStringLiteral("App Icon"));
     icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
@@ -105,9 +105,12 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     accent->addRow(new AccentPicker(services.get<Accent>()));
     accent->setFooter(QStringLiteral("System follows your Mac's accent color."));
     addSection(new PermissionsSection(
-        PermissionsModel::Context{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
-                                  services.get<CalendarPermission>(), platform.calendar, platform.workspace,
-                                  platform.pasteboard, platform.mainLoop, platform.processes},
+        PermissionsModel::Context{.accessibility = services.get<AccessibilityMonitor>(),
+                                  .screenRecording = services.get<ScreenRecordingPermission>(),
+                                  .calendar = services.get<CalendarPermission>(),
+                                  .calendarStore = platform.calendar, .workspace = platform.workspace,
+                                  .pasteboard = platform.pasteboard, .loop = platform.mainLoop,
+                                  .processes = platform.processes},
         platform.mainLoop));
     addStartup(platform.mainLoop);
     addSection()->addRow(new AutomaticUpdatesToggle(services.get<Updater>()));

@@ -5,6 +5,7 @@
 #include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/Services.h"
+#include "Pierwick/settings/SettingsServices.h"
 
 #include <QCollator>
 #include <QHBoxLayout>
@@ -28,15 +29,15 @@ MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, Q
     : SettingsPage(parent) {
     auto& platform = services.platform();
     auto& prefs = services.preferences();
-    loginItem_ = std::make_unique<LoginItem>(LoginItem::Context{platform.workspace, platform.serviceManagement,
-                                                                platform.processes, platform.bundle, platform.mainLoop,
-                                                                platform.log, services.appDefaults(), {}});
+    loginItem_ = std::make_unique<LoginItem>(loginItemContext(services));
     // The user's language order; without a language ("C"), the common order of every language.
     auto collator = std::make_shared<QCollator>(QLocale().language() == QLocale::C ? QLocale(QLocale::English)
                                                                                     : QLocale());
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     model_ = std::make_unique<MenuBarSettingsModel>(MenuBarSettingsModel::Context{
-        prefs, menuBar, *loginItem_, platform.serviceManagement, [collator](const std::string& a, const std::string& b) {
+        .preferences = prefs, .menuBar = menuBar, .loginItem = *loginItem_,
+        .services = platform.serviceManagement,
+        .compareNames = [collator](const std::string& a, const std::string& b) {
             return collator->compare(QString::fromStdString(a), QString::fromStdString(b));
         }});
     addNotice();

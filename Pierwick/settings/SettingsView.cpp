@@ -59,14 +59,15 @@ SettingsView::SettingsView(Actions actions, QWidget* parent)
         [&services, this] {
             return new AISettingsView(
                 services,
-                AgentConnections::Context{QDir::homePath().toStdString(),
-                                          [](const char* name) -> std::optional<std::string> {
+                AgentConnections::Context{.home = QDir::homePath().toStdString(),
+                                          .environment = [](const char* name) -> std::optional<std::string> {
                                               const char* value = std::getenv(name);
                                               if (!value) return std::nullopt;
                                               return std::string(value);
                                           },
-                                          services.platform().bundle,
-                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()},
+                                          .bundle = services.platform().bundle,
+                                          .downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                                           .toStdString()},
                 pages_);
         },
         [&services, this, actions] {

@@ -49,8 +49,9 @@ WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPa
     auto& platform = services.platform();
     auto& prefs = services.preferences();
     model_ = std::make_unique<WindowSettingsModel>(WindowSettingsModel::Context{
-        prefs, services.get<AccessibilityMonitor>(), services.get<SystemTiling>(), services.get<SnapShortcuts>(),
-        platform.keyboardLayout, platform.processes});
+        .preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
+        .tiling = services.get<SystemTiling>(), .shortcuts = services.get<SnapShortcuts>(),
+        .keyboardLayout = platform.keyboardLayout, .processes = platform.processes});
     addSnapping(prefs);
     addKeyboard(services);
     addMoveAndResize(prefs);

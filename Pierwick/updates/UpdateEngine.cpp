@@ -10,8 +10,9 @@ UpdateEngine::Configuration UpdateEngine::Configuration::fromInfo(const platform
             bundle.infoString("CFBundleShortVersionString").value_or("")};
 }
 
-UpdateEngine::UpdateEngine(platform::Platform& platform, platform::Http& http, UserDefaults& defaults,
-                           UpdatePresenter& presenter, Configuration configuration, Delegate& delegate)
+UpdateEngine::UpdateEngine(platform::Ports<platform::MainLoop, platform::Workspace, platform::Log> platform,
+                           platform::Http& http, UserDefaults& defaults, UpdatePresenter& presenter,
+                           Configuration configuration, Delegate& delegate)
     : loop_(platform.mainLoop), http_(http), workspace_(platform.workspace), defaults_(defaults),
       presenter_(presenter), configuration_(std::move(configuration)), delegate_(delegate),
       log_(platform.log, "updates"), key_(UpdateKey::fromBase64(configuration_.publicKey)) {
@@ -22,9 +23,10 @@ UpdateEngine::UpdateEngine(platform::Platform& platform, platform::Http& http, U
 
 UpdateEngine::~UpdateEngine() { loop_.cancel(scheduled_); }
 
-UpdateFramework::Factory UpdateEngine::factory(platform::Platform& platform, platform::Http& http,
-                                               UserDefaults& defaults, UpdatePresenter& presenter) {
-    return [&platform, &http, &defaults, &presenter](Delegate& delegate) -> std::unique_ptr<UpdateFramework> {
+UpdateFramework::Factory UpdateEngine::factory(
+    platform::Ports<platform::MainLoop, platform::Workspace, platform::Log, platform::Bundle> platform,
+    platform::Http& http, UserDefaults& defaults, UpdatePresenter& presenter) {
+    return [platform, &http, &defaults, &presenter](Delegate& delegate) -> std::unique_ptr<UpdateFramework> {
         return std::make_unique<UpdateEngine>(platform, http, defaults, presenter,
                                               Configuration::fromInfo(platform.bundle), delegate);
     };

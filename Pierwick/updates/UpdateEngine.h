@@ -10,7 +10,7 @@
 #include "Pierwick/core/UserDefaults.h"
 
 #include "Platform/Http.h"
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 
 #include <memory>
 #include <optional>
@@ -36,13 +36,15 @@ public:
         static Configuration fromInfo(const platform::Bundle& bundle);
     };
 
-    UpdateEngine(platform::Platform& platform, platform::Http& http, UserDefaults& defaults,
-                 UpdatePresenter& presenter, Configuration configuration, Delegate& delegate);
+    UpdateEngine(platform::Ports<platform::MainLoop, platform::Workspace, platform::Log> platform,
+                 platform::Http& http, UserDefaults& defaults, UpdatePresenter& presenter,
+                 Configuration configuration, Delegate& delegate);
     ~UpdateEngine() override;
 
     // Makes engines for the app's bundle on `platform`.
-    static Factory factory(platform::Platform& platform, platform::Http& http, UserDefaults& defaults,
-                           UpdatePresenter& presenter);
+    static Factory factory(
+        platform::Ports<platform::MainLoop, platform::Workspace, platform::Log, platform::Bundle> platform,
+        platform::Http& http, UserDefaults& defaults, UpdatePresenter& presenter);
 
     Subscription observeCanCheckForUpdates(std::function<void(bool)> observer) override;
     bool automaticallyChecksForUpdates() const override;

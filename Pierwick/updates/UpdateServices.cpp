@@ -7,7 +7,7 @@ namespace pierwick {
 
 void provideUpdateServices(Services& services, UpdateFramework::Factory framework) {
     services.provide<Updater>([&services, framework = std::move(framework)] {
-        platform::Platform& p = services.platform();
+        auto& p = services.platform();
         return std::make_unique<Updater>(p.bundle, services.preferences(), p.mainLoop, framework);
     });
 }

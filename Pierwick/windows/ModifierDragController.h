@@ -7,7 +7,7 @@
 
 #include "Pierwick/core/ControlledFeatures.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 #include "Platform/Trace.h"
 
 #include <optional>
@@ -24,7 +24,7 @@ public:
     static constexpr const char* kTraceCategory = "modifier-drag";
 
     struct Context {
-        platform::Platform& platform;
+        platform::Ports<platform::Log, platform::Events, platform::Accessibility> platform;
         Preferences& preferences;
     };
 

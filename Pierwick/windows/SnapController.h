@@ -18,7 +18,7 @@
 #include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 #include "Platform/Trace.h"
 
 #include <optional>
@@ -40,7 +40,9 @@ public:
     static constexpr const char* kTraceCategory = "snapping";
 
     struct Context {
-        platform::Platform& platform;
+        platform::Ports<platform::MainLoop, platform::Log, platform::Events, platform::Screens,
+                        platform::Accessibility, platform::WindowServer>
+            platform;
         Preferences& preferences;
         WindowAnimator& animator;
         SnapOverlay& overlay;

@@ -13,7 +13,7 @@
 #include "Pierwick/access/Hotkey.h"
 #include "Pierwick/core/Observable.h"
 
-#include "Platform/Platform.h"
+#include "Platform/Ports.h"
 #include "Platform/Trace.h"
 
 #include <memory>
@@ -39,7 +39,10 @@ public:
     static constexpr const char* kTraceCategory = "shortcuts";
 
     struct Context {
-        platform::Platform& platform;
+        platform::Ports<platform::Log, platform::KeyboardLayout, platform::Events,
+                        platform::AccessibilityTrust, platform::Accessibility, platform::Workspace,
+                        platform::WindowServer, platform::Screens, platform::Sound>
+            platform;
         Preferences& preferences;
         WindowAnimator& animator;
     };

@@ -10,18 +10,18 @@
 
 namespace pierwick {
 
-WindowFeatures::WindowFeatures(platform::Platform& windows, Services& services)
-    : windows_(windows), services_(services) {}
+WindowFeatures::WindowFeatures(Ports windows, Services& services) : windows_(windows), services_(services) {}
 
 WindowFeatures::~WindowFeatures() = default;
 
 void WindowFeatures::addTo(ControlledFeatures& features) {
     panel_ = std::make_unique<SnapOverlayPanel>(overlay_, services_.get<Accent>(), windows_.screens);
     features.snapping = std::make_shared<SnapController>(SnapController::Context{
-        windows_, services_.preferences(), services_.get<WindowAnimator>(), overlay_});
+        .platform = windows_, .preferences = services_.preferences(),
+        .animator = services_.get<WindowAnimator>(), .overlay = overlay_});
     features.snapShortcuts = std::make_shared<SnapShortcutsFeature>(services_.get<SnapShortcuts>());
     features.modifierDrag = std::make_shared<ModifierDragController>(
-        ModifierDragController::Context{windows_, services_.preferences()});
+        ModifierDragController::Context{.platform = windows_, .preferences = services_.preferences()});
 }
 
 } // namespace pierwick

@@ -6,6 +6,8 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/windows/SnapOverlay.h"
 
+#include "Platform/Ports.h"
+
 #include <memory>
 
 namespace pierwick {
@@ -14,19 +16,23 @@ class SnapOverlayPanel;
 
 class WindowFeatures {
 public:
-    WindowFeatures(platform::Platform& windows, Services& services);
-    ~WindowFeatures();
-    WindowFeatures(const WindowFeatures&) = delete;
-    WindowFeatures& operator=(const WindowFeatures&) = delete;
+  // What snapping and modifier-drag reach of the desktop.
+  using Ports = platform::Ports<platform::MainLoop, platform::Log, platform::Events, platform::Screens,
+                                platform::Accessibility, platform::WindowServer>;
 
-    // Adds new snapping, snap shortcuts and modifier-drag features to `features`.
-    void addTo(ControlledFeatures& features);
+  WindowFeatures(Ports windows, Services& services);
+  ~WindowFeatures();
+  WindowFeatures(const WindowFeatures&) = delete;
+  WindowFeatures& operator=(const WindowFeatures&) = delete;
+
+  // Adds new snapping, snap shortcuts and modifier-drag features to `features`.
+  void addTo(ControlledFeatures& features);
 
 private:
-    platform::Platform& windows_;
-    Services& services_;
-    SnapOverlay overlay_;
-    std::unique_ptr<SnapOverlayPanel> panel_;
+  Ports windows_;
+  Services& services_;
+  SnapOverlay overlay_;
+  std::unique_ptr<SnapOverlayPanel> panel_;
 };
 
 } // namespace pierwick

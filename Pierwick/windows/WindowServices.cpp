@@ -16,23 +16,26 @@ struct WindowAnimationQueue {
 
 } // namespace
 
-void provideWindowServices(Services& services, platform::Platform& windows) {
-    services.provide<WindowAnimationQueue>([&windows] {
+void provideWindowServices(Services& services, WindowServicePorts windows) {
+    services.provide<WindowAnimationQueue>([windows] {
         return std::make_unique<WindowAnimationQueue>(
             WindowAnimationQueue{windows.serialQueues.make(WindowAnimator::kQueueLabel)});
     });
-    services.provide<WindowAnimator>([&services, &windows] {
+    services.provide<WindowAnimator>([&services, windows] {
         platform::SerialQueue& queue = *services.get<WindowAnimationQueue>().queue;
         return std::make_unique<WindowAnimator>(
-            WindowAnimator::Context{windows.accessibility, windows.screens, windows.mainLoop, queue, windows.log});
+            WindowAnimator::Context{.accessibility = windows.accessibility, .screens = windows.screens,
+                                    .loop = windows.mainLoop, .queue = queue, .log = windows.log});
     });
-    services.provide<SnapShortcuts>([&services, &windows] {
+    services.provide<SnapShortcuts>([&services, windows] {
         return std::make_unique<SnapShortcuts>(
-            SnapShortcuts::Context{windows, services.preferences(), services.get<WindowAnimator>()});
+            SnapShortcuts::Context{.platform = windows, .preferences = services.preferences(),
+                                   .animator = services.get<WindowAnimator>()});
     });
-    services.provide<SystemTiling>([&windows] {
+    services.provide<SystemTiling>([windows] {
         return std::make_unique<SystemTiling>(
-            SystemTiling::Context{windows.defaults, windows.mainLoop, windows.workspace});
+            SystemTiling::Context{.defaults = windows.defaults, .loop = windows.mainLoop,
+                                  .workspace = windows.workspace});
     });
 }
 

@@ -33,7 +33,8 @@ TEST_F(ScreenRecording, RefusedRequestIsRememberedAcrossRuns) {
     EXPECT_FALSE(model().request());
     EXPECT_EQ(model().status(), Status::denied);
     EXPECT_EQ(services.appDefaults().object(ScreenRecordingPermission::kHasRequestedKey), Value(true));
-    ScreenRecordingPermission nextRun({capture, workspace, loop, services.appDefaults(), processes.pid});
+    ScreenRecordingPermission nextRun({.capture = capture, .workspace = workspace, .loop = loop,
+                                       .defaults = services.appDefaults(), .ownPid = processes.pid});
     EXPECT_EQ(nextRun.status(), Status::denied);
     desktop.permissions.screenRecordingGrantedOnRequest = true;
     EXPECT_TRUE(model().request());

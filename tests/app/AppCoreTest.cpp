@@ -96,8 +96,9 @@ struct Fixture : ::testing::Test {
         f.menuBarRestore = restore;
         f.makeOnboarding = [this] { return std::make_shared<FakeGuide>(guideShows); };
         services.adopt(std::make_unique<AppController>(
-            AppController::Context{sim.platform, services.preferences(), services.get<AccessibilityMonitor>(),
-                                   services.get<Accent>(), services.get<AppIcon>()},
+            AppController::Context{.platform = sim.platform, .preferences = services.preferences(),
+                                   .accessibility = services.get<AccessibilityMonitor>(),
+                                   .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
             std::move(f)));
         return services.get<AppController>();
     }
@@ -272,8 +273,10 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
                                           *sim.bundle.modificationTime_ + row.otherLaunch});
         if (!row.quitsWhenAsked) sim.workspace.ignoresQuit.insert(other);
         double waited = 0;
-        LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
-                        [&](double s) {
+        LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement,
+                        .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                        .defaults = defaults,
+                        .runLoopFor = [&](double s) {
                             waited += s;
                             sim.loop.advance(s);
                         }});
@@ -316,8 +319,9 @@ TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
             EXPECT_GT(timeout, 0);
             return platform::ChildResult{true, false, row.launchctlStatus, {}};
         };
-        LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
-                        [&](double s) { sim.loop.advance(s); }});
+        LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement,
+                        .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                        .defaults = defaults, .runLoopFor = [&](double s) { sim.loop.advance(s); }});
         EXPECT_TRUE(item.prepareLaunch([] { return true; }));
         EXPECT_EQ(sim.serviceManagement.calls, row.calls);
         EXPECT_EQ(sim.processes.runs.size(), row.runs);
@@ -341,8 +345,9 @@ TEST(LoginItemTest, ACopyThatDoesNotClaimTheRunLeavesTheFlagAndTheAgentAlone) {
     const std::string here = "/Applications/Pierwick.app";
     const int older = sim.workspace.launch({0, "com.quillmoor.pierwick", here, here + "/Contents/MacOS/Pierwick",
                                             "Pierwick", sim::SimApp::Policy::accessory, false, false, false, 1000.0});
-    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
-                    [&](double s) { sim.loop.advance(s); }});
+    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
+                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log, .defaults = defaults,
+                    .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     bool olderGone = false;
     EXPECT_FALSE(item.prepareLaunch([&] {
         olderGone = !sim.workspace.application(older).has_value();
@@ -356,16 +361,20 @@ TEST(LoginItemTest, ACopyThatDoesNotClaimTheRunLeavesTheFlagAndTheAgentAlone) {
 
 TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
     sim.desktop.permissions.accessibility = true;
-    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
-                    services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
+    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
+                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                    .defaults = services.appDefaults(),
+                    .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     std::vector<std::string> order;
-    AppDelegate delegate({services, item, [&] { order.push_back("watchdog"); }, [&] { order.push_back("updater"); },
-                          [&] {
+    AppDelegate delegate({.services = services, .loginItem = item,
+                          .restoreLeftoverAutoHide = [&] { order.push_back("watchdog"); },
+                          .createUpdater = [&] { order.push_back("updater"); },
+                          .createController = [&] {
                               order.push_back("policy " + std::to_string(sim.workspace.policyChanges.size()));
                               order.push_back("icon " + std::to_string(sim.notifications.posted().size()));
                               makeController();
                           },
-                          nullptr});
+                          .openSettings = nullptr});
     ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(order, (std::vector<std::string>{"watchdog", "updater", "policy 1", "icon 1"}));
@@ -381,10 +390,14 @@ TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
 }
 
 TEST_F(Fixture, TheGuideOpensAtLaunchOnlyUntilItIsCompleted) {
-    LoginItem item({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
-                    services.appDefaults(), [&](double s) { sim.loop.advance(s); }});
+    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
+                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                    .defaults = services.appDefaults(),
+                    .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     services.preferences().hasCompletedOnboarding.set(true);
-    AppDelegate delegate({services, item, nullptr, nullptr, [&] { makeController(); }, nullptr});
+    AppDelegate delegate({.services = services, .loginItem = item, .restoreLeftoverAutoHide = nullptr,
+                          .createUpdater = nullptr, .createController = [&] { makeController(); },
+                          .openSettings = nullptr});
     ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(guideShows, 0);

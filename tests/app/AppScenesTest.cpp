@@ -47,12 +47,19 @@ struct AppScenes : ::testing::Test {
         return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
     }};
     // The simulated platform with this OS's status bar in place of the simulated one.
-    platform::Platform platform{sim.loop, sim.defaults, sim.notifications, sim.log, sim.bundle, sim.processes,
-                                sim.containerPreferences, sim.workspace, sim.desktop.screens,
-                                sim.desktop.accessibility, sim.desktop.windowServer, sim.desktop.screenCapture,
-                                sim.desktop.calendar, sim.desktop.hotKeys, sim.desktop.keyboardLayout,
-                                sim.accessibilityTrust, sim.events, sim.serviceManagement, statusBar,
-                                sim.appearance, sim.pasteboard, sim.sound, sim.desktop.dock, sim.serialQueues};
+    platform::Platform platform{.mainLoop = sim.loop, .defaults = sim.defaults,
+                                .notifications = sim.notifications, .log = sim.log, .bundle = sim.bundle,
+                                .processes = sim.processes, .containerPreferences = sim.containerPreferences,
+                                .workspace = sim.workspace, .screens = sim.desktop.screens,
+                                .accessibility = sim.desktop.accessibility,
+                                .windowServer = sim.desktop.windowServer,
+                                .screenCapture = sim.desktop.screenCapture, .calendar = sim.desktop.calendar,
+                                .hotKeys = sim.desktop.hotKeys, .keyboardLayout = sim.desktop.keyboardLayout,
+                                .accessibilityTrust = sim.accessibilityTrust, .events = sim.events,
+                                .serviceManagement = sim.serviceManagement, .statusBar = statusBar,
+                                .appearance = sim.appearance, .pasteboard = sim.pasteboard,
+                                .sound = sim.sound, .dockControl = sim.desktop.dock,
+                                .serialQueues = sim.serialQueues};
     TestServices services{platform};
     sim::SimHttp http{sim.loop};
     sim::SimAppAttest attest{sim.loop};
@@ -145,9 +152,12 @@ TEST_F(AppScenes, TheStatusMenuFollowsASettingChangedWhileItIsOpen) {
 }
 
 TEST_F(AppScenes, AReopenOpensSettingsWhateverIsShown) {
-    LoginItem loginItem({sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
-                         services.appDefaults(), {}});
-    AppDelegate delegate({services, loginItem, {}, {}, {}, [] { SettingsOpener::open(); }});
+    LoginItem loginItem({.workspace = sim.workspace, .services = sim.serviceManagement,
+                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                         .defaults = services.appDefaults(), .runLoopFor = {}});
+    AppDelegate delegate({.services = services, .loginItem = loginItem, .restoreLeftoverAutoHide = {},
+                          .createUpdater = {}, .createController = {},
+                          .openSettings = [] { SettingsOpener::open(); }});
     for (bool visible : {false, true}) {
         scenes.settingsWindow().hide();
         EXPECT_TRUE(delegate.applicationShouldHandleReopen(visible));

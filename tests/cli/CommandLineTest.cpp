@@ -20,15 +20,15 @@ struct Cli : ::testing::Test {
     double clock = 0;
     // What the running app does while the command line waits.
     std::function<void()> appTurn;
-    CommandLine::Context context{defaults,
-                                 sim.notifications,
-                                 sim.bundle,
-                                 sim.processes,
-                                 sim.containerPreferences,
-                                 out,
-                                 err,
-                                 [this] { return clock; },
-                                 [this](double s) {
+    CommandLine::Context context{.defaults = defaults,
+                                 .notifications = sim.notifications,
+                                 .bundle = sim.bundle,
+                                 .processes = sim.processes,
+                                 .containerPreferences = sim.containerPreferences,
+                                 .out = out,
+                                 .err = err,
+                                 .now = [this] { return clock; },
+                                 .sleep = [this](double s) {
                                      clock += s;
                                      if (appTurn) appTurn();
                                  }};
@@ -240,9 +240,12 @@ TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
     scene.services.reset();
 
     TextOutput out, err;
-    CommandLine::Context context{scene.defaults, scene.sim.notifications, scene.sim.bundle, scene.sim.processes,
-                                 scene.sim.containerPreferences, out, err, [] { return 0.0; }, [](double) {},
-                                 [&] { return std::make_unique<MenuBarServices>(scene.context); }};
+    CommandLine::Context context{.defaults = scene.defaults, .notifications = scene.sim.notifications,
+                                 .bundle = scene.sim.bundle, .processes = scene.sim.processes,
+                                 .containerPreferences = scene.sim.containerPreferences, .out = out,
+                                 .err = err, .now = [] { return 0.0; }, .sleep = [](double) {},
+                                 .makeMenuBar =
+                                     [&] { return std::make_unique<MenuBarServices>(scene.context); }};
     EXPECT_EQ(CommandLine::run({"pierwick", "restore"}, context), 0);
     EXPECT_EQ(out.str(), "Restored: every app is back in Shown.\n");
     EXPECT_EQ(scene.allowed("com.example.a"), true);
@@ -286,8 +289,10 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     TextOutput fullOut(full);
-    CommandLine::Context failing{defaults, sim.notifications, sim.bundle, sim.processes, sim.containerPreferences,
-                                 fullOut, err, context.now, context.sleep};
+    CommandLine::Context failing{.defaults = defaults, .notifications = sim.notifications,
+                                 .bundle = sim.bundle, .processes = sim.processes,
+                                 .containerPreferences = sim.containerPreferences, .out = fullOut, .err = err,
+                                 .now = context.now, .sleep = context.sleep};
     EXPECT_EQ(CommandLine::run({"pierwick", "settings"}, failing), 1);
     EXPECT_EQ(err.str(), "pierwick: couldn't write the output: No space left on device\n");
     ::close(full);

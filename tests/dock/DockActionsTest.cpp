@@ -42,11 +42,15 @@ struct ActionsScene : DockScene {
     ScriptRunner runner{players, queue, p.loop};
     DockActionPerformer performer{p.events, p.desktop.dock};
     std::shared_ptr<DockObserver> observer = std::make_shared<DockObserver>(
-        DockObserver::Context{p.desktop.accessibility, p.workspace, p.loop});
+        DockObserver::Context{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
+                              .loop = p.loop});
     std::shared_ptr<NowPlayingService> nowPlaying = std::make_shared<NowPlayingService>(
-        NowPlayingService::Context{p.loop, p.workspace, p.notifications, http, pictures, runner});
+        NowPlayingService::Context{.mainLoop = p.loop, .workspace = p.workspace,
+                                   .notifications = p.notifications, .http = http, .pictures = pictures,
+                                   .scripts = runner});
     std::shared_ptr<DockActionController> actions = std::make_shared<DockActionController>(DockActionController::Context{
-        p.desktop.accessibility, p.workspace, p.loop, prefs, *observer, performer});
+        .accessibility = p.desktop.accessibility, .workspace = p.workspace, .mainLoop = p.loop,
+        .preferences = prefs, .dockObserver = *observer, .performer = performer});
     std::size_t mail, music, folder;
 
     ActionsScene() {
@@ -62,8 +66,9 @@ struct ActionsScene : DockScene {
         f.dockActions = actions;
         f.nowPlaying = nowPlaying;
         services.adopt(std::make_unique<AppController>(
-            AppController::Context{p.platform, prefs, services.get<AccessibilityMonitor>(), services.get<Accent>(),
-                                   services.get<AppIcon>()},
+            AppController::Context{.platform = p.platform, .preferences = prefs,
+                                   .accessibility = services.get<AccessibilityMonitor>(),
+                                   .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
             std::move(f)));
         services.get<AppController>().start();
         p.loop.advance(0);

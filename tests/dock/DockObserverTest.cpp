@@ -13,7 +13,8 @@ using platform::AXError;
 using platform::Value;
 
 struct ObserverScene : DockScene {
-    DockObserver observer{{p.desktop.accessibility, p.workspace, p.loop}};
+    DockObserver observer{{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
+                           .loop = p.loop}};
     std::vector<std::optional<DockItem>> reports;
     int menus = 0;
     std::size_t mail = addApp("Mail", "com.apple.mail");

@@ -44,7 +44,8 @@ struct PlayersScene {
     sim::SimHttp http{p.loop};
     TestPictures pictures;
     ScriptRunner runner{players, queue, p.loop};
-    NowPlayingService service{{p.loop, p.workspace, p.notifications, http, pictures, runner}};
+    NowPlayingService service{{.mainLoop = p.loop, .workspace = p.workspace, .notifications = p.notifications,
+                               .http = http, .pictures = pictures, .scripts = runner}};
     std::vector<MusicPlayer> changes;
 
     PlayersScene() {

@@ -123,7 +123,8 @@ struct PanelScene : DockScene {
         return p.desktop.windowServer.addWindow(w);
     }
     std::vector<WindowInfo> records() { return WindowInfo::axWindows(p.platform, mailPid); }
-    PreviewView::Context context() { return {p.platform, services.preferences(), services.get<Accent>()}; }
+    PreviewView::Context context() { return {.platform = p.platform, .preferences = services.preferences(),
+                                             .accent = services.get<Accent>()}; }
     bool journalHas(const std::string& entry) const {
         const auto& j = p.desktop.accessibility.journal;
         return std::find(j.begin(), j.end(), entry) != j.end();
@@ -349,10 +350,13 @@ TEST(PreviewPanel, ShowsBesideTheIconAndAFadeOutDoesNotHideANewerShow) {
 
 TEST(PreviewPanel, RestingOnAnIconShowsTheRealPanelAndATileClickBringsTheWindowForward) {
     PanelScene s;
-    DockObserver observer{{s.p.desktop.accessibility, s.p.workspace, s.p.loop}};
+    DockObserver observer{{.accessibility = s.p.desktop.accessibility, .workspace = s.p.workspace,
+                           .loop = s.p.loop}};
     PreviewPanel* panel = nullptr;
-    PreviewCoordinator coordinator{{s.p.platform, s.services.preferences(), s.services.appDefaults(),
-                                    s.services.get<ShareableContentCache>(), s.services.get<WindowThumbnailer>()},
+    PreviewCoordinator coordinator{{.platform = s.p.platform, .preferences = s.services.preferences(),
+                                    .defaults = s.services.appDefaults(),
+                                    .content = s.services.get<ShareableContentCache>(),
+                                    .thumbnailer = s.services.get<WindowThumbnailer>()},
                                    observer, [&](PreviewModel& model) {
                                        auto made = std::make_unique<PreviewPanel>(model, s.context());
                                        panel = made.get();

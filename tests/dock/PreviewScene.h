@@ -64,11 +64,17 @@ struct PreviewScene : DockScene {
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner scripts{players, scriptQueue, p.loop};
-    NowPlayingService nowPlaying{{p.loop, p.workspace, p.notifications, http, pictures, scripts}};
-    DockObserver observer{{p.desktop.accessibility, p.workspace, p.loop}};
+    NowPlayingService nowPlaying{{.mainLoop = p.loop, .workspace = p.workspace,
+                                  .notifications = p.notifications, .http = http, .pictures = pictures,
+                                  .scripts = scripts}};
+    DockObserver observer{{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
+                           .loop = p.loop}};
     FakePanel* panel = nullptr;
-    PreviewCoordinator coordinator{{p.platform, prefs, services.appDefaults(), services.get<ShareableContentCache>(),
-                                    services.get<WindowThumbnailer>(), &nowPlaying, &services.get<CalendarService>()},
+    PreviewCoordinator coordinator{{.platform = p.platform, .preferences = prefs,
+                                    .defaults = services.appDefaults(),
+                                    .content = services.get<ShareableContentCache>(),
+                                    .thumbnailer = services.get<WindowThumbnailer>(),
+                                    .nowPlaying = &nowPlaying, .calendar = &services.get<CalendarService>()},
                                    observer,
                                    [this](PreviewModel&) {
                                        auto made = std::make_unique<FakePanel>(p.desktop.screens, p.loop);

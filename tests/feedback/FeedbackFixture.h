@@ -69,8 +69,9 @@ struct FeedbackFixture {
     UserDefaults defaults{store};
     sim::SimHttp http{loop};
     sim::SimAppAttest attest{loop};
-    AppAttestClient client{{attest, defaults, loop}};
-    FeedbackService::Context context{bundle, processes, loop, http, client};
+    AppAttestClient client{{.service = attest, .defaults = defaults, .loop = loop}};
+    FeedbackService::Context context{.bundle = bundle, .processes = processes, .loop = loop, .http = http,
+                                     .appAttest = client};
 };
 
 } // namespace pierwick::test

@@ -141,8 +141,9 @@ struct FeedbackServer : ::testing::Test {
     host::UnsupportedAppAttest attest;
     sim::MemoryDefaults store;
     UserDefaults defaults{store};
-    AppAttestClient client{{attest, defaults, loop}};
-    FeedbackService::Context context{bundle, processes, loop, http, client};
+    AppAttestClient client{{.service = attest, .defaults = defaults, .loop = loop}};
+    FeedbackService::Context context{.bundle = bundle, .processes = processes, .loop = loop, .http = http,
+                                     .appAttest = client};
 };
 
 TEST_F(FeedbackServer, ARedirectIsAnErrorAndNothingGoesToTheSecondHost) {

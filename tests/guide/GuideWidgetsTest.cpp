@@ -20,11 +20,12 @@ struct GuideWidgetsTest : ::testing::Test {
     test::SharedModelsFixture f;
 
     OnboardingWindowController::Context context() {
-        return {{f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
-                 f.sim.processes},
-                f.services->get<Accent>(),
-                f.sim.loop,
-                f.sim.bundle};
+        return {.guide = {.preferences = f.preferences(), .accessibility = f.accessibility(),
+                          .screenRecording = f.screenRecording(), .updater = f.updater(), .workspace = f.sim.workspace,
+                          .processes = f.sim.processes},
+                .accent = f.services->get<Accent>(),
+                .loop = f.sim.loop,
+                .bundle = f.sim.bundle};
     }
     static void pressReturn(QWidget* w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -19,7 +19,9 @@ struct GuideTest : ::testing::Test {
 
     std::unique_ptr<OnboardingGuide> make() {
         return std::make_unique<OnboardingGuide>(OnboardingGuide::Context{
-            f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace, f.sim.processes});
+            .preferences = f.preferences(), .accessibility = f.accessibility(),
+            .screenRecording = f.screenRecording(), .updater = f.updater(), .workspace = f.sim.workspace,
+            .processes = f.sim.processes});
     }
     // Presses the footer button of this title.
     void press(const std::string& title) {
@@ -212,8 +214,9 @@ TEST_F(GuideTest, UpdateChoicesShowOnlyWhatWasClickedOnThisVisit) {
 
 TEST(GuideWithoutUpdatesTest, ChoicesAreOffAndTheFootnoteSaysSo) {
     test::SharedModelsFixture f(false);
-    OnboardingGuide guide({f.preferences(), f.accessibility(), f.screenRecording(), f.updater(), f.sim.workspace,
-                           f.sim.processes});
+    OnboardingGuide guide({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                           .screenRecording = f.screenRecording(), .updater = f.updater(),
+                           .workspace = f.sim.workspace, .processes = f.sim.processes});
     EXPECT_FALSE(guide.choicesEnabled());
     guide.choose(OnboardingGuide::choices()[0]);
     EXPECT_FALSE(guide.isChosen(OnboardingGuide::choices()[0]));

@@ -23,8 +23,10 @@ struct Hider : ::testing::Test, test::MenuBarScene {
         v->setOverflowApps({"com.overflow"});
         v->setHiddenApps({"com.hidden"});
         hider = std::make_unique<MenuBarHider>(MenuBarHider::Context{
-            sim.statusBar, sim.workspace, sim.desktop.screens, sim.loop, *v, [this] { return pointer; },
-            [this] { return rehideSeconds; }, [] {
+            .statusBar = sim.statusBar, .workspace = sim.workspace, .screens = sim.desktop.screens,
+            .mainLoop = sim.loop,
+            .visibility = *v, .pointerLocation = [this] { return pointer; },
+            .autoRehideSeconds = [this] { return rehideSeconds; }, .makeMenu = [] {
                 platform::StatusMenuEntry settings;
                 settings.title = "Settings…";
                 return std::vector<platform::StatusMenuEntry>{settings};

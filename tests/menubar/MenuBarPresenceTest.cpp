@@ -14,7 +14,8 @@ namespace {
 using platform::AXAttribute;
 
 struct Presence : ::testing::Test, MenuBarScene {
-    MenuBarPresence presence{{sim.desktop.accessibility, sim.workspace, sim.loop, sim.serialQueues}};
+    MenuBarPresence presence{{.accessibility = sim.desktop.accessibility, .workspace = sim.workspace,
+                              .mainLoop = sim.loop, .queues = sim.serialQueues}};
 
     Presence() { sim.desktop.permissions.accessibility = true; }
 

@@ -21,8 +21,10 @@ struct MenuBarScene {
     std::filesystem::path root;
     bool hiderEnabled = true;
     int beeps = 0;
-    MenuBarContext context{defaults, sim.containerPreferences, files, sim.workspace, sim.bundle, sim.processes,
-                           sim.loop, sim.log, "", [this] { return hiderEnabled; }, [this] { ++beeps; }};
+    MenuBarContext context{.defaults = defaults, .containers = sim.containerPreferences, .files = files,
+                           .workspace = sim.workspace, .bundle = sim.bundle, .processes = sim.processes,
+                           .mainLoop = sim.loop, .log = sim.log, .backupFolder = "",
+                           .hiderEnabled = [this] { return hiderEnabled; }, .beep = [this] { ++beeps; }};
     std::unique_ptr<MenuBarServices> services;
 
     MenuBarScene() {

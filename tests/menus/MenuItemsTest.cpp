@@ -59,7 +59,8 @@ TEST_P(MenuRowsTest, RowsFollowTheState) {
     f.setTrusted(s.trusted);
     if (s.update) f.announceUpdate(s.update);
     if (f.framework) f.framework->canCheck.set(s.canCheck);
-    MenuItems items({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}});
+    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                     .updater = f.updater(), .openSettings = [] {}, .quit = [] {}});
     EXPECT_EQ(describe(items.build()), s.expected);
 }
 
@@ -94,7 +95,8 @@ TEST(MenuItemsTest, ChoosingEachItemRunsItsOperation) {
     f.setTrusted(false);
     f.announceUpdate("1.2.0");
     int settings = 0, quits = 0;
-    MenuItems items({f.preferences(), f.accessibility(), f.updater(), [&] { ++settings; }, [&] { ++quits; }});
+    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                     .updater = f.updater(), .openSettings = [&] { ++settings; }, .quit = [&] { ++quits; }});
     auto find = [&](const std::string& title) {
         for (auto& item : items.build())
             if (item.title == title) return item;
@@ -132,7 +134,8 @@ TEST(MenuContentTest, FollowsChangesWhileOpenAndDrawsOncePerTurn) {
     test::SharedModelsFixture f;
     f.setTrusted(false);
     std::vector<std::vector<std::string>> shown;
-    MenuContent content(MenuItems({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}}), f.sim.loop,
+    MenuContent content(MenuItems({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                                   .updater = f.updater(), .openSettings = [] {}, .quit = [] {}}), f.sim.loop,
                         [&](const auto& items) { shown.push_back(describe(items)); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0][0], "{exclamationmark.triangle.fill} Allow Pierwick to Control Windows…");
@@ -162,7 +165,8 @@ TEST(MenuContentTest, StatusBarEntriesKeepOrderSymbolsKeysStatesAndActions) {
     test::SharedModelsFixture f;
     f.setTrusted(false);
     f.preferences().snappingEnabled.set(false);
-    MenuItems items({f.preferences(), f.accessibility(), f.updater(), [] {}, [] {}});
+    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                     .updater = f.updater(), .openSettings = [] {}, .quit = [] {}});
     auto entries = MenuContent::entries(items.build());
     ASSERT_EQ(entries.size(), 13u);
     EXPECT_EQ(entries[0].symbol, "exclamationmark.triangle.fill");

@@ -34,7 +34,8 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     });
     auto item = bar.addItem("item");
     int quits = 0;
-    MenuContent content(MenuItems({f.preferences(), f.accessibility(), f.updater(), [] {}, [&] { ++quits; }}),
+    MenuContent content(MenuItems({.preferences = f.preferences(), .accessibility = f.accessibility(),
+                                   .updater = f.updater(), .openSettings = [] {}, .quit = [&] { ++quits; }}),
                         f.sim.loop, [&](const auto& items) { bar.setMenu(item, MenuContent::entries(items)); });
     QMenu* menu = bar.menu(item);
     ASSERT_NE(menu, nullptr);

@@ -40,13 +40,13 @@ struct AIPage : ::testing::Test {
         sim.bundle.executable_ = (bundle / "Contents/MacOS/Pierwick").string();
     }
     AgentConnections::Context context(std::string downloads = {}) {
-        return {home.string(),
-                [this](const char* name) -> std::optional<std::string> {
+        return {.home = home.string(),
+                .environment = [this](const char* name) -> std::optional<std::string> {
                     auto it = env.find(name);
                     if (it == env.end()) return std::nullopt;
                     return it->second;
                 },
-                sim.bundle, std::move(downloads)};
+                .bundle = sim.bundle, .downloads = std::move(downloads)};
     }
     static bool shows(QWidget& page, const QString& text) {
         for (auto* label : page.findChildren<QLabel*>())

@@ -22,13 +22,13 @@ struct Links : ::testing::Test {
     fs::path app = root / "Pierwick.app";
     std::map<std::string, std::string> env;
     sim::SimBundle bundle;
-    AgentConnections c{{home.string(),
-                        [this](const char* name) -> std::optional<std::string> {
+    AgentConnections c{{.home = home.string(),
+                        .environment = [this](const char* name) -> std::optional<std::string> {
                             auto it = env.find(name);
                             if (it == env.end()) return std::nullopt;
                             return it->second;
                         },
-                        bundle}};
+                        .bundle = bundle}};
 
     Links() {
         fs::remove_all(root);

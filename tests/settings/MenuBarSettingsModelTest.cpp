@@ -14,8 +14,9 @@ namespace {
 
 struct MenuBarPage : ::testing::Test, test::MenuBarScene {
     Services app{sim.platform};
-    LoginItem loginItem{{sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log, defaults,
-                         {}}};
+    LoginItem loginItem{{.workspace = sim.workspace, .services = sim.serviceManagement,
+                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                         .defaults = defaults, .runLoopFor = {}}};
     std::unique_ptr<Model> model;
     const std::string own = "com.quillmoor.pierwick";
 
@@ -36,7 +37,8 @@ struct MenuBarPage : ::testing::Test, test::MenuBarScene {
         services->visibility.setOverflowApps({"com.example.Gamma"});
         services->visibility.setHiddenApps({"com.example.Delta", "com.example.Charlie"});
         model = std::make_unique<Model>(
-            Model::Context{app.preferences(), *services, loginItem, sim.serviceManagement});
+            Model::Context{.preferences = app.preferences(), .menuBar = *services, .loginItem = loginItem,
+                           .services = sim.serviceManagement});
         services->visibility.refresh();
     }
     std::vector<std::string> names(Group g) const {
@@ -74,7 +76,8 @@ TEST_F(MenuBarPage, ListsByNameOrRightToLeftAndHiddenAlwaysByName) {
     EXPECT_EQ(model->sortCaption().rfind("Top to bottom is right to left", 0), 0u);
 
     // The choice outlives the page.
-    Model again({app.preferences(), *services, loginItem, sim.serviceManagement});
+    Model again({.preferences = app.preferences(), .menuBar = *services, .loginItem = loginItem,
+                 .services = sim.serviceManagement});
     EXPECT_FALSE(again.sortByName.get());
 
     services->visibility.setOverflowApps({});
@@ -92,8 +95,9 @@ TEST_F(MenuBarPage, RowSubtitlesAndMenus) {
                {"status:com.example.off::I", 6},
                {"status:" + own + "::Main", 5}});
     make();
-    model = std::make_unique<Model>(Model::Context{app.preferences(), *services, loginItem,
-                                                   sim.serviceManagement});
+    model = std::make_unique<Model>(Model::Context{.preferences = app.preferences(), .menuBar = *services,
+                                                   .loginItem = loginItem,
+                                                   .services = sim.serviceManagement});
     services->visibility.refresh();
 
     struct Expect {

@@ -37,12 +37,14 @@ struct PagesFixture : ::testing::Test {
 };
 
 struct GeneralPage : PagesFixture {
-    LoginItem loginItem{{sim.workspace, sim.serviceManagement, sim.processes, sim.bundle, sim.loop, sim.log,
-                         services.appDefaults(), {}}};
+    LoginItem loginItem{{.workspace = sim.workspace, .services = sim.serviceManagement,
+                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                         .defaults = services.appDefaults(), .runLoopFor = {}}};
     std::unique_ptr<GeneralSettingsModel> model;
     void make() {
         model = std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Context{
-            prefs, loginItem, sim.workspace, sim.serviceManagement, sim.sound, sim.processes.pid});
+            .preferences = prefs, .loginItem = loginItem, .workspace = sim.workspace,
+            .services = sim.serviceManagement, .sound = sim.sound, .ownPid = sim.processes.pid});
     }
     ServiceStatus& agent() { return sim.serviceManagement.statuses["agent"]; }
     ServiceStatus& mainApp() { return sim.serviceManagement.statuses["mainApp"]; }
@@ -167,9 +169,11 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
     const fs::path autostart = root / "config/autostart";
     host::HostServiceManagement launchServices(sim.loop, sim.bundle, (root / "prefs/LaunchServices").string(),
                                                autostart.string());
-    LoginItem item{{sim.workspace, launchServices, sim.processes, sim.bundle, sim.loop, sim.log,
-                    services.appDefaults(), {}}};
-    GeneralSettingsModel page({prefs, item, sim.workspace, launchServices, sim.sound, sim.processes.pid});
+    LoginItem item{{.workspace = sim.workspace, .services = launchServices, .processes = sim.processes,
+                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+                    .defaults = services.appDefaults(), .runLoopFor = {}}};
+    GeneralSettingsModel page({.preferences = prefs, .loginItem = item, .workspace = sim.workspace,
+                               .services = launchServices, .sound = sim.sound, .ownPid = sim.processes.pid});
     const host::AutostartEntry entry(autostart.string(), "com.quillmoor.pierwick");
     auto opensAtLogin = [&] {
         sim.loop.runPending();
@@ -196,8 +200,9 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
 }
 
 TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
-    DockSettingsModel m({prefs, services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
-                         services.get<CalendarPermission>(), sim.processes});
+    DockSettingsModel m({.preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
+                         .screenRecording = services.get<ScreenRecordingPermission>(),
+                         .calendar = services.get<CalendarPermission>(), .processes = sim.processes});
     using Caption = DockSettingsModel::Caption;
     for (int version : {26, 27}) {
         sim.processes.systemVersion = version;
@@ -230,9 +235,11 @@ TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
 }
 
 struct Permissions : PagesFixture {
-    PermissionsModel model{{services.get<AccessibilityMonitor>(), services.get<ScreenRecordingPermission>(),
-                            services.get<CalendarPermission>(), sim.desktop.calendar, sim.workspace, sim.pasteboard,
-                            sim.loop, sim.processes}};
+    PermissionsModel model{{.accessibility = services.get<AccessibilityMonitor>(),
+                            .screenRecording = services.get<ScreenRecordingPermission>(),
+                            .calendar = services.get<CalendarPermission>(),
+                            .calendarStore = sim.desktop.calendar, .workspace = sim.workspace,
+                            .pasteboard = sim.pasteboard, .loop = sim.loop, .processes = sim.processes}};
 };
 
 TEST_F(Permissions, RowsByStateAndVersion) {

@@ -33,7 +33,9 @@ struct AIPageRows : ::testing::Test {
     ~AIPageRows() override { fs::remove_all(home); }
     std::unique_ptr<AISettingsView> open() {
         auto page = std::make_unique<AISettingsView>(
-            *f.services, AgentConnections::Context{home.string(), [](const char*) { return std::nullopt; }, f.sim.bundle});
+            *f.services, AgentConnections::Context{.home = home.string(),
+                                                   .environment = [](const char*) { return std::nullopt; },
+                                                   .bundle = f.sim.bundle});
         page->show();
         f.sim.loop.runPending();
         return page;

@@ -24,8 +24,9 @@ struct WindowsPage : ::testing::Test {
     test::TestServices services{sim.platform};
     Preferences& prefs = services.preferences();
     SnapShortcuts& shortcuts = services.get<SnapShortcuts>();
-    WindowSettingsModel model{{prefs, services.get<AccessibilityMonitor>(), services.get<SystemTiling>(), shortcuts,
-                               sim.desktop.keyboardLayout, sim.processes}};
+    WindowSettingsModel model{{.preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
+                               .tiling = services.get<SystemTiling>(), .shortcuts = shortcuts,
+                               .keyboardLayout = sim.desktop.keyboardLayout, .processes = sim.processes}};
 
     void systemTiling(bool sides, bool top, bool optionDrag) {
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kSidesKey, platform::Value(sides));

@@ -25,16 +25,24 @@ struct AssembledApp {
     // `app`: the app's own platform (its services'); `windows`: the window features'; `dock`: the
     // desktop of the Dock's applications. All outlive this.
     AssembledApp(platform::Platform& app, platform::Platform& windows, SimPlatform& dock)
-        : windows(windows), dock(dock), services(app) {}
+        : app(app), windows(windows), dock(dock), services(app) {}
 
     void provideServices() { provideSharedServices(services, windows, dock.platform); }
     void start() {
-        features = std::make_unique<AppFeatures>(AppFeatures::Context{
-            windows, {dock.platform, services, players, playerNotifications, http, pictures}, services, [] {}, [] {}});
+        features = std::make_unique<AppFeatures>(
+            AppFeatures::Context{.app = app,
+                                 .windows = windows,
+                                 .dock = {.dock = dock.platform, .services = services, .players = players,
+                                  .playerNotifications = playerNotifications, .http = http,
+                                  .pictures = pictures},
+                                 .services = services,
+                                 .openSettings = [] {},
+                                 .quit = [] {}});
         features->makeController();
         AppController::shared().start();
     }
 
+    platform::Platform& app;
     platform::Platform& windows;
     SimPlatform& dock;
     sim::SimNotifications playerNotifications{dock.loop};

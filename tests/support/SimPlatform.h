@@ -42,12 +42,17 @@ struct SimPlatform {
     sim::SimSound sound;
     sim::SimSerialQueues serialQueues{loop};
 
-    platform::Platform platform{loop, defaults, notifications, log, bundle, processes, containerPreferences, workspace,
-                                 desktop.screens, desktop.accessibility, desktop.windowServer,
-                                 desktop.screenCapture, desktop.calendar, desktop.hotKeys,
-                                 desktop.keyboardLayout, accessibilityTrust, events, serviceManagement,
-                                 statusBar, appearance, pasteboard, sound, desktop.dock,
-                                 serialQueues};
+    platform::Platform platform{.mainLoop = loop, .defaults = defaults, .notifications = notifications,
+                                .log = log, .bundle = bundle, .processes = processes,
+                                .containerPreferences = containerPreferences, .workspace = workspace,
+                                .screens = desktop.screens, .accessibility = desktop.accessibility,
+                                .windowServer = desktop.windowServer, .screenCapture = desktop.screenCapture,
+                                .calendar = desktop.calendar, .hotKeys = desktop.hotKeys,
+                                .keyboardLayout = desktop.keyboardLayout,
+                                .accessibilityTrust = accessibilityTrust, .events = events,
+                                .serviceManagement = serviceManagement, .statusBar = statusBar,
+                                .appearance = appearance, .pasteboard = pasteboard, .sound = sound,
+                                .dockControl = desktop.dock, .serialQueues = serialQueues};
 };
 
 } // namespace pierwick::test

@@ -17,7 +17,8 @@ constexpr std::uint64_t kCtrlOpt = 0x40000 | 0x80000;
 
 struct ModifierDragTest : SnapScene {
     std::shared_ptr<ModifierDragController> drag =
-        std::make_shared<ModifierDragController>(ModifierDragController::Context{platform, prefs});
+        std::make_shared<ModifierDragController>(ModifierDragController::Context{.platform = platform,
+                                                                                 .preferences = prefs});
     EventTap tap{platform.events, platform.accessibilityTrust};
 
     ModifierDragTest() {

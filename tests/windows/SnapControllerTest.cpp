@@ -13,7 +13,8 @@ using platform::TopLeftRect;
 struct SnapControllerTest : SnapScene {
     SnapOverlay overlay;
     std::shared_ptr<SnapController> snap = std::make_shared<SnapController>(
-        SnapController::Context{platform, prefs, services.get<WindowAnimator>(), overlay});
+        SnapController::Context{.platform = platform, .preferences = prefs,
+                                .animator = services.get<WindowAnimator>(), .overlay = overlay});
     int shows = 0;
     Subscription counting = overlay.state.observe([this] { shows += overlay.state.get().visible; });
 

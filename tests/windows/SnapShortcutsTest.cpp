@@ -181,7 +181,8 @@ TEST_F(SnapShortcutsTest, ASnapIsTracedWithItsRectanglesOnlyWhenAskedFor) {
     EXPECT_TRUE(traces().empty());
 
     log.traced = {"shortcuts"};
-    SnapShortcuts traced({platform, prefs, services.get<WindowAnimator>()});
+    SnapShortcuts traced({.platform = platform, .preferences = prefs,
+                          .animator = services.get<WindowAnimator>()});
     traced.snapFocusedWindow(SnapZone::leftHalf);
     ASSERT_EQ(traces().size(), 1u);
     const std::string line = traces().front();

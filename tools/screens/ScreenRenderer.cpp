@@ -221,7 +221,9 @@ private:
     void menus() {
         Preferences& p = services_.preferences();
         auto items = [&](std::function<void()> openSettings) {
-            return MenuItems({p, services_.get<AccessibilityMonitor>(), services_.get<Updater>(), std::move(openSettings), [] {}});
+            return MenuItems({.preferences = p, .accessibility = services_.get<AccessibilityMonitor>(),
+                              .updater = services_.get<Updater>(), .openSettings = std::move(openSettings),
+                              .quit = [] {}});
         };
         // The menu-bar item's menu while an update is known and window control is not allowed yet.
         sim_.accessibilityTrust.setTrusted(false);
@@ -309,7 +311,8 @@ private:
     // the first under the pointer, over a plain desktop.
     void previewPanel() {
         PreviewModel model;
-        PreviewPanel panel(model, {sim_.platform, services_.preferences(), services_.get<Accent>()});
+        PreviewPanel panel(model, {.platform = sim_.platform, .preferences = services_.preferences(),
+                                   .accent = services_.get<Accent>()});
         model.appName.set("Mail");
         model.appIcon.set(windowPicture(64, 64, QColor(0x1E, 0x88, 0xE5)));
         std::vector<WindowInfo> windows(3);
@@ -352,8 +355,9 @@ private:
         sim_.bundle.info_["SupportHost"] = "support.example.com";
         sim::SimHttp http(sim_.loop);
         sim::SimAppAttest attest(sim_.loop);
-        AppAttestClient client({attest, services_.appDefaults(), sim_.loop});
-        FeedbackView view({sim_.bundle, sim_.processes, sim_.loop, http, client});
+        AppAttestClient client({.service = attest, .defaults = services_.appDefaults(), .loop = sim_.loop});
+        FeedbackView view({.bundle = sim_.bundle, .processes = sim_.processes, .loop = sim_.loop,
+                           .http = http, .appAttest = client});
         view.show();
         auto& form = view.form();
         form.category.set(FeedbackService::Category::bug);

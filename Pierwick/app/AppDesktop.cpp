@@ -17,7 +17,7 @@ AppDesktop::AppDesktop()
       notifications(&loop), workspace(processes, bundle, notifications, loop),
       serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(), host::AutostartEntry::defaultFolder()),
       statusBar([](const std::string& symbol) {
-          return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+          return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
       }),
       http(bundle.privateFrameworksPath() + "/libPierwickHttp.so", loop),
       fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop), trust(desktop, notifications),

@@ -98,7 +98,7 @@ QToolButton* NowPlayingWidget::transportButton(const QString& symbol, int size, 
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setIconSize(QSize(size, size));
-    button->setIcon(SystemSymbol::icon(symbol, palette(), size));
+    button->setIcon(SystemSymbol::icon(symbol, palette()));
     button->setProperty("symbol", symbol);
     connect(button, &QToolButton::clicked, this, [this, command] {
         if (onCommand_) onCommand_(command);
@@ -111,7 +111,7 @@ void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
     info_ = info;
     title_->setFullText(QString::fromStdString(info_.title));
     artist_->setFullText(QString::fromStdString(info_.artist));
-    playPause_->setIcon(SystemSymbol::icon(playPauseSymbol(), palette(), 22));
+    playPause_->setIcon(SystemSymbol::icon(playPauseSymbol(), palette()));
     playPause_->setProperty("symbol", playPauseSymbol());
     if (volumeChanged) {
         slider_.playerVolumeChanged(info_.volume);

@@ -83,7 +83,7 @@ MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, con
         auto* refresh = new QToolButton;
         refresh->setObjectName(QStringLiteral("refresh"));
         refresh->setAutoRaise(true);
-        refresh->setIcon(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), palette(), 16));
+        refresh->setIcon(SystemSymbol::icon(QStringLiteral("arrow.clockwise"), palette()));
         refresh->setToolTip(QStringLiteral("Refresh"));
         refresh->setAccessibleName(QStringLiteral("Refresh"));
         connect(refresh, &QToolButton::clicked, this, [this] { model_.visibility().refresh(); });

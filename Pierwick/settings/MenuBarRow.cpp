@@ -48,7 +48,7 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     line->addLayout(column, 1);
 
     menuButton_->setAutoRaise(true);
-    menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette(), 16));
+    menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette()));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menuButton_->setAccessibleName(QStringLiteral("Item menu"));

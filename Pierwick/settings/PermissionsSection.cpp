@@ -35,7 +35,7 @@ PermissionLabel::PermissionLabel(const QString& name, const QString& reason, QWi
     nameLabel_->setTextFormat(Qt::PlainText);
     line->addWidget(nameLabel_);
     info_->setAutoRaise(true);
-    info_->setIcon(QIcon(SystemSymbol::pixmap("info.circle", 14, Caption::secondary(palette()), 2.0)));
+    info_->setIcon(SystemSymbol::icon(QStringLiteral("info.circle"), Caption::secondary(palette())));
     info_->setIconSize(QSize(14, 14));
     line->addWidget(info_);
     line->addStretch();

@@ -134,17 +134,11 @@ void SettingsView::updateIcons() {
     const std::pair<QRgb, QRgb> colours{p.color(QPalette::WindowText).rgba(), p.color(QPalette::Highlight).rgba()};
     if (iconColours_ == colours) return;
     iconColours_ = colours;
-    for (int i = 0; i < static_cast<int>(kTabs.size()); ++i) {
-        QString name = QString::fromUtf8(kTabs[i].symbol);
-        QIcon icon;
-        for (qreal dpr : {1.0, 2.0}) {
-            icon.addPixmap(SystemSymbol::pixmap(name, 24, p.color(QPalette::WindowText), dpr), QIcon::Normal,
-                           QIcon::Off);
-            icon.addPixmap(SystemSymbol::pixmap(name, 24, p.color(QPalette::Highlight), dpr), QIcon::Normal,
-                           QIcon::On);
-        }
-        buttons_->button(i)->setIcon(icon);
-    }
+    // Each symbol is drawn when its button is painted, at the size it is shown: the text colour, the
+    // highlight for the chosen page.
+    for (int i = 0; i < static_cast<int>(kTabs.size()); ++i)
+        buttons_->button(i)->setIcon(SystemSymbol::icon(QString::fromUtf8(kTabs[i].symbol),
+                                                        p.color(QPalette::WindowText), p.color(QPalette::Highlight)));
 }
 
 } // namespace pierwick

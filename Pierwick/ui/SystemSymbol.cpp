@@ -1,11 +1,12 @@
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include "Pierwick/core/Services.h"
+#include "Pierwick/ui/SymbolIconEngine.h"
 
 #include <QFileInfo>
-#include <QPainter>
 #include <QImage>
-#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -27,17 +28,24 @@ bool SystemSymbol::exists(const QString& name) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-QPixmap SystemSymbol::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+QImage SystemSymbol::shape(const QString& name, int pixels) {
+    QString path = pathOf(name);
+    if (path.isEmpty()) return {};
+    // Drawn straight from the file at the size asked for (no image plug-in to find or probe).
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty()) return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+QPixmap SystemSymbol::tinted(const QImage& shape, int size, const QColor& color, qreal devicePixelRatio) {
     int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
     QPixmap pm(pixels, pixels);
     pm.fill(Qt::transparent);
     pm.setDevicePixelRatio(devicePixelRatio);
-    QString path = pathOf(name);
-    if (path.isEmpty()) return pm;
-    // Read through Qt's SVG image plug-in, drawn at the size asked for.
-    QImageReader reader(path, "svg");
-    reader.setScaledSize(QSize(pixels, pixels));
-    QImage shape = reader.read();
     if (shape.isNull()) return pm;
     QPainter painter(&pm);
     painter.drawImage(QRectF(0, 0, size, size), shape);
@@ -47,16 +55,20 @@ QPixmap SystemSymbol::pixmap(const QString& name, int size, const QColor& color,
     return pm;
 }
 
-QIcon SystemSymbol::icon(const QString& name, const QPalette& palette, int size) {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        icon.addPixmap(pixmap(name, size, palette.color(QPalette::Active, QPalette::WindowText), dpr), QIcon::Normal);
-        icon.addPixmap(pixmap(name, size, palette.color(QPalette::Disabled, QPalette::WindowText), dpr),
-                       QIcon::Disabled);
-        icon.addPixmap(pixmap(name, size, palette.color(QPalette::Active, QPalette::HighlightedText), dpr),
-                       QIcon::Selected);
-    }
-    return icon;
+QPixmap SystemSymbol::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    return tinted(shape(name, static_cast<int>(std::ceil(size * devicePixelRatio))), size, color, devicePixelRatio);
+}
+
+QIcon SystemSymbol::icon(const QString& name, const QPalette& palette) {
+    return QIcon(new SymbolIconEngine(name, {{QIcon::Normal, palette.color(QPalette::Active, QPalette::WindowText)},
+                                             {QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)},
+                                             {QIcon::Selected, palette.color(QPalette::Active, QPalette::HighlightedText)}}));
+}
+
+QIcon SystemSymbol::icon(const QString& name, const QColor& color, const QColor& checked) {
+    SymbolIconEngine::Colors colors{{QIcon::Normal, color}};
+    if (checked.isValid()) colors.push_back({QIcon::Normal, checked, QIcon::On});
+    return QIcon(new SymbolIconEngine(name, std::move(colors)));
 }
 
 } // namespace pierwick

@@ -9,6 +9,7 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/AccentColor.cpp
   ui/AppAccentTint.cpp
   ui/SystemSymbol.cpp
+  ui/SymbolIconEngine.cpp
   ui/Caption.cpp
   ui/SettingsForm.cpp
   ui/ValueSlider.cpp

@@ -105,8 +105,8 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() {
 }
 
 std::optional<RunningApplication> HostWorkspace::application(int pid) {
-    for (const auto& process : processes_.list())
-        if (process.pid == pid) return describe(process);
+    // That one process, not a scan of every process.
+    if (auto process = processes_.process(pid)) return describe(*process);
     return std::nullopt;
 }
 

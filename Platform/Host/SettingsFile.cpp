@@ -129,8 +129,10 @@ std::optional<struct stat> SettingsFile::replace(const std::string& bytes) const
     const std::string folder = folderOf(t), name = nameOf(t);
     if (t != path_ && PrivateFolder::problem(folder)) return std::nullopt;
     const std::string temp = folder + "/" + temporaryName(name);
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), flags, 0600);
+    // Whatever is in the way was left by a killed writer.
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0600);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     bool written = platform::writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;

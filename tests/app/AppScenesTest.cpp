@@ -44,7 +44,7 @@ struct AppScenes : ::testing::Test {
     QApplication& app = offscreenApp(); // before anything of Qt's below
     SimPlatform sim;
     host::QtStatusBar statusBar{[](const std::string& symbol) {
-        return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+        return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
     }};
     // The simulated platform with this OS's status bar in place of the simulated one.
     platform::Platform platform{.mainLoop = sim.loop, .defaults = sim.defaults,

@@ -30,7 +30,7 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     f.framework->canCheck.set(false);
     f.preferences().modifierDragEnabled.set(false);
     host::QtStatusBar bar([&](const std::string& symbol) {
-        return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+        return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
     });
     auto item = bar.addItem("item");
     int quits = 0;

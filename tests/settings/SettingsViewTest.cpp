@@ -82,6 +82,48 @@ TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
     EXPECT_FALSE(SystemSymbol::exists("no.such.symbol"));
 }
 
+// The colour a symbol picture is inked in (its most opaque pixel, made opaque); clear when it has no ink.
+QColor inkOf(const QPixmap& pm) {
+    QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
+    return qAlpha(best) < 128 ? QColor(Qt::transparent) : QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
+}
+
+TEST_F(SettingsWidgetsTest, SymbolIconsAreDrawnAtTheSizeShownInTheColourOfTheirModeAndState) {
+    // As a tab button has it: its text colour, the highlight when checked.
+    const QIcon tab = SystemSymbol::icon("gearshape", Qt::red, Qt::blue);
+    for (int side : {14, 24, 48}) {
+        const QPixmap off = tab.pixmap(QSize(side, side), 1.0, QIcon::Normal, QIcon::Off);
+        EXPECT_EQ(off.size(), QSize(side, side));
+        EXPECT_EQ(inkOf(off), QColor(Qt::red)) << side;
+        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Normal, QIcon::On)), QColor(Qt::blue)) << side;
+        // Hovered (Active) looks as Normal.
+        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Active, QIcon::On)), QColor(Qt::blue)) << side;
+    }
+    // At twice the pixels on a screen that has them.
+    EXPECT_EQ(tab.pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
+    // Disabled without a colour of its own: the style's greyed Normal, neither red nor empty.
+    const QColor greyed = inkOf(tab.pixmap(QSize(24, 24), 1.0, QIcon::Disabled, QIcon::Off));
+    EXPECT_NE(greyed, QColor(Qt::transparent));
+    EXPECT_NE(greyed, QColor(Qt::red));
+
+    // A palette's icon: text colour, the disabled text colour, and highlighted text when selected; a
+    // checked state without colours of its own looks as unchecked.
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::red);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::green);
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, Qt::blue);
+    const QIcon menu = SystemSymbol::icon("gearshape", palette);
+    EXPECT_EQ(inkOf(menu.pixmap(QSize(16, 16), 1.0, QIcon::Normal, QIcon::On)), QColor(Qt::red));
+    EXPECT_EQ(inkOf(menu.pixmap(QSize(16, 16), 1.0, QIcon::Disabled, QIcon::On)), QColor(Qt::green));
+    EXPECT_EQ(inkOf(menu.pixmap(QSize(16, 16), 1.0, QIcon::Selected)), QColor(Qt::blue));
+    // A name without a drawing gives a clear picture, never a failure.
+    EXPECT_EQ(inkOf(SystemSymbol::icon("no.such.symbol", QColor(Qt::red)).pixmap(QSize(16, 16))), QColor(Qt::transparent));
+}
+
 TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged) {
     Preferences& p = services.preferences();
     ValueSlider slider("Hover delay", p.hoverDelay, 0.05, formatSeconds);

@@ -235,7 +235,7 @@ private:
         settle();
         // Drawn as the app draws them: by this OS's status bar, from the menus' entries.
         host::QtStatusBar bar([](const std::string& symbol) {
-            return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette(), 16);
+            return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
         });
         auto barItem = bar.addItem(PierwickApp::kStatusItemName);
         MenuContent content(items([] {}), sim_.loop,

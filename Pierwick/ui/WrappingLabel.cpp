@@ -5,9 +5,9 @@ namespace pierwick {
 WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
 
 WrappingLabel::Shape WrappingLabel::shape() const {
-    return {text(),        font(),         textFormat(),   alignment(),
-            wordWrap(),    margin(),       indent(),       maximumWidth(),
-            logicalDpiX(), logicalDpiY(),  contentsMargins(), sizePolicy()};
+    return {text(),   font(),        textFormat(),  alignment(),       wordWrap(),  buddy() != nullptr,
+            margin(), indent(),      maximumWidth(), logicalDpiX(),    logicalDpiY(), contentsMargins(),
+            sizePolicy()};
 }
 
 void WrappingLabel::check() const {

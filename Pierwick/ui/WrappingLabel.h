@@ -27,7 +27,7 @@ private:
         QFont font;
         Qt::TextFormat format = Qt::PlainText;
         Qt::Alignment alignment;
-        bool wrap = true;
+        bool wrap = true, buddy = false; // a buddy hides the "&" of its mnemonic
         int margin = 0, indent = 0, maximumWidth = 0, dpiX = 0, dpiY = 0;
         QMargins contents;
         QSizePolicy policy;

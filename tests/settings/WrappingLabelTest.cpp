@@ -14,6 +14,7 @@ TEST(WrappingLabel, AnswersAsAPlainWrappedLabelAfterEveryChangeToItsShape) {
     test::offscreenApp();
     WrappingLabel label;
     QLabel plain;
+    QWidget buddy;
     plain.setWordWrap(true);
     const QString start = "Hide the menu bar items you use less often behind one item, and show them again on a click.";
     const struct {
@@ -28,6 +29,8 @@ TEST(WrappingLabel, AnswersAsAPlainWrappedLabelAfterEveryChangeToItsShape) {
         {"a margin", [](QLabel& l) { l.setMargin(7); }},
         {"a maximum width", [](QLabel& l) { l.setMaximumWidth(180); }},
         {"rich text", [](QLabel& l) { l.setTextFormat(Qt::RichText); l.setText("<b>Bold</b> words that wrap at a narrow width"); }},
+        {"a mnemonic", [](QLabel& l) { l.setTextFormat(Qt::PlainText); l.setText("Show &everything the menu bar holds when hovered"); }},
+        {"a buddy, which hides the mnemonic's mark", [&](QLabel& l) { l.setBuddy(&buddy); }},
         {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
     };
     for (auto& c : changes) {

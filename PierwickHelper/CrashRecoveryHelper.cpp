@@ -56,11 +56,11 @@ void CrashRecoveryHelper::start() {
 std::optional<platform::RunningApplication> CrashRecoveryHelper::findApp() {
     // The helper lives in the app's bundle, so the workspace may list it too; it is never the app.
     const int self = env_.processes.ownPid();
-    auto apps = env_.workspace.runningApplications();
+    const auto apps = env_.workspace.runningApplications(kAppID);
     for (auto& app : apps)
-        if (app.pid != self && app.bundleIdentifier == kAppID && isOurApp(app)) return app;
-    for (auto& app : env_.workspace.runningApplications())
-        if (app.pid != self && app.bundleIdentifier == kAppID && !app.terminated) return app;
+        if (app.pid != self && isOurApp(app)) return app;
+    for (auto& app : apps)
+        if (app.pid != self && !app.terminated) return app;
     return std::nullopt;
 }
 

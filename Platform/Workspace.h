@@ -39,6 +39,12 @@ public:
 
     // Every running application, in launch order.
     virtual std::vector<RunningApplication> runningApplications() = 0;
+    // The running applications with this bundle identifier, in launch order.
+    virtual std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) {
+        auto apps = runningApplications();
+        std::erase_if(apps, [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
+        return apps;
+    }
     virtual std::optional<RunningApplication> application(int pid) = 0;
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
 

@@ -13,8 +13,8 @@ LoginItem::LoginItem(Context context)
 std::optional<platform::RunningApplication> LoginItem::findOtherInstance() {
     const std::string identifier = c_.bundle.bundleIdentifier().value_or("");
     const int self = c_.processes.ownPid();
-    for (auto& app : c_.workspace.runningApplications())
-        if (app.bundleIdentifier == identifier && app.pid != self && !app.terminated) return app;
+    for (auto& app : c_.workspace.runningApplications(identifier))
+        if (app.pid != self && !app.terminated) return app;
     return std::nullopt;
 }
 

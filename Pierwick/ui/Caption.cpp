@@ -7,10 +7,9 @@
 
 namespace pierwick {
 
-Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : QLabel(parent) {
+Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : WrappingLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setWordWrap(true);
     setFont(captionFont());
     setColor(color);
 }

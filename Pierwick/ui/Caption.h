@@ -3,12 +3,13 @@
 // (secondary for explanations, orange for a missing permission): a step smaller than the body font,
 // and dimmed while its row is disabled.
 
+#include "WrappingLabel.h"
+
 #include <QColor>
-#include <QLabel>
 
 namespace pierwick {
 
-class Caption : public QLabel {
+class Caption : public WrappingLabel {
     Q_OBJECT
 
 public:

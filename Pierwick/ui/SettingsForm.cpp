@@ -2,6 +2,7 @@
 
 #include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/ui/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -181,13 +182,12 @@ void LinkButton::paintEvent(QPaintEvent*) {
 
 SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
                          QWidget* parent)
-    : QWidget(parent), icon_(new QLabel(this)), text_(new QLabel(this)), small_(small) {
+    : QWidget(parent), icon_(new QLabel(this)), text_(new WrappingLabel(this)), small_(small) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
     line->addWidget(icon_, 0, Qt::AlignTop);
     line->addWidget(text_, 1);
-    text_->setWordWrap(true);
     if (small_) {
         text_->setFont(scaledFont(text_->font(), 0.85));
     }

@@ -1,6 +1,6 @@
-# Qt helpers the feature folders share: the accent and its tint, system symbols, captions, form rows,
-# the value slider, the application's icon picture, the one-line label that ends in "…", bringing a
-# window to the front.
+# Qt helpers the feature folders share: the accent and its tint, system symbols, wrapping labels and
+# captions, form rows, the value slider, the application's icon picture, the one-line label that ends
+# in "…", bringing a window to the front.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -10,6 +10,7 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/AppAccentTint.cpp
   ui/SystemSymbol.cpp
   ui/SymbolIconEngine.cpp
+  ui/WrappingLabel.cpp
   ui/Caption.cpp
   ui/SettingsForm.cpp
   ui/ValueSlider.cpp

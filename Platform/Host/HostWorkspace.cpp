@@ -2,6 +2,7 @@
 
 #include "HostBundle.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -101,6 +102,19 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() {
     std::vector<RunningApplication> apps;
     for (const auto& process : processes_.list())
         if (auto app = describe(process)) apps.push_back(*app);
+    return apps;
+}
+
+std::vector<RunningApplication> HostWorkspace::runningApplications(const std::string& bundleIdentifier) {
+    std::vector<RunningApplication> apps;
+    auto add = [&](int pid) {
+        if (auto app = application(pid); app && app->bundleIdentifier == bundleIdentifier) apps.push_back(*app);
+    };
+    add(processes_.ownPid());
+    if (!bundleIdentifier.empty())
+        if (auto holder = processes_.markerHolder(bundleIdentifier + ".app")) add(*holder);
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const RunningApplication& a, const RunningApplication& b) { return a.launchTime < b.launchTime; });
     return apps;
 }
 

@@ -32,6 +32,9 @@ public:
     ~HostWorkspace() override;
 
     std::vector<platform::RunningApplication> runningApplications() override;
+    // This process and the holder of the identifier's marker: only they can be listed under it, so no
+    // other process is read.
+    std::vector<platform::RunningApplication> runningApplications(const std::string& bundleIdentifier) override;
     std::optional<platform::RunningApplication> application(int pid) override;
     std::optional<platform::RunningApplication> frontmostApplication() override;
     bool activate(int pid, bool allWindows) override;

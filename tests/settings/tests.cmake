@@ -11,6 +11,7 @@ pierwick_test(pierwick_settings_tests
     settings/AIPageTest.cpp
     settings/SettingDefinitionsTest.cpp
     settings/PagesWidgetsTest.cpp
+    settings/WrappingLabelTest.cpp
   LIBS pierwick_ui pierwick_sim pierwick_host pierwick_host_qt)
 # Key presses and clicks that go through Qt's shortcut handling, as a user's would.
 find_package(Qt6 REQUIRED COMPONENTS Test DBus)

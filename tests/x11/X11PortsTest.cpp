@@ -101,16 +101,18 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     maximise(*desktop, window);
     ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen", [&] { return isMaximised(*desktop, window); }));
 
-    // Position, size and position again; then the frame whole, in one request.
+    // Size, position and size again; then the frame whole, in one request. (Size first: the window
+    // keeps its maximised size when only moved, and a manager may keep a window of the screen's size
+    // on the screen, which would make the first move land elsewhere.)
     const std::pair<platform::TopLeftRect, bool> targets[] = {
         {{300, 200, 700, 500}, false}, {{20, 40, 500, 300}, false}, {{60, 80, 600, 400}, true}};
     for (auto [target, atOnce] : targets) {
         if (atOnce) {
             EXPECT_EQ(ax.setFrame(w, target), AXError::success);
         } else {
-            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
             EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
             EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
         }
         auto f = desktop->frame(window);
         ASSERT_TRUE(f);

@@ -27,10 +27,7 @@ bool MemoryDefaults::setValues(const std::string& domain, const Changes& changes
     return true;
 }
 
-bool MemoryDefaults::synchronize(const std::string&) {
-    ++synchronizations_;
-    return true;
-}
+bool MemoryDefaults::synchronize(const std::string&) { return true; }
 
 std::vector<std::string> MemoryDefaults::keys(const std::string& domain) {
     std::lock_guard lock(mutex_);

@@ -3,7 +3,6 @@
 
 #include "Platform/Defaults.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,8 +25,6 @@ public:
     std::set<std::string> absentDomains;
     // How many writes each domain has seen.
     int writeCount(const std::string& domain) const;
-    // How many times the store was read afresh from "disk" (synchronize), all domains together.
-    int synchronizations() const { return synchronizations_; }
     // The keys each domain's writes changed, one entry per key of each write, in order.
     std::vector<std::string> writtenKeys(const std::string& domain) const;
 
@@ -35,7 +32,6 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::ValueDict> domains_;
     std::map<std::string, int> writes_;
-    std::atomic<int> synchronizations_{0};
     std::map<std::string, std::vector<std::string>> writtenKeys_;
 };
 

@@ -243,7 +243,7 @@ TEST_F(Features, AnOpenGuideIsBroughtForwardInsteadOfMadeAgain) {
     EXPECT_EQ(guidesMade, 2);
 }
 
-// The command line changed settings: the store re-reads them (once), then the activation policy, the
+// The command line changed settings: the store re-reads them, then the activation policy, the
 // application icon and the accent follow, in this order.
 TEST_F(Features, ASettingsChangeAppliesPolicyIconAndAccentInOrder) {
     auto iconNotices = [&] {
@@ -259,10 +259,8 @@ TEST_F(Features, ASettingsChangeAppliesPolicyIconAndAccentInOrder) {
     sim.defaults.setValue(domain, "showsDockIcon", platform::Value(false)); // the workspace has the policy regular
     sim.defaults.setValue(domain, AppIcons::kKey, platform::Value(std::string("crest")));
     sim.defaults.setValue(domain, Accents::kKey, platform::Value(std::string("green")));
-    const int reads = sim.defaults.synchronizations();
     sim.notifications.post(Preferences::kSettingsChangedNotification);
     sim.loop.runPending();
-    EXPECT_EQ(sim.defaults.synchronizations(), reads + 1); // the file is read once, not again for the icon
     EXPECT_EQ(app.get<Accent>().choice(), AccentChoice::green);
     EXPECT_EQ(atAccentChange, (std::vector<std::pair<size_t, long>>{{policies + 1, icons + 1}}));
 

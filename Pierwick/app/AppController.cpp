@@ -117,7 +117,7 @@ void AppController::handleSettingsChanged() {
     // reload() re-reads the file first, so what the command line wrote is what the store keeps.
     c_.preferences.reload();
     applyActivationPolicy(c_.platform.workspace, c_.preferences.showsDockIcon.get());
-    c_.appIcon.apply(c_.appIcon.current());
+    c_.appIcon.applyRead(c_.appIcon.current());
     c_.accent.load(Accent::storedChoice(c_.preferences.defaults()));
 }
 

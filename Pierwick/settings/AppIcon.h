@@ -61,6 +61,9 @@ public:
     // The picture file of the option and variant, or empty when there is none that loads.
     std::optional<std::string> image(AppIconOption option, const Variant& variant);
     void apply(AppIconOption option);
+    // `apply` for a caller that has just read the defaults from disk (a reload on a settings-changed
+    // notice): the file is not read a second time.
+    void applyRead(AppIconOption option);
     void refreshIfAppearanceChanged();
 
     std::optional<Variant> lastVariant() const { return lastVariant_; }
@@ -69,6 +72,9 @@ public:
     ObservableBase& applications() { return applications_; }
 
 private:
+    // What `apply` does once the defaults are read: tells the Dock tile, shows the picture and follows
+    // the appearance.
+    void showChoice(AppIconOption option);
     void startObservingAppearance(const Variant& shown);
     // Sets the application's icon image ("" for the bundle's own), unless it shows that one already.
     void show(const std::string& picture);

@@ -69,17 +69,12 @@ std::optional<std::string> AppIcon::image(AppIconOption option, const Variant& v
 }
 
 void AppIcon::apply(AppIconOption option) {
-    applications_.set(applications_.get() + 1);
     c_.defaults.synchronize();
-    showChoice(option);
+    applyRead(option);
 }
 
 void AppIcon::applyRead(AppIconOption option) {
     applications_.set(applications_.get() + 1);
-    showChoice(option);
-}
-
-void AppIcon::showChoice(AppIconOption option) {
     c_.notifications.post(AppIcons::kChangedNotification);
     const Variant variant = currentVariant();
     if (option == AppIconOption::rise) {

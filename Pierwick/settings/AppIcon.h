@@ -72,9 +72,6 @@ public:
     ObservableBase& applications() { return applications_; }
 
 private:
-    // What `apply` does once the defaults are read: tells the Dock tile, shows the picture and follows
-    // the appearance.
-    void showChoice(AppIconOption option);
     void startObservingAppearance(const Variant& shown);
     // Sets the application's icon image ("" for the bundle's own), unless it shows that one already.
     void show(const std::string& picture);

@@ -182,15 +182,15 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
 
     page.pageAppeared();
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt); // makes both folders
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt); // makes both folders
     EXPECT_TRUE(opensAtLogin());
     std::ofstream(entry.path(), std::ios::app) << "Hidden=true\n";
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt);
     EXPECT_TRUE(opensAtLogin());
     fs::remove_all(root / "config"); // the folder goes, and is waited for again
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt);
     EXPECT_TRUE(opensAtLogin());
 
     page.pageDisappeared();

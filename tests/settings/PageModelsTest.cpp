@@ -115,6 +115,7 @@ TEST_F(GeneralPage, AFailedChangeBeepsAndTheToggleShowsTheRealState) {
     model->setOpensAtLogin(true);
     EXPECT_EQ(sim.sound.beeps, 1);
     EXPECT_FALSE(model->launchState().opensAtLogin);
+    EXPECT_TRUE(sim.log.contains("Couldn't change the start options: Operation not permitted"));
 }
 
 // Changes made outside the program reach the shown page through the launch services' change notices

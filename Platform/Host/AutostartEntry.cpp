@@ -73,31 +73,50 @@ std::string shown(const std::string& text) {
     return out;
 }
 
-// The first word of an Exec value as a shell-like reader splits it; empty when its quotes are
-// unbalanced.
-std::optional<std::string> firstWord(const std::string& exec) {
-    std::string word;
+// The words of an Exec value as a shell-like reader splits it; empty when its quotes are unbalanced.
+std::optional<std::vector<std::string>> words(const std::string& exec) {
+    std::vector<std::string> out;
+    std::optional<std::string> word;
     char quote = 0;
-    for (size_t i = exec.find_first_not_of(" \t\n"); i < exec.size(); ++i) {
+    for (size_t i = 0; i < exec.size(); ++i) {
         const char ch = exec[i];
+        if (!quote && (ch == ' ' || ch == '\t' || ch == '\n')) {
+            if (word) out.push_back(std::move(*word));
+            word.reset();
+            continue;
+        }
+        if (!word) word.emplace();
         if (quote == '\'') {
             if (ch == '\'') quote = 0;
-            else word += ch;
+            else *word += ch;
         } else if (ch == '\\' && i + 1 < exec.size() && (!quote || std::strchr("\"`$\\", exec[i + 1]))) {
-            word += exec[++i];
+            *word += exec[++i];
         } else if (quote == '"') {
             if (ch == '"') quote = 0;
-            else word += ch;
+            else *word += ch;
         } else if (ch == '"' || ch == '\'') {
             quote = ch;
-        } else if (ch == ' ' || ch == '\t' || ch == '\n') {
-            break;
         } else {
-            word += ch;
+            *word += ch;
         }
     }
     if (quote) return std::nullopt;
-    return word;
+    if (word) out.push_back(std::move(*word));
+    return out;
+}
+
+// The programs a command starts: its first word, and for env the program env runs after its
+// assignments (as entries of earlier builds ran the app).
+std::vector<std::string> programsOf(const std::vector<std::string>& command) {
+    std::vector<std::string> programs;
+    if (command.empty()) return programs;
+    programs.push_back(command[0]);
+    if (command[0] != "env" && command[0] != "/usr/bin/env") return programs;
+    auto run = std::find_if(command.begin() + 1, command.end(), [](const std::string& word) {
+        return word.find('=') == std::string::npos;
+    });
+    if (run != command.end()) programs.push_back(*run);
+    return programs;
 }
 
 // Whether a session finds `program`: a path to a file it may run, or a name on $PATH.
@@ -189,11 +208,11 @@ AutostartEntry::Reading AutostartEntry::read() const {
     if (entry->boolean("Hidden") == true || entry->boolean("X-GNOME-Autostart-enabled") == false) return Reading::off;
     if (!shownHere(*entry)) return Reading::off;
     const auto exec = entry->string("Exec");
-    const auto program = exec ? firstWord(*exec) : std::nullopt;
-    if (!program || program->empty()) return Reading::off;
-    const auto tryExec = entry->string("TryExec");
-    if (!programFound(*program) || (tryExec && !tryExec->empty() && !programFound(*tryExec))) return Reading::programGone;
-    return Reading::on;
+    const auto command = exec ? words(*exec) : std::nullopt;
+    if (!command || command->empty() || command->front().empty()) return Reading::off;
+    auto programs = programsOf(*command);
+    if (auto tryExec = entry->string("TryExec"); tryExec && !tryExec->empty()) programs.push_back(*tryExec);
+    return std::all_of(programs.begin(), programs.end(), programFound) ? Reading::on : Reading::programGone;
 }
 
 std::optional<std::string> AutostartEntry::write(const std::string& title, const std::vector<std::string>& command,

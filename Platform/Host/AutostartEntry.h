@@ -2,8 +2,8 @@
 // A freedesktop autostart entry: "<folder>/<name>.desktop", which the desktop session reads at login
 // and starts. It reads as on when a session would start it: a readable desktop entry of an
 // application with a command, not hidden (Hidden, GNOME's X-GNOME-Autostart-enabled), shown on this
-// desktop ($XDG_CURRENT_DESKTOP against OnlyShowIn and NotShowIn) and whose program (TryExec, and the
-// command's first word) is there. Only a folder that is this user's own is used; an entry is written
+// desktop ($XDG_CURRENT_DESKTOP against OnlyShowIn and NotShowIn) and whose programs (TryExec, the
+// command's first word, and the program env runs) are there. Only a folder that is this user's own is used; an entry is written
 // through a temporary file renamed over it, so a link at its name is replaced, never followed.
 
 #include <optional>

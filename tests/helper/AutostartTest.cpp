@@ -322,7 +322,8 @@ TEST(Autostart, TheSwitchFollowsTheRulesASessionStartsEntriesBy) {
 }
 
 // After the bundle moved, the copy that starts from its new place takes over both entries, which
-// started nothing any more; an entry naming another copy that is still there stays as it is.
+// started nothing any more, also one an earlier build wrote; an entry naming another copy that is
+// still there stays as it is.
 TEST(Autostart, EntriesOfAMovedBundleFollowTheCopyThatStarts) {
     Session session("Old place");
     const std::vector<ServiceRef> both = {ServiceRef::mainApp(), kAgent};
@@ -353,6 +354,14 @@ TEST(Autostart, EntriesOfAMovedBundleFollowTheCopyThatStarts) {
     EXPECT_TRUE(session.services->followBundle(both).empty());
     EXPECT_EQ(slurp(session.entry("com.quillmoor.pierwick")), before);
     session.open(moved);
+
+    // An entry as earlier builds wrote it, through env and without TryExec, that names a bundle gone.
+    std::ofstream(session.entry("com.quillmoor.pierwick"), std::ios::trunc)
+        << "[Desktop Entry]\nType=Application\nName=Pierwick\nExec=\"env\" \"PIERWICK_OPENED_IN_BACKGROUND=1\" \""
+        << (session.root / "Old place/Pierwick.app/Contents/MacOS/Pierwick").string() << "\"\n";
+    EXPECT_EQ(session.services->status(ServiceRef::mainApp()), ServiceStatus::notRegistered);
+    EXPECT_EQ(session.services->followBundle({ServiceRef::mainApp()}).size(), 1u);
+    EXPECT_EQ(session.services->status(ServiceRef::mainApp()), ServiceStatus::enabled);
 }
 
 // The autostart folder is used only while it is this user's own: one that others can write is

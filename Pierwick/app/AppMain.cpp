@@ -139,6 +139,16 @@ AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, A
 
 // Checks in as the running app; the exit status when this copy must not run (a copy that started in
 // the same instant won, or there is no safe place to tell).
+// The login entries of a bundle that was moved start this copy from now on. Always true: a copy that
+// runs goes on whatever came of it.
+bool followBundle(AppDesktop& desktop) {
+    Logger login(desktop.log, "loginitem");
+    for (const auto& message : desktop.serviceManagement.followBundle(
+             {platform::ServiceRef::mainApp(), platform::ServiceRef::agent(LoginItem::kAgentPlistName)}))
+        login.notice("%{public}s", {message});
+    return true;
+}
+
 std::optional<int> checkIn(AppDesktop& desktop) {
     if (AppPresence::claim(desktop.processes)) return std::nullopt;
     Logger launch(desktop.log, "launch");
@@ -198,7 +208,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // Before any window, status item or service: a copy that stands down shows nothing. The run
     // marker is claimed before the run is marked unclean, so only a copy that runs marks it.
     std::optional<int> standsDown;
-    if (!delegate.prepareLaunch([&] { return !(standsDown = checkIn(desktop)); })) return standsDown.value_or(0);
+    if (!delegate.prepareLaunch([&] { return !(standsDown = checkIn(desktop)) && followBundle(desktop); }))
+        return standsDown.value_or(0);
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();

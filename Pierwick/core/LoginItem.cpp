@@ -122,6 +122,12 @@ LoginItem::State LoginItem::current() {
 }
 
 std::optional<std::string> LoginItem::apply(const State& state) {
+    auto error = applyServices(state);
+    if (error) loginLog_.error("Couldn't change the start options: %{public}s", {*error});
+    return error;
+}
+
+std::optional<std::string> LoginItem::applyServices(const State& state) {
     if (state.reopensAfterCrash) {
         if (auto error = unregisterIfActive(mainApp_)) return error;
         if (!isActive(agent_)) return reRegisterAgent();

@@ -56,7 +56,8 @@ public:
     bool prepareLaunch(const std::function<bool()>& claimRun);
 
     State current();
-    // Registers and unregisters the two services to match `state`; the first error, if any.
+    // Registers and unregisters the two services to match `state`; the first error, if any, which is
+    // logged too: the settings page only beeps.
     std::optional<std::string> apply(const State& state);
     bool needsApproval();
     bool agentAvailable() const;
@@ -70,6 +71,7 @@ public:
     bool kickstartAgent();
 
 private:
+    std::optional<std::string> applyServices(const State& state);
     bool isActive(const platform::ServiceRef& service);
     std::optional<std::string> unregisterIfActive(const platform::ServiceRef& service);
     bool isOlderBuild(const platform::RunningApplication& other) const;

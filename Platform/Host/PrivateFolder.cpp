@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,10 +45,26 @@ std::optional<std::string> PrivateFolder::make(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0700) == 0) {
+            // Whatever the umask took away: the folder is this user's to enter and change.
+            ::chmod(part.c_str(), 0700);
+        } else if (errno != EEXIST) {
             return part + " could not be made: " + std::strerror(errno);
+        }
     }
     return problem(path);
+}
+
+std::optional<std::string> PrivateFolder::open(const std::string& path, int& fd) {
+    fd = -1;
+    if (path.empty() || path[0] != '/') return problem(path);
+    const int opened = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    const int error = opened < 0 || ::fstat(opened, &st) != 0 ? errno : 0;
+    auto found = verdict(path, st, error);
+    if (found && opened >= 0) ::close(opened);
+    if (!found) fd = opened;
+    return found;
 }
 
 } // namespace pierwick::host

@@ -16,6 +16,9 @@ public:
     // Makes the folder and its missing parents (only this user may enter what is made), then checks it
     // as problem() does.
     static std::optional<std::string> make(const std::string& path);
+    // Opens the folder at `path` (links followed) and checks what was opened as problem() does, so
+    // that files made relative to `fd` land in the folder checked. `fd` is -1 unless it is one.
+    static std::optional<std::string> open(const std::string& path, int& fd);
 };
 
 } // namespace pierwick::host

@@ -1,7 +1,8 @@
 #pragma once
 // A folder for this user's own files (settings, launch records, run markers, logs, backups): once
-// links are followed, a folder that this user owns and that neither group nor others can write.
-// Anything else could hold files another local user planted, so it is refused.
+// links are followed, a folder that this user owns and that no other user can write: neither others
+// nor its group, unless this user is that group's only member. Anything else could hold files another
+// local user planted, so it is refused.
 
 #include <optional>
 #include <string>

@@ -23,10 +23,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -92,14 +90,10 @@ void endRunWithTheDisplay(QApplication& app, AppDelegate& delegate) {
     });
 }
 
-// Waits out `seconds` while the loop keeps answering: the login item's pause between quitting an
-// older copy and forcing it.
-void waitAnswering(double seconds) {
-    QElapsedTimer timer;
-    timer.start();
+// Handles what came in while the launch waits for an older copy to let go of the run marker; the
+// wait itself is on the marker, which is taken the moment it is free.
+void handleWaiting(double seconds) {
     QApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(seconds * 1000));
-    qint64 left = static_cast<qint64>(seconds * 1000) - timer.elapsed();
-    if (left > 0) QThread::msleep(static_cast<unsigned long>(left));
 }
 
 void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
@@ -192,7 +186,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     auto& p = desktop.app();
     LoginItem loginItem({.workspace = p.workspace, .services = p.serviceManagement, .processes = p.processes,
                          .bundle = p.bundle, .loop = p.mainLoop, .log = p.log,
-                         .defaults = services.appDefaults(), .runLoopFor = waitAnswering});
+                         .defaults = services.appDefaults(), .runLoopFor = handleWaiting});
     AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing. The run

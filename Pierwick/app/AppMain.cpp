@@ -193,6 +193,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // marker is claimed before the run is marked unclean, so only a copy that runs marks it.
     std::optional<int> standsDown;
     if (!delegate.prepareLaunch([&] { return !(standsDown = checkIn(desktop)); })) return standsDown.value_or(0);
+    desktop.announce();
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();

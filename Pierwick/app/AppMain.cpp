@@ -192,8 +192,13 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     // Before any window, status item or service: a copy that stands down shows nothing. The run
     // marker is claimed before the run is marked unclean, so only a copy that runs marks it.
     std::optional<int> standsDown;
-    if (!delegate.prepareLaunch([&] { return !(standsDown = checkIn(desktop)); })) return standsDown.value_or(0);
-    desktop.announce();
+    // Once this copy runs, the first thing it says is which desktop the window features use.
+    if (!delegate.prepareLaunch([&] {
+            if ((standsDown = checkIn(desktop))) return false;
+            desktop.announce();
+            return true;
+        }))
+        return standsDown.value_or(0);
     quitOnSignals(app, desktop.loop);
 
     auto* menuBar = services.find<MenuBarServices>();

@@ -262,12 +262,16 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
 
 bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }
 
-std::string HostProcesses::runtimeFolder(std::string* problem) {
+std::string HostProcesses::runtimeFolderPath() {
     // The session's runtime folder is the user's own and local; without one, a folder under the
     // user's cache folder, which no other user can create first (a shared temporary folder could be).
-    std::string base;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') base = std::string(r) + "/pierwick";
-    else if (std::string cache = UserFolders::cacheHome(); !cache.empty()) base = cache + "/Pierwick/run";
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') return std::string(r) + "/pierwick";
+    if (std::string cache = UserFolders::cacheHome(); !cache.empty()) return cache + "/Pierwick/run";
+    return {};
+}
+
+std::string HostProcesses::runtimeFolder(std::string* problem) {
+    const std::string base = runtimeFolderPath();
     // Only a folder of our own that nobody else can change is safe to keep markers in.
     if (auto refused = PrivateFolder::make(base)) {
         if (problem) *problem = *refused;

@@ -38,6 +38,8 @@ public:
     // The user's private runtime folder for markers: $XDG_RUNTIME_DIR/pierwick, else
     // <cache folder>/Pierwick/run. Empty when no safe one can be had; `problem` then says why.
     static std::string runtimeFolder(std::string* problem = nullptr);
+    // Where that folder is, without making it or looking at it; empty when no place can be named.
+    static std::string runtimeFolderPath();
 
 private:
     // Markers this process holds. A record lock ends when the process closes any descriptor of the

@@ -60,6 +60,9 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     EXPECT_NE(slurp(dir / "second.log").find("Another Pierwick (pid " + std::to_string(app) +
                                              ") is running; standing down."),
               std::string::npos);
+    // It says nothing else: not even which desktop it would have used.
+    EXPECT_EQ(slurp(dir / "second.log").find("window features use"), std::string::npos) << slurp(dir / "second.log");
+    EXPECT_NE(slurp(dir / "app.log").find("window features use the simulated desktop"), std::string::npos);
 
     // The app applies the change as soon as the notice arrives (well under a second); the wider bound
     // only absorbs a machine busy with other tests.

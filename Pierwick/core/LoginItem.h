@@ -44,7 +44,8 @@ public:
         platform::MainLoop& loop;
         platform::Log& log;
         UserDefaults& defaults;
-        // Keeps the main loop turning for about `seconds` while the launch waits.
+        // Handles what the main loop has waiting, for at most `seconds`, between waits for the older
+        // copy's marker (a virtual loop lets that time pass).
         std::function<void(double seconds)> runLoopFor;
     };
 
@@ -63,7 +64,9 @@ public:
     bool agentAvailable() const;
 
     std::optional<platform::RunningApplication> findOtherInstance();
-    bool waitForTermination(int pid, double timeout);
+    // Waits, the loop turning, for the running copy's marker to be free and claims it: a copy has
+    // ended for this purpose only once it let go of the marker, which it does last of all.
+    bool waitForTermination(double timeout);
     std::string buildStamp() const;
     std::optional<std::string> reRegisterAgent();
     // Whether it re-registered, or the registration's error.

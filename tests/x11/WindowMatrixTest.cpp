@@ -17,6 +17,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -257,6 +258,10 @@ protected:
         return r;
     }
 
+    static const TestClient& clientOf(Kind kind) {
+        return *std::find_if(clients_.begin(), clients_.end(), [&](const TestClient& c) { return c.kind == kind; });
+    }
+
     void pressArrows(const std::vector<std::uint32_t>& arrows) {
         for (auto k : keys_->keysyms) desktop->key(k, true);
         for (auto a : arrows) {
@@ -316,6 +321,46 @@ TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
             animate();
             expectAt(c, k.operation, target(c, k.zone, start));
         }
+}
+
+TEST_F(WindowMatrixTest, AShadedWindowTakesItsZoneOnceUnshaded) {
+    const TestClient& c = clientOf(Kind::xterm);
+    const xcb_window_t w = c.client.window;
+    const Rect start = prepare(c, {300, 250, 640, 400});
+    desktop->requestShaded(w, true);
+    if (!settle([&] { return desktop->isShaded(w); })) {
+        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not shade the window"));
+        return;
+    }
+    // icewm gives the focus to another window when one is shaded; the shortcut is for the focused one.
+    // (Activating a shaded window unshades it on metacity: only when it lost the focus.)
+    if (desktop->activeWindow() != w) desktop->requestActive(w);
+    if (!settle([&] { return desktop->activeWindow() == w && desktop->isShaded(w); })) {
+        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not focus a shaded window"));
+        desktop->requestShaded(w, false);
+        settle([&] { return !desktop->isShaded(w); });
+        return;
+    }
+    pressArrows({XKB_KEY_Left});
+    animate();
+    settle();
+    desktop->requestShaded(w, false);
+    settle([&] { return !desktop->isShaded(w); });
+    expectAt(c, "shaded-left", target(c, Zone::leftHalf, start));
+}
+
+TEST_F(WindowMatrixTest, AHeaderBarWindowKeepsItsZoneWhenAnotherIsActivated) {
+    // GTK draws a smaller shadow around a window without focus, and changes its extents with it.
+    const TestClient& c = clientOf(Kind::gtk);
+    const xcb_window_t other = clientOf(Kind::xterm).client.window;
+    const Rect start = prepare(c, {300, 250, 640, 400});
+    pressArrows({XKB_KEY_Left});
+    animate();
+    const Rect zone = target(c, Zone::leftHalf, start);
+    settle([&] { return WindowMatrix::compare(desktop->visibleFrame(c.client.window), zone, 1, 1).onTarget; });
+    desktop->requestActive(other);
+    settle([&] { return desktop->activeWindow() == other; });
+    expectAt(c, "left-unfocused", zone);
 }
 
 TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDropped) {

@@ -31,6 +31,7 @@ enum class Atom {
     NetWmStateHidden,
     NetWmStateMaximizedHorz,
     NetWmStateMaximizedVert,
+    NetWmStateShaded,
     NetWmStrut,
     NetWmStrutPartial,
     NetWmWindowType,
@@ -45,7 +46,7 @@ enum class Atom {
 };
 
 // Each atom's name, in the enumeration's order.
-inline constexpr std::array<std::pair<Atom, const char*>, 30> kAtomNames{{
+inline constexpr std::array<std::pair<Atom, const char*>, 31> kAtomNames{{
     {Atom::NetActiveWindow, "_NET_ACTIVE_WINDOW"},
     {Atom::NetClientList, "_NET_CLIENT_LIST"},
     {Atom::NetClientListStacking, "_NET_CLIENT_LIST_STACKING"},
@@ -65,6 +66,7 @@ inline constexpr std::array<std::pair<Atom, const char*>, 30> kAtomNames{{
     {Atom::NetWmStateHidden, "_NET_WM_STATE_HIDDEN"},
     {Atom::NetWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
     {Atom::NetWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+    {Atom::NetWmStateShaded, "_NET_WM_STATE_SHADED"},
     {Atom::NetWmStrut, "_NET_WM_STRUT"},
     {Atom::NetWmStrutPartial, "_NET_WM_STRUT_PARTIAL"},
     {Atom::NetWmWindowType, "_NET_WM_WINDOW_TYPE"},

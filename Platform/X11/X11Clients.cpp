@@ -233,7 +233,9 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     s.geometry.client = {place->dst_x, place->dst_y, geometry->width, geometry->height};
     s.geometry.border = geometry->border_width;
     s.frame = screens_.global(s.geometry.frame());
-    s.hidden = s.has(x_.atom(Atom::NetWmStateHidden));
+    // Minimised: metacity marks a shaded window hidden too, though it keeps its place and size and
+    // a move or resize of it counts.
+    s.hidden = s.has(x_.atom(Atom::NetWmStateHidden)) && !s.has(x_.atom(Atom::NetWmStateShaded));
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;

@@ -38,6 +38,19 @@ namespace {
 bool meets(std::uint32_t start, std::uint32_t end, int from, int length) {
     return static_cast<long>(start) < from + length && static_cast<long>(end) >= from;
 }
+// The rectangle the struts alone leave of the root, as a manager that counts only them publishes
+// its work area.
+X11ScreenLayout::Rect strutsEdges(const std::vector<X11ScreenLayout::Strut>& struts, int rootWidth, int rootHeight) {
+    std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    for (const X11ScreenLayout::Strut& s : struts) {
+        left = std::max(left, s.left);
+        right = std::max(right, s.right);
+        top = std::max(top, s.top);
+        bottom = std::max(bottom, s.bottom);
+    }
+    const int l = static_cast<int>(left), t = static_cast<int>(top);
+    return {l, t, rootWidth - static_cast<int>(right) - l, rootHeight - static_cast<int>(bottom) - t};
+}
 } // namespace
 
 std::optional<X11ScreenLayout::Rect> X11ScreenLayout::workArea(const std::vector<std::uint32_t>& words,
@@ -54,12 +67,19 @@ X11ScreenLayout::Rect X11ScreenLayout::visibleArea(const Monitor& m, const Reser
                                                    int rootHeight) {
     int left = m.x, top = m.y, right = m.x + m.width, bottom = m.y + m.height;
     if (const auto& w = reserved.workArea) {
-        // Each edge of the work area, for a monitor on that edge of the root that it cuts into.
+        // Each edge of the work area, for a monitor on that edge of the root that it cuts into,
+        // unless the clients' struts on that edge make exactly that edge: then the struts say which
+        // monitors it is on, and they count below monitor by monitor.
+        const Rect byStruts = strutsEdges(reserved.struts, rootWidth, rootHeight);
         const auto inside = [](int edge, int from, int to) { return edge > from && edge < to; };
-        if (m.x == 0 && inside(w->x, left, right)) left = w->x;
-        if (m.x + m.width == rootWidth && inside(w->x + w->width, left, right)) right = w->x + w->width;
-        if (m.y == 0 && inside(w->y, top, bottom)) top = w->y;
-        if (m.y + m.height == rootHeight && inside(w->y + w->height, top, bottom)) bottom = w->y + w->height;
+        if (m.x == 0 && w->x != byStruts.x && inside(w->x, left, right)) left = w->x;
+        if (m.x + m.width == rootWidth && w->x + w->width != byStruts.x + byStruts.width &&
+            inside(w->x + w->width, left, right))
+            right = w->x + w->width;
+        if (m.y == 0 && w->y != byStruts.y && inside(w->y, top, bottom)) top = w->y;
+        if (m.y + m.height == rootHeight && w->y + w->height != byStruts.y + byStruts.height &&
+            inside(w->y + w->height, top, bottom))
+            bottom = w->y + w->height;
     }
     for (const Strut& s : reserved.struts) {
         // A strut takes its band from the root's edge; it counts for the monitors it reaches into.

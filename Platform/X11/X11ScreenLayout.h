@@ -3,8 +3,9 @@
 // screens: the primary monitor first (it holds the origin of the global coordinates), each visible
 // frame its monitor minus the struts that lie on it and minus what the work area leaves out on it.
 // The work area (_NET_WORKAREA of the current desktop) also covers panels the manager draws itself,
-// but it is one rectangle across all monitors: each of its edges counts for a monitor only where
-// that monitor lies on the same edge of the root window and the edge falls inside it.
+// but it is one rectangle across all monitors: an edge of it that the clients' struts make exactly
+// is theirs (their own ranges say which monitors it is on); any other edge counts for a monitor
+// only where that monitor lies on the same edge of the root window and the edge falls inside it.
 
 #include "Platform/Screens.h"
 

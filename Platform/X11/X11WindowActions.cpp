@@ -11,6 +11,7 @@ namespace pierwick::x11 {
 using platform::AXError;
 
 namespace {
+using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kSourcePager = 2;
 constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1;
 constexpr std::uint32_t kIconicState = 3;
@@ -29,7 +30,6 @@ AXError X11WindowActions::await(xcb_window_t owner, xcb_atom_t property, const s
 
 AXError X11WindowActions::await(const std::function<bool(const xcb_generic_event_t&)>& changed,
                                 const std::function<bool()>& done, double timeout, std::optional<unsigned int> since) {
-    using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     for (;;) {
         // Changes after this mark are looked at again; `done` sees every change before it.
@@ -66,6 +66,11 @@ std::string text(const X11FrameGeometry::SizeHints& h) {
     return "min " + std::to_string(h.minWidth) + "x" + std::to_string(h.minHeight) + " max " +
            std::to_string(h.maxWidth) + "x" + std::to_string(h.maxHeight) + " increments " +
            std::to_string(h.widthIncrement) + "x" + std::to_string(h.heightIncrement);
+}
+std::string seconds(std::chrono::steady_clock::duration d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f s", std::chrono::duration<double>(d).count());
+    return buffer;
 }
 std::string text(AXError e) { return e == AXError::success ? "done" : "not done (" + std::to_string(int(e)) + ")"; }
 std::string hex(std::uint32_t v) {
@@ -139,6 +144,21 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     return out;
 }
 
+std::uint16_t X11WindowActions::askMarker() {
+    auto* c = x_.c();
+    if (marker_ == XCB_NONE) {
+        marker_ = xcb_generate_id(c);
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, marker_, x_.root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    markerWidth_ = static_cast<std::uint16_t>(markerWidth_ % 1000 + 1);
+    const std::uint32_t width = markerWidth_;
+    xcb_configure_window(c, marker_, XCB_CONFIG_WINDOW_WIDTH, &width);
+    x_.flush();
+    return markerWidth_;
+}
+
 AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, const X11FrameGeometry::SizeHints& hints,
                                 const X11ScreenLayout::Rect& target, double timeout) {
     X11FrameGeometry geometry = s.geometry;
@@ -157,14 +177,21 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
     });
     // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
+    std::uint16_t marker = 0;
+    bool handled = false; // the manager has handled the last request sent
     const auto send = [&] {
-        return x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
-                             {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
-                              static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+        const unsigned int sequence =
+            x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
+                          {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
+                           static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+        marker = askMarker();
+        handled = false;
+        return sequence;
     };
     // Within the size hints, a target may round to where the window already is: nothing to ask.
     if (geometry.reached(sent)) return AXError::success;
     // The window cannot have moved before the request: the first look is after an answer to it.
+    const auto began = Clock::now();
     const unsigned int asked = send();
     const xcb_atom_t decorations = x_.atom(Atom::NetFrameExtents), shadow = x_.atom(Atom::GtkFrameExtents);
     std::optional<X11ScreenLayout::Rect> landed;
@@ -186,11 +213,16 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         return p.window == w && (p.atom == decorations || p.atom == shadow);
     };
+    const auto markerAnswer = [&](const xcb_generic_event_t& e) {
+        const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == marker;
+    };
     AXError result = await(
         [&](const xcb_generic_event_t& e) {
             if (extentsChange(e)) return true;
             if ((e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
             const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+            if (markerAnswer(e)) return handled = true;
             if (c.window != w) return false;
             const bool synthetic = e.response_type & 0x80;
             answered = answered || synthetic;
@@ -211,6 +243,10 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
                 return reached = true;
             }
             answer.reset();
+            // The answer to the marker may have come in between two waits; taken before the read,
+            // it says the read shows what the manager did.
+            x_.takeArrived();
+            handled = handled || x_.queuedAhead(markerAnswer);
             auto now = clients_.state(w);
             if (!now) return reached = true; // gone: nothing left to wait for
             X11FrameGeometry read = now->geometry;
@@ -228,11 +264,15 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
                 return false;
             }
             reached = read.reached(sent);
-            return reached || (answered && read.sized(sent) && !(*landed == before));
+            return reached || handled || (answered && read.sized(sent) && !(*landed == before));
         },
         timeout, asked);
+    const bool timedOut = result != AXError::success && !x_.isLost();
     if (result == AXError::success && !reached) result = AXError::cannotComplete;
-    trace_([&] { return "place " + hex(w) + ": " + text(result) + ", frame " + (landed ? text(*landed) : "gone"); });
+    trace_([&] {
+        return "place " + hex(w) + ": " + text(result) + (timedOut ? " by time-out" : "") + " after " +
+               seconds(Clock::now() - began) + ", frame " + (landed ? text(*landed) : "gone");
+    });
     return result;
 }
 

@@ -11,7 +11,9 @@
 //   it to whole cells), which is what reads back afterwards, or when the manager's synthetic
 //   configure event shows it moved elsewhere at that size (a synthetic event that shows the frame
 //   where it was asked for, with the extents the request was made from, is taken without reading
-//   again). A window whose manager keeps it in
+//   again), or when the manager has handled the request and left the window elsewhere (a
+//   configure of a window of our own, asked after the request, has come back: managers keep a
+//   window as large as the screen on it without a word). A window whose manager keeps it in
 //   such a state is not asked again while it stays in it. Traced under the connection's category:
 //   the rectangles read, the target, the request and the configure events that came back;
 // - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again, once the manager has
@@ -66,6 +68,11 @@ private:
                             const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
                             double timeout);
 
+    // Asks the manager to configure a window of our own, unmapped, to a width that no earlier ask
+    // used; answers that width. The manager handles requests in order: once that configure is done,
+    // it has done what it will with every request sent before.
+    std::uint16_t askMarker();
+
     X11Connection& x_;
     X11Clients& clients_;
     X11Screens& screens_;
@@ -73,6 +80,8 @@ private:
     // Windows whose manager kept them in a state they were asked to leave, with the states they
     // showed then.
     std::map<xcb_window_t, std::vector<xcb_atom_t>> keptStates_;
+    xcb_window_t marker_ = XCB_NONE;
+    std::uint16_t markerWidth_ = 1;
 };
 
 } // namespace pierwick::x11

@@ -3,7 +3,8 @@
 // use: xterm, a GTK 3 window with a header bar (gtk3-demo), Qt windows of our own (resizable,
 // fixed-size, a dialog) and a maximised xterm. Each case moves a client by the snap shortcuts, by
 // a title-bar drag or by modifier-drag, with input through XTEST, and checks the frame a person
-// sees (client + _NET_FRAME_EXTENTS - _GTK_FRAME_EXTENTS) against the target in the work area.
+// sees (client + _NET_FRAME_EXTENTS - _GTK_FRAME_EXTENTS) against the target in the work area, and
+// that none of the app's frame writes waited out its time-out.
 // Every case is recorded in a table printed at the end; with PIERWICK_WM_MATRIX_REPORT=1 the table
 // is all there is (no case fails), to measure a manager as it is. One manager session and one Qt
 // application for the program; the clients are started once and placed again before each case.
@@ -17,6 +18,7 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -104,6 +106,7 @@ protected:
     static inline std::vector<TestClient> clients_;
     static inline std::unique_ptr<WindowMatrix> matrix_;
     static inline const ManagerKeys* keys_ = nullptr;
+    std::size_t caseStart_ = 0; // the first trace of the case under way
 
     static void SetUpTestSuite() {
         const auto manager = managerUnderTest();
@@ -195,6 +198,7 @@ protected:
         }
         desktop->requestActive(w);
         settle([&] { return desktop->activeWindow() == w; });
+        caseStart_ = log.entries.size();
         return desktop->visibleFrame(w).value_or(Rect{});
     }
 
@@ -239,6 +243,7 @@ protected:
         if (c.kind == Kind::fixed) wi = hi = 1;
         settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
+        expectNoWriteTimedOut(c, operation);
         printTraces(c, operation);
         if (!outcome.onTarget && managerChoice)
             if (auto why = managerChoice()) outcome = WindowMatrix::managerChoice(*why);
@@ -255,6 +260,22 @@ protected:
         Rect r = zoneFrame(z, desktop->workArea());
         if (c.kind == Kind::fixed) r.width = start.width, r.height = start.height;
         return r;
+    }
+
+    static const TestClient& clientOf(Kind kind) {
+        return *std::find_if(clients_.begin(), clients_.end(), [&](const TestClient& c) { return c.kind == kind; });
+    }
+
+    // Each frame write the case made has ended on an answer of the manager, not by waiting out the
+    // time-out (its traces say so): a manager that keeps a window elsewhere than asked (a window as
+    // large as the work area, or one reaching past the screen's edge, kept on it) answers too.
+    void expectNoWriteTimedOut(const TestClient& c, const std::string& operation) {
+        std::string timedOut;
+        for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i)
+            if (log.entries[i].message.find("by time-out") != std::string::npos) timedOut += "\n  " + log.entries[i].message;
+        if (!reportOnly()) {
+            EXPECT_EQ(timedOut, "") << c.name << ", " << operation << ": frame writes waited out the time-out";
+        }
     }
 
     void pressArrows(const std::vector<std::uint32_t>& arrows) {
@@ -316,6 +337,46 @@ TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
             animate();
             expectAt(c, k.operation, target(c, k.zone, start));
         }
+}
+
+TEST_F(WindowMatrixTest, AShadedWindowTakesItsZoneOnceUnshaded) {
+    const TestClient& c = clientOf(Kind::xterm);
+    const xcb_window_t w = c.client.window;
+    const Rect start = prepare(c, {300, 250, 640, 400});
+    desktop->requestShaded(w, true);
+    if (!settle([&] { return desktop->isShaded(w); })) {
+        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not shade the window"));
+        return;
+    }
+    // icewm gives the focus to another window when one is shaded; the shortcut is for the focused one.
+    // (Activating a shaded window unshades it on metacity: only when it lost the focus.)
+    if (desktop->activeWindow() != w) desktop->requestActive(w);
+    if (!settle([&] { return desktop->activeWindow() == w && desktop->isShaded(w); })) {
+        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not focus a shaded window"));
+        desktop->requestShaded(w, false);
+        settle([&] { return !desktop->isShaded(w); });
+        return;
+    }
+    pressArrows({XKB_KEY_Left});
+    animate();
+    settle();
+    desktop->requestShaded(w, false);
+    settle([&] { return !desktop->isShaded(w); });
+    expectAt(c, "shaded-left", target(c, Zone::leftHalf, start));
+}
+
+TEST_F(WindowMatrixTest, AHeaderBarWindowKeepsItsZoneWhenAnotherIsActivated) {
+    // GTK draws a smaller shadow around a window without focus, and changes its extents with it.
+    const TestClient& c = clientOf(Kind::gtk);
+    const xcb_window_t other = clientOf(Kind::xterm).client.window;
+    const Rect start = prepare(c, {300, 250, 640, 400});
+    pressArrows({XKB_KEY_Left});
+    animate();
+    const Rect zone = target(c, Zone::leftHalf, start);
+    settle([&] { return WindowMatrix::compare(desktop->visibleFrame(c.client.window), zone, 1, 1).onTarget; });
+    desktop->requestActive(other);
+    settle([&] { return desktop->activeWindow() == other; });
+    expectAt(c, "left-unfocused", zone);
 }
 
 TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDropped) {

@@ -1,11 +1,16 @@
 // The per-monitor rule of the X11 screens on recorded RandR replies. Xvfb 21.1 does not keep
 // monitors defined with `xrandr --setmonitor` (it lists its one screen monitor again), so two
 // monitors cannot be had from it; the GetMonitors reply below is what a server with two heads sends.
+// What real window managers publish for a panel on one half of a wide screen is read from them.
 
 #include "Platform/X11/X11ScreenLayout.h"
 
+#include "XDesktop.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +98,9 @@ TEST(X11ScreenLayout, TheWorkAreaCutsEachMonitorOnlyAtTheRootEdgesItLiesOn) {
     const Monitor upper{1, true, 0, 0, 1600, 900, {}}, lower{2, false, 0, 900, 1600, 900, {}};
     const Monitor wide{1, true, 0, 0, 1920, 1080, {}}, shorter{2, false, 1920, 0, 1280, 1024, {}};
     const auto topPanel = *X11ScreenLayout::Strut::from({0, 0, 30, 0, 0, 0, 0, 0, 0, 1599, 0, 0}, 1600, 900);
+    const Monitor wideLeft{1, true, 0, 0, 1920, 1080, {}}, wideRight{2, false, 1920, 0, 1920, 1080, {}};
+    const auto rightDock = *X11ScreenLayout::Strut::from({0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1920, 3839}, 3840, 1080);
+    const auto upperLeftPanel = *X11ScreenLayout::Strut::from({50, 0, 0, 0, 0, 899, 0, 0, 0, 0, 0, 0}, 1600, 1800);
     struct Case {
         const char* layout;
         std::vector<Monitor> monitors;
@@ -118,6 +126,17 @@ TEST(X11ScreenLayout, TheWorkAreaCutsEachMonitorOnlyAtTheRootEdgesItLiesOn) {
          1080, {{}, Rect{0, 0, 3200, 1050}}, {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}},
         {"a work area edge outside the monitor is left alone", {left, right}, 3200, 900,
          {{}, Rect{0, 0, 1500, 900}}, {{0, 0, 1600, 900}, {1600, 0, 1600, 900}}},
+        // A dock reserving 40 px at the bottom of the right one of two 1920 × 1080 monitors, and the
+        // work area each manager publishes with it.
+        {"the dock alone makes the work area's bottom (openbox, metacity): the left monitor keeps it",
+         {wideLeft, wideRight}, 3840, 1080, {{rightDock}, Rect{0, 0, 3840, 1040}},
+         {{0, 0, 1920, 1080}, {1920, 0, 1920, 1040}}},
+        {"the manager's toolbar on the left monitor makes the bottom (fluxbox)", {wideLeft, wideRight}, 3840, 1080,
+         {{rightDock}, Rect{0, 0, 3840, 1060}}, {{0, 0, 1920, 1060}, {1920, 0, 1920, 1040}}},
+        {"the manager's taskbar on the left monitor makes the bottom (icewm)", {wideLeft, wideRight}, 3840, 1080,
+         {{rightDock}, Rect{0, 0, 3840, 1054}}, {{0, 0, 1920, 1054}, {1920, 0, 1920, 1040}}},
+        {"a left strut on the upper monitor makes the work area's left edge: the lower keeps it", {upper, lower},
+         1600, 1800, {{upperLeftPanel}, Rect{50, 0, 1550, 1800}}, {{50, 0, 1550, 900}, {0, 900, 1600, 900}}},
     };
     for (const auto& c : cases) {
         for (std::size_t i = 0; i < c.monitors.size(); ++i) {
@@ -135,3 +154,84 @@ TEST(X11ScreenLayout, TheWorkAreaIsTheCurrentDesktops) {
     EXPECT_FALSE(X11ScreenLayout::workArea(words, 2));
     EXPECT_FALSE(X11ScreenLayout::workArea({0, 0, 0, 0}, 0));
 }
+
+namespace {
+using pierwick::test::WindowManager;
+using pierwick::test::XDesktop;
+namespace x11 = pierwick::x11;
+
+// A dock of this test's own at the bottom of the root's right half, reserving `height` px there.
+xcb_window_t mapRightHalfDock(XDesktop& d, int height) {
+    xcb_connection_t* c = d.c();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int half = d.width() / 2;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, d.root(), static_cast<std::int16_t>(half),
+                      static_cast<std::int16_t>(d.height() - height), static_cast<std::uint16_t>(half),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
+                      nullptr);
+    const char dockName[] = "_NET_WM_WINDOW_TYPE_DOCK";
+    auto* dock = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof dockName - 1, dockName), nullptr);
+    if (dock)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1,
+                            &dock->atom);
+    std::free(dock);
+    const std::uint32_t strut[12]{0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0, 0,
+                                  static_cast<std::uint32_t>(half), static_cast<std::uint32_t>(d.width() - 1)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL, 32,
+                        12, strut);
+    d.watch(w); // and the root's properties, the work area among them
+    xcb_map_window(c, w);
+    d.sync();
+    return w;
+}
+
+} // namespace
+
+struct DockCase {
+    WindowManager manager;
+    int dockHeight;
+    int leftBottom, rightBottom; // where each monitor's visible area ends
+};
+
+class X11ScreenLayoutOnManager : public ::testing::TestWithParam<DockCase> {};
+
+// A wide screen stands for two 1920 × 1080 monitors side by side: the manager publishes its work
+// area with a dock on the right half, and the layout shares it out between the two halves. On
+// openbox the dock alone makes the work area's bottom, so the left monitor stays whole; icewm's own
+// taskbar (across the whole of this one-head screen) is thicker than a 20 px dock and counts on both.
+TEST_P(X11ScreenLayoutOnManager, ADockOnTheRightMonitorCountsOnlyThere) {
+    const DockCase& c = GetParam();
+    // An xterm listed says the manager is done starting (openbox leaves alone a window mapped
+    // before, though it has named itself).
+    XDesktop d({3840, 1080, {"#203040"}, false, true, c.manager});
+    if (d.noServer()) GTEST_SKIP() << d.failure();
+    ASSERT_EQ(d.failure(), "");
+    const xcb_window_t dock = mapRightHalfDock(d, c.dockHeight);
+    // The manager publishes its work area as it takes the dock in; a quiet spell says it is done.
+    ASSERT_TRUE(d.settle(
+        [&] {
+            const auto list = d.clientList(false);
+            return std::find(list.begin(), list.end(), dock) != list.end();
+        },
+        {}));
+    const XDesktop::Rect w = d.workArea();
+    X11ScreenLayout::Reserved reserved;
+    reserved.workArea = X11ScreenLayout::Rect{w.x, w.y, w.width, w.height};
+    for (xcb_window_t client : d.clientList(false))
+        if (auto s = X11ScreenLayout::Strut::from(d.words(client, x11::Atom::NetWmStrutPartial, XCB_ATOM_CARDINAL),
+                                                  3840, 1080))
+            reserved.struts.push_back(*s);
+    const X11ScreenLayout::Monitor left{1, true, 0, 0, 1920, 1080, {}}, right{2, false, 1920, 0, 1920, 1080, {}};
+    const auto leftArea = X11ScreenLayout::visibleArea(left, reserved, 3840, 1080);
+    const auto rightArea = X11ScreenLayout::visibleArea(right, reserved, 3840, 1080);
+    EXPECT_EQ(leftArea.y + leftArea.height, c.leftBottom) << "work area ends at " << w.y + w.height;
+    EXPECT_EQ(rightArea.y + rightArea.height, c.rightBottom) << "work area ends at " << w.y + w.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(, X11ScreenLayoutOnManager,
+                         ::testing::Values(DockCase{WindowManager::openbox, 40, 1080, 1040},
+                                           DockCase{WindowManager::icewm, 20, 1054, 1054}),
+                         [](const auto& info) {
+                             return pierwick::test::WindowManagerSession::of(info.param.manager).name;
+                         });

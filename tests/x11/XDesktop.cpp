@@ -296,6 +296,11 @@ bool XDesktop::isMaximized(xcb_window_t w) {
     return has(x11::Atom::NetWmStateMaximizedVert) && has(x11::Atom::NetWmStateMaximizedHorz);
 }
 
+bool XDesktop::isShaded(xcb_window_t w) {
+    auto s = states(w);
+    return std::find(s.begin(), s.end(), atom(x11::Atom::NetWmStateShaded)) != s.end();
+}
+
 namespace {
 void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
     xcb_client_message_event_t e{};
@@ -337,6 +342,11 @@ void XDesktop::requestMaximized(xcb_window_t w, bool maximized) {
     sendToRoot(c_, root_, w, atom(x11::Atom::NetWmState),
                {maximized ? 1u : 0u, atom(x11::Atom::NetWmStateMaximizedVert), atom(x11::Atom::NetWmStateMaximizedHorz),
                 kFromPager, 0});
+}
+
+void XDesktop::requestShaded(xcb_window_t w, bool shaded) {
+    sendToRoot(c_, root_, w, atom(x11::Atom::NetWmState),
+               {shaded ? 1u : 0u, atom(x11::Atom::NetWmStateShaded), 0, kFromPager, 0});
 }
 
 void XDesktop::requestActive(xcb_window_t w) {

@@ -81,8 +81,10 @@ public:
     // client's size hints, _NET_WM_STATE, _NET_ACTIVE_WINDOW), without waiting.
     void requestFrame(xcb_window_t window, Rect frame);
     void requestMaximized(xcb_window_t window, bool maximized);
+    void requestShaded(xcb_window_t window, bool shaded);
     void requestActive(xcb_window_t window);
     bool isMaximized(xcb_window_t window);
+    bool isShaded(xcb_window_t window);
 
     // Reports configure and property changes of `window` (and of the root's children) to settle().
     void watch(xcb_window_t window);

@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);
-    QIcon icon(QStringLiteral(PIERWICK_BUNDLE_DIR "/Contents/Resources/AppIcons/Razo-Default.png"));
+    QIcon icon(QStringLiteral(PIERWICK_BUNDLE_DIR "/Contents/Resources/AppIcon.png"));
     if (!icon.availableSizes().isEmpty()) QApplication::setWindowIcon(icon);
 
     QString folder = QString::fromLocal8Bit(argv[1]);

@@ -1,11 +1,12 @@
 #pragma once
-// A line of small explanatory text under a settings row, in the colour the page gives
-// (secondary for explanations, orange for a missing permission): a step smaller than the body font,
-// and dimmed while its row is disabled.
+// A line of small explanatory text under a settings row, in the secondary colour of its surroundings
+// (following the palette as it changes, light to dark and back) or in a fixed one (orange for a
+// missing permission): a step smaller than the body font, and dimmed while its row is disabled.
 
 #include "WrappingLabel.h"
 
 #include <QColor>
+#include <QPointer>
 
 namespace pierwick {
 
@@ -15,12 +16,32 @@ class Caption : public WrappingLabel {
 public:
     static constexpr qreal kScale = 0.85;
 
+    // In the secondary colour.
+    explicit Caption(const QString& text, QWidget* parent = nullptr);
     Caption(const QString& text, const QColor& color, QWidget* parent = nullptr);
+    // A fixed colour from now on.
     void setColor(const QColor& color);
+    // The secondary colour again, from now on.
+    void setSecondary();
     // A step smaller than the body font; also for small controls that sit among captions.
     static QFont captionFont();
     // The secondary text colour of `palette`, for explanations.
     static QColor secondary(const QPalette& palette);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void paintIn(const QColor& color);
+    // The secondary colour of what holds the caption: its own palette's text colour is its own.
+    QColor surroundingSecondary() const;
+    // Watches the holder's palette: a palette switch reaches the widgets in no set order, so the
+    // caption may hear of it before its holder has taken the new palette.
+    void watchHolder();
+
+    bool secondary_ = false;
+    QPointer<QWidget> holder_;
 };
 
 } // namespace pierwick

@@ -6,9 +6,10 @@
 #include "WrappingLabel.h"
 
 #include <QColor>
-#include <QPointer>
 
 namespace pierwick {
+
+class SecondaryTextColor;
 
 class Caption : public WrappingLabel {
     Q_OBJECT
@@ -28,20 +29,8 @@ public:
     // The secondary text colour of `palette`, for explanations.
     static QColor secondary(const QPalette& palette);
 
-protected:
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void paintIn(const QColor& color);
-    // The secondary colour of what holds the caption: its own palette's text colour is its own.
-    QColor surroundingSecondary() const;
-    // Watches the holder's palette: a palette switch reaches the widgets in no set order, so the
-    // caption may hear of it before its holder has taken the new palette.
-    void watchHolder();
-
-    bool secondary_ = false;
-    QPointer<QWidget> holder_;
+    SecondaryTextColor* secondary_ = nullptr; // while in the secondary colour
 };
 
 } // namespace pierwick

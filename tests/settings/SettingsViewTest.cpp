@@ -17,6 +17,7 @@
 #include "support/SimPlatform.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -151,8 +152,9 @@ TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged
     EXPECT_EQ(slider.slider().value(), slider.slider().maximum());
 }
 
-// A light/dark switch while the window is open: every explanation takes the new palette's secondary
-// colour on every page, through the window's accent tint; a caption in a colour of its own keeps it.
+// A light/dark switch while the window is open: every explanation and every slider's value takes the
+// new palette's secondary colour on every page, through the window's accent tint; a caption in a
+// colour of its own keeps it.
 TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
     const QPalette light = QApplication::palette();
     struct Restore {
@@ -164,9 +166,13 @@ TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
     view.show();
     for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) view.setCurrentIndex(i);
     QApplication::processEvents();
-    std::vector<std::pair<Caption*, QColor>> before;
+    std::vector<std::pair<QLabel*, QColor>> before;
     for (auto* caption : view.findChildren<Caption*>())
         before.emplace_back(caption, caption->palette().color(QPalette::Active, QPalette::WindowText));
+    for (auto* slider : view.findChildren<ValueSlider*>())
+        for (auto* label : slider->findChildren<QLabel*>())
+            if (label->text() == slider->valueText())
+                before.emplace_back(label, label->palette().color(QPalette::Active, QPalette::WindowText));
     const auto explains = [](const QColor& c) { return std::abs(c.alphaF() - 0.55f) < 0.01f; };
     const auto explanations = std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
     ASSERT_GE(explanations, 10);

@@ -35,6 +35,14 @@ public:
     }
 
     std::optional<std::string> bundleIdentifier() const { return infoString("CFBundleIdentifier"); }
+    // The bundle's own icon: the picture in Resources that CFBundleIconFile names (".png" added to a
+    // name without an extension); empty when the bundle names none.
+    std::string iconFilePath() const {
+        auto name = infoString("CFBundleIconFile");
+        if (!name || name->empty()) return {};
+        if (std::filesystem::path(*name).extension().empty()) *name += ".png";
+        return resourcesPath() + "/" + *name;
+    }
     std::optional<std::string> infoString(const std::string& key) const {
         auto it = infoDictionary().find(key);
         if (it == infoDictionary().end() || !it->second.isString()) return std::nullopt;

@@ -158,6 +158,11 @@ std::optional<int> checkIn(AppDesktop& desktop) {
     return 0;
 }
 
+// The app's icon in every window: the chosen picture, or the bundle's own when none is chosen ("").
+void showIcon(const platform::Bundle& bundle, const std::string& picture) {
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(picture.empty() ? bundle.iconFilePath() : picture)));
+}
+
 // The app's windows come forward when it activates, another copy's start is a reopen, and the app's
 // icon follows the chosen one.
 void followWorkspace(AppDesktop& desktop, PierwickApp& scenes, AppDelegate& delegate) {
@@ -165,8 +170,8 @@ void followWorkspace(AppDesktop& desktop, PierwickApp& scenes, AppDelegate& dele
     desktop.workspace.onActivationRequest = [&delegate] {
         delegate.applicationShouldHandleReopen(PierwickApp::hasVisibleWindows());
     };
-    desktop.workspace.onIconImageChange = [](const std::string& path) {
-        QApplication::setWindowIcon(path.empty() ? QIcon() : QIcon(QString::fromStdString(path)));
+    desktop.workspace.onIconImageChange = [&bundle = desktop.app().bundle](const std::string& path) {
+        showIcon(bundle, path);
     };
 }
 
@@ -188,6 +193,8 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
 
     // Connects to the X display, when there is one, only now that Qt's application exists.
     AppDesktop desktop;
+    // Until a picture is chosen, as the system shows a bundle's icon for its app.
+    showIcon(desktop.app().bundle, "");
     UpdateWindow updateWindow;
     Services services(desktop.app());
     provideServices(services, desktop, updateWindow);

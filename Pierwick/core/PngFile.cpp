@@ -21,10 +21,11 @@ struct Header {
     std::uint32_t width = 0, height = 0;
     unsigned bitsPerPixel = 0;
     bool interlaced = false;
+    bool palette = false; // the pixels are indices into a PLTE chunk
 };
 
 std::optional<Header> header(const unsigned char* data) {
-    Header h{bigEndian(data), bigEndian(data + 4), 0, data[12] == 1};
+    Header h{bigEndian(data), bigEndian(data + 4), 0, data[12] == 1, data[9] == 3};
     const unsigned depth = data[8], colour = data[9];
     if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide) return std::nullopt;
     if (data[10] != 0 || data[11] != 0 || data[12] > 1) return std::nullopt; // compression, filter, interlace
@@ -112,6 +113,8 @@ bool isWhole(const std::string& path) {
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin())) return false;
     std::optional<Header> picture;
+    bool hasPalette = false;
+    enum class Data { before, in, after } place = Data::before; // the picture data's chunks run unbroken
     std::vector<unsigned char> data;
     for (std::size_t at = signature.size(); at + 12 <= bytes.size();) {
         const std::uint32_t length = bigEndian(&bytes[at]);
@@ -122,7 +125,17 @@ bool isWhole(const std::string& path) {
         const bool first = at == signature.size();
         if (first != (name == "IHDR")) return false;
         if (first && (length != 13 || !(picture = header(type + 4)))) return false;
-        if (name == "IDAT") data.insert(data.end(), type + 4, type + 4 + length);
+        // A palette: one to 256 colours of three bytes each, before the picture data. A palette
+        // picture has nothing to draw without one; any other picture does without.
+        if (name == "PLTE" && place == Data::before && length > 0 && length % 3 == 0 && length <= 256 * 3)
+            hasPalette = true;
+        if (name == "IDAT") {
+            if (place == Data::after || (picture->palette && !hasPalette)) return false;
+            place = Data::in;
+            data.insert(data.end(), type + 4, type + 4 + length);
+        } else if (place == Data::in) {
+            place = Data::after;
+        }
         at += 12 + length;
         if (name == "IEND") return !data.empty() && at == bytes.size() && decodes(*zlib, *picture, data);
     }

@@ -49,7 +49,7 @@ FeedbackView::FeedbackView(FeedbackService::Context context, QWidget* parent) : 
     header->setSpacing(4);
     header->addWidget(label("Send Feedback", sized(font(), 20, QFont::Bold), this));
     auto* intro = new Caption("What's working, what's broken, what you'd like. It goes straight to me.",
-                              Caption::secondary(palette()), this);
+                              this);
     intro->setFont(sized(font(), 12));
     header->addWidget(intro);
     column->addLayout(header);
@@ -107,7 +107,7 @@ QWidget* FeedbackView::buildForm() {
                      [this](const QString& text) { form_.email.set(text.toStdString()); });
     column->addWidget(email_);
 
-    footnote_ = new Caption(QString::fromStdString(form_.footnote()), Caption::secondary(palette()), pane);
+    footnote_ = new Caption(QString::fromStdString(form_.footnote()), pane);
     column->addWidget(footnote_);
 
     errorRow_ = new QWidget(pane);
@@ -158,7 +158,7 @@ QWidget* FeedbackView::buildThanks() {
     thanksIcon_->setPixmap(SystemSymbol::pixmap("checkmark.circle.fill", 40, kGreen, devicePixelRatioF()));
     column->addWidget(thanksIcon_, 0, Qt::AlignHCenter);
     column->addWidget(label("Thanks — sent.", sized(font(), 15, QFont::DemiBold), pane), 0, Qt::AlignHCenter);
-    replyLine_ = new Caption({}, Caption::secondary(palette()), pane);
+    replyLine_ = new Caption({}, pane);
     replyLine_->setAlignment(Qt::AlignHCenter);
     column->addWidget(replyLine_);
     done_ = new QPushButton("Done", pane);

@@ -114,9 +114,9 @@ int indexOf(OnboardingGuide::Page page) {
 } // namespace
 
 OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent,
-                               std::string resourcesPath, QWidget* parent)
+                               std::string bundleIcon, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      guide_(guide), loop_(loop), resourcesPath_(std::move(resourcesPath)), pageArea_(new QWidget(this)),
+      guide_(guide), loop_(loop), bundleIcon_(std::move(bundleIcon)), pageArea_(new QWidget(this)),
       dots_(new PageDots(this)),
       footerButtons_(new QHBoxLayout) {
     footerButtons_->setSpacing(8);
@@ -193,7 +193,7 @@ QWidget* OnboardingView::makeWelcomePage() {
 
     auto* icon = new QLabel(w);
     icon->setObjectName(QStringLiteral("appIcon"));
-    icon->setPixmap(AppIconPicture::current(resourcesPath_, 88, devicePixelRatioF()));
+    icon->setPixmap(AppIconPicture::current(bundleIcon_, 88, devicePixelRatioF()));
     icon->setFixedSize(88, 88);
     column->addWidget(icon, 0, Qt::AlignHCenter);
 

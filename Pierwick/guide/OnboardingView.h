@@ -33,10 +33,10 @@ public:
     static constexpr int kHeight = 540;
     static constexpr int kTransitionMilliseconds = 250;
 
-    // Drawn in `accent` from the first frame, and again at once when it changes. `resourcesPath` is the
-    // bundle's, where the application's own icon is.
+    // Drawn in `accent` from the first frame, and again at once when it changes. `bundleIcon` is the
+    // bundle's own icon, shown while no picture is chosen.
     OnboardingView(OnboardingGuide::Context guide, platform::MainLoop& loop, Accent& accent,
-                   std::string resourcesPath, QWidget* parent = nullptr);
+                   std::string bundleIcon, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingGuide& guide() { return guide_; }
@@ -68,7 +68,7 @@ private:
 
     OnboardingGuide guide_;
     platform::MainLoop& loop_;
-    std::string resourcesPath_;
+    std::string bundleIcon_;
     std::unique_ptr<AppAccentTint> tint_;
     QWidget* pageArea_;
     QWidget* dots_;

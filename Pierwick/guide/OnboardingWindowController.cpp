@@ -38,7 +38,7 @@ OnboardingWindowController::~OnboardingWindowController() {
 
 void OnboardingWindowController::show() {
     if (!window_) {
-        auto* view = new OnboardingView(c_.guide, c_.loop, c_.accent, c_.bundle.resourcesPath());
+        auto* view = new OnboardingView(c_.guide, c_.loop, c_.accent, c_.bundle.iconFilePath());
         view->onFinish = life_.guard([this] { close(); });
         view->onClosed = life_.guard([this] { windowWillClose(); });
         if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -46,7 +46,6 @@ void AISettingsView::addIntro() {
 
 void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform) {
     auto& c = *connections_;
-    const QColor secondary = Caption::secondary(palette());
     auto* skill = addSection(QStringLiteral("Skill"));
     for (SkillHost host : SkillHosts::kAll) {
         auto* row = new QWidget;
@@ -55,7 +54,7 @@ void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Work
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         column->addWidget(new QLabel(QString::fromUtf8(SkillHosts::displayName(host))));
-        auto* status = new Caption(QString(), secondary);
+        auto* status = new Caption(QString());
         auto* error = new Caption(QString(), Colors::red());
         column->addWidget(status);
         column->addWidget(error);
@@ -125,13 +124,11 @@ QCheckBox* AISettingsView::addCommandLine() {
     command->addRow(examples);
     command->addRow(new Caption(QStringLiteral("Links into ~/.local/bin. If your shell can\u2019t find pierwick, add "
                                                "that folder to your PATH. Without it, the skill runs Pierwick by its "
-                                               "full path."),
-                                secondary));
+                                               "full path.")));
     return install;
 }
 
 void AISettingsView::addAbilities() {
-    const QColor secondary = Caption::secondary(palette());
     auto* can = addSection(QStringLiteral("What it can do"));
     const QColor text = palette().color(QPalette::WindowText);
     can->addRow(new SymbolLabel(QStringLiteral("list.bullet"), QStringLiteral("Read every setting and its allowed values"),
@@ -141,8 +138,7 @@ void AISettingsView::addAbilities() {
     can->addRow(new SymbolLabel(QStringLiteral("checkmark.shield"),
                                 QStringLiteral("Check permissions and which features are running"), text, false));
     can->addRow(new Caption(QStringLiteral("It can\u2019t grant permissions or change macOS\u2019s own settings; it tells "
-                                           "you what to do instead."),
-                            secondary));
+                                           "you what to do instead.")));
 }
 
 } // namespace pierwick

@@ -137,7 +137,7 @@ QLayout* AboutView::links(const QString& name) {
 
 void AboutView::refresh() {
     // The app's icon as it is now (the chosen picture or the bundle's own), and this year.
-    icon_->setPixmap(AppIconPicture::current(services_.platform().bundle.resourcesPath(), icon_->width(),
+    icon_->setPixmap(AppIconPicture::current(services_.platform().bundle.iconFilePath(), icon_->width(),
                                              devicePixelRatioF()));
     footer_->setText(QString::fromStdString(AboutPage::footer(services_.platform().mainLoop.nowWall())));
 }

@@ -29,11 +29,11 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
         .calendar = services.get<CalendarPermission>(), .processes = platform.processes});
     auto& m = *model_;
     auto& loop = platform.mainLoop;
-    const QColor secondary = Caption::secondary(palette());
-    auto caption = [&](const char* text) { return new Caption(QString::fromUtf8(text), secondary); };
-    auto show = [secondary](Caption* label, const DockSettingsModel::Caption& c) {
+    auto caption = [](const char* text) { return new Caption(QString::fromUtf8(text)); };
+    auto show = [](Caption* label, const DockSettingsModel::Caption& c) {
         label->setText(QString::fromStdString(c.text));
-        label->setColor(c.orange ? Colors::orange() : secondary);
+        if (c.orange) label->setColor(Colors::orange());
+        else label->setSecondary();
     };
 
     auto* previews = addSection(QStringLiteral("Previews"));
@@ -42,7 +42,7 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
     previews->addRow(previewsToggle);
     previews->addRow(new ValueSlider(QStringLiteral("Hover delay"), prefs.hoverDelay, 0.05, formatSeconds));
     previews->addRow(new ValueSlider(QStringLiteral("Thumbnail size"), prefs.thumbnailWidth, 20, formatPoints));
-    auto* previewsCaption = new Caption(QString(), secondary);
+    auto* previewsCaption = new Caption(QString());
     previews->addRow(previewsCaption);
 
     auto* experimental = addSection(QStringLiteral("Experimental"));
@@ -58,7 +58,7 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
                                       prefs.nowPlayingWidgetEnabled));
     widgets->addRow(caption("macOS asks once to let Pierwick control each player, the first time you hover it."));
     widgets->addRow(new SettingToggle(QStringLiteral("Upcoming events for Calendar"), prefs.calendarWidgetEnabled));
-    auto* calendarCaption = new Caption(QString(), secondary);
+    auto* calendarCaption = new Caption(QString());
     widgets->addRow(calendarCaption);
 
     auto* actions = addSection(QStringLiteral("Mouse actions on Dock icons"));

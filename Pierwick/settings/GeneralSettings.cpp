@@ -171,8 +171,7 @@ void GeneralSettings::addStartup(platform::MainLoop& loop) {
         column->addWidget(reopens_);
         column->addWidget(new Caption(QStringLiteral("If Pierwick ever crashes, it opens again within about 10 seconds, "
                                                      "bringing back the arrow for your menu bar items in Overflow and "
-                                                     "Hidden."),
-                                      Caption::secondary(palette())));
+                                                     "Hidden.")));
         startup->addRow(block);
     }
     live_.push_back(std::make_unique<LiveUpdate>(loop, [this] { showStartup(); }));

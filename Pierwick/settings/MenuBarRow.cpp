@@ -22,7 +22,7 @@ QPixmap MenuBarRow::iconPixmap(const platform::Picture* picture) {
 
 MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, QWidget* parent)
     : MenuBarDropArea(parent), row_(row), icon_(icon), handle_(new QLabel(this)), name_(new QLabel(this)),
-      subtitle_(new Caption(QString(), Caption::secondary(palette()), this)), menuButton_(new QToolButton(this)) {
+      subtitle_(new Caption(QString(), this)), menuButton_(new QToolButton(this)) {
     setProperty("itemKey", QString::fromStdString(row.item.key));
     dragKey = row.item.key;
     auto* line = new QHBoxLayout(this);

@@ -18,8 +18,8 @@ using Container = MenuBarAccess::Container;
 
 namespace {
 
-Caption* secondaryCaption(const char* text, const QPalette& palette) {
-    return new Caption(QString::fromUtf8(text), Caption::secondary(palette));
+Caption* secondaryCaption(const char* text) {
+    return new Caption(QString::fromUtf8(text));
 }
 Caption* orangeCaption(const char* text) { return new Caption(QString::fromUtf8(text), Colors::orange()); }
 
@@ -69,8 +69,7 @@ void MenuBarSettings::addHider(Preferences& prefs) {
         "Click the arrow in the menu bar to show Overflow for a while; \u2325-click to show Hidden too; right-click "
         "for Pierwick\u2019s menu, so its own icon can go in any group. In menu bar order, drag a row\u2019s \u2261 "
         "handle to rearrange; \u22ef moves an app to another group. Moving between groups works per app: all of an "
-        "app\u2019s items move together.",
-        palette()));
+        "app\u2019s items move together."));
     crashHint_ = new QWidget;
     crashHint_->setObjectName(QStringLiteral("crashHint"));
     auto* hintRow = new QHBoxLayout(crashHint_);
@@ -103,8 +102,7 @@ void MenuBarSettings::addAccess() {
     }
     access->addRow(secondaryCaption("On macOS 27 the menu bar is managed through two protected macOS folders. "
                                     "Pierwick backs up what it changes there first (Application "
-                                    "Support/Pierwick/MenuBarBackups).",
-                                    palette()));
+                                    "Support/Pierwick/MenuBarBackups)."));
 }
 
 void MenuBarSettings::addManagement(platform::MainLoop& loop) {
@@ -129,7 +127,7 @@ void MenuBarSettings::addManagement(platform::MainLoop& loop) {
     }
     connect(segments_, &QButtonGroup::idClicked, this, [this](int id) { model_->setSortByName(id == 1); });
     sort_->addLabeledRow(QStringLiteral("Sort"), picker);
-    sortCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    sortCaption_ = new Caption(QString());
     sort_->addRow(sortCaption_);
 
     for (Group g : MenuBarSettingsModel::kGroups) {
@@ -145,8 +143,7 @@ void MenuBarSettings::addRestore() {
     restore_->addLabeledRow(QStringLiteral("Put every item back in the menu bar"), restoreButton);
     restore_->addRow(secondaryCaption("Moves every app back to Shown and turns their Allow in the Menu Bar switches "
                                       "back on. Switches you turned off in System Settings stay off. From Terminal, "
-                                      "\u201cpierwick restore\u201d does the same, even if Pierwick won\u2019t open.",
-                                      palette()));
+                                      "\u201cpierwick restore\u201d does the same, even if Pierwick won\u2019t open."));
 }
 
 void MenuBarSettings::showState(Preferences& prefs) {

@@ -136,7 +136,7 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
     auto* column = new QVBoxLayout(fresh);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), Caption::secondary(palette()), fresh));
+    for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), fresh));
     if (help->button.empty()) return fresh; // a pane this system lacks
     auto* button = new QPushButton(literalText(qs(help->button)), fresh);
     button->setObjectName(QStringLiteral("helpAction"));
@@ -149,12 +149,11 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
 }
 
 void PermissionsSection::addResetCommand(QVBoxLayout& column, QWidget* parent, const std::string& copyTitle) {
-    const QColor secondary = Caption::secondary(palette());
-    column.addWidget(new Caption(QStringLiteral("Already ticked in System Settings?"), secondary, parent));
+    column.addWidget(new Caption(QStringLiteral("Already ticked in System Settings?"), parent));
     column.addWidget(new Caption(QStringLiteral("macOS keeps the checkbox on when an app is updated but stops "
                                                 "honoring it. Remove Pierwick from the list with \u2212 and add it "
                                                 "again, or run:"),
-                                 secondary, parent));
+                                 parent));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     auto* command = new QLabel(QString::fromUtf8(PermissionsModel::kResetCommand), parent);

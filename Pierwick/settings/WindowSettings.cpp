@@ -70,7 +70,7 @@ WindowSettings::TilingRow WindowSettings::tilingRow(const char* title, StoredSet
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
     stack->addWidget(new SettingToggle(QString::fromUtf8(title), setting));
-    if (caption) stack->addWidget(new Caption(QString::fromUtf8(caption), Caption::secondary(palette())));
+    if (caption) stack->addWidget(new Caption(QString::fromUtf8(caption)));
     auto* note = new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
                                  QStringLiteral("macOS has this on too, in Desktop & Dock. Turn one off."),
                                  Colors::orange());
@@ -112,7 +112,7 @@ void WindowSettings::addKeyboard(Services& services) {
     arrows_->setObjectName(QStringLiteral("arrowModifiers"));
     markSettings(*arrows_, {services.preferences().snapArrowModifiers.key()});
     arrowsRow_ = keyboard->addLabeledRow(QStringLiteral("Arrow keys with"), arrows_);
-    arrowCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    arrowCaption_ = new Caption(QString());
     keyboard->addRow(arrowCaption_);
     auto* maximize = new QWidget;
     auto* maximizeLine = new QHBoxLayout(maximize);
@@ -145,14 +145,15 @@ void WindowSettings::addMoveAndResize(Preferences& prefs) {
     dragRow_ = move->addLabeledRow(QStringLiteral("Keys to hold"), drag_);
     raise_ = new SettingToggle(QStringLiteral("Bring the window to the front"), prefs.raiseOnModifierDrag);
     move->addRow(raise_);
-    dragCaption_ = new Caption(QString(), Caption::secondary(palette()));
+    dragCaption_ = new Caption(QString());
     move->addRow(dragCaption_);
     sections_.push_back(move);
 }
 
 void WindowSettings::showCaption(Caption* label, const WindowSettingsModel::Caption& caption) {
     label->setText(QString::fromStdString(caption.text));
-    label->setColor(caption.orange ? Colors::orange() : Caption::secondary(palette()));
+    if (caption.orange) label->setColor(Colors::orange());
+    else label->setSecondary();
 }
 
 void WindowSettings::showState() {

@@ -5,10 +5,10 @@
 
 namespace pierwick::AppIconPicture {
 
-QPixmap current(const std::string& resourcesPath, int side, qreal devicePixelRatio) {
-    // The chosen picture is the application's window icon; none is set while the bundle's own shows.
+QPixmap current(const std::string& bundleIcon, int side, qreal devicePixelRatio) {
+    // The app's window icon is the one in force; a process that has set none shows the bundle's own.
     QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) icon = QIcon(QString::fromStdString(resourcesPath + "/AppIcons/Razo-Default.png"));
+    if (icon.isNull()) icon = QIcon(QString::fromStdString(bundleIcon));
     return icon.pixmap(QSize(side, side), devicePixelRatio);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The application's icon as it shows now: the chosen picture, else the bundle's own (Razo), drawn at
-// `side` points. The About page and the welcome page show it.
+// The application's icon as it shows now: the chosen picture, else the bundle's own (`bundleIcon`, the
+// file its Info.plist names), drawn at `side` points. The About page and the welcome page show it.
 
 #include <QPixmap>
 
@@ -8,6 +8,6 @@
 
 namespace pierwick::AppIconPicture {
 
-QPixmap current(const std::string& resourcesPath, int side, qreal devicePixelRatio);
+QPixmap current(const std::string& bundleIcon, int side, qreal devicePixelRatio);
 
 } // namespace pierwick::AppIconPicture

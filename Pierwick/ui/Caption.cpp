@@ -1,16 +1,20 @@
 #include "Pierwick/ui/Caption.h"
 
+#include "SecondaryTextColor.h"
 #include "SettingsForm.h"
 
 #include <QApplication>
-#include <QPalette>
 
 namespace pierwick {
 
-Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : WrappingLabel(parent) {
+Caption::Caption(const QString& text, QWidget* parent) : WrappingLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(captionFont());
+    setSecondary();
+}
+
+Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : Caption(text, parent) {
     setColor(color);
 }
 
@@ -18,18 +22,15 @@ Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : Wr
 QFont Caption::captionFont() { return scaledFont(QApplication::font(), kScale); }
 
 void Caption::setColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    QColor dimmed = color;
-    dimmed.setAlphaF(color.alphaF() * 0.45);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, dimmed);
-    setPalette(p);
+    delete secondary_;
+    secondary_ = nullptr;
+    SecondaryTextColor::paint(*this, color);
 }
 
-QColor Caption::secondary(const QPalette& palette) {
-    QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(0.55);
-    return c;
+void Caption::setSecondary() {
+    if (!secondary_) secondary_ = new SecondaryTextColor(*this);
 }
+
+QColor Caption::secondary(const QPalette& palette) { return SecondaryTextColor::of(palette); }
 
 } // namespace pierwick

@@ -85,7 +85,7 @@ QWidget* FormSection::addLabeledRow(const QString& label, QWidget* control) {
 }
 
 void FormSection::setFooter(const QString& text) {
-    auto* footer = new Caption(text, Caption::secondary(palette()), this);
+    auto* footer = new Caption(text, this);
     footer->setContentsMargins(4, 0, 4, 0);
     addFooter(footer);
 }

@@ -1,6 +1,7 @@
 #include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/SettingsRegistry.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SettingsForm.h"
 
 #include <QHBoxLayout>
@@ -28,11 +29,7 @@ ValueSlider::ValueSlider(const QString& title, StoredSetting<double>& value, dou
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     valueText_->setFont(mono);
-    QPalette p = valueText_->palette();
-    QColor secondary = p.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55);
-    p.setColor(QPalette::WindowText, secondary);
-    valueText_->setPalette(p);
+    new SecondaryTextColor(*valueText_); // the label's own
     valueText_->setFixedWidth(52);
     valueText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -1,6 +1,6 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, wrapping labels and
-# captions, form rows, the value slider, the application's icon picture, the one-line label that ends
-# in "…", bringing a window to the front.
+# captions, text in the secondary colour that follows the palette, form rows, the value slider, the
+# application's icon picture, the one-line label that ends in "…", bringing a window to the front.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -11,6 +11,7 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/SystemSymbol.cpp
   ui/SymbolIconEngine.cpp
   ui/WrappingLabel.cpp
+  ui/SecondaryTextColor.cpp
   ui/Caption.cpp
   ui/SettingsForm.cpp
   ui/ValueSlider.cpp

@@ -15,9 +15,13 @@ pierwick_test(pierwick_app_process_tests
   LIBS pierwick_host)
 add_dependencies(pierwick_app_process_tests Pierwick PierwickApp)
 
-# The built app started twice on a desktop of the test's own (Xvfb, openbox), Qt on xcb.
+# The built app on a desktop of the test's own (Xvfb, openbox), Qt on xcb: started twice, and its icon.
 pierwick_test(pierwick_app_desktop_tests
-  SOURCES app/AppReopenTest.cpp
+  SOURCES app/AppReopenTest.cpp app/AppIconDesktopTest.cpp
   LIBS pierwick_host pierwick_test_desktop
   LABELS x11)
+# Qt reads the icon pictures as the app hands them to the window manager (the widgets, for the
+# precompiled headers the Qt test programs share).
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+target_link_libraries(pierwick_app_desktop_tests PRIVATE Qt6::Widgets)
 add_dependencies(pierwick_app_desktop_tests Pierwick PierwickApp)

@@ -5,4 +5,5 @@ pierwick_test(pierwick_core_tests
     core/SmallTypesTest.cpp
     core/SettingsChangeTest.cpp
     core/ServicesTest.cpp
-  LIBS pierwick_base pierwick_sim)
+    core/PngFileTest.cpp
+  LIBS pierwick_base pierwick_sim ZLIB::ZLIB)

@@ -119,10 +119,12 @@ TEST_F(PlugInFixture, AMissingVariantFallsBackToTheDefaultPicture) {
     choose("frame");
     EXPECT_EQ(shown(), "Frame-Default.png");
     EXPECT_TRUE(p.log.contains("update choice=Frame image=true"));
-    // A variant whose chunks are right but whose pixels don't decode counts as a failed load too.
-    test::writePng(icons / "Frame-ClearDark.png", test::PngPixels::damaged);
-    choose("frame");
-    EXPECT_EQ(shown(), "Frame-Default.png");
+    // A variant whose chunks are right but that no decoder can draw counts as a failed load too.
+    for (auto pixels : {test::PngPixels::damaged, test::PngPixels::paletteWithoutPLTE, test::PngPixels::dataSplitByAChunk}) {
+        test::writePng(icons / "Frame-ClearDark.png", pixels);
+        choose("frame");
+        EXPECT_EQ(shown(), "Frame-Default.png") << static_cast<int>(pixels);
+    }
 
     // Neither picture: error, and the app's own icon.
     fs::remove(icons / "Frame-Default.png");

@@ -1,5 +1,5 @@
 // The AI and About pages as Qt widgets on the offscreen platform: the tool rows and the command switch
-// over real links in a temporary home, and the About page's buttons and links.
+// over real links in a temporary home, and the About page's icon, buttons and links.
 
 #include "support/SharedModelsFixture.h"
 
@@ -8,7 +8,9 @@
 #include "Pierwick/settings/AboutView.h"
 #include "support/OffscreenApp.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -102,6 +104,35 @@ TEST(AboutPageWidgets, ButtonsOpenTheGuideTheFeedbackWindowAndTheLinks) {
     }
     EXPECT_EQ(f.sim.workspace.openedURLs.size(), 4u);
     EXPECT_NE(f.sim.workspace.openedURLs[0].find("/apps/my-app"), std::string::npos);
+}
+
+// The app's icon as it is in force: the bundle's own (the file its Info.plist names) while no picture
+// is chosen, the chosen one, drawn again each time the page is shown.
+TEST(AboutPageWidgets, ShowsTheBundleIconUntilAPictureIsChosen) {
+    test::offscreenApp();
+    test::SharedModelsFixture f;
+    f.sim.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
+    // A bundle icon other than Razo's drawing, so that the page is seen to take the file named.
+    f.sim.bundle.info_["CFBundleIconFile"] = "AppIcons/Frame-Default";
+    struct Restore {
+        ~Restore() { QApplication::setWindowIcon(QIcon()); }
+    } restore;
+    AboutView view(*f.services, [] {}, [] {});
+    QLabel* icon = nullptr;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (label->size() == QSize(96, 96)) icon = label;
+    ASSERT_TRUE(icon);
+    const auto drawing = [&](const std::string& file) {
+        return QIcon(QString::fromStdString(f.sim.bundle.resourcesPath() + "/" + file))
+            .pixmap(icon->size(), icon->devicePixelRatioF())
+            .toImage();
+    };
+    view.show();
+    EXPECT_EQ(icon->pixmap().toImage(), drawing("AppIcons/Frame-Default.png"));
+    view.hide();
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(f.sim.bundle.resourcesPath() + "/AppIcons/Crest-Default.png")));
+    view.show();
+    EXPECT_EQ(icon->pixmap().toImage(), drawing("AppIcons/Crest-Default.png"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The settings window's frame and its slider row, on the offscreen platform.
+// The settings window's frame, its slider row and its captions, on the offscreen platform.
 
 #include "Pierwick/core/Preferences.h"
 #include "support/TestServices.h"
@@ -7,15 +7,23 @@
 #include "Pierwick/settings/GeneralSettings.h"
 #include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/AppAccentTint.h"
+#include "Pierwick/ui/Caption.h"
 #include "Pierwick/settings/ValueFormatters.h"
 #include "Pierwick/ui/ValueSlider.h"
+#include "support/DarkPalette.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace pierwick;
 
@@ -142,6 +150,44 @@ TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged
     EXPECT_EQ(slider.valueText(), formatSeconds(0.75));
     p.hoverDelay.set(7); // outside the range: the slider stops at its end
     EXPECT_EQ(slider.slider().value(), slider.slider().maximum());
+}
+
+// A light/dark switch while the window is open: every explanation and every slider's value takes the
+// new palette's secondary colour on every page, through the window's accent tint; a caption in a
+// colour of its own keeps it.
+TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
+    const QPalette light = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{light};
+    SettingsView view;
+    AppAccentTint tint(view, services.get<Accent>());
+    view.show();
+    for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) view.setCurrentIndex(i);
+    QApplication::processEvents();
+    std::vector<std::pair<QLabel*, QColor>> before;
+    for (auto* caption : view.findChildren<Caption*>())
+        before.emplace_back(caption, caption->palette().color(QPalette::Active, QPalette::WindowText));
+    for (auto* slider : view.findChildren<ValueSlider*>())
+        for (auto* label : slider->findChildren<QLabel*>())
+            if (label->text() == slider->valueText())
+                before.emplace_back(label, label->palette().color(QPalette::Active, QPalette::WindowText));
+    const auto explains = [](const QColor& c) { return std::abs(c.alphaF() - 0.55f) < 0.01f; };
+    const auto explanations = std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
+    ASSERT_GE(explanations, 10);
+
+    const QPalette dark = test::darkPalette(light);
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    const QColor secondary = Caption::secondary(dark);
+    for (auto& [caption, was] : before) {
+        const QColor now = caption->palette().color(QPalette::Active, QPalette::WindowText);
+        if (explains(was))
+            EXPECT_EQ(now, secondary) << caption->text().toStdString();
+        else
+            EXPECT_EQ(now, was) << caption->text().toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Small PNG files for tests: a whole 16 × 16 picture, or one whose chunks and checksums are all right
-// but whose compressed pixel data does not inflate.
+// Small PNG files for tests: a whole 16 × 16 picture (true colour, or palette), or one whose chunks and
+// checksums are all right but that no decoder can draw.
 
 #include <zlib.h>
 
@@ -12,7 +12,14 @@
 
 namespace pierwick::test {
 
-enum class PngPixels { decode, damaged };
+enum class PngPixels {
+    decode,            // 8-bit RGBA, its data in one chunk
+    splitData,         // the same data in two chunks, one after the other
+    palette,           // 8-bit palette indices after a PLTE chunk
+    damaged,           // the compressed data does not inflate
+    paletteWithoutPLTE,
+    dataSplitByAChunk, // a text chunk between the two chunks of data
+};
 
 inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPixels::decode) {
     std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -26,11 +33,17 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
         for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(crc >> shift));
     };
     constexpr unsigned side = 16;
-    chunk("IHDR", {0, 0, 0, side, 0, 0, 0, side, 8, 6, 0, 0, 0}); // 8-bit RGBA
+    const bool indexed = pixels == PngPixels::palette || pixels == PngPixels::paletteWithoutPLTE;
+    const unsigned char colourType = indexed ? 3 : 6;
+    chunk("IHDR", {0, 0, 0, side, 0, 0, 0, side, 8, colourType, 0, 0, 0});
+    if (pixels == PngPixels::palette) chunk("PLTE", {0x20, 0x60, 0xC0, 0xFF, 0xFF, 0xFF});
     std::vector<unsigned char> rows;
     for (unsigned y = 0; y < side; ++y) {
         rows.push_back(0); // no filter
-        for (unsigned x = 0; x < side; ++x) rows.insert(rows.end(), {0x20, 0x60, 0xC0, 0xFF});
+        for (unsigned x = 0; x < side; ++x) {
+            if (indexed) rows.push_back(static_cast<unsigned char>((x + y) % 2));
+            else rows.insert(rows.end(), {0x20, 0x60, 0xC0, 0xFF});
+        }
     }
     std::vector<unsigned char> packed(compressBound(static_cast<uLong>(rows.size())));
     uLongf packedSize = static_cast<uLongf>(packed.size());
@@ -38,7 +51,14 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
     packed.resize(packedSize);
     if (pixels == PngPixels::damaged)
         for (std::size_t i = 2; i < packed.size(); ++i) packed[i] = 0xFF; // the zlib header stays; the blocks are gone
-    chunk("IDAT", packed);
+    if (pixels == PngPixels::splitData || pixels == PngPixels::dataSplitByAChunk) {
+        const auto half = packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2);
+        chunk("IDAT", {packed.begin(), half});
+        if (pixels == PngPixels::dataSplitByAChunk) chunk("tEXt", {'a', 0, 'b'});
+        chunk("IDAT", {half, packed.end()});
+    } else {
+        chunk("IDAT", packed);
+    }
     chunk("IEND", {});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }

@@ -248,9 +248,10 @@ std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> a
     return client;
 }
 
-std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                           std::uint32_t most) {
     Freed<xcb_get_property_reply_t> r{
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 4096), nullptr)};
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, most), nullptr)};
     if (!r || r->format != 32) return {};
     auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
     return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.p) / 4);

@@ -67,10 +67,12 @@ public:
     // What a person sees of the window: the frame less the invisible shadow a client draws around
     // its own decorations (_GTK_FRAME_EXTENTS).
     std::optional<Rect> visibleFrame(xcb_window_t window);
-    // A window property of 32-bit words (empty when unset).
-    std::vector<std::uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
-    std::vector<std::uint32_t> words(xcb_window_t window, x11::Atom property, xcb_atom_t type) {
-        return words(window, atom(property), type);
+    // A window property of 32-bit words, at most `most` of them (empty when unset).
+    std::vector<std::uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                     std::uint32_t most = 4096);
+    std::vector<std::uint32_t> words(xcb_window_t window, x11::Atom property, xcb_atom_t type,
+                                     std::uint32_t most = 4096) {
+        return words(window, atom(property), type, most);
     }
     // _NET_WORKAREA of the current desktop; the whole screen when the manager sets none.
     Rect workArea();

@@ -1,6 +1,7 @@
-// Draws the application-icon pictures into a folder: Razo (the bundle's own icon) in its regular
-// light and dark form, and Crest, Frame and Tiles in all six variants (regular, clear and tinted,
-// each light and dark). Run by the build; the pictures are never kept in the repository.
+// Draws the application-icon pictures into a folder: Razo in its regular light and dark form, and
+// Crest, Frame and Tiles in all six variants (regular, clear and tinted, each light and dark); and the
+// bundle's own icon, Razo's regular light drawing, into its own file. Run by the build; the pictures
+// are never kept in the repository.
 
 #include <QImage>
 #include <QLinearGradient>
@@ -183,10 +184,15 @@ QImage paint(const Design& d, const Variant& v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <AppIcons folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <AppIcons folder> <bundle icon file>\n", argv[0]);
         return 2;
     }
+    const auto save = [](const QImage& image, const QString& path) {
+        if (image.save(path, "PNG")) return true;
+        std::fprintf(stderr, "can't write %s\n", path.toLocal8Bit().constData());
+        return false;
+    };
     const Design designs[] = {
         {"Razo", QColor(0xff, 0x9a, 0x3c), QColor(0xe8, 0x4a, 0x7a), rise, 2},
         {"Crest", QColor(0x2e, 0xc4, 0xc8), QColor(0x25, 0x5f, 0xd8), crest, 6},
@@ -194,12 +200,8 @@ int main(int argc, char** argv) {
         {"Tiles", QColor(0x4c, 0xd9, 0x7b), QColor(0x14, 0x9a, 0x8f), tiles, 6},
     };
     for (const auto& d : designs)
-        for (int i = 0; i < d.variants; ++i) {
-            const QString path = QString("%1/%2-%3.png").arg(argv[1], d.name, kVariants[i].suffix);
-            if (!paint(d, kVariants[i]).save(path, "PNG")) {
-                std::fprintf(stderr, "can't write %s\n", path.toLocal8Bit().constData());
+        for (int i = 0; i < d.variants; ++i)
+            if (!save(paint(d, kVariants[i]), QString("%1/%2-%3.png").arg(argv[1], d.name, kVariants[i].suffix)))
                 return 1;
-            }
-        }
-    return 0;
+    return save(paint(designs[0], kVariants[0]), QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

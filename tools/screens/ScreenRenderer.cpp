@@ -1,7 +1,7 @@
 // Draws the app's windows and menus into PNG files: the settings window with its menu bar and its
-// six tabs, the first-run guide's pages in their states (the first also in pink), and the two menus
-// as this OS's status bar draws them. The models run over the simulated desktop;
-// nothing of the user's own settings is read or written.
+// six tabs (the Dock tab also after a switch to dark), the first-run guide's pages in their states
+// (the first also in pink), and the two menus as this OS's status bar draws them. The models run over
+// the simulated desktop; nothing of the user's own settings is read or written.
 //
 //   pierwick_screens <output folder>
 
@@ -23,6 +23,7 @@
 #include "Pierwick/dock/PreviewPanel.h"
 #include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
+#include "support/DarkPalette.h"
 #include "support/SimPlatform.h"
 #include "menubar/MenuBarScene.h"
 #include "Platform/Sim/SimAppAttest.h"
@@ -132,6 +133,20 @@ private:
         }
         services_.lend<MenuBarServices>(nullptr);
         menuBarPage();
+        darkSwitch();
+    }
+
+    // The Dock page as it stands when the desktop switches to dark while the window is open.
+    void darkSwitch() {
+        SettingsView view;
+        view.setCurrentIndex(1);
+        view.show();
+        settle();
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(test::darkPalette(light));
+        settle();
+        save(view, QStringLiteral("settings-2-dock-after-dark-switch"));
+        QApplication::setPalette(light);
     }
 
     // The Menu Bar page where menu-bar management is supported and both folders are granted.
@@ -397,7 +412,7 @@ int main(int argc, char** argv) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);
-    QIcon icon(QStringLiteral(PIERWICK_BUNDLE_DIR "/Contents/Resources/AppIcons/Razo-Default.png"));
+    QIcon icon(QStringLiteral(PIERWICK_BUNDLE_DIR "/Contents/Resources/AppIcon.png"));
     if (!icon.availableSizes().isEmpty()) QApplication::setWindowIcon(icon);
 
     QString folder = QString::fromLocal8Bit(argv[1]);

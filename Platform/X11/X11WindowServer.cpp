@@ -9,11 +9,12 @@ using platform::ValueArray;
 using platform::ValueDict;
 
 std::optional<platform::WindowServerWindow> X11WindowServer::record(xcb_window_t w) {
-    const auto names = clients_.askNames(w); // answered with the state
+    const auto asked = clients_.askNames(w); // answered with the state, when either is read
     auto s = clients_.seenState(w);
+    const auto names = clients_.names(w, asked);
     platform::WindowServerWindow r;
-    r.ownerName = clients_.classNameOf(names);
-    r.title = clients_.titleOf(names);
+    r.ownerName = names.className;
+    r.title = names.title;
     if (!s) return std::nullopt;
     r.number = w;
     r.ownerPid = clients_.pid(w);

@@ -297,11 +297,11 @@ std::optional<X11Clients::State> X11Clients::seenState(xcb_window_t w) {
     const auto& last = *it->second.lastRead;
     if (!last.current) return state(w);
     x_.takeArrived();
-    const bool changed = x_.queuedAhead([&](const xcb_generic_event_t& e) {
+    // Captured by value, small enough for std::function to hold without an allocation.
+    const bool changed = x_.queuedAhead([this, w, since = last.sequence](const xcb_generic_event_t& e) {
         // An event sent before the read is shown by it.
         const auto subject = subjectOf(e);
-        return subject && (*subject == w || *subject == XCB_NONE) &&
-               static_cast<std::int32_t>(e.full_sequence - last.sequence) >= 0;
+        return subject && (*subject == w || *subject == XCB_NONE) && static_cast<std::int32_t>(e.full_sequence - since) >= 0;
     });
     if (changed) return state(w);
     // Where the screens are may have moved since: the frame is placed among them again.

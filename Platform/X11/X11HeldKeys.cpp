@@ -54,7 +54,7 @@ void X11HeldKeys::handle(const xcb_generic_event_t& e) {
     if (ge.extension != raw_.opcode()) return;
     if (ge.event_type != XCB_INPUT_RAW_KEY_PRESS && ge.event_type != XCB_INPUT_RAW_KEY_RELEASE) return;
     set(static_cast<xcb_keycode_t>(reinterpret_cast<const xcb_input_raw_key_press_event_t&>(e).detail),
-          ge.event_type == XCB_INPUT_RAW_KEY_PRESS);
+        ge.event_type == XCB_INPUT_RAW_KEY_PRESS);
 }
 
 void X11HeldKeys::set(xcb_keycode_t key, bool down) {

@@ -56,6 +56,7 @@ void X11Clients::readClientList(bool announce) {
     for (xcb_window_t w : gone) {
         if (!clients_.count(w)) continue; // destroyed meanwhile
         if (announce) emit(Change::removed, w); // listeners may still ask for its pid
+        forgetTopLevel(w, clients_[w]);
         clients_.erase(w);
     }
     // New windows in the order they were mapped; each read once.
@@ -107,7 +108,10 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         auto it = clients_.find(p.window);
         if (it == clients_.end()) return;
         if (p.atom == x_.atom(Atom::NetWmName) || p.atom == XCB_ATOM_WM_NAME) {
+            it->second.names.reset();
             emit(Change::retitled, p.window);
+        } else if (p.atom == XCB_ATOM_WM_CLASS) {
+            it->second.names.reset();
         } else if (p.atom == x_.atom(Atom::NetWmPid)) {
             it->second.pid = -1;
         } else if (p.atom == x_.atom(Atom::NetWmState)) {
@@ -143,13 +147,15 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
     }
     case XCB_REPARENT_NOTIFY: {
         const auto& r = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
-        if (auto it = clients_.find(r.window); it != clients_.end() && r.event == r.window) it->second.topLevel = XCB_NONE;
+        if (auto it = clients_.find(r.window); it != clients_.end() && r.event == r.window)
+            forgetTopLevel(r.window, it->second);
         return;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
         if (d.event != d.window || !clients_.count(d.window)) return;
         emit(Change::removed, d.window);
+        forgetTopLevel(d.window, clients_[d.window]);
         clients_.erase(d.window);
         return;
     }
@@ -193,8 +199,22 @@ xcb_window_t X11Clients::topLevel(xcb_window_t w) {
         if (r->parent == x_.root() || r->parent == XCB_NONE) break;
         at = r->parent;
     }
-    if (it != clients_.end()) it->second.topLevel = at; // until the window is reparented
+    if (it == clients_.end()) return at;
+    it->second.topLevel = at; // until the window is reparented
+    if (at != w) {
+        // Its moves are the frame's: a manager need not tell the client of them while it drags.
+        static constexpr std::uint32_t kFrameEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x_.c(), at, XCB_CW_EVENT_MASK, &kFrameEvents);
+        frames_.emplace(at, w);
+    }
     return at;
+}
+
+void X11Clients::forgetTopLevel(xcb_window_t w, Client& client) {
+    // The events the frame still brings are those of a window no longer followed.
+    auto [from, to] = frames_.equal_range(std::exchange(client.topLevel, XCB_NONE));
+    for (auto f = from; f != to; ++f)
+        if (f->second == w) return void(frames_.erase(f));
 }
 
 std::vector<xcb_window_t> X11Clients::inMappingOrder() {
@@ -205,6 +225,8 @@ std::vector<xcb_window_t> X11Clients::inMappingOrder() {
 std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto l = x_.lock();
     auto* c = x_.c();
+    // Followed before it is read, so that no change after the read goes unheard.
+    if (auto it = clients_.find(w); it != clients_.end() && !it->second.topLevel) topLevel(w);
     auto geometryCookie = xcb_get_geometry(c, w);
     auto placeCookie = xcb_translate_coordinates(c, w, x_.root(), 0, 0);
     auto extentsCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetFrameExtents), XCB_ATOM_CARDINAL, 0, 4);
@@ -239,12 +261,17 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     if (auto it = clients_.find(w); it != clients_.end()) {
         if (!s.hidden) it->second.shownFrame = s.frame;
         else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
-        it->second.lastRead = Client::Read{geometryCookie.sequence, x_.busyPeriod(), s};
+        it->second.lastRead = Client::Read{geometryCookie.sequence, s};
     }
     return s;
 }
 
 std::optional<xcb_window_t> X11Clients::subjectOf(const xcb_generic_event_t& e) const {
+    // A frame's event is about its client; one that holds several (tabs) stands for every window.
+    const auto about = [&](xcb_window_t window) {
+        const auto held = frames_.count(window);
+        return held == 0 ? window : held > 1 ? XCB_NONE : frames_.find(window)->second;
+    };
     switch (e.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
@@ -252,9 +279,13 @@ std::optional<xcb_window_t> X11Clients::subjectOf(const xcb_generic_event_t& e) 
         if (p.atom == x_.atom(Atom::NetCurrentDesktop)) return XCB_NONE;
         return std::nullopt;
     }
-    case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t&>(e).window;
-    case XCB_MAP_NOTIFY: return reinterpret_cast<const xcb_map_notify_event_t&>(e).window;
-    case XCB_UNMAP_NOTIFY: return reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window;
+    case XCB_CONFIGURE_NOTIFY: {
+        // The root's size changes where the screens are, and so every window's place among them.
+        const xcb_window_t window = reinterpret_cast<const xcb_configure_notify_event_t&>(e).window;
+        return window == x_.root() ? XCB_NONE : about(window);
+    }
+    case XCB_MAP_NOTIFY: return about(reinterpret_cast<const xcb_map_notify_event_t&>(e).window);
+    case XCB_UNMAP_NOTIFY: return about(reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window);
     case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).window;
     case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window;
     default: return std::nullopt;
@@ -266,15 +297,19 @@ std::optional<X11Clients::State> X11Clients::seenState(xcb_window_t w) {
     auto it = clients_.find(w);
     if (it == clients_.end() || !it->second.lastRead) return state(w);
     const auto& last = *it->second.lastRead;
-    if (!last.current || last.period != x_.busyPeriod()) return state(w);
+    if (!last.current) return state(w);
     x_.takeArrived();
-    const bool changed = x_.queuedAhead([&](const xcb_generic_event_t& e) {
+    // Captured by value, small enough for std::function to hold without an allocation.
+    const bool changed = x_.queuedAhead([this, w, since = last.sequence](const xcb_generic_event_t& e) {
         // An event sent before the read is shown by it.
         const auto subject = subjectOf(e);
-        return subject && (*subject == w || *subject == XCB_NONE) &&
-               static_cast<std::int32_t>(e.full_sequence - last.sequence) >= 0;
+        return subject && (*subject == w || *subject == XCB_NONE) && static_cast<std::int32_t>(e.full_sequence - since) >= 0;
     });
-    return changed ? state(w) : last.state;
+    if (changed) return state(w);
+    // Where the screens are may have moved since: the frame is placed among them again.
+    State s = last.state;
+    if (!s.hidden) s.frame = screens_.global(s.geometry.frame());
+    return s;
 }
 
 X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
@@ -319,24 +354,25 @@ std::string X11Clients::className(xcb_window_t w) {
     return classPart(x_.text(w, XCB_ATOM_WM_CLASS).value_or(""));
 }
 
-X11Clients::NamesRequest X11Clients::askNames(xcb_window_t w) {
+std::optional<X11Clients::NamesRequest> X11Clients::askNames(xcb_window_t w) {
     auto l = x_.lock();
+    if (auto it = clients_.find(w); it != clients_.end() && it->second.names) return std::nullopt;
     auto ask = [&](xcb_atom_t property) {
         return xcb_get_property(x_.c(), 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14);
     };
-    return {ask(x_.atom(Atom::NetWmName)), ask(XCB_ATOM_WM_NAME), ask(XCB_ATOM_WM_CLASS)};
+    return NamesRequest{ask(x_.atom(Atom::NetWmName)), ask(XCB_ATOM_WM_NAME), ask(XCB_ATOM_WM_CLASS)};
 }
 
-std::string X11Clients::titleOf(const NamesRequest& asked) {
+X11Clients::Names X11Clients::names(xcb_window_t w, const std::optional<NamesRequest>& asked) {
     auto l = x_.lock();
-    auto net = x_.text(asked.netName);
-    auto plain = x_.text(asked.name);
-    return net ? *net : plain.value_or("");
-}
-
-std::string X11Clients::classNameOf(const NamesRequest& asked) {
-    auto l = x_.lock();
-    return classPart(x_.text(asked.wmClass).value_or(""));
+    auto it = clients_.find(w);
+    if (!asked) return it != clients_.end() && it->second.names ? *it->second.names : Names{};
+    auto net = x_.text(asked->netName);
+    auto plain = x_.text(asked->name);
+    Names read{net ? *net : plain.value_or(""), classPart(x_.text(asked->wmClass).value_or(""))};
+    // Until a property event of the window handled from now on (one the read shows already included).
+    if (it != clients_.end()) it->second.names = read;
+    return read;
 }
 
 std::string X11Clients::classPart(const std::string& raw) {

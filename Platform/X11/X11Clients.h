@@ -4,7 +4,10 @@
 // _NET_FRAME_EXTENTS minus _GTK_FRAME_EXTENTS), owner pid (_NET_WM_PID, else
 // the X-Resource extension's client ids), title, type, states and desktop, the active window and
 // the desktops. Each window's frame is remembered while it is shown, since a minimised window's
-// geometry reads wrong; the remembered one is reported instead.
+// geometry reads wrong; the remembered one is reported instead. A state read stays good until an
+// event about the window or its frame (the manager's window around it, whose structure events are
+// followed once it is found) shows a change: the window's configure, property, map and reparent
+// events and its frame's configure and map events tell every change of what a state holds.
 //
 // Listeners hear of changes from the server's events: windows added to and removed from the
 // client list, moved, resized, retitled, minimised or restored, and the active window changing.
@@ -51,22 +54,25 @@ public:
     bool isHidden(xcb_window_t window) const;
     // Absent when the window is gone. One round trip.
     std::optional<State> state(xcb_window_t window);
-    // The state last read, when the main loop has not slept since and no event about the window
-    // (or the current desktop) has arrived since the read: one stretch of work (a hot key's
-    // handling, say) reads a window once however often it looks. Otherwise state().
+    // The state last read, when no event about the window, its frame, the current desktop or the
+    // root's size has arrived since the read (the events on the socket included): a window that
+    // stays as it is is read once however often it is looked at. Otherwise state().
     std::optional<State> seenState(xcb_window_t window);
     int pid(xcb_window_t window);
     std::string title(xcb_window_t window);
     // WM_CLASS's class part (else its instance part), empty when unset.
     std::string className(xcb_window_t window);
-    // The title and class name asked together, to be read after other requests sent meanwhile
-    // (one round trip for all); every request asked must be read.
+    // The title and class name, remembered from their read until the window changes either.
+    struct Names {
+        std::string title, className;
+    };
+    // Asks for them unless they are remembered, so that they share a round trip with other requests
+    // sent meanwhile; names() reads them then (every request asked must be read).
     struct NamesRequest {
         xcb_get_property_cookie_t netName, name, wmClass;
     };
-    NamesRequest askNames(xcb_window_t window);
-    std::string titleOf(const NamesRequest& asked);
-    std::string classNameOf(const NamesRequest& asked);
+    std::optional<NamesRequest> askNames(xcb_window_t window);
+    Names names(xcb_window_t window, const std::optional<NamesRequest>& asked);
     // The client machine the window names, empty when unset.
     std::string machine(xcb_window_t window);
     // _NET_WM_WINDOW_TYPE's first entry; NORMAL, or DIALOG for a transient window, when unset.
@@ -89,12 +95,12 @@ private:
         // configure event older than it needs no read).
         struct Read {
             unsigned int sequence; // of its first request
-            std::uint64_t period;  // the main loop's stretch of work it was read in
             State state;
             bool current = true; // no event about the window handled since
         };
         std::optional<Read> lastRead;
         bool hidden = false;
+        std::optional<Names> names;
         int pid = -1; // -1: not yet read
         xcb_window_t topLevel = XCB_NONE; // its ancestor under the root (its frame); none: not yet read
     };
@@ -104,8 +110,10 @@ private:
     std::optional<xcb_window_t> subjectOf(const xcb_generic_event_t& event) const;
     void readClientList(bool announce);
     void emit(Change change, xcb_window_t window);
-    // The window's ancestor that is a child of the root (itself when the manager does not reparent).
+    // The window's ancestor that is a child of the root (itself when the manager does not reparent);
+    // a client's is followed from then on, until the window is reparented or gone.
     xcb_window_t topLevel(xcb_window_t window);
+    void forgetTopLevel(xcb_window_t window, Client& client);
     // The owner's pid: asked (_NET_WM_PID, and X-Resource's client ids), then read from the replies.
     struct PidRequest {
         xcb_get_property_cookie_t property;
@@ -121,6 +129,7 @@ private:
     bool resourceExtension_ = false; // X-Resource, for the pids of windows that do not give theirs
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;
+    std::multimap<xcb_window_t, xcb_window_t> frames_; // a followed top level → its clients
     std::vector<xcb_window_t> listed_; // the client list as last read
     xcb_window_t active_ = XCB_NONE;
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;

@@ -41,7 +41,6 @@ X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, pl
         takeQueued();
         dispatch();
         xcb_flush(c_);
-        ++sleeps_;
     });
     atoms_ = X11AtomTable(c_);
     replied();

@@ -98,8 +98,6 @@ public:
     // `sequence`; false when `seconds` pass first or the connection is lost. The event stays queued.
     bool waitForEvent(unsigned int sequence, const std::function<bool(const xcb_generic_event_t&)>& match,
                       double seconds);
-    // Which stretch of work the main loop is in: counted each time it is about to sleep.
-    std::uint64_t busyPeriod() const { return sleeps_; }
     // Queues the events that have arrived on the socket (dispatched later, as ever), without waiting.
     void takeArrived();
     // The first event queued behind the one being handled that `match` accepts (null when none); a
@@ -141,7 +139,6 @@ private:
     std::vector<std::function<void()>> lostHandlers_;
     std::optional<platform::WatchId> socketWatch_, sleepHook_;
     std::uint32_t rootEvents_ = 0;
-    std::uint64_t sleeps_ = 0;
     bool dispatchScheduled_ = false;
     bool lost_ = false;
     std::shared_ptr<char> life_ = std::make_shared<char>();

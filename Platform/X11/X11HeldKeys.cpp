@@ -24,13 +24,10 @@ void X11HeldKeys::follow(bool on) {
     down_.clear();
     if (asked_) xcb_discard_reply(x_.c(), std::exchange(asked_, std::nullopt)->sequence);
     // What is down already: the answer takes its place among the events that follow.
-    if (on) ask();
-}
-
-void X11HeldKeys::ask() {
-    if (asked_ || x_.isLost()) return;
-    asked_ = xcb_query_keymap(x_.c());
-    x_.flush();
+    if (on && !x_.isLost()) {
+        asked_ = xcb_query_keymap(x_.c());
+        x_.flush();
+    }
 }
 
 void X11HeldKeys::settle() {
@@ -45,14 +42,24 @@ void X11HeldKeys::handle(const xcb_generic_event_t& e) {
     if (!following_) return;
     // An event the server sent after answering: every event before the answer has been handled.
     if (asked_ && static_cast<std::int32_t>(e.full_sequence - asked_->sequence) >= 0) settle();
-    if ((e.response_type & 0x7f) != XCB_GE_GENERIC) return;
+    switch (e.response_type & 0x7f) {
+    // Key events of this connection's own grabs: while one is active, the server sends this client
+    // no raw key event, the release of the grabbed key included.
+    case XCB_KEY_PRESS: return set(reinterpret_cast<const xcb_key_press_event_t&>(e).detail, true);
+    case XCB_KEY_RELEASE: return set(reinterpret_cast<const xcb_key_release_event_t&>(e).detail, false);
+    case XCB_GE_GENERIC: break;
+    default: return;
+    }
     const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(e);
     if (ge.extension != raw_.opcode()) return;
     if (ge.event_type != XCB_INPUT_RAW_KEY_PRESS && ge.event_type != XCB_INPUT_RAW_KEY_RELEASE) return;
-    const auto key = static_cast<xcb_keycode_t>(reinterpret_cast<const xcb_input_raw_key_press_event_t&>(e).detail);
-    if (ge.event_type == XCB_INPUT_RAW_KEY_PRESS) down_.insert(key);
+    set(static_cast<xcb_keycode_t>(reinterpret_cast<const xcb_input_raw_key_press_event_t&>(e).detail),
+        ge.event_type == XCB_INPUT_RAW_KEY_PRESS);
+}
+
+void X11HeldKeys::set(xcb_keycode_t key, bool down) {
+    if (down) down_.insert(key);
     else down_.erase(key);
-    ask();
 }
 
 } // namespace pierwick::x11

@@ -1,9 +1,10 @@
 #pragma once
-// The keys down, as the server's raw key events tell them in the order it sent them: a handler of a
-// later event sees the keyboard as it was at that event, however late the app reads it. While
-// followed, each raw key event also asks for the keyboard's state (QueryKeymap); the answer is taken
-// where it stands in the server's order (once every event sent before it has been handled) and
-// replaces what the events told, so a key whose release never arrived does not stay down.
+// The keys down, as the server's key events tell them in the order it sent them: a handler of a
+// later event sees the keyboard as it was at that event, however late the app reads it. Raw key
+// events tell every key whatever another client grabs; while a grab of this connection is active
+// (a hot key held down) the server sends it no raw key event at all, and the grab's own key events
+// tell the keys instead, the grabbed key's release included. What is down when following starts
+// is asked once (QueryKeymap) and taken where the answer stands in the server's order.
 
 #include "X11Connection.h"
 #include "X11RawInput.h"
@@ -28,14 +29,14 @@ public:
 
 private:
     void handle(const xcb_generic_event_t& event);
-    void ask();
+    void set(xcb_keycode_t key, bool down);
     void settle();
 
     X11Connection& x_;
     X11RawInput& raw_;
     X11Connection::HandlerId handler_;
     std::set<xcb_keycode_t> down_;
-    std::optional<xcb_query_keymap_cookie_t> asked_; // the keyboard's state, asked and not yet taken
+    std::optional<xcb_query_keymap_cookie_t> asked_; // the keyboard's state at the start, not yet taken
     bool following_ = false;
 };
 

@@ -9,11 +9,12 @@ using platform::ValueArray;
 using platform::ValueDict;
 
 std::optional<platform::WindowServerWindow> X11WindowServer::record(xcb_window_t w) {
-    const auto names = clients_.askNames(w); // answered with the state
+    const auto asked = clients_.askNames(w); // answered with the state, when either is read
     auto s = clients_.seenState(w);
+    auto names = clients_.names(w, asked);
     platform::WindowServerWindow r;
-    r.ownerName = clients_.classNameOf(names);
-    r.title = clients_.titleOf(names);
+    r.ownerName = std::move(names.className);
+    r.title = std::move(names.title);
     if (!s) return std::nullopt;
     r.number = w;
     r.ownerPid = clients_.pid(w);
@@ -33,9 +34,9 @@ std::vector<platform::WindowServerWindow> X11WindowServer::windowList(bool onScr
 std::vector<platform::WindowServerWindow> X11WindowServer::windowListIncluding(std::uint32_t number) {
     auto l = x_.lock();
     if (!clients_.isClient(number)) return {};
-    auto r = record(number);
-    if (!r) return {};
-    return {std::move(*r)};
+    std::vector<platform::WindowServerWindow> out;
+    if (auto r = record(number)) out.push_back(std::move(*r)); // a braced list would copy it
+    return out;
 }
 
 std::uint32_t X11WindowServer::desktopCount() {

@@ -3,6 +3,7 @@
 
 #include "X11Fixture.h"
 
+#include "Platform/GeometryText.h"
 #include "Platform/X11/X11Element.h"
 
 #include <algorithm>
@@ -343,4 +344,59 @@ TEST_F(X11WithoutWindowManager, TheBackendsAreNotOfferedAndSaySoOnce) {
     EXPECT_EQ(log.entries[0].message, "The X display has no EWMH window manager; the window features stay off");
     EXPECT_FALSE(x11::X11Desktop::connect(":999", loop, log));
     EXPECT_EQ(log.entries.size(), 2u);
+}
+
+// The test is the window manager: a frame of its own around a client, both listed as EWMH says.
+// A window's list entry is kept while nothing about the window changes, and follows what does:
+// the frame moved with no word to the client (as a manager may do all through a drag) and a
+// new title.
+TEST_F(X11WithoutWindowManager, TheWindowListFollowsTheFrameAndTheTitleFromTheirEvents) {
+    xcb_connection_t* c = desktop->c();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto window = [&](xcb_window_t parent, int x0, int y0, int width, int height) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        return w;
+    };
+    auto words = [&](xcb_window_t w, x11::Atom property, xcb_atom_t type, std::vector<std::uint32_t> v) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktop->atom(property), type, 32,
+                            static_cast<std::uint32_t>(v.size()), v.data());
+    };
+    auto title = [&](xcb_window_t w, const std::string& text) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktop->atom(x11::Atom::NetWmName), XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(text.size()), text.data());
+    };
+    const xcb_window_t check = window(desktop->root(), 0, 0, 1, 1);
+    words(check, x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW, {check});
+    words(desktop->root(), x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW, {check});
+    const xcb_window_t frame = window(desktop->root(), 100, 100, 420, 320), client = window(frame, 10, 20, 400, 300);
+    words(client, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL, {10, 10, 20, 0});
+    title(client, "before");
+    xcb_map_window(c, client);
+    xcb_map_window(c, frame);
+    words(desktop->root(), x11::Atom::NetClientList, XCB_ATOM_WINDOW, {client});
+    desktop->sync();
+
+    x = x11::X11Desktop::connect(desktop->display(), loop, log);
+    ASSERT_TRUE(x);
+    auto& server = x->windowServer();
+    auto entry = [&] {
+        auto list = server.windowListIncluding(client);
+        return list.empty() ? platform::WindowServerWindow{} : list.front();
+    };
+    EXPECT_EQ(entry().bounds, (platform::TopLeftRect{100, 100, 420, 320}));
+    EXPECT_EQ(entry().title, "before");
+    loop.advance(0.1);
+
+    const std::uint32_t place[] = {300, 150};
+    xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    desktop->sync();
+    EXPECT_TRUE(waitUntil("the entry to show the moved frame",
+                          [&] { return entry().bounds == platform::TopLeftRect{300, 150, 420, 320}; }))
+        << platform::text(entry().bounds);
+    title(client, "after");
+    desktop->sync();
+    EXPECT_TRUE(waitUntil("the entry to show the new title", [&] { return entry().title == "after"; })) << entry().title;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <unistd.h>
 
 using namespace pierwick;
@@ -192,11 +193,11 @@ protected:
 
     // Keys pressed with the terminal at a known place, and where it must land then.
     struct KeyCase {
-        const char* what;
+        std::string what;
         std::function<void()> keys;
         XDesktop::Rect target;
     };
-    template <size_t N> void expectEachLands(const KeyCase (&cases)[N]) {
+    void expectEachLands(std::span<const KeyCase> cases) {
         for (auto& c : cases) {
             SCOPED_TRACE(c.what);
             place(term, {300, 200, 500, 300});
@@ -330,6 +331,101 @@ TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
          },
          {0, 0, kWidth, kHeight / 2}},
     };
+    expectEachLands(cases);
+}
+
+// An arrow counts while it is down and no longer once it is up, however its release reaches the
+// app: while the app's own grab of an arrow is active the server sends it no raw event of that
+// arrow's release, and while another client grabs the keyboard no key event comes but the raw one.
+TEST_F(X11WindowFeatures, AnArrowCountsExactlyWhileItIsDown) {
+    const std::uint32_t modifiers[] = {XKB_KEY_Control_L, XKB_KEY_Alt_L};
+    auto hold = [&](bool down) {
+        for (auto k : modifiers) desktop->key(k, down);
+    };
+    auto tap = [&](std::uint32_t arrow) {
+        desktop->key(arrow, true);
+        settle();
+        desktop->key(arrow, false);
+        settle();
+    };
+    const XDesktop::Rect left{0, 0, kWidth / 2, kHeight}, right{kWidth / 2, 0, kWidth / 2, kHeight},
+        top{0, 0, kWidth, kHeight / 2}, bottom{0, kHeight / 2, kWidth, kHeight / 2};
+    std::vector<KeyCase> cases = {
+        {"Left down, Up down: the top-left quarter",
+         [&] {
+             hold(true);
+             desktop->key(XKB_KEY_Left, true);
+             settle();
+             desktop->key(XKB_KEY_Up, true);
+             settle();
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Left}) desktop->key(k, false);
+             hold(false);
+         },
+         {0, 0, kWidth / 2, kHeight / 2}},
+        {"Left down and up, then Up: the top half",
+         [&] {
+             hold(true);
+             tap(XKB_KEY_Left);
+             tap(XKB_KEY_Up);
+             hold(false);
+         },
+         top},
+        {"Right down and up, then Up: the top half",
+         [&] {
+             hold(true);
+             tap(XKB_KEY_Right);
+             tap(XKB_KEY_Up);
+             hold(false);
+         },
+         top},
+        {"Right down, Left down: the left half",
+         [&] {
+             hold(true);
+             desktop->key(XKB_KEY_Right, true);
+             settle();
+             desktop->key(XKB_KEY_Left, true);
+             settle();
+             for (auto k : {XKB_KEY_Left, XKB_KEY_Right}) desktop->key(k, false);
+             hold(false);
+         },
+         left},
+        {"Right down and up while another client grabs the keyboard, then Up: the top half",
+         [&] {
+             auto grab = xcb_grab_keyboard_reply(
+                 desktop->c(), xcb_grab_keyboard(desktop->c(), 0, desktop->root(), XCB_CURRENT_TIME,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+             ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+             std::free(grab);
+             hold(true);
+             tap(XKB_KEY_Right);
+             xcb_ungrab_keyboard(desktop->c(), XCB_CURRENT_TIME);
+             desktop->sync();
+             settle();
+             tap(XKB_KEY_Up);
+             hold(false);
+         },
+         top},
+    };
+    // Ten shortcuts in a row, each key and its modifiers down and up 15 ms apart: an arrow of an
+    // earlier shortcut still counted would pull the last one's zone to a quarter or the other half.
+    const std::pair<std::uint32_t, XDesktop::Rect> arrows[] = {
+        {XKB_KEY_Left, left}, {XKB_KEY_Right, right}, {XKB_KEY_Up, top}, {XKB_KEY_Down, bottom}};
+    for (int round = 0; round < 20; ++round)
+        cases.push_back({"ten shortcuts 15 ms apart, round " + std::to_string(round + 1),
+                         [&, round] {
+                             for (int i = 0; i < 10; ++i) {
+                                 const std::uint32_t keys[] = {modifiers[0], modifiers[1], arrows[(round + i) % 4].first};
+                                 for (auto k : keys) {
+                                     desktop->key(k, true);
+                                     settle(0.015);
+                                 }
+                                 for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+                                     desktop->key(*k, false);
+                                     settle(0.015);
+                                 }
+                             }
+                         },
+                         arrows[(round + 9) % 4].second});
     expectEachLands(cases);
 }
 

@@ -1,6 +1,6 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, wrapping labels and
 # captions, form rows, the value slider, the application's icon picture, the one-line label that ends
-# in "…", bringing a window to the front.
+# in "…", bringing a window to the front, views' motions on the main loop.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -17,4 +17,8 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/AppIconPicture.cpp
   ui/ElidedLabel.cpp
   ui/WindowFront.cpp
+  ui/Motion.cpp
+  ui/EasedSwitch.cpp
+  ui/SymbolButton.cpp
+  ui/LayoutMotion.cpp
 )

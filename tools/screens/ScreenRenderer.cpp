@@ -164,6 +164,7 @@ private:
             settle();
             scene.sim.loop.runPending();
             settle();
+            sim_.loop.advance(1); // the rows that came in have faded in
             settle();
             save(view, QStringLiteral("settings-4-menu-bar-managed"));
             menuBarMotions(*view.findChild<MenuBarSettings*>(), scene.sim.loop);
@@ -172,18 +173,30 @@ private:
         services_.preferences().menuBarHiderEnabled.set(false);
     }
 
-    // The Shown list in menu-bar order as a row dropped on the top row moves there with the spring, and
-    // a drag's highlight easing in over a row: before, halfway, after.
-    void menuBarMotions(MenuBarSettings& page, sim::VirtualMainLoop& loop) {
+    // The Overflow list in menu-bar order as its bottom row, dropped on the top row, moves there with
+    // the spring, and a drag's highlight easing in over a row: before, halfway, after. The model runs
+    // on the scene's loop, the page on the app's.
+    void menuBarMotions(MenuBarSettings& page, sim::VirtualMainLoop& modelLoop) {
+        struct BothLoops {
+            sim::VirtualMainLoop& model;
+            sim::VirtualMainLoop& page;
+            void runPending() { advance(0); }
+            void advance(double seconds) {
+                model.runPending();
+                page.runPending();
+                model.advance(seconds);
+                page.advance(seconds);
+            }
+        } loop{modelLoop, sim_.loop};
         page.model().setSortByName(false);
-        loop.runPending();
+        loop.advance(1);
         settle();
-        auto* shown = page.findChild<MenuBarGroupList*>(QStringLiteral("group-Shown"));
+        auto* list = page.findChild<MenuBarGroupList*>(QStringLiteral("group-Overflow"));
         auto shot = [&](const QString& name) {
             settle();
-            save(*shown, name);
+            save(*list, name);
         };
-        const auto rows = shown->listedRows();
+        const auto rows = list->listedRows();
         shot(QStringLiteral("menu-bar-reorder-1-before"));
         rows.front()->drop(rows.back()->item().key);
         loop.runPending();
@@ -192,7 +205,7 @@ private:
         loop.advance(1);
         shot(QStringLiteral("menu-bar-reorder-3-after"));
 
-        MenuBarRow* target = shown->listedRows()[1];
+        MenuBarRow* target = list->listedRows()[1];
         page.model().hoverRow(target->item().key, true);
         loop.runPending();
         loop.advance(0.04);

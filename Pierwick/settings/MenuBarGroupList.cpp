@@ -155,20 +155,25 @@ void MenuBarGroupList::refreshRows() {
     }
     rows().addWidget(endZone_);
     static_cast<EndZone*>(endZone_)->set(text(model_.endZoneText(group_)), model_.endTarget.get() == group_);
-    // Rows whose item left the group go; while a drag is under way they only hide, since the drag's
-    // source may be one of them.
+    // Rows whose item left the group go, fading out where the order moves; while a drag is under way
+    // they only hide, since the drag's source may be one of them.
     const std::set<std::string> listedKeys(keys.begin(), keys.end());
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (listedKeys.count(it->first)) {
             ++it;
             continue;
         }
-        it->second->hide();
         if (MenuBarDropArea::isDragging()) {
+            it->second->hide();
             ++it;
             continue;
         }
-        it->second->deleteLater();
+        if (reordered) {
+            motion_.leave(it->second);
+        } else {
+            it->second->hide();
+            it->second->deleteLater();
+        }
         it = rows_.erase(it);
     }
     keys_ = std::move(keys);

@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierwick {
@@ -20,15 +21,23 @@ LayoutMotion::LayoutMotion(QBoxLayout& layout, platform::MainLoop& loop)
     : layout_(layout), motion_(loop, [this](double progress) { step(progress); }) {}
 
 LayoutMotion::~LayoutMotion() {
-    // Effects belong to their widgets, which may outlive this.
-    for (Entry& e : entries_)
-        if (e.widget && e.fade) e.widget->setGraphicsEffect(nullptr);
+    // Widgets that stay outlive this: they lose their effects. Those that were leaving go now.
+    for (const QPointer<QWidget>& w : leaving_)
+        if (w) w->deleteLater();
+    release();
 }
 
 void LayoutMotion::capture() {
     captured_.clear();
     for (int i = 0; i < layout_.count(); ++i)
         if (QWidget* w = layout_.itemAt(i)->widget(); w && !w->isHidden()) captured_[w] = w->pos();
+}
+
+void LayoutMotion::leave(QWidget* widget) {
+    // It no longer answers the pointer or drops while it fades.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setAcceptDrops(false);
+    leaving_.emplace_back(widget);
 }
 
 void LayoutMotion::play(const Motion::Timing& timing) {
@@ -49,6 +58,18 @@ void LayoutMotion::play(const Motion::Timing& timing) {
         }
         entries_.push_back(e);
     }
+    for (const QPointer<QWidget>& w : leaving_) {
+        if (!w) continue;
+        const auto old = captured_.find(w.data());
+        const QPoint at = old != captured_.end() ? old->second : w->pos();
+        Entry e{w, at, at, new QGraphicsOpacityEffect(w), true};
+        w->setGraphicsEffect(e.fade);
+        w->move(at);
+        w->show();
+        w->lower(); // under the rows that slide over its place
+        entries_.push_back(e);
+    }
+    leaving_.clear();
     captured_.clear();
     motion_.start(timing);
 }
@@ -57,16 +78,23 @@ void LayoutMotion::step(double progress) {
     for (Entry& e : entries_) {
         if (!e.widget) continue;
         e.widget->move(mixed(e.from.x(), e.to.x(), progress), mixed(e.from.y(), e.to.y(), progress));
-        if (e.fade) e.fade->setOpacity(std::min(1.0, progress));
+        if (e.fade) e.fade->setOpacity(std::clamp(e.leaving ? 1 - progress : progress, 0.0, 1.0));
     }
     if (progress >= 1) end();
 }
 
+void LayoutMotion::release() {
+    for (Entry& e : entries_) {
+        if (!e.widget) continue;
+        if (e.leaving) e.widget->deleteLater();
+        else if (e.fade) e.widget->setGraphicsEffect(nullptr);
+    }
+    entries_.clear();
+}
+
 void LayoutMotion::end() {
     const bool moved = !entries_.empty();
-    for (Entry& e : entries_)
-        if (e.widget && e.fade) e.widget->setGraphicsEffect(nullptr);
-    entries_.clear();
+    release();
     // Whatever changed meanwhile (a resize), the layout has the last word on where things stand.
     if (moved) {
         layout_.invalidate();

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -363,21 +364,32 @@ TEST_F(MenuBarPage, TheListsMoveToANewOrderWithTheSpring) {
     EXPECT_EQ(zulu->y(), zuluAfter);
     EXPECT_EQ(eagle->y(), eagleAfter);
 
-    // Moved to another group: the row there is new and fades in; Shown closes the gap.
+    // Moved to another group: the row there is new and fades in, the one it leaves fades out where it
+    // stood, and Shown closes the gap.
+    QPointer<MenuBarRow> left = zulu;
     services->visibility.move(zulu->item(), Group::overflow);
     settle();
     ASSERT_EQ(names("Overflow"), std::vector<std::string>{"Zulu"});
+    EXPECT_EQ(names("Shown"), (std::vector<std::string>{"Eagle", "apple", "\u00c9clair"}));
     MenuBarRow* arrived = list("Overflow")->listedRows()[0];
     sim.loop.advance(0.1);
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(arrived->graphicsEffect());
-    ASSERT_TRUE(fade);
-    EXPECT_GT(fade->opacity(), 0);
-    EXPECT_LT(fade->opacity(), 1);
+    auto opacity = [](QWidget* w) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        return fade ? fade->opacity() : -1;
+    };
+    EXPECT_GT(opacity(arrived), 0);
+    EXPECT_LT(opacity(arrived), 1);
+    ASSERT_TRUE(left);
+    EXPECT_GT(opacity(left), 0);
+    EXPECT_LT(opacity(left), 1);
+    EXPECT_EQ(left->y(), zuluAfter);
     EXPECT_LT(eagle->y(), eagleAfter);
     EXPECT_GT(eagle->y(), zuluAfter);
     sim.loop.advance(1);
     settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(arrived->graphicsEffect(), nullptr);
+    EXPECT_FALSE(left);
     EXPECT_EQ(eagle->y(), zuluAfter);
 }
 

@@ -34,6 +34,8 @@ public:
     virtual std::optional<Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) = 0;
     // One dictionary per display; "Current Space" holds a dictionary whose "id64" is the shown Space.
     virtual std::optional<Value> copyManagedDisplaySpaces() = 0;
+    // Whether translucent windows are blended with what lies behind them (a compositing manager runs).
+    virtual bool composites() = 0;
 };
 
 } // namespace pierwick::platform

@@ -1,6 +1,7 @@
 #include "NowPlayingWidget.h"
 
 #include "Pierwick/ui/ElidedLabel.h"
+#include "Pierwick/ui/SymbolButton.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QHBoxLayout>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pierwick {
@@ -32,7 +32,7 @@ void setPointSize(QWidget* w, qreal factor, bool bold = false) {
 } // namespace
 
 NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<void(NowPlayingService::Command)> onCommand,
-                                   std::function<void(int)> onVolume, QWidget* parent)
+                                   std::function<void(int)> onVolume, platform::MainLoop& loop, QWidget* parent)
     : QWidget(parent), info_(info), onCommand_(std::move(onCommand)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +73,10 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(14);
-    controls->addWidget(transportButton("backward.fill", 16, NowPlayingService::Command::previous));
-    playPause_ = transportButton(playPauseSymbol(), 22, NowPlayingService::Command::playPause);
+    controls->addWidget(transportButton("backward.fill", 16, NowPlayingService::Command::previous, loop));
+    playPause_ = transportButton(playPauseSymbol(), 22, NowPlayingService::Command::playPause, loop);
     controls->addWidget(playPause_);
-    controls->addWidget(transportButton("forward.fill", 16, NowPlayingService::Command::next));
+    controls->addWidget(transportButton("forward.fill", 16, NowPlayingService::Command::next, loop));
     row->addLayout(controls);
 
     slider_.onVolume = std::move(onVolume);
@@ -94,12 +94,9 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
 
 QString NowPlayingWidget::playPauseSymbol() const { return info_.isPlaying ? "pause.fill" : "play.fill"; }
 
-QToolButton* NowPlayingWidget::transportButton(const QString& symbol, int size, NowPlayingService::Command command) {
-    auto* button = new QToolButton(this);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(size, size));
-    button->setIcon(SystemSymbol::icon(symbol, palette()));
-    button->setProperty("symbol", symbol);
+SymbolButton* NowPlayingWidget::transportButton(const QString& symbol, int size, NowPlayingService::Command command,
+                                                platform::MainLoop& loop) {
+    auto* button = new SymbolButton(symbol, size, loop, this);
     connect(button, &QToolButton::clicked, this, [this, command] {
         if (onCommand_) onCommand_(command);
     });
@@ -111,8 +108,7 @@ void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
     info_ = info;
     title_->setFullText(QString::fromStdString(info_.title));
     artist_->setFullText(QString::fromStdString(info_.artist));
-    playPause_->setIcon(SystemSymbol::icon(playPauseSymbol(), palette()));
-    playPause_->setProperty("symbol", playPauseSymbol());
+    playPause_->setSymbol(playPauseSymbol());
     if (volumeChanged) {
         slider_.playerVolumeChanged(info_.volume);
         QSignalBlocker quiet(sliderControl_);

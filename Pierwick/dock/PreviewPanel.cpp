@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QRegion>
 
 #include <cmath>
 
@@ -45,6 +46,7 @@ void PreviewPanel::show(const DockItem& item, DockObserver::Orientation orientat
     frame_ = PreviewPlacement::clamp(PreviewPlacement::beside(icon, size, orientation), screen->frame);
     view_->resize(fitting);
     resize(fitting);
+    chooseMaterial();
 
     ++generation_;
     const bool wasShowing = std::exchange(isShowing_, true);
@@ -62,6 +64,13 @@ void PreviewPanel::show(const DockItem& item, DockObserver::Orientation orientat
     QWidget::show();
     raise();
     animate(start, kAppearSeconds, QEasingCurve::OutCubic, false);
+}
+
+void PreviewPanel::chooseMaterial() {
+    const bool translucent = c_.platform.windowServer.composites();
+    view_->setTranslucent(translucent);
+    if (translucent) clearMask();
+    else setMask(QRegion(view_->cardShape().toFillPolygon().toPolygon()));
 }
 
 void PreviewPanel::animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve, bool dimContent) {

@@ -44,6 +44,8 @@ public:
 private:
     void animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve, bool dimContent);
     QRect qtGeometry(const platform::BottomLeftRect& frame) const;
+    // Translucent over a compositor; else opaque and shaped to the card.
+    void chooseMaterial();
 
     PreviewView::Context c_;
     PreviewView* view_;

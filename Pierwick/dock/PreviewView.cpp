@@ -76,7 +76,7 @@ void PreviewView::rebuildWidget() {
             [this](int volume) {
                 if (model_.onPlayerVolume) model_.onPlayerVolume(volume);
             },
-            this);
+            c_.platform.mainLoop, this);
         widget_ = nowPlaying_;
     } else if (kind && kind->kind == Kind::calendar) {
         widget_ = new CalendarWidget(
@@ -90,6 +90,18 @@ void PreviewView::rebuildWidget() {
 }
 
 QRect PreviewView::cardRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
+QPainterPath PreviewView::cardShape() const {
+    QPainterPath card;
+    card.addRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    return card;
+}
+
+void PreviewView::setTranslucent(bool translucent) {
+    if (translucent == translucent_) return;
+    translucent_ = translucent;
+    update();
+}
 
 void PreviewView::rebuild() {
     stale_ = false;
@@ -173,12 +185,14 @@ void PreviewView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The card: the window colour, a little translucent, with a hairline edge.
-    QPainterPath card;
-    card.addRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    // The card: the window colour with a hairline edge. Without a compositor nothing would show through
+    // it, so it is opaque, and drawn without soft edges, which would only darken there.
+    const QPainterPath card = cardShape();
     QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.94f);
+    if (translucent_) fill.setAlphaF(static_cast<float>(kTranslucentOpacity));
+    p.setRenderHint(QPainter::Antialiasing, translucent_);
     p.fillPath(card, fill);
+    p.setRenderHint(QPainter::Antialiasing);
     QColor edge = palette().color(QPalette::WindowText);
     edge.setAlphaF(0.12f);
     p.setPen(QPen(edge, 1));

@@ -1,6 +1,7 @@
 #pragma once
-// The content of the Dock preview panel, drawn from the preview model: a translucent rounded card
-// with the application's icon and name, the now-playing or calendar widget, and a grid of window tiles. It follows the model: a change
+// The content of the Dock preview panel, drawn from the preview model: a rounded card (translucent
+// where a compositor blends it with what lies behind, else opaque in the theme's colours) with the
+// application's icon and name, the now-playing or calendar widget, and a grid of window tiles. It follows the model: a change
 // of what it shows marks it stale and it is rebuilt on the main loop, or at once by sync() (the
 // panel syncs before it measures). Tiles are kept by window number across rebuilds.
 
@@ -13,6 +14,7 @@
 #include "Platform/Ports.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <map>
@@ -39,10 +41,13 @@ public:
     static constexpr int kHeaderPadding = 4;
     static constexpr int kWidgetPadding = 8;
     static constexpr int kWidgetRadius = 12;
+    // The card's fill over what lies behind it, where that shows through.
+    static constexpr double kTranslucentOpacity = 0.82;
 
     struct Context {
         // Reaches the windows the tiles act on.
-        platform::Ports<platform::MainLoop, platform::Screens, platform::Accessibility, platform::Workspace>
+        platform::Ports<platform::MainLoop, platform::Screens, platform::Accessibility, platform::Workspace,
+                        platform::WindowServer>
             platform;
         Preferences& preferences;     // the tile width
         Accent& accent;               // the hover border
@@ -61,6 +66,11 @@ public:
     // The now-playing or calendar widget, when one shows.
     QWidget* widget() const { return widget_; }
     QRect cardRect() const;
+    // The card's shape, in the view's coordinates.
+    QPainterPath cardShape() const;
+    // Translucent where a compositor blends the panel with what lies behind it; opaque otherwise.
+    void setTranslucent(bool translucent);
+    bool isTranslucent() const { return translucent_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +94,7 @@ private:
     std::optional<PreviewModel::Widget> widgetKind_;
     std::vector<Subscription> subscriptions_;
     bool stale_ = true;
+    bool translucent_ = true;
     Lifetime life_;
 };
 

@@ -24,9 +24,17 @@ TileButton::TileButton(const QString& symbol, const QColor& color, QWidget* pare
     setAccessibleName(symbol);
 }
 
+void TileButton::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 void TileButton::paintEvent(QPaintEvent*) {
+    if (opacity_ <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
     const QRectF circle(kShadowMargin, kShadowMargin, kDiameter, kDiameter);
     // Shadow: black at 0.25, 1.5 points soft, half a point down.
     for (int i = 3; i >= 1; --i) {

@@ -1,6 +1,6 @@
 #pragma once
 // A window tile's small round button: a 16-point circle in its colour with a thin dark rim, a
-// soft shadow and a bold symbol in the middle.
+// soft shadow and a bold symbol in the middle, drawn whole at the button's opacity.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -24,6 +24,8 @@ public:
 
     TileButton(const QString& symbol, const QColor& color, QWidget* parent);
     const QString& symbol() const { return symbol_; }
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
 
     QSize sizeHint() const override { return {kExtent, kExtent}; }
 
@@ -33,6 +35,7 @@ protected:
 private:
     QString symbol_;
     QColor color_;
+    double opacity_ = 1;
 };
 
 } // namespace pierwick

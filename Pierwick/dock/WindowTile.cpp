@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -37,23 +36,16 @@ QColor labelColor(const QPalette& palette, double alpha) {
 
 } // namespace
 
-WindowTile::WindowTile(WindowTileActions::Ports platform, Accent& accent, QWidget* parent)
-    : QWidget(parent), platform_(platform), accent_(accent), pictureFade_(new QVariantAnimation(this)),
-      hoverFade_(new QVariantAnimation(this)) {
+WindowTile::WindowTile(Ports platform, Accent& accent, QWidget* parent)
+    : QWidget(parent), platform_(platform), accent_(accent),
+      pictureFade_(platform.mainLoop,
+                   [this](double progress) {
+                       pictureOpacity_ = progress;
+                       update();
+                   }),
+      hover_(platform.mainLoop, Motion::Timing::easeOut(kHoverSeconds), [this] { showHover(); }) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
-    pictureFade_->setDuration(kPictureFadeMilliseconds);
-    pictureFade_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(pictureFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        pictureOpacity_ = v.toDouble();
-        update();
-    });
-    hoverFade_->setDuration(kHoverMilliseconds);
-    hoverFade_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(hoverFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        hoverAmount_ = v.toDouble();
-        update();
-    });
     accentChoice_ = accent_.choiceObservable().observe([this] { update(); });
 }
 
@@ -75,15 +67,10 @@ void WindowTile::set(const WindowInfo& window, const PreviewModel::PictureRef& p
         picture_ = picture;
         image_ = picture ? imageOf(*picture) : QImage();
         // A picture that arrives in place of the placeholder fades in; one known at once just shows.
-        if (shown && !hadPicture && !image_.isNull()) {
-            pictureFade_->stop();
-            pictureFade_->setStartValue(0.0);
-            pictureFade_->setEndValue(1.0);
-            pictureFade_->start();
-        }
+        if (shown && !hadPicture && !image_.isNull()) pictureFade_.start(Motion::Timing::easeOut(kPictureFadeSeconds));
     }
     setFixedSize(kOverhang + width_, kOverhang + WindowTileActions::pictureHeight(width_) + kSpacing + kTitleHeight);
-    if (buttonsChange && hovered_) {
+    if (buttonsChange && isHovered()) {
         setHovered(false);
         setHovered(true);
     }
@@ -106,15 +93,16 @@ TileButton* WindowTile::button(const QString& symbol) const {
 }
 
 void WindowTile::setHovered(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hoverFade_->stop();
-    hoverFade_->setStartValue(hoverAmount_);
-    hoverFade_->setEndValue(hovered_ ? 1.0 : 0.0);
-    hoverFade_->start();
-    for (TileButton* b : buttons_) b->deleteLater();
+    if (hovered == isHovered()) return;
+    // The buttons of the hover that ends fade out with it, no longer answering clicks.
+    for (TileButton* b : buttons_) {
+        b->setEnabled(false);
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fading_.push_back(b);
+    }
     buttons_.clear();
-    if (hovered_) {
+    if (hovered) {
+        dropFadedButtons();
         for (auto kind : WindowTileActions::buttons(window_)) {
             const QString symbol = QString::fromStdString(WindowTileActions::buttonSymbol(kind, window_));
             auto* b = new TileButton(symbol, kind == WindowTileActions::Button::close ? TileButton::closeColor()
@@ -129,7 +117,20 @@ void WindowTile::setHovered(bool hovered) {
         }
         placeButtons();
     }
+    hover_.set(hovered);
+}
+
+void WindowTile::showHover() {
+    const double amount = hover_.amount();
+    for (TileButton* b : buttons_) b->setOpacity(amount);
+    for (TileButton* b : fading_) b->setOpacity(amount);
+    if (amount <= 0) dropFadedButtons();
     update();
+}
+
+void WindowTile::dropFadedButtons() {
+    for (TileButton* b : fading_) b->deleteLater();
+    fading_.clear();
 }
 
 void WindowTile::placeButtons() {
@@ -208,12 +209,12 @@ void WindowTile::paintEvent(QPaintEvent*) {
         p.drawPixmap(QPointF(area.center().x() - kPlaceholderSize / 2.0, area.center().y() - kPlaceholderSize / 2.0),
                      placeholder);
     }
-    if (hoverAmount_ > 0) {
+    if (const double hoverAmount = hover_.amount(); hoverAmount > 0) {
         const double half = kBorderWidth / 2;
         QPainterPath border;
         border.addRoundedRect(area.adjusted(half, half, -half, -half), kAreaRadius - half, kAreaRadius - half);
         QColor color = accentColor();
-        color.setAlphaF(color.alphaF() * static_cast<float>(hoverAmount_));
+        color.setAlphaF(color.alphaF() * static_cast<float>(hoverAmount));
         p.setPen(QPen(color, kBorderWidth));
         p.setBrush(Qt::NoBrush);
         p.drawPath(border);

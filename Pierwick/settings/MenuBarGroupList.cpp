@@ -1,6 +1,7 @@
 #include "MenuBarGroupList.h"
 
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/EasedSwitch.h"
 #include "MenuBarDragPreview.h"
 #include "MenuBarRow.h"
 #include "Pierwick/ui/SystemSymbol.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace pierwick {
 
 namespace {
@@ -21,11 +24,16 @@ using Group = MenuBarVisibility::Group;
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // The last entry of a section: drop here for the group's left end (or, sorted, to move an app here).
+// Its hovered look eases in and out.
 class EndZone : public MenuBarDropArea {
     Q_OBJECT
+    // How far the hovered look has come in: 0 to 1.
+    Q_PROPERTY(double highlightAmount READ highlightAmount)
 
 public:
-    explicit EndZone(QWidget* parent = nullptr) : MenuBarDropArea(parent), symbol_(new QLabel), label_(new QLabel) {
+    explicit EndZone(platform::MainLoop& loop, QWidget* parent = nullptr)
+        : MenuBarDropArea(parent), symbol_(new QLabel), label_(new QLabel),
+          hovered_(loop, MenuBarGroupList::highlightEase(), [this] { update(); }) {
         setObjectName(QStringLiteral("endZone"));
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(8, 6, 8, 6);
@@ -35,7 +43,7 @@ public:
         line->addWidget(label_, 1);
     }
     void set(const QString& text, bool hovered) {
-        hovered_ = hovered;
+        hovered_.set(hovered);
         const QColor color = hovered ? palette().color(QPalette::Highlight) : Caption::secondary(palette());
         symbol_->setPixmap(SystemSymbol::pixmap(hovered ? QStringLiteral("arrow.down.to.line")
                                                         : QStringLiteral("plus.circle.dashed"),
@@ -46,38 +54,45 @@ public:
         label_->setPalette(p);
         update();
     }
+    double highlightAmount() const { return hovered_.amount(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor accent = palette().color(QPalette::Highlight);
-        QColor border = hovered_ ? accent : Caption::secondary(palette());
-        if (!hovered_) border.setAlphaF(0.35);
-        const qreal width = hovered_ ? 2 : 1;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
-        if (hovered_) {
-            QColor fill = accent;
-            fill.setAlphaF(0.1);
-            p.fillPath(shape, fill);
-        }
-        QPen pen(border, width);
-        if (!hovered_) pen.setDashPattern({4, 3});
-        p.strokePath(shape, pen);
+        const double amount = hovered_.amount();
+        auto shape = [this](qreal width) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 8, 8);
+            return path;
+        };
+        // The resting dashed line gives way to the accent's solid one as the hover comes in.
+        QColor fill = accent;
+        fill.setAlphaF(static_cast<float>(0.1 * amount));
+        p.fillPath(shape(2), fill);
+        QColor dashed = Caption::secondary(palette());
+        dashed.setAlphaF(static_cast<float>(0.35 * (1 - amount)));
+        QPen rest(dashed, 1);
+        rest.setDashPattern({4, 3});
+        p.strokePath(shape(1), rest);
+        QColor solid = accent;
+        solid.setAlphaF(static_cast<float>(std::min(amount, 1.0)));
+        p.strokePath(shape(2), QPen(solid, 2));
     }
 
 private:
     QLabel* symbol_;
     QLabel* label_;
-    bool hovered_ = false;
+    EasedSwitch hovered_;
 };
 
 } // namespace
 
 MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, const QString& footer,
                                    platform::MainLoop& loop, QWidget* parent)
-    : FormSection(QString::fromUtf8(MenuBarSettingsModel::title(group)), parent), model_(model), group_(group) {
+    : FormSection(QString::fromUtf8(MenuBarSettingsModel::title(group)), parent), model_(model), group_(group),
+      loop_(loop), motion_(rows(), loop) {
     setObjectName(QStringLiteral("group-%1").arg(QString::fromUtf8(MenuBarSettingsModel::title(group))));
     if (group == Group::shown) {
         auto* refresh = new QToolButton;
@@ -89,7 +104,7 @@ MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, con
         connect(refresh, &QToolButton::clicked, this, [this] { model_.visibility().refresh(); });
         addHeaderAccessory(refresh);
     }
-    auto* zone = new EndZone;
+    auto* zone = new EndZone(loop);
     zone->hover = [this](bool entered) { model_.hoverEnd(group_, entered); };
     zone->drop = [this](const std::optional<std::string>& dropped) { return model_.dropOnEnd(dropped, group_); };
     endZone_ = zone;
@@ -108,7 +123,7 @@ std::vector<MenuBarRow*> MenuBarGroupList::listedRows() {
 
 MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
     auto icon = model_.icon(row.item);
-    auto* view = new MenuBarRow(row, MenuBarRow::iconPixmap(icon.get()), this);
+    auto* view = new MenuBarRow(row, MenuBarRow::iconPixmap(icon.get()), loop_, this);
     const std::string key = row.item.key;
     view->hover = [this, key](bool entered) { model_.hoverRow(key, entered); };
     view->drop = [this, view](const std::optional<std::string>& dropped) {
@@ -124,11 +139,14 @@ MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
 
 void MenuBarGroupList::refreshRows() {
     const auto listed = model_.rows(group_);
+    std::vector<std::string> keys;
+    for (const auto& row : listed) keys.push_back(row.item.key);
+    // The first filling just shows; every later change of the order is a motion.
+    const bool reordered = live_ && isVisible() && keys != keys_;
+    if (reordered) motion_.capture();
     // Take every entry out of the column without destroying it, then put them back in the new order.
     while (QLayoutItem* entry = rows().takeAt(0)) delete entry; // the item only, not its widget
-    std::set<std::string> keys;
     for (const auto& row : listed) {
-        keys.insert(row.item.key);
         auto [it, made] = rows_.try_emplace(row.item.key, nullptr);
         if (made) it->second = makeRow(row);
         else it->second->setRow(row);
@@ -137,21 +155,29 @@ void MenuBarGroupList::refreshRows() {
     }
     rows().addWidget(endZone_);
     static_cast<EndZone*>(endZone_)->set(text(model_.endZoneText(group_)), model_.endTarget.get() == group_);
-    // Rows whose item left the group go; while a drag is under way they only hide, since the drag's
-    // source may be one of them.
+    // Rows whose item left the group go, fading out where the order moves; while a drag is under way
+    // they only hide, since the drag's source may be one of them.
+    const std::set<std::string> listedKeys(keys.begin(), keys.end());
     for (auto it = rows_.begin(); it != rows_.end();) {
-        if (keys.count(it->first)) {
+        if (listedKeys.count(it->first)) {
             ++it;
             continue;
         }
-        it->second->hide();
         if (MenuBarDropArea::isDragging()) {
+            it->second->hide();
             ++it;
             continue;
         }
-        it->second->deleteLater();
+        if (reordered) {
+            motion_.leave(it->second);
+        } else {
+            it->second->hide();
+            it->second->deleteLater();
+        }
         it = rows_.erase(it);
     }
+    keys_ = std::move(keys);
+    if (reordered) motion_.play(listSpring());
 }
 
 void MenuBarGroupList::confirmReset(const MenuBarLayout::Item& item) {

@@ -1,5 +1,7 @@
 #include "MenuBarRow.h"
 
+#include "MenuBarGroupList.h"
+
 #include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
@@ -7,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace pierwick {
 
@@ -20,9 +24,11 @@ QPixmap MenuBarRow::iconPixmap(const platform::Picture* picture) {
     return QPixmap::fromImage(image.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, QWidget* parent)
+MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, platform::MainLoop& loop,
+                       QWidget* parent)
     : MenuBarDropArea(parent), row_(row), icon_(icon), handle_(new QLabel(this)), name_(new QLabel(this)),
-      subtitle_(new Caption(QString(), this)), menuButton_(new QToolButton(this)) {
+      subtitle_(new Caption(QString(), this)), menuButton_(new QToolButton(this)),
+      highlight_(loop, MenuBarGroupList::highlightEase(), [this] { update(); }, row.isDropTarget) {
     setProperty("itemKey", QString::fromStdString(row.item.key));
     dragKey = row.item.key;
     auto* line = new QHBoxLayout(this);
@@ -62,7 +68,6 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
 }
 
 void MenuBarRow::setRow(const MenuBarSettingsModel::Row& row) {
-    const bool highlightChanged = row.isDropTarget != row_.isDropTarget;
     row_ = row;
     handle_->setVisible(row.canReorder);
     name_->setText(QString::fromStdString(row.item.name));
@@ -71,7 +76,7 @@ void MenuBarRow::setRow(const MenuBarSettingsModel::Row& row) {
     fillMenu();
     menuButton_->setEnabled(row.menuAvailable());
     menuButton_->setVisible(row.menuAvailable());
-    if (highlightChanged) update();
+    highlight_.set(row.isDropTarget);
 }
 
 void MenuBarRow::fillMenu() {
@@ -91,18 +96,22 @@ void MenuBarRow::fillMenu() {
 }
 
 void MenuBarRow::paintEvent(QPaintEvent*) {
-    if (!row_.isDropTarget) return;
-    // Behind the row a tinted panel, and over its top edge the insertion line.
+    const double amount = highlight_.amount();
+    if (amount <= 0) return;
+    // Behind the row a tinted panel, and over its top edge the insertion line, which grows from the
+    // leading edge out of 0.6 of its width as it comes in.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = palette().color(QPalette::Highlight);
     QColor fill = accent;
-    fill.setAlphaF(0.1);
+    fill.setAlphaF(static_cast<float>(0.1 * amount));
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()).adjusted(0, 3, 0, 0), 6, 6);
     p.fillPath(panel, fill);
+    const double lineWidth = width() * Motion::mix(0.6, 1, amount);
     QPainterPath line;
-    line.addRoundedRect(QRectF(0, 0, width(), 3), 1.5, 1.5);
+    line.addRoundedRect(QRectF(isRightToLeft() ? width() - lineWidth : 0, 0, lineWidth, 3), 1.5, 1.5);
+    p.setOpacity(std::min(amount, 1.0));
     p.fillPath(line, accent);
 }
 

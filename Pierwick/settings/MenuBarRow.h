@@ -1,10 +1,13 @@
 #pragma once
 // One row of a Menu Bar group list: the drag handle (in menu-bar order), the item's icon, its name and
 // subtitle, and the row menu with the moves and the icon reset. The list updates a row in place as the
-// model changes, so a drag that starts or ends on it is never cut short by a rebuild.
+// model changes, so a drag that starts or ends on it is never cut short by a rebuild. Its drop-target
+// highlight eases in and out on the main loop.
 
 #include "MenuBarDropArea.h"
 #include "MenuBarSettingsModel.h"
+
+#include "Pierwick/ui/EasedSwitch.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -19,12 +22,15 @@ class MenuBarRow : public MenuBarDropArea {
     Q_OBJECT
 
 public:
-    MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, QWidget* parent = nullptr);
+    MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, platform::MainLoop& loop,
+               QWidget* parent = nullptr);
 
     // Shows the row's state now: name, subtitle, handle, drop-target highlight and menu.
     void setRow(const MenuBarSettingsModel::Row& row);
     const MenuBarSettingsModel::Item& item() const { return row_.item; }
     bool isDropTarget() const { return row_.isDropTarget; }
+    // How far the drop-target highlight has come in: 0 to 1.
+    double highlightAmount() const { return highlight_.amount(); }
     QToolButton& menuButton() { return *menuButton_; }
     QPixmap icon() const { return icon_; }
 
@@ -47,6 +53,7 @@ private:
     QLabel* name_;
     Caption* subtitle_;
     QToolButton* menuButton_;
+    EasedSwitch highlight_;
 };
 
 } // namespace pierwick

@@ -1,6 +1,7 @@
 # Qt helpers the feature folders share: the accent and its tint, system symbols, wrapping labels and
 # captions, text in the secondary colour that follows the palette, form rows, the value slider, the
-# application's icon picture, the one-line label that ends in "…", bringing a window to the front.
+# application's icon picture, the one-line label that ends in "…", bringing a window to the front,
+# views' motions on the main loop.
 list(APPEND PIERWICK_BASE_SOURCES
   ui/UiServices.cpp
   ui/Accent.cpp
@@ -18,4 +19,8 @@ list(APPEND PIERWICK_APP_SOURCES
   ui/AppIconPicture.cpp
   ui/ElidedLabel.cpp
   ui/WindowFront.cpp
+  ui/Motion.cpp
+  ui/EasedSwitch.cpp
+  ui/SymbolButton.cpp
+  ui/LayoutMotion.cpp
 )

@@ -37,6 +37,9 @@ public:
     std::vector<platform::WindowServerWindow> windowListIncluding(std::uint32_t number) override;
     std::optional<platform::Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) override;
     std::optional<platform::Value> copyManagedDisplaySpaces() override;
+    bool composites() override { return compositing; }
+    // Test-facing: whether a compositor blends translucent windows.
+    bool compositing = true;
 
     // Test-facing: puts a window in front of the others. Returns its number.
     std::uint32_t addWindow(SimWindow window);

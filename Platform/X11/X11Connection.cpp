@@ -21,7 +21,9 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
         xcb_disconnect(c);
         return nullptr;
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(c, it.data, loop, log));
+    auto connection = std::unique_ptr<X11Connection>(new X11Connection(c, it.data, loop, log));
+    connection->screenNumber_ = screenNumber;
+    return connection;
 }
 
 X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop,

@@ -57,6 +57,8 @@ public:
     xcb_connection_t* c() const { return c_; }
     const xcb_screen_t& screen() const { return *screen_; }
     xcb_window_t root() const { return screen_->root; }
+    // The screen's number on its display (the n of names such as _NET_WM_CM_Sn).
+    int screenNumber() const { return screenNumber_; }
     platform::MainLoop& loop() { return loop_; }
     void log(platform::LogLevel level, const std::string& message);
     // A trace of this connection's category (made once by each object that traces).
@@ -129,6 +131,7 @@ private:
 
     xcb_connection_t* c_;
     const xcb_screen_t* screen_;
+    int screenNumber_ = 0;
     platform::MainLoop& loop_;
     platform::Log& log_;
     std::recursive_mutex mutex_;

@@ -1,6 +1,7 @@
 #include "X11WindowServer.h"
 
 #include <algorithm>
+#include <string>
 
 namespace pierwick::x11 {
 
@@ -71,6 +72,16 @@ std::optional<Value> X11WindowServer::copyManagedDisplaySpaces() {
     ValueDict current{{"id64", Value(static_cast<std::int64_t>(clients_.currentDesktop()) + 1)}, {"type", Value(0)}};
     return Value(ValueArray{Value(ValueDict{{"Current Space", Value(std::move(current))},
                                             {"Display Identifier", Value("Main")}})});
+}
+
+bool X11WindowServer::composites() {
+    auto l = x_.lock();
+    const std::string name = "_NET_WM_CM_S" + std::to_string(x_.screenNumber());
+    auto atom = x_.reply(xcb_intern_atom_reply(
+        x_.c(), xcb_intern_atom(x_.c(), 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false; // never interned: nobody ever held it
+    auto owner = x_.reply(xcb_get_selection_owner_reply(x_.c(), xcb_get_selection_owner(x_.c(), atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 } // namespace pierwick::x11

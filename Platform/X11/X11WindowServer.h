@@ -17,6 +17,8 @@ public:
     std::vector<platform::WindowServerWindow> windowListIncluding(std::uint32_t number) override;
     std::optional<platform::Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) override;
     std::optional<platform::Value> copyManagedDisplaySpaces() override;
+    // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
+    bool composites() override;
 
 private:
     std::optional<platform::WindowServerWindow> record(xcb_window_t window);

@@ -3,7 +3,12 @@
 
 #include "Pierwick/dock/CalendarWidget.h"
 #include "Pierwick/dock/NowPlayingWidget.h"
+#include "Pierwick/ui/SymbolButton.h"
 #include "support/OffscreenApp.h"
+#include "support/SimPlatform.h"
+#include "support/TestServices.h"
+
+#include "Platform/Sim/VirtualMainLoop.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pierwick::test {
@@ -53,7 +59,8 @@ TEST(NowPlayingWidget, EveryChangeTheUserMakesToTheSliderSetsTheVolume) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> sent;
-        NowPlayingWidget widget(playing(40), {}, [&](int v) { sent.push_back(v); });
+        sim::VirtualMainLoop loop;
+        NowPlayingWidget widget(playing(40), {}, [&](int v) { sent.push_back(v); }, loop);
         widget.show();
         QSlider* slider = widget.volumeSlider();
         c.act(slider);
@@ -70,8 +77,9 @@ TEST(NowPlayingWidget, EveryChangeTheUserMakesToTheSliderSetsTheVolume) {
 
 TEST(NowPlayingWidget, TheTransportButtonsSendTheirCommandsAndPlayPauseFollowsTheState) {
     offscreenApp();
+    sim::VirtualMainLoop loop;
     std::vector<Command> sent;
-    NowPlayingWidget widget(playing(40), [&](Command c) { sent.push_back(c); }, {});
+    NowPlayingWidget widget(playing(40), [&](Command c) { sent.push_back(c); }, {}, loop);
     EXPECT_EQ(widget.playPauseSymbol(), "pause.fill");
     for (QToolButton* button : widget.findChildren<QToolButton*>()) button->click();
     EXPECT_EQ(sent, (std::vector<Command>{Command::previous, Command::playPause, Command::next}));
@@ -82,12 +90,73 @@ TEST(NowPlayingWidget, TheTransportButtonsSendTheirCommandsAndPlayPauseFollowsTh
     EXPECT_EQ(widget.playPauseButton()->property("symbol").toString(), "play.fill");
 }
 
+// Pause turning into play is a replace transition: midway the button shows both symbols, the old
+// one fading out and the new one fading in; at the end only the new one, and it stays.
+TEST(NowPlayingWidget, APlayPauseChangeReplacesTheSymbolGradually) {
+    offscreenApp();
+    SimPlatform p;
+    p.bundle.bundle_ = PIERWICK_BUNDLE_DIR; // the symbol drawings
+    TestServices services{p.platform};
+    sim::VirtualMainLoop& loop = p.loop;
+    NowPlayingWidget widget(playing(40), {}, {}, loop);
+    widget.show();
+    SymbolButton* button = widget.playPauseButton();
+    auto picture = [&] {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, {}, {}, QWidget::RenderFlags());
+        return image;
+    };
+    // Ink of one picture where the other has none.
+    auto inkOnlyIn = [](const QImage& a, const QImage& b) {
+        std::vector<QPoint> points;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (qAlpha(a.pixel(x, y)) > 200 && qAlpha(b.pixel(x, y)) == 0) points.emplace_back(x, y);
+        return points;
+    };
+    const QImage pause = picture();
+    NowPlayingInfo paused = playing(40);
+    paused.isPlaying = false;
+    widget.setInfo(paused);
+    EXPECT_EQ(button->symbol(), "play.fill");
+    loop.advance(SymbolButton::kReplaceSeconds);
+    const QImage play = picture();
+    ASSERT_NE(play, pause);
+
+    widget.setInfo(playing(40)); // and back to pause, seen halfway
+    loop.advance(SymbolButton::kReplaceSeconds / 2);
+    EXPECT_GT(button->replaceProgress(), 0);
+    EXPECT_LT(button->replaceProgress(), 1);
+    const QImage midway = picture();
+    const auto playOnly = inkOnlyIn(play, pause), pauseOnly = inkOnlyIn(pause, play);
+    ASSERT_FALSE(playOnly.empty());
+    ASSERT_FALSE(pauseOnly.empty());
+    auto partlyInked = [&](const std::vector<QPoint>& points) {
+        return std::count_if(points.begin(), points.end(), [&](QPoint p) {
+            const int alpha = qAlpha(midway.pixel(p));
+            return alpha > 10 && alpha < 230;
+        });
+    };
+    EXPECT_GT(partlyInked(playOnly), 0);  // the old symbol, fading
+    EXPECT_GT(partlyInked(pauseOnly), 0); // the new one, coming in
+    EXPECT_NE(midway, play);
+    EXPECT_NE(midway, pause);
+
+    loop.advance(SymbolButton::kReplaceSeconds);
+    EXPECT_EQ(button->replaceProgress(), 1);
+    EXPECT_EQ(picture(), pause);
+    loop.advance(1);
+    EXPECT_EQ(picture(), pause);
+}
+
 TEST(NowPlayingWidget, ATitleOrArtistTooLongForTheWidgetEndsInAnEllipsis) {
     offscreenApp();
     NowPlayingInfo info = playing(40);
     info.title = "Symphony No. 9 in D minor, Op. 125, Choral: IV. Presto \u2013 Allegro assai";
     info.artist = "Berliner Philharmoniker";
-    NowPlayingWidget widget(info, {}, {});
+    sim::VirtualMainLoop loop;
+    NowPlayingWidget widget(info, {}, {}, loop);
     widget.show();
     QApplication::processEvents();
     std::vector<QString> shown;

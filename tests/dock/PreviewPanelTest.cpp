@@ -14,6 +14,7 @@
 #include "Pierwick/dock/WindowTileActions.h"
 #include "support/OffscreenApp.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,41 @@ TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
     }
 }
 
+// The buttons ease in with the hover and out with its end, on the main loop's time.
+TEST(WindowTile, TheButtonsEaseInAndOutWithTheHover) {
+    PanelScene s;
+    WindowTile tile(s.p.platform, s.services.get<Accent>(), nullptr);
+    tile.set(byTitle(s.records(), "Inbox"), nullptr, 220);
+    const auto timers = s.p.loop.pendingTimers();
+    tile.setHovered(true);
+    TileButton* close = tile.button("xmark");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->opacity(), 0);
+    s.p.loop.advance(WindowTile::kHoverSeconds / 2);
+    EXPECT_GT(close->opacity(), 0.2);
+    EXPECT_LT(close->opacity(), 1);
+    EXPECT_EQ(tile.button("minus")->opacity(), close->opacity());
+    s.p.loop.advance(WindowTile::kHoverSeconds);
+    EXPECT_EQ(close->opacity(), 1);
+    s.p.loop.advance(1);
+    EXPECT_EQ(close->opacity(), 1);
+    EXPECT_EQ(s.p.loop.pendingTimers(), timers); // idle once still
+
+    // Leaving: the buttons fade out, no longer take clicks, and go at the end.
+    QPointer<TileButton> leaving = close;
+    tile.setHovered(false);
+    EXPECT_EQ(tile.button("xmark"), nullptr);
+    s.p.loop.advance(WindowTile::kHoverSeconds / 2);
+    ASSERT_TRUE(leaving);
+    EXPECT_GT(leaving->opacity(), 0);
+    EXPECT_LT(leaving->opacity(), 0.8);
+    EXPECT_FALSE(leaving->isEnabled());
+    s.p.loop.advance(WindowTile::kHoverSeconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(leaving);
+    EXPECT_EQ(tile.hoverAmount(), 0);
+}
+
 TEST(WindowTile, WithoutAnElementNoButtonsAndTheStateShows) {
     PanelScene s;
     WindowInfo elsewhere;
@@ -346,6 +382,42 @@ TEST(PreviewPanel, ShowsBesideTheIconAndAFadeOutDoesNotHideANewerShow) {
     panel.show(item, Orientation::bottom);
     EXPECT_FALSE(panel.isShowing());
     EXPECT_EQ(panel.generation(), 4);
+}
+
+// Over a compositor the card lets what lies behind show through; without one it is opaque in the
+// window colour and the panel is cut to its shape, so no clear margin shows as black.
+TEST(PreviewPanel, TheCardIsTranslucentOnlyWhereACompositorBlendsIt) {
+    PanelScene s;
+    PreviewPanel panel(s.model, s.context());
+    s.model.appName.set("Mail");
+    DockItem item;
+    item.frame = DockScene::iconFrame(0);
+    for (bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "compositor" : "none");
+        s.p.desktop.windowServer.compositing = compositing;
+        panel.show(item, Orientation::bottom);
+        EXPECT_EQ(panel.view().isTranslucent(), compositing);
+        QImage image(panel.view().size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        panel.view().render(&image, {}, {}, QWidget::RenderFlags());
+        const QRect card = panel.view().cardRect();
+        const QPoint inside(card.right() - PreviewView::kCornerRadius, card.bottom() - 4);
+        if (compositing) {
+            EXPECT_LT(qAlpha(image.pixel(inside)), 255);
+            EXPECT_GT(qAlpha(image.pixel(inside)), 150);
+            EXPECT_TRUE(panel.mask().isEmpty());
+        } else {
+            EXPECT_EQ(qAlpha(image.pixel(inside)), 255);
+            const QRegion shape = panel.mask();
+            EXPECT_TRUE(shape.contains(card.center()));
+            EXPECT_TRUE(shape.contains(inside));
+            EXPECT_FALSE(shape.contains(QPoint(PreviewView::kMargin / 2, PreviewView::kMargin / 2))); // the margin
+            EXPECT_FALSE(shape.contains(card.topLeft() + QPoint(2, 2)));                             // a round corner
+        }
+        EXPECT_EQ(qAlpha(image.pixel(PreviewView::kMargin / 2, PreviewView::kMargin / 2)), 0);
+        panel.hide();
+        s.p.loop.advance(1);
+    }
 }
 
 TEST(PreviewPanel, RestingOnAnIconShowsTheRealPanelAndATileClickBringsTheWindowForward) {

@@ -25,7 +25,9 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -324,6 +326,102 @@ TEST_F(MenuBarPage, ListsSortByNameInTheUsersOrderAndKeepTheirRowsWhileADragHove
                                         "status:com.example.\u00c9clair::I", "status:com.example.apple::I",
                                         "status:com.example.Eagle::I", "status:com.example.Zulu::I"}));
     for (auto* row : before) EXPECT_TRUE(list("Shown")->findChildren<MenuBarRow*>().contains(row));
+}
+
+// A changed order moves the rows with the list spring on the main loop: midway a moved row stands
+// between its old and new place, an added row is half faded in; at the end all stand where the
+// layout puts them and stay there.
+TEST_F(MenuBarPage, TheListsMoveToANewOrderWithTheSpring) {
+    scene();
+    open();
+    page->model().setSortByName(false);
+    settle();
+    MenuBarGroupList* shown = list("Shown");
+    ASSERT_EQ(names("Shown"), (std::vector<std::string>{"Eagle", "apple", "\u00c9clair", "Zulu"}));
+    auto rows = shown->listedRows();
+    MenuBarRow* zulu = rows[3];
+    MenuBarRow* eagle = rows[0];
+    const int zuluBefore = zulu->y(), eagleBefore = eagle->y();
+
+    // Zulu dropped on Eagle's row goes directly above it.
+    ASSERT_TRUE(eagle->drop(std::string("status:com.example.Zulu::I")));
+    settle();
+    ASSERT_EQ(names("Shown"), (std::vector<std::string>{"Zulu", "Eagle", "apple", "\u00c9clair"}));
+    EXPECT_TRUE(shown->isMoving());
+    sim.loop.advance(0.1);
+    EXPECT_LT(zulu->y(), zuluBefore);
+    EXPECT_GT(zulu->y(), eagleBefore);
+    EXPECT_GT(eagle->y(), eagleBefore);
+    EXPECT_LT(eagle->y(), zuluBefore);
+    sim.loop.advance(1);
+    settle();
+    EXPECT_FALSE(shown->isMoving());
+    EXPECT_EQ(zulu->y(), eagleBefore);
+    EXPECT_LT(zulu->y(), eagle->y());
+    const int zuluAfter = zulu->y(), eagleAfter = eagle->y();
+    sim.loop.advance(1);
+    settle();
+    EXPECT_EQ(zulu->y(), zuluAfter);
+    EXPECT_EQ(eagle->y(), eagleAfter);
+
+    // Moved to another group: the row there is new and fades in, the one it leaves fades out where it
+    // stood, and Shown closes the gap.
+    QPointer<MenuBarRow> left = zulu;
+    services->visibility.move(zulu->item(), Group::overflow);
+    settle();
+    ASSERT_EQ(names("Overflow"), std::vector<std::string>{"Zulu"});
+    EXPECT_EQ(names("Shown"), (std::vector<std::string>{"Eagle", "apple", "\u00c9clair"}));
+    MenuBarRow* arrived = list("Overflow")->listedRows()[0];
+    sim.loop.advance(0.1);
+    auto opacity = [](QWidget* w) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        return fade ? fade->opacity() : -1;
+    };
+    EXPECT_GT(opacity(arrived), 0);
+    EXPECT_LT(opacity(arrived), 1);
+    ASSERT_TRUE(left);
+    EXPECT_GT(opacity(left), 0);
+    EXPECT_LT(opacity(left), 1);
+    EXPECT_EQ(left->y(), zuluAfter);
+    EXPECT_LT(eagle->y(), eagleAfter);
+    EXPECT_GT(eagle->y(), zuluAfter);
+    sim.loop.advance(1);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(arrived->graphicsEffect(), nullptr);
+    EXPECT_FALSE(left);
+    EXPECT_EQ(eagle->y(), zuluAfter);
+}
+
+// A drag's target highlight eases in over the row or end zone and out again when the drag leaves.
+TEST_F(MenuBarPage, TheDropHighlightEasesInAndOut) {
+    scene();
+    open();
+    MenuBarRow* row = list("Shown")->listedRows()[0];
+    QWidget* end = list("Shown")->findChild<QWidget*>("endZone");
+    ASSERT_TRUE(end);
+    auto amounts = [&] { return std::pair(row->highlightAmount(), end->property("highlightAmount").toDouble()); };
+    page->model().hoverRow(row->item().key, true);
+    page->model().hoverEnd(Group::shown, true);
+    settle();
+    EXPECT_EQ(amounts(), std::pair(0.0, 0.0));
+    sim.loop.advance(0.06);
+    for (double amount : {amounts().first, amounts().second}) {
+        EXPECT_GT(amount, 0.3);
+        EXPECT_LT(amount, 1);
+    }
+    sim.loop.advance(0.1);
+    EXPECT_EQ(amounts(), std::pair(1.0, 1.0));
+    sim.loop.advance(1);
+    EXPECT_EQ(amounts(), std::pair(1.0, 1.0));
+    page->model().hoverRow(row->item().key, false);
+    page->model().hoverEnd(Group::shown, false);
+    settle();
+    sim.loop.advance(0.06);
+    EXPECT_GT(amounts().first, 0);
+    EXPECT_LT(amounts().first, 0.7);
+    sim.loop.advance(0.1);
+    EXPECT_EQ(amounts(), std::pair(0.0, 0.0));
 }
 
 TEST_F(MenuBarPage, CrashHintErrorSectionAndTheRestoreAlert) {

@@ -332,6 +332,26 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
     EXPECT_EQ(lines, 1);
 }
 
+// Whether a compositing manager blends translucent windows: openbox does not composite, xfwm4 with
+// its compositor on does.
+TEST(X11WindowServer, CompositesOnlyWhileACompositingManagerRuns) {
+    for (auto [manager, composites] : {std::pair(WindowManager::openbox, false), std::pair(WindowManager::xfwm4Compositor, true)}) {
+        SCOPED_TRACE(composites ? "xfwm4 compositing" : "openbox");
+        XDesktop::Options options;
+        options.xtermColours = {};
+        options.xlogo = false;
+        options.manager = manager;
+        XDesktop desktop(options);
+        if (desktop.noServer()) GTEST_SKIP() << desktop.failure();
+        ASSERT_EQ(desktop.failure(), "");
+        sim::VirtualMainLoop loop;
+        sim::RecordingLog log;
+        auto x = x11::X11Desktop::connect(desktop.display(), loop, log);
+        ASSERT_TRUE(x);
+        EXPECT_EQ(x->windowServer().composites(), composites);
+    }
+}
+
 class X11WithoutWindowManager : public X11Test {
 protected:
     XDesktop::Options options() override { return {1600, 900, {}, false, false}; }

@@ -1,7 +1,8 @@
 // Draws the app's windows and menus into PNG files: the settings window with its menu bar and its
 // six tabs (the Dock tab also after a switch to dark), the first-run guide's pages in their states
-// (the first also in pink), and the two menus as this OS's status bar draws them. The models run over
-// the simulated desktop; nothing of the user's own settings is read or written.
+// (the first also in pink), the two menus as this OS's status bar draws them, and the views' motions
+// before, halfway and after. The models run over the simulated desktop; nothing of the user's own
+// settings is read or written.
 //
 //   pierwick_screens <output folder>
 
@@ -19,7 +20,12 @@
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Platform/Host/QtStatusBar.h"
+#include "Pierwick/settings/MenuBarGroupList.h"
+#include "Pierwick/settings/MenuBarRow.h"
+#include "Pierwick/settings/MenuBarSettings.h"
 #include "Pierwick/settings/SettingsView.h"
+#include "Pierwick/ui/SymbolButton.h"
+#include "Pierwick/dock/NowPlayingWidget.h"
 #include "Pierwick/dock/PreviewPanel.h"
 #include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
@@ -71,6 +77,7 @@ public:
         menus();
         feedback();
         previewPanel();
+        nowPlaying();
         snapOverlay();
         return failures_ == 0;
     }
@@ -173,11 +180,58 @@ private:
             settle();
             scene.sim.loop.runPending();
             settle();
+            sim_.loop.advance(1); // the rows that came in have faded in
             settle();
             save(view, QStringLiteral("settings-4-menu-bar-managed"));
+            menuBarMotions(*view.findChild<MenuBarSettings*>(), scene.sim.loop);
         }
         services_.lend<MenuBarServices>(nullptr);
         services_.preferences().menuBarHiderEnabled.set(false);
+    }
+
+    // The Overflow list in menu-bar order as its bottom row, dropped on the top row, moves there with
+    // the spring, and a drag's highlight easing in over a row: before, halfway, after. The model runs
+    // on the scene's loop, the page on the app's.
+    void menuBarMotions(MenuBarSettings& page, sim::VirtualMainLoop& modelLoop) {
+        struct BothLoops {
+            sim::VirtualMainLoop& model;
+            sim::VirtualMainLoop& page;
+            void runPending() { advance(0); }
+            void advance(double seconds) {
+                model.runPending();
+                page.runPending();
+                model.advance(seconds);
+                page.advance(seconds);
+            }
+        } loop{modelLoop, sim_.loop};
+        page.model().setSortByName(false);
+        loop.advance(1);
+        settle();
+        auto* list = page.findChild<MenuBarGroupList*>(QStringLiteral("group-Overflow"));
+        auto shot = [&](const QString& name) {
+            settle();
+            save(*list, name);
+        };
+        const auto rows = list->listedRows();
+        shot(QStringLiteral("menu-bar-reorder-1-before"));
+        rows.front()->drop(rows.back()->item().key);
+        loop.runPending();
+        loop.advance(0.08);
+        shot(QStringLiteral("menu-bar-reorder-2-midway"));
+        loop.advance(1);
+        shot(QStringLiteral("menu-bar-reorder-3-after"));
+
+        MenuBarRow* target = list->listedRows()[1];
+        page.model().hoverRow(target->item().key, true);
+        loop.runPending();
+        loop.advance(0.04);
+        shot(QStringLiteral("menu-bar-highlight-2-midway"));
+        loop.advance(1);
+        shot(QStringLiteral("menu-bar-highlight-3-after"));
+        page.model().hoverRow(target->item().key, false);
+        loop.advance(1);
+        page.model().setSortByName(true);
+        loop.advance(1);
     }
 
     void guide() {
@@ -351,17 +405,63 @@ private:
         DockItem item;
         item.frame = {600, 830, 60, 60};
         panel.show(item, DockObserver::Orientation::bottom);
+        auto shot = [&](const QString& name) {
+            settle();
+            const QSize size = panel.view().size();
+            QPixmap picture(size.width() + 40, size.height() + 40);
+            picture.fill(QColor(0x3b, 0x4a, 0x5c));
+            panel.view().render(&picture, QPoint(20, 20), QRegion(), QWidget::DrawChildren);
+            save(picture, name);
+        };
+        sim_.loop.advance(1);
+        shot(QStringLiteral("dock-preview-hover-1-before"));
+        // The hover eases in: halfway, and at rest.
         panel.view().tiles()[0]->setHovered(true);
-        // The hover border eases in: the picture shows it at rest.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 2 * WindowTile::kHoverMilliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        settle();
-        const QSize size = panel.view().size();
-        QPixmap picture(size.width() + 40, size.height() + 40);
-        picture.fill(QColor(0x3b, 0x4a, 0x5c));
-        panel.view().render(&picture, QPoint(20, 20), QRegion(), QWidget::DrawChildren);
-        save(picture, QStringLiteral("dock-preview"));
+        sim_.loop.advance(WindowTile::kHoverSeconds / 2);
+        shot(QStringLiteral("dock-preview-hover-2-midway"));
+        sim_.loop.advance(1);
+        shot(QStringLiteral("dock-preview"));
+        // Where no compositor runs, the card is opaque.
+        panel.hide();
+        sim_.loop.advance(1);
+        sim_.desktop.windowServer.compositing = false;
+        panel.show(item, DockObserver::Orientation::bottom);
+        panel.view().tiles()[0]->setHovered(true);
+        sim_.loop.advance(1);
+        shot(QStringLiteral("dock-preview-opaque"));
+        sim_.desktop.windowServer.compositing = true;
+    }
+
+    // The now-playing widget as pause turns into play: before, halfway through the replacement, after;
+    // each with the button four times its size beside it.
+    void nowPlaying() {
+        NowPlayingInfo info;
+        info.title = "Clair de Lune";
+        info.artist = "Claude Debussy";
+        info.isPlaying = true;
+        info.volume = 60;
+        NowPlayingWidget widget(info, {}, {}, sim_.loop);
+        widget.resize(widget.sizeHint().expandedTo(QSize(380, 64)));
+        widget.show();
+        auto shot = [&](const QString& name) {
+            settle();
+            const QPixmap whole = widget.grab();
+            const QPixmap button = widget.playPauseButton()->grab();
+            QPixmap picture(whole.width() + 16 + 4 * button.width(), std::max(whole.height(), 4 * button.height()));
+            picture.fill(QApplication::palette().color(QPalette::Window));
+            QPainter p(&picture);
+            p.drawPixmap(0, 0, whole);
+            p.drawPixmap(QRect(whole.width() + 16, 0, 4 * button.width(), 4 * button.height()), button);
+            p.end();
+            save(picture, name);
+        };
+        shot(QStringLiteral("now-playing-replace-1-before"));
+        info.isPlaying = false;
+        widget.setInfo(info);
+        sim_.loop.advance(SymbolButton::kReplaceSeconds / 2);
+        shot(QStringLiteral("now-playing-replace-2-midway"));
+        sim_.loop.advance(1);
+        shot(QStringLiteral("now-playing-replace-3-after"));
     }
 
     // The feedback window: the form with an error, and the thanks after a send.

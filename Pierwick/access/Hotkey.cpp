@@ -73,10 +73,6 @@ std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& lay
     return out;
 }
 
-std::shared_ptr<Hotkey> Hotkey::make(Combination combination, Action action) {
-    return HotkeyCenter::shared().registerHotkey(combination, std::move(action));
-}
-
 Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action)
     : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination), action_(std::move(action)) {}
 

@@ -43,10 +43,8 @@ public:
     // arrows; otherwise what the current layout shows, upper-cased; "?" when that fails.
     static std::string keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout);
 
-    // A registered hot key, or null when registration fails (the combination is taken, the
-    // service's handler cannot be installed, or the ids are used up).
+    // What a press runs (hot keys are made by HotkeyCenter::registerHotkey).
     using Action = std::function<void(const platform::HotKeyEvent& press)>;
-    static std::shared_ptr<Hotkey> make(Combination combination, Action action);
 
     ~Hotkey();
     Hotkey(const Hotkey&) = delete;

@@ -70,7 +70,7 @@ void SnapShortcuts::reload() {
     auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
         if (combination.modifiers & modifierKeys)
-            hotkey = Hotkey::make(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
+            hotkey = c_.hotkeys.registerHotkey(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
                 if (!alive.expired()) action(press);
             });
         if (hotkey)

@@ -11,6 +11,7 @@
 
 #include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Hotkey.h"
+#include "Pierwick/access/HotkeyCenter.h"
 #include "Pierwick/core/Observable.h"
 
 #include "Platform/Ports.h"
@@ -45,6 +46,7 @@ public:
             platform;
         Preferences& preferences;
         WindowAnimator& animator;
+        HotkeyCenter& hotkeys;
     };
 
     explicit SnapShortcuts(Context context);

@@ -61,19 +61,20 @@ TEST(HotkeyText, Display) {
 
 struct Hotkeys : WindowScene {
     sim::SimHotKeys& keys = desktop.hotKeys;
+    HotkeyCenter& center = services.get<HotkeyCenter>();
 };
 
 TEST_F(Hotkeys, RegistrationAndPresses) {
     int runs = 0;
-    auto first = Hotkey::make({123, 0x1800}, [&](const platform::HotKeyEvent&) { ++runs; });
+    auto first = center.registerHotkey({123, 0x1800}, [&](const platform::HotKeyEvent&) { ++runs; });
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id(), 1u);
 
     // Taken by this app or by another: no hot key, but the id is used.
-    EXPECT_FALSE(Hotkey::make({123, 0x1800}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_FALSE(center.registerHotkey({123, 0x1800}, [](const platform::HotKeyEvent&) {}));
     keys.takenByOthers.insert({124, 0x1800});
-    EXPECT_FALSE(Hotkey::make({124, 0x1800}, [](const platform::HotKeyEvent&) {}));
-    auto next = Hotkey::make({125, 0x1800}, [](const platform::HotKeyEvent&) {});
+    EXPECT_FALSE(center.registerHotkey({124, 0x1800}, [](const platform::HotKeyEvent&) {}));
+    auto next = center.registerHotkey({125, 0x1800}, [](const platform::HotKeyEvent&) {});
     EXPECT_EQ(next->id(), 4u);
 
     // The first still works; its action runs on a later turn, not inside the handler.
@@ -94,20 +95,20 @@ TEST_F(Hotkeys, RegistrationAndPresses) {
 
 TEST_F(Hotkeys, NoHandlerMeansNoHotkey) {
     keys.handlerInstallFails = true;
-    EXPECT_FALSE(Hotkey::make({36, 0x1800}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_FALSE(center.registerHotkey({36, 0x1800}, [](const platform::HotKeyEvent&) {}));
     EXPECT_FALSE(keys.isRegistered(36, 0x1800));
     keys.handlerInstallFails = false; // tried again at the next registration
-    EXPECT_TRUE(Hotkey::make({36, 0x1800}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_TRUE(center.registerHotkey({36, 0x1800}, [](const platform::HotKeyEvent&) {}));
 }
 
 TEST_F(Hotkeys, IdsNeverWrap) {
-    HotkeyCenter center(keys, loop, 4294967294u);
-    auto last = center.registerHotkey({36, 0}, [](const platform::HotKeyEvent&) {});
+    HotkeyCenter nearTheEnd(keys, loop, 4294967294u);
+    auto last = nearTheEnd.registerHotkey({36, 0}, [](const platform::HotKeyEvent&) {});
     ASSERT_TRUE(last);
     EXPECT_EQ(last->id(), 4294967294u);
-    EXPECT_FALSE(center.registerHotkey({48, 0}, [](const platform::HotKeyEvent&) {}));
-    EXPECT_FALSE(center.registerHotkey({48, 0}, [](const platform::HotKeyEvent&) {}));
-    EXPECT_EQ(center.nextId(), 4294967295u);
+    EXPECT_FALSE(nearTheEnd.registerHotkey({48, 0}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_FALSE(nearTheEnd.registerHotkey({48, 0}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_EQ(nearTheEnd.nextId(), 4294967295u);
 }
 
 } // namespace

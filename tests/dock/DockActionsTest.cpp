@@ -36,7 +36,7 @@ struct ActionsScene : DockScene {
     test::TestServices services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
+    platform::MainLoopSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner runner{players, queue, p.loop};

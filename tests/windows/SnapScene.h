@@ -37,7 +37,7 @@ struct SnapScene : SimPlatform, ::testing::Test {
     }
     platform::TopLeftRect frame(std::uint32_t number) { return desktop.windowServer.window(number)->frame; }
     platform::Element element(std::uint32_t number) { return desktop.accessibility.windowElement(number); }
-    sim::SimSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
+    platform::MainLoopSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
     // Mouse input in top-left coordinates.
     bool mouse(std::uint32_t type, double x, double y, std::uint64_t flags = 0) {
         platform::InputEvent e;

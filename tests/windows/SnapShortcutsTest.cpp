@@ -182,7 +182,7 @@ TEST_F(SnapShortcutsTest, ASnapIsTracedWithItsRectanglesOnlyWhenAskedFor) {
 
     log.traced = {"shortcuts"};
     SnapShortcuts traced({.platform = platform, .preferences = prefs,
-                          .animator = services.get<WindowAnimator>()});
+                          .animator = services.get<WindowAnimator>(), .hotkeys = services.get<HotkeyCenter>()});
     traced.snapFocusedWindow(SnapZone::leftHalf);
     ASSERT_EQ(traces().size(), 1u);
     const std::string line = traces().front();

@@ -4,6 +4,7 @@
 // applications. Locations are top-left global coordinates.
 
 #include "Geometry.h"
+#include "Keys.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,14 +75,14 @@ public:
 
     // Posts a key-down or key-up event with these flags to one process (from the HID system's
     // event source); false when the event could not be made.
-    virtual bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) = 0;
+    virtual bool postKeyboardEvent(int pid, KeyCode key, bool keyDown, std::uint64_t flags) = 0;
 
     // Where the pointer is now, in bottom-left screen coordinates.
     virtual BottomLeftPoint mouseLocation() = 0;
     // The modifier flag bits held now (the combined state of every input source).
     virtual std::uint64_t modifierFlags() = 0;
     // Whether the key with this virtual key code is down now.
-    virtual bool keyState(std::uint16_t keyCode) = 0;
+    virtual bool keyState(KeyCode key) = 0;
     // Whether the mouse button (0 left, 1 right, …) is down now.
     virtual bool buttonState(std::int64_t button) = 0;
 };

@@ -6,37 +6,45 @@
 
 namespace pierwick {
 
-std::uint32_t ModifierKeys::carbonFlags() const {
-    std::uint32_t flags = 0;
-    if (contains(command)) flags |= 0x100;
-    if (contains(shift)) flags |= 0x200;
-    if (contains(option)) flags |= 0x800;
-    if (contains(control)) flags |= 0x1000;
+namespace {
+// Each key with its bit in the hot-key service's mask and in input events' flags.
+struct KeyBits {
+    std::int64_t key;
+    platform::HotKeyModifiers hotKey;
+    std::uint64_t event;
+};
+constexpr KeyBits kKeyBits[] = {
+    {ModifierKeys::command, platform::HotKeyModifiers::command, platform::InputEvent::commandFlag},
+    {ModifierKeys::option, platform::HotKeyModifiers::option, platform::InputEvent::optionFlag},
+    {ModifierKeys::control, platform::HotKeyModifiers::control, platform::InputEvent::controlFlag},
+    {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::InputEvent::shiftFlag}};
+} // namespace
+
+platform::HotKeyModifiers ModifierKeys::carbonFlags() const {
+    auto flags = platform::HotKeyModifiers::none;
+    for (auto [key, hotKey, event] : kKeyBits)
+        if (contains(key)) flags = flags | hotKey;
     return flags;
 }
 
-namespace {
-struct EventFlag {
-    std::int64_t key;
-    std::uint64_t flag;
-};
-constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, platform::InputEvent::commandFlag},
-                                     {ModifierKeys::option, platform::InputEvent::optionFlag},
-                                     {ModifierKeys::control, platform::InputEvent::controlFlag},
-                                     {ModifierKeys::shift, platform::InputEvent::shiftFlag}};
-} // namespace
+ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) {
+    ModifierKeys keys;
+    for (auto [key, hotKey, event] : kKeyBits)
+        if (platform::contains(flags, hotKey)) keys.insert(key);
+    return keys;
+}
 
 std::uint64_t ModifierKeys::eventFlags() const {
     std::uint64_t flags = 0;
-    for (auto [key, flag] : kEventFlags)
-        if (contains(key)) flags |= flag;
+    for (auto [key, hotKey, event] : kKeyBits)
+        if (contains(key)) flags |= event;
     return flags;
 }
 
 ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
     ModifierKeys keys;
-    for (auto [key, flag] : kEventFlags)
-        if (flags & flag) keys.insert(key);
+    for (auto [key, hotKey, event] : kKeyBits)
+        if (flags & event) keys.insert(key);
     return keys;
 }
 

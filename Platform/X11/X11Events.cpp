@@ -272,9 +272,9 @@ void X11Events::updateRawSelection() {
     rawInput_.select(X11RawInput::User::pointer, wanted);
 }
 
-bool X11Events::postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) {
+bool X11Events::postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, std::uint64_t flags) {
     auto l = x_.lock();
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(keyCode));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (!xtest_ || keycodes.empty() || x_.isLost()) return false;
     // The keys go to the focused window: the target's front window is made that first.
     xcb_window_t target = XCB_NONE;
@@ -313,9 +313,9 @@ std::uint64_t X11Events::modifierFlags() {
     return p ? X11Keymap::flags(p->state) : 0;
 }
 
-bool X11Events::keyState(std::uint16_t keyCode) {
+bool X11Events::keyState(platform::KeyCode key) {
     auto l = x_.lock();
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(keyCode));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty()) return false;
     auto r = x_.reply(xcb_query_keymap_reply(x_.c(), xcb_query_keymap(x_.c()), nullptr));
     if (!r) return false;

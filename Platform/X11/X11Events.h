@@ -41,10 +41,10 @@ public:
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
-    bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) override;
+    bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, std::uint64_t flags) override;
     platform::BottomLeftPoint mouseLocation() override;
     std::uint64_t modifierFlags() override;
-    bool keyState(std::uint16_t keyCode) override;
+    bool keyState(platform::KeyCode key) override;
     bool buttonState(std::int64_t button) override;
 
 private:

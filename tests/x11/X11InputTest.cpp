@@ -14,9 +14,9 @@ using platform::InputEvent;
 namespace {
 
 using platform::HotKeyStatus;
-constexpr std::uint32_t kControlOption = 0x1000 | 0x800; // Carbon masks
+constexpr auto kControlOption = platform::HotKeyModifiers::control | platform::HotKeyModifiers::option;
 constexpr std::uint64_t kControlOptionFlags = 0x40000 | 0x80000;
-constexpr std::uint32_t kLeft = 123, kUp = 126;
+constexpr auto kLeft = platform::KeyCode::leftArrow, kUp = platform::KeyCode::upArrow;
 
 // Who owns the primary selection: xterm takes it when a drag selects its text.
 xcb_window_t primaryOwner(XDesktop& d) {

@@ -1,7 +1,5 @@
 #include "ModifierKeys.h"
 
-#include "Platform/Events.h"
-
 #include <utility>
 
 namespace pierwick {
@@ -11,13 +9,13 @@ namespace {
 struct KeyBits {
     std::int64_t key;
     platform::HotKeyModifiers hotKey;
-    std::uint64_t event;
+    platform::EventFlags event;
 };
 constexpr KeyBits kKeyBits[] = {
-    {ModifierKeys::command, platform::HotKeyModifiers::command, platform::InputEvent::commandFlag},
-    {ModifierKeys::option, platform::HotKeyModifiers::option, platform::InputEvent::optionFlag},
-    {ModifierKeys::control, platform::HotKeyModifiers::control, platform::InputEvent::controlFlag},
-    {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::InputEvent::shiftFlag}};
+    {ModifierKeys::command, platform::HotKeyModifiers::command, platform::EventFlags::command},
+    {ModifierKeys::option, platform::HotKeyModifiers::option, platform::EventFlags::option},
+    {ModifierKeys::control, platform::HotKeyModifiers::control, platform::EventFlags::control},
+    {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::EventFlags::shift}};
 } // namespace
 
 platform::HotKeyModifiers ModifierKeys::carbonFlags() const {
@@ -34,17 +32,17 @@ ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) {
     return keys;
 }
 
-std::uint64_t ModifierKeys::eventFlags() const {
-    std::uint64_t flags = 0;
+platform::EventFlags ModifierKeys::eventFlags() const {
+    auto flags = platform::EventFlags::none;
     for (auto [key, hotKey, event] : kKeyBits)
-        if (contains(key)) flags |= event;
+        if (contains(key)) flags = flags | event;
     return flags;
 }
 
-ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
+ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) {
     ModifierKeys keys;
     for (auto [key, hotKey, event] : kKeyBits)
-        if (flags & event) keys.insert(key);
+        if (platform::contains(flags, event)) keys.insert(key);
     return keys;
 }
 

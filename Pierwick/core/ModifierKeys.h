@@ -33,9 +33,9 @@ struct ModifierKeys {
     // The keys of a hot-key modifier mask (other bits aside).
     static ModifierKeys fromCarbonFlags(platform::HotKeyModifiers flags);
     // Input events' modifier flag bits: command 0x100000, option 0x80000, control 0x40000, shift 0x20000.
-    std::uint64_t eventFlags() const;
+    platform::EventFlags eventFlags() const;
     // The keys among an input event's flag bits (other bits aside).
-    static ModifierKeys fromEventFlags(std::uint64_t flags);
+    static ModifierKeys fromEventFlags(platform::EventFlags flags);
     // The set as this OS names the keys: Ctrl, Alt, Shift and Super, in the order control, option,
     // shift, command, joined with "+" ("Ctrl+Alt" for control + option; empty for none).
     std::string symbols() const;

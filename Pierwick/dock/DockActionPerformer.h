@@ -17,11 +17,11 @@ public:
     DockActionPerformer(platform::Events& events, platform::DockControl& dock) : events_(events), dock_(dock) {}
 
     // Command-N to the process.
-    void newWindow(int pid) { postKey(kKeyN, platform::InputEvent::commandFlag, pid); }
+    void newWindow(int pid) { postKey(kKeyN, platform::EventFlags::command, pid); }
     // App Exposé for the front application.
     void appExpose() { dock_.sendNotification(kAppExposeNotification); }
     // A key-down and then a key-up of `key` with `flags`, posted to the process.
-    void postKey(platform::KeyCode key, std::uint64_t flags, int pid) {
+    void postKey(platform::KeyCode key, platform::EventFlags flags, int pid) {
         events_.postKeyboardEvent(pid, key, true, flags);
         events_.postKeyboardEvent(pid, key, false, flags);
     }

@@ -156,22 +156,24 @@ std::uint16_t X11Keymap::mask(platform::HotKeyModifiers keys) {
     return m;
 }
 
-std::uint16_t X11Keymap::fromFlags(std::uint64_t flags) {
+std::uint16_t X11Keymap::fromFlags(platform::EventFlags flags) {
+    using platform::EventFlags;
     std::uint16_t m = 0;
-    if (flags & platform::InputEvent::controlFlag) m |= XCB_MOD_MASK_CONTROL;
-    if (flags & platform::InputEvent::optionFlag) m |= XCB_MOD_MASK_1;
-    if (flags & platform::InputEvent::shiftFlag) m |= XCB_MOD_MASK_SHIFT;
-    if (flags & platform::InputEvent::commandFlag) m |= XCB_MOD_MASK_4;
+    if (contains(flags, EventFlags::control)) m |= XCB_MOD_MASK_CONTROL;
+    if (contains(flags, EventFlags::option)) m |= XCB_MOD_MASK_1;
+    if (contains(flags, EventFlags::shift)) m |= XCB_MOD_MASK_SHIFT;
+    if (contains(flags, EventFlags::command)) m |= XCB_MOD_MASK_4;
     return m;
 }
 
-std::uint64_t X11Keymap::flags(std::uint16_t state) {
-    std::uint64_t f = 0;
-    if (state & XCB_MOD_MASK_LOCK) f |= platform::InputEvent::capsLockFlag;
-    if (state & XCB_MOD_MASK_SHIFT) f |= platform::InputEvent::shiftFlag;
-    if (state & XCB_MOD_MASK_CONTROL) f |= platform::InputEvent::controlFlag;
-    if (state & XCB_MOD_MASK_1) f |= platform::InputEvent::optionFlag;
-    if (state & XCB_MOD_MASK_4) f |= platform::InputEvent::commandFlag;
+platform::EventFlags X11Keymap::flags(std::uint16_t state) {
+    using platform::EventFlags;
+    EventFlags f = EventFlags::none;
+    if (state & XCB_MOD_MASK_LOCK) f = f | EventFlags::capsLock;
+    if (state & XCB_MOD_MASK_SHIFT) f = f | EventFlags::shift;
+    if (state & XCB_MOD_MASK_CONTROL) f = f | EventFlags::control;
+    if (state & XCB_MOD_MASK_1) f = f | EventFlags::option;
+    if (state & XCB_MOD_MASK_4) f = f | EventFlags::command;
     return f;
 }
 

@@ -38,9 +38,9 @@ public:
 
     // The X modifier mask of a hot key's modifier keys.
     static std::uint16_t mask(platform::HotKeyModifiers keys);
-    // The X modifier mask of event flag bits, and back.
-    static std::uint16_t fromFlags(std::uint64_t flags);
-    static std::uint64_t flags(std::uint16_t state);
+    // The X modifier mask of input events' modifier keys, and back.
+    static std::uint16_t fromFlags(platform::EventFlags flags);
+    static platform::EventFlags flags(std::uint16_t state);
     // The X modifiers that only lock keys set (Caps Lock, and Num Lock's modifier).
     std::uint16_t lockMask() const { return XCB_MOD_MASK_LOCK | numLock_; }
     // A combination with every state of the lock keys: a grab needs each.

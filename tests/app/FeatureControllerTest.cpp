@@ -167,19 +167,20 @@ TEST_F(Features, EachSwitchStartsAndStopsItsFeatureAndLeavesTheOthersAlone) {
 // Where the tap works by grabbing presses, it grabs only those held with the drag modifiers, and
 // only while modifier-drag runs.
 TEST_F(Features, TheTapIsToldTheDragModifiersWhileModifierDragRuns) {
-    using Combinations = std::vector<std::uint64_t>;
+    using Combinations = std::vector<platform::EventFlags>;
+    using Flags = platform::EventFlags;
     auto& told = sim.events.tapModifierCombinations;
-    EXPECT_EQ(told, Combinations{0x40000 | 0x80000}); // control and option
+    EXPECT_EQ(told, Combinations{Flags::control | Flags::option});
     struct Step {
         std::function<void()> change;
         Combinations expected;
     } steps[] = {
-        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {0x100000 | 0x20000}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {Flags::command | Flags::shift}},
         {[&] { prefs.dragModifiers.set(0); }, {}},
-        {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {0x40000}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {Flags::control}},
         {[&] { prefs.modifierDragEnabled.set(false); }, {}},
         {[&] { prefs.dragModifiers.set(ModifierKeys::option); }, {}},
-        {[&] { prefs.modifierDragEnabled.set(true); }, {0x80000}},
+        {[&] { prefs.modifierDragEnabled.set(true); }, {Flags::option}},
         {[&] { controller().stopWindowFeatures(); }, {}},
     };
     for (auto& step : steps) {

@@ -43,6 +43,7 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {}, ref) == -9878; // refused
     keys.registerHotKey(platform::HotKeyModifiers::control, platform::KeyCode::leftArrow, {}, ref); // refused
     keys.registerHotKey(123, 0x1000, {}, ref);                                            // refused
+    keys.registerHotKey(platform::KeyCode::leftArrow, platform::EventFlags::control, {}, ref); // refused
     int status = keys.unregisterHotKey(ref);                                              // refused
     keys.installHandler([](const platform::HotKeyEvent&) { return 0; }, ref);             // refused
     // clang-format on

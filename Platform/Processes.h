@@ -53,6 +53,9 @@ public:
 
     // A per-user marker that only one process at a time can hold, for the whole life of the process.
     virtual bool holdMarker(const std::string& name) = 0;
+    // Holds the marker as soon as its holder lets go of it, waiting at most `seconds`; false when it
+    // is still held then. A wait that ran out goes on: a later call for the marker takes it up.
+    virtual bool awaitMarker(const std::string& name, double seconds) = 0;
     // The pid of the process holding the marker, when one does (never this process).
     virtual std::optional<int> markerHolder(const std::string& name) const = 0;
 };

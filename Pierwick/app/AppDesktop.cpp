@@ -34,7 +34,7 @@ AppDesktop::AppDesktop()
 }
 
 std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
-    Logger say(log, "desktop");
+    Logger say(desktopLog_, "desktop");
     const char* chosen = std::getenv("PIERWICK_DESKTOP");
     if (chosen && std::string(chosen) == "simulated") {
         say.notice("PIERWICK_DESKTOP=simulated: the window features use the simulated desktop");
@@ -46,7 +46,7 @@ std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
         return nullptr;
     }
     // Says itself why, when it gives none.
-    auto x11 = x11::X11Desktop::connect(display, loop, log);
+    auto x11 = x11::X11Desktop::connect(display, loop, desktopLog_);
     if (x11) say.notice("The window features use the X11 desktop on %{public}s", {display});
     return x11;
 }

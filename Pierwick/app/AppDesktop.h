@@ -6,7 +6,8 @@
 // its applications, screen capture, calendars, players) and for the window features without X11.
 //
 // X11 is used when $DISPLAY answers with an EWMH window manager, unless PIERWICK_DESKTOP=simulated;
-// otherwise the window features run on the simulated desktop (one log line says which and why).
+// otherwise the window features run on the simulated desktop (one log line says which and why,
+// once `announce()` lets it).
 // Construct only once the QApplication exists.
 //
 // `windows()` is the Platform of the window features, with the workspace of the desktop's
@@ -14,6 +15,7 @@
 // instance, login item, activation policy, icon, its windows coming forward) and its services;
 // `dock()` is the whole simulated desktop, whose applications the Dock features preview.
 
+#include "Pierwick/app/HeldLog.h"
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostContainerPreferences.h"
@@ -60,6 +62,9 @@ public:
     platform::Platform& dock() { return dock_; }
 
     bool isX11() const { return x11_ != nullptr; }
+    // Says which desktop the window features use (held until now, so a copy that stands down says
+    // nothing of it); the desktop's later messages go straight to the log.
+    void announce() { desktopLog_.release(); }
     // Runs once on the main loop when the X connection is lost (never without X11), telling whether
     // the display has gone with it (its server ended) rather than closed this connection alone.
     void onWindowsLost(std::function<void(bool displayGone)> handler);
@@ -102,6 +107,7 @@ private:
     platform::Platform platformWith(platform::Workspace& applications);
     std::unique_ptr<x11::X11Desktop> connectX11();
 
+    HeldLog desktopLog_{log};
     std::unique_ptr<x11::X11Desktop> x11_;
     platform::Platform dock_;
     platform::Platform app_;

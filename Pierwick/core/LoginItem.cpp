@@ -1,5 +1,8 @@
 #include "LoginItem.h"
 
+#include "AppPresence.h"
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -18,17 +21,14 @@ std::optional<platform::RunningApplication> LoginItem::findOtherInstance() {
     return std::nullopt;
 }
 
-bool LoginItem::waitForTermination(int pid, double timeout) {
-    auto ended = [&] {
-        auto app = c_.workspace.application(pid);
-        return !app || app->terminated;
-    };
+bool LoginItem::waitForTermination(double timeout) {
     const double deadline = c_.loop.nowMonotonic() + timeout;
-    while (c_.loop.nowMonotonic() < deadline) {
-        if (ended()) return true;
+    for (;;) {
+        const double left = deadline - c_.loop.nowMonotonic();
+        if (c_.processes.awaitMarker(AppPresence::kMarker, std::clamp(left, 0.0, kWaitStep))) return true;
+        if (left <= 0) return false;
         c_.runLoopFor(kWaitStep);
     }
-    return ended();
 }
 
 bool LoginItem::isOlderBuild(const platform::RunningApplication& other) const {
@@ -48,9 +48,9 @@ bool LoginItem::prepareLaunch(const std::function<bool()>& claimRun) {
         }
         launchLog_.notice("Taking over from Pierwick pid %{public}d, an older build.", {pid});
         c_.workspace.terminate(other->pid);
-        if (!waitForTermination(other->pid, kQuitTimeout)) {
+        if (!waitForTermination(kQuitTimeout)) {
             c_.workspace.forceTerminate(other->pid);
-            waitForTermination(other->pid, kForceTimeout);
+            waitForTermination(kForceTimeout);
         }
     }
     // A copy that does not run leaves the flag and the agent alone: the agent would take the flag
@@ -122,6 +122,12 @@ LoginItem::State LoginItem::current() {
 }
 
 std::optional<std::string> LoginItem::apply(const State& state) {
+    auto error = applyServices(state);
+    if (error) loginLog_.error("Couldn't change the start options: %{public}s", {*error});
+    return error;
+}
+
+std::optional<std::string> LoginItem::applyServices(const State& state) {
     if (state.reopensAfterCrash) {
         if (auto error = unregisterIfActive(mainApp_)) return error;
         if (!isActive(agent_)) return reRegisterAgent();

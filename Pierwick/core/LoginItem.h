@@ -44,7 +44,8 @@ public:
         platform::MainLoop& loop;
         platform::Log& log;
         UserDefaults& defaults;
-        // Keeps the main loop turning for about `seconds` while the launch waits.
+        // Handles what the main loop has waiting, for at most `seconds`, between waits for the older
+        // copy's marker (a virtual loop lets that time pass).
         std::function<void(double seconds)> runLoopFor;
     };
 
@@ -56,13 +57,16 @@ public:
     bool prepareLaunch(const std::function<bool()>& claimRun);
 
     State current();
-    // Registers and unregisters the two services to match `state`; the first error, if any.
+    // Registers and unregisters the two services to match `state`; the first error, if any, which is
+    // logged too: the settings page only beeps.
     std::optional<std::string> apply(const State& state);
     bool needsApproval();
     bool agentAvailable() const;
 
     std::optional<platform::RunningApplication> findOtherInstance();
-    bool waitForTermination(int pid, double timeout);
+    // Waits, the loop turning, for the running copy's marker to be free and claims it: a copy has
+    // ended for this purpose only once it let go of the marker, which it does last of all.
+    bool waitForTermination(double timeout);
     std::string buildStamp() const;
     std::optional<std::string> reRegisterAgent();
     // Whether it re-registered, or the registration's error.
@@ -70,6 +74,7 @@ public:
     bool kickstartAgent();
 
 private:
+    std::optional<std::string> applyServices(const State& state);
     bool isActive(const platform::ServiceRef& service);
     std::optional<std::string> unregisterIfActive(const platform::ServiceRef& service);
     bool isOlderBuild(const platform::RunningApplication& other) const;

@@ -1,6 +1,7 @@
 #include "Pierwick/updates/UpdateWindow.h"
 
 #include "Pierwick/updates/UpdateText.h"
+#include "Pierwick/ui/WindowFront.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -57,8 +58,7 @@ void UpdateWindow::present(const QString& heading, const QString& message, const
         connect(b, &QPushButton::clicked, this, [this, action = std::move(button.action)] { finish(action); });
     }
     onClose_ = std::move(onClose);
-    show();
-    raise();
+    WindowFront::bring(*this);
 }
 
 void UpdateWindow::finish(std::function<void()> action) {

@@ -1,5 +1,7 @@
 #include "BusSignalSender.h"
 
+#include "HostProcesses.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -174,17 +176,12 @@ BusSignalSender::~BusSignalSender() {
     disconnect();
 }
 
-std::string BusSignalSender::sessionAddress() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    // Without either, the D-Bus library's own ways of finding a bus are the only ones left, and they
-    // all go through the X display (the bus's address on the root window, or a bus started for it).
-    const char* display = std::getenv("DISPLAY");
-    const std::string libraryLookup = display && *display ? "autolaunch:" : "";
+namespace {
+
+// "unix:path=…" for a socket of this user's at `path`, escaped for an address; empty when there is none.
+std::string ownSocketAddress(const std::string& path) {
     struct stat st{};
-    if (!runtime || !*runtime) return libraryLookup;
-    std::string path = std::string(runtime) + "/bus";
-    if (::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return libraryLookup;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return {};
     std::string escaped;
     for (char c : path) {
         if (c == '%' || c == ',' || c == ';' || c == '=') {
@@ -196,6 +193,21 @@ std::string BusSignalSender::sessionAddress() {
         }
     }
     return "unix:path=" + escaped;
+}
+
+} // namespace
+
+std::string BusSignalSender::sessionAddress() {
+    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        if (auto address = ownSocketAddress(std::string(runtime) + "/bus"); !address.empty()) return address;
+    // The bus `tools/run` keeps for the app where the session has none.
+    if (const std::string folder = HostProcesses::runtimeFolderPath(); !folder.empty())
+        if (auto address = ownSocketAddress(folder + "/bus"); !address.empty()) return address;
+    // Without any, the D-Bus library's own ways of finding a bus are the only ones left, and they all
+    // go through the X display (the bus's address on the root window, or a bus started for it).
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? "autolaunch:" : "";
 }
 
 bool BusSignalSender::stillOpen() {

@@ -17,8 +17,9 @@ public:
 
     // `address` is a D-Bus server address list, as in DBUS_SESSION_BUS_ADDRESS.
     explicit BusSignalSender(std::string address);
-    // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user's runtime folder's "bus", else,
-    // in an X session (DISPLAY set, which can still name a bus), "autolaunch:" (left to the library).
+    // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user's runtime folder's "bus", else
+    // the "bus" in the app's own run folder (the one `tools/run` keeps), else, in an X session (DISPLAY
+    // set, which can still name a bus), "autolaunch:" (left to the library).
     // Empty when there is no bus to find: nothing need be loaded or sent.
     static std::string sessionAddress();
     // Waits until the bus has read everything sent and closed its end (at most the answer time-out).

@@ -1,5 +1,7 @@
 #include "DBusNotifications.h"
 
+#include "BusSignalSender.h"
+
 #include <dbus/dbus.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,8 +15,9 @@ namespace {
 // libdbus is loaded on first use, so a process that never touches the bus (a command-line read)
 // does not pay for loading it and everything it links.
 #define PIERWICK_DBUS_FUNCTIONS(X)                                                                                     \
-    X(dbus_bus_add_match) X(dbus_bus_get_private) X(dbus_connection_close) X(dbus_connection_flush)                    \
-    X(dbus_connection_get_unix_fd) X(dbus_connection_pop_message) X(dbus_connection_read_write)                        \
+    X(dbus_bus_add_match) X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_flush)                       \
+    X(dbus_connection_get_unix_fd) X(dbus_connection_open_private) X(dbus_connection_pop_message)                     \
+    X(dbus_connection_read_write)                                                                                      \
     X(dbus_connection_send) X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_unref) X(dbus_error_free)      \
     X(dbus_error_init) X(dbus_error_is_set) X(dbus_message_append_args) X(dbus_message_get_args)                       \
     X(dbus_message_is_signal) X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_threads_init_default)
@@ -42,12 +45,19 @@ const LibDBus* dbus() {
     return loaded;
 }
 
+// The session bus as the command line finds it, so the app and the command line always share one.
 DBusConnection* connectSession() {
-    const LibDBus* d = dbus();
+    const std::string address = BusSignalSender::sessionAddress();
+    const LibDBus* d = address.empty() ? nullptr : dbus();
     if (!d) return nullptr;
     DBusError error;
     d->dbus_error_init(&error);
-    DBusConnection* c = d->dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    DBusConnection* c = d->dbus_connection_open_private(address.c_str(), &error);
+    if (c && !d->dbus_bus_register(c, &error)) {
+        d->dbus_connection_close(c);
+        d->dbus_connection_unref(c);
+        c = nullptr;
+    }
     d->dbus_error_free(&error);
     if (c) d->dbus_connection_set_exit_on_disconnect(c, false);
     return c;

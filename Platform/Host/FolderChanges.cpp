@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t kInFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// An ancestor matters only when something below it is made or moved in (the missing folder, or a
-// folder on the way to it), or when it goes itself.
-constexpr uint32_t kInAncestor = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A folder on the way matters only when the entry that leads on is made, removed or renamed (a link
+// counts as much as a folder), or when it goes itself.
+constexpr uint32_t kInOnTheWay = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                 IN_MOVE_SELF | IN_ONLYDIR;
 
 } // namespace
 
@@ -35,22 +36,35 @@ FolderChanges::~FolderChanges() {
 void FolderChanges::watchAll() {
     for (auto& [wd, role] : roles_) ::inotify_rm_watch(fd_, wd);
     roles_.clear();
-    // The same folder may stand for two (a folder and another's ancestor): its watch takes both masks.
+    // One folder may stand for several (a folder, and one on the way to another): its watch takes
+    // every mask and every role.
     std::map<std::string, std::pair<uint32_t, Role>> wanted;
     for (const auto& folder : folders_) {
-        fs::path at = folder;
+        const fs::path path = fs::path(folder).lexically_normal();
+        fs::path at = path.root_path();
         std::error_code ec;
-        bool missing = false;
-        while (!fs::is_directory(at, ec) && at.has_relative_path()) {
-            at = at.parent_path();
-            missing = true;
+        for (const auto& part : path.relative_path()) {
+            // A folder further down can be there only once this one is.
+            if (!fs::is_directory(at, ec)) break;
+            auto& [mask, role] = wanted[at.string()];
+            mask |= kInOnTheWay;
+            role.onTheWay.insert(part.string());
+            at /= part;
         }
-        auto& [mask, role] = wanted[at.string()];
-        mask |= missing ? kInAncestor : kInFolder;
-        (missing ? role.ancestor : role.folder) = true;
+        if (fs::is_directory(at, ec)) {
+            auto& [mask, role] = wanted[at.string()];
+            mask |= kInFolder;
+            role.folder = true;
+        }
     }
-    for (auto& [path, want] : wanted)
-        if (int wd = ::inotify_add_watch(fd_, path.c_str(), want.first); wd >= 0) roles_[wd] = want.second;
+    for (auto& [path, want] : wanted) {
+        // Two paths to one folder (through a link) share a descriptor: its masks and roles add up.
+        int wd = ::inotify_add_watch(fd_, path.c_str(), want.first | IN_MASK_ADD);
+        if (wd < 0) continue;
+        auto& role = roles_[wd];
+        role.folder = role.folder || want.second.folder;
+        role.onTheWay.insert(want.second.onTheWay.begin(), want.second.onTheWay.end());
+    }
 }
 
 void FolderChanges::readChanges() {
@@ -67,10 +81,12 @@ void FolderChanges::readChanges() {
             }
             auto it = roles_.find(event->wd);
             if (it == roles_.end()) continue; // a watch removed meanwhile
-            const Role role = it->second;
-            // Gone, or a folder appeared on the way to a missing one: watch afresh.
+            const Role& role = it->second;
+            // Gone, or the entry that leads to a watched folder changed: watch the paths afresh.
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) rewatch = true;
-            if (role.ancestor && (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) rewatch = true;
+            if (event->len && role.onTheWay.count(event->name) &&
+                (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
+                rewatch = true;
             if (role.folder) changed = true;
         }
     }

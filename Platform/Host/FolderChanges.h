@@ -1,13 +1,16 @@
 #pragma once
 // Tells of changes in a few folders, through inotify on a main loop's descriptor watch: a file made,
-// written, removed, renamed or given new attributes in any of them, or the folder itself made or
-// removed. A folder that is not there is waited for through its nearest existing ancestor, and waited
-// for again when it goes. One call tells of all the changes read at one turn of the loop.
+// written, removed, renamed or given new attributes in any of them, or the folder itself made,
+// removed or replaced. Each existing folder on the way to a watched one is watched for the entry
+// that leads on, so the watch follows the path, not the folder first found there: a folder removed,
+// replaced by a link, or made again after its parent moved away is watched afresh at its path. One
+// call tells of all the changes read at one turn of the loop.
 
 #include "Platform/MainLoop.h"
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,7 @@ public:
     FolderChanges& operator=(const FolderChanges&) = delete;
 
 private:
-    // Watches each folder, or its nearest existing ancestor while it is missing.
+    // Watches each folder that exists and every existing folder on the way to it.
     void watchAll();
     void readChanges();
 
@@ -30,9 +33,11 @@ private:
     std::function<void()> changed_;
     int fd_;
     platform::WatchId watch_ = 0;
-    // What each watch descriptor stands for: a watched folder, an ancestor of a missing one, or both.
+    // What each watch descriptor stands for: a watched folder, a folder on the way to one (with the
+    // names of the entries that lead on), or both.
     struct Role {
-        bool folder = false, ancestor = false;
+        bool folder = false;
+        std::set<std::string> onTheWay;
     };
     std::map<int, Role> roles_;
 };

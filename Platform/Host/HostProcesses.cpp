@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,7 +97,32 @@ std::optional<platform::ProcessInfo> processInfo(const char* pid, double boot) {
     return info;
 }
 
+// A whole-file write lock, the marker's form of being held.
+struct flock wholeFile() {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return fl;
+}
+
 } // namespace
+
+struct HostProcesses::MarkerWait {
+    std::mutex lock;
+    std::condition_variable settled;
+    int fd = -1;
+    bool granted = false, failed = false;
+    // Set when the HostProcesses goes: the thread then lets go of whatever it gets.
+    bool abandoned = false;
+};
+
+HostProcesses::~HostProcesses() {
+    for (auto& [name, wait] : waits_) {
+        std::lock_guard guard(wait->lock);
+        wait->abandoned = true;
+        if (wait->granted || wait->failed) ::close(wait->fd);
+    }
+}
 
 int HostProcesses::ownPid() const { return static_cast<int>(::getpid()); }
 unsigned HostProcesses::ownUid() const { return ::getuid(); }
@@ -233,12 +262,16 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
 
 bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }
 
-std::string HostProcesses::runtimeFolder(std::string* problem) {
+std::string HostProcesses::runtimeFolderPath() {
     // The session's runtime folder is the user's own and local; without one, a folder under the
     // user's cache folder, which no other user can create first (a shared temporary folder could be).
-    std::string base;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') base = std::string(r) + "/pierwick";
-    else if (std::string cache = UserFolders::cacheHome(); !cache.empty()) base = cache + "/Pierwick/run";
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/') return std::string(r) + "/pierwick";
+    if (std::string cache = UserFolders::cacheHome(); !cache.empty()) return cache + "/Pierwick/run";
+    return {};
+}
+
+std::string HostProcesses::runtimeFolder(std::string* problem) {
+    const std::string base = runtimeFolderPath();
     // Only a folder of our own that nobody else can change is safe to keep markers in.
     if (auto refused = PrivateFolder::make(base)) {
         if (problem) *problem = *refused;
@@ -247,13 +280,25 @@ std::string HostProcesses::runtimeFolder(std::string* problem) {
     return base;
 }
 
+bool HostProcesses::collectWait(const std::string& name) {
+    auto wait = waits_.at(name);
+    std::lock_guard guard(wait->lock);
+    if (wait->granted) held_[name] = wait->fd;
+    else if (wait->failed) ::close(wait->fd);
+    else return false;
+    waits_.erase(name);
+    return held_.count(name) > 0;
+}
+
 bool HostProcesses::holdMarker(const std::string& name) {
     if (held_.count(name)) return true;
+    if (waits_.count(name)) {
+        if (collectWait(name)) return true;
+        if (waits_.count(name)) return false; // still held by another process
+    }
     int fd = openMarker(name);
     if (fd < 0) return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
+    struct flock fl = wholeFile();
     if (::fcntl(fd, F_SETLK, &fl) != 0) {
         ::close(fd);
         return false;
@@ -262,16 +307,53 @@ bool HostProcesses::holdMarker(const std::string& name) {
     return true;
 }
 
+bool HostProcesses::awaitMarker(const std::string& name, double seconds) {
+    if (holdMarker(name)) return true;
+    auto& wait = waits_[name];
+    if (!wait) {
+        const int fd = openMarker(name);
+        if (fd < 0) {
+            waits_.erase(name);
+            return false;
+        }
+        wait = std::make_shared<MarkerWait>();
+        wait->fd = fd;
+        std::thread([wait] {
+            // Signals are for the main thread; this one only waits for the lock.
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            struct flock fl = wholeFile();
+            int result;
+            while ((result = ::fcntl(wait->fd, F_SETLKW, &fl)) != 0 && errno == EINTR) {
+            }
+            std::lock_guard guard(wait->lock);
+            if (wait->abandoned) {
+                ::close(wait->fd);
+                return;
+            }
+            (result == 0 ? wait->granted : wait->failed) = true;
+            wait->settled.notify_all();
+        }).detach();
+    }
+    {
+        std::unique_lock guard(wait->lock);
+        wait->settled.wait_for(guard, std::chrono::duration<double>(seconds > 0 ? seconds : 0),
+                               [&] { return wait->granted || wait->failed; });
+    }
+    return collectWait(name);
+}
+
 std::optional<int> HostProcesses::markerHolder(const std::string& name) const {
     if (held_.count(name)) return std::nullopt;
-    int fd = openMarker(name);
+    // While a wait is under way its descriptor asks: another one, closed, would let go of the lock.
+    auto wait = waits_.find(name);
+    const int fd = wait != waits_.end() ? wait->second->fd : openMarker(name);
     if (fd < 0) return std::nullopt;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
+    struct flock fl = wholeFile();
     std::optional<int> holder;
     if (::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) holder = static_cast<int>(fl.l_pid);
-    ::close(fd);
+    if (wait == waits_.end()) ::close(fd);
     return holder;
 }
 

@@ -4,11 +4,17 @@
 #include "Platform/Processes.h"
 
 #include <map>
+#include <memory>
 
 namespace pierwick::host {
 
 class HostProcesses final : public platform::Processes {
 public:
+    HostProcesses() = default;
+    HostProcesses(const HostProcesses&) = delete;
+    HostProcesses& operator=(const HostProcesses&) = delete;
+    ~HostProcesses() override;
+
     int ownPid() const override;
     unsigned ownUid() const override;
     std::string ownExecutablePath() const override;
@@ -24,16 +30,27 @@ public:
                              const std::vector<std::string>& environment = {}) override;
     bool signal(int pid, int signalNumber) override;
     bool holdMarker(const std::string& name) override;
+    // The wait is a blocking lock request on a thread of its own, so the marker is taken the moment
+    // its holder lets go. A wait still under way when this object goes lets go of what it gets.
+    bool awaitMarker(const std::string& name, double seconds) override;
     std::optional<int> markerHolder(const std::string& name) const override;
 
     // The user's private runtime folder for markers: $XDG_RUNTIME_DIR/pierwick, else
     // <cache folder>/Pierwick/run. Empty when no safe one can be had; `problem` then says why.
     static std::string runtimeFolder(std::string* problem = nullptr);
+    // Where that folder is, without making it or looking at it; empty when no place can be named.
+    static std::string runtimeFolderPath();
 
 private:
     // Markers this process holds. A record lock ends when the process closes any descriptor of the
     // file, so a held marker is never opened a second time.
     std::map<std::string, int> held_;
+    // Waits for markers under way. While one is, its descriptor is the only one of the marker's file
+    // this process opens: closing another would let go of a lock the wait has just been granted.
+    struct MarkerWait;
+    std::map<std::string, std::shared_ptr<MarkerWait>> waits_;
+    // Takes what the wait for `name` came to: true when it was granted (the marker is held now).
+    bool collectWait(const std::string& name);
 };
 
 } // namespace pierwick::host

@@ -30,16 +30,23 @@ AutostartEntry HostServiceManagement::autostartEntry(const ServiceRef& service) 
     return {autostartFolder_, bundle_.bundleIdentifier().value_or("app")};
 }
 
+std::string HostServiceManagement::autostartProgram(const ServiceRef& service) const {
+    if (service.kind == ServiceRef::Kind::agent) return launchctlPath();
+    return bundle_.bundlePath() + "/Contents/MacOS/" +
+           bundle_.infoString("CFBundleExecutable").value_or(fs::path(bundle_.bundlePath()).stem().string());
+}
+
 std::vector<std::string> HostServiceManagement::autostartCommand(const ServiceRef& service) const {
-    // The bundle's programs run through env: sessions look for an entry's program before they undo
-    // its escapes, so a bundle path holding "%" (written "%%") would be taken for a missing program.
-    // The agent starts as launchd starts it, one instance per label; the helper it runs opens the app
-    // in the background, as the app's own entry does.
+    // The agent starts as launchd starts it, one instance per label, by the bundle's own launchctl;
+    // the helper it runs opens the app in the background, as the app's own entry does.
     if (service.kind == ServiceRef::Kind::agent)
-        return {"env", launchctlPath(), "kickstart", "gui/" + std::to_string(::getuid()) + "/" + labelOf(service)};
-    return {"env", std::string(HostWorkspace::kOpenedInBackground) + "=1",
-            bundle_.bundlePath() + "/Contents/MacOS/" +
-                bundle_.infoString("CFBundleExecutable").value_or(fs::path(bundle_.bundlePath()).stem().string())};
+        return AutostartEntry::command(launchctlPath(),
+                                       {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + labelOf(service)});
+    return AutostartEntry::command(autostartProgram(service), {}, std::string(HostWorkspace::kOpenedInBackground) + "=1");
+}
+
+std::optional<std::string> HostServiceManagement::writeEntry(const ServiceRef& service, const std::string& title) const {
+    return autostartEntry(service).write(title, autostartCommand(service), autostartProgram(service));
 }
 
 std::string HostServiceManagement::bundleName() const {
@@ -56,7 +63,8 @@ bool HostServiceManagement::plistPresent(const ServiceRef& service) const {
 
 ServiceStatus HostServiceManagement::status(const ServiceRef& service) {
     if (!plistPresent(service)) return ServiceStatus::notFound;
-    if (!autostartEntry(service).enabled()) return ServiceStatus::notRegistered;
+    // An entry in a folder others can change says nothing about what this user chose.
+    if (PrivateFolder::problem(autostartFolder_) || !autostartEntry(service).enabled()) return ServiceStatus::notRegistered;
     if (service.kind == ServiceRef::Kind::mainApp) return ServiceStatus::enabled;
     // A record in a folder others can change says nothing about what this user registered.
     if (PrivateFolder::problem(folder_)) return ServiceStatus::notRegistered;
@@ -66,7 +74,7 @@ ServiceStatus HostServiceManagement::status(const ServiceRef& service) {
 
 std::optional<std::string> HostServiceManagement::registerService(const ServiceRef& service) {
     if (service.kind == ServiceRef::Kind::agent) return registerAgent(service);
-    return autostartEntry(service).write(bundleName(), autostartCommand(service));
+    return writeEntry(service, bundleName());
 }
 
 std::optional<std::string> HostServiceManagement::registerAgent(const ServiceRef& agent) {
@@ -76,7 +84,7 @@ std::optional<std::string> HostServiceManagement::registerAgent(const ServiceRef
     out << bundle_.bundlePath() << "\n";
     if (!out) return "The registration could not be recorded.";
     out.close();
-    if (auto error = autostartEntry(agent).write(bundleName() + " crash recovery", autostartCommand(agent))) {
+    if (auto error = writeEntry(agent, bundleName() + " crash recovery")) {
         std::error_code ec;
         fs::remove(recordPath(agent), ec);
         return error;
@@ -93,6 +101,17 @@ std::optional<std::string> HostServiceManagement::unregisterService(const Servic
     if (!fs::remove(recordPath(service), ec) && ec) return "The registration could not be removed.";
     HostLaunchd(folder_).stop(labelOf(service));
     return std::nullopt;
+}
+
+std::vector<std::string> HostServiceManagement::followBundle(const std::vector<ServiceRef>& services) {
+    std::vector<std::string> followed;
+    for (const auto& service : services) {
+        if (!plistPresent(service) || autostartEntry(service).read() != AutostartEntry::Reading::programGone) continue;
+        const auto error = registerService(service);
+        followed.push_back(error ? "The " + service.description() + " entry could not follow the app here: " + *error
+                                 : "The " + service.description() + " entry now starts the app here.");
+    }
+    return followed;
 }
 
 platform::ServiceManagement::ObserverId HostServiceManagement::observeChanges(std::function<void()> changed) {

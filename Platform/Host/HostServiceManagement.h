@@ -37,15 +37,22 @@ public:
 
     // The launchd stand-in's registration record of an agent.
     std::string recordPath(const platform::ServiceRef& agent) const;
-    // The session's autostart entry of a service, and the command it runs.
+    // The session's autostart entry of a service, the program it starts and the command that does.
     AutostartEntry autostartEntry(const platform::ServiceRef& service) const;
+    std::string autostartProgram(const platform::ServiceRef& service) const;
     std::vector<std::string> autostartCommand(const platform::ServiceRef& service) const;
+
+    // At the start of a copy that runs: the entry of each of `services` that would start the app at
+    // login but for its program, gone with a bundle that moved, is written afresh for this copy; an
+    // entry that starts another copy still there is left alone. One message for each entry followed.
+    std::vector<std::string> followBundle(const std::vector<platform::ServiceRef>& services);
 
 private:
     bool plistPresent(const platform::ServiceRef& service) const;
     // The bundle's name as the session lists it ("Pierwick").
     std::string bundleName() const;
     std::optional<std::string> registerAgent(const platform::ServiceRef& agent);
+    std::optional<std::string> writeEntry(const platform::ServiceRef& service, const std::string& title) const;
 
     platform::MainLoop& loop_;
     const platform::Bundle& bundle_;

@@ -47,6 +47,8 @@ public:
         markers[name] = pid;
         return true;
     }
+    // Virtual time passes only where the test lets it: the wait is the caller's loop.
+    bool awaitMarker(const std::string& name, double) override { return holdMarker(name); }
     std::optional<int> markerHolder(const std::string& name) const override {
         auto it = markers.find(name);
         if (it == markers.end() || it->second == pid) return std::nullopt;

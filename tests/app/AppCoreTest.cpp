@@ -6,6 +6,7 @@
 
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/app/AppDelegate.h"
+#include "Pierwick/core/AppPresence.h"
 #include "Pierwick/core/LoginItem.h"
 #include "Pierwick/app/MenuBarExtra.h"
 #include "Pierwick/core/Services.h"
@@ -242,25 +243,29 @@ TEST(EventTapTest, AHandlerChangingTheRegistrationsAffectsOnlyTheNextEvent) {
 }
 
 // The single-instance decision, with the other copy at the same or another location and launched
-// before or after this build's executable was written.
+// before or after this build's executable was written. The other copy holds the run marker until it
+// has ended, or a while after its process has gone (`markerOutlives`): the new copy runs only once it
+// has claimed the marker.
 TEST(LoginItemTest, SingleInstanceDecisions) {
     struct Row {
         const char* name;
         std::string otherBundle;
         double otherLaunch; // relative to this executable's modification time
         bool quitsWhenAsked;
+        double markerOutlives;
         bool goesOn;
-        std::vector<int> signalsOrForce; // 1: terminate asked, 2: forced
+        bool forced;
         const char* logLine;
     };
     const std::string here = "/Applications/Pierwick.app";
+    const char* standsDown = "Another Pierwick (pid 500) is running; standing down.";
+    const char* takesOver = "Taking over from Pierwick pid 500, an older build.";
     std::vector<Row> rows = {
-        {"same build", here, +10, true, false, {}, "Another Pierwick (pid 500) is running; standing down."},
-        {"older build that quits", here, -10, true, true, {1}, "Taking over from Pierwick pid 500, an older build."},
-        {"older build that must be forced", here, -10, false, true, {1, 2},
-         "Taking over from Pierwick pid 500, an older build."},
-        {"another location", "/Users/me/Pierwick.app", -10, true, false, {},
-         "Another Pierwick (pid 500) is running; standing down."},
+        {"same build", here, +10, true, 0, false, false, standsDown},
+        {"older build that quits", here, -10, true, 0, true, false, takesOver},
+        {"older build whose marker outlives it by 200 ms", here, -10, true, 0.2, true, false, takesOver},
+        {"older build that must be forced", here, -10, false, 0, true, true, takesOver},
+        {"another location", "/Users/me/Pierwick.app", -10, true, 0, false, false, standsDown},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,6 +276,10 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
                                           row.otherBundle + "/Contents/MacOS/Pierwick", "Pierwick",
                                           sim::SimApp::Policy::accessory, false, false, false,
                                           *sim.bundle.modificationTime_ + row.otherLaunch});
+        sim.processes.markers[AppPresence::kMarker] = other;
+        sim.workspace.observe(platform::Workspace::Notice::didTerminate, [&](const platform::RunningApplication&) {
+            sim.loop.after(row.markerOutlives, [&] { sim.processes.markers.erase(AppPresence::kMarker); });
+        });
         if (!row.quitsWhenAsked) sim.workspace.ignoresQuit.insert(other);
         double waited = 0;
         LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement,
@@ -280,15 +289,21 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
                             waited += s;
                             sim.loop.advance(s);
                         }});
-        EXPECT_EQ(item.prepareLaunch([] { return true; }), row.goesOn);
+        EXPECT_EQ(item.prepareLaunch([&] { return AppPresence::claim(sim.processes); }), row.goesOn);
         EXPECT_TRUE(sim.log.contains(row.logLine));
+        EXPECT_EQ(sim.log.contains(standsDown), !row.goesOn);
         EXPECT_EQ(defaults.storedObject(LoginItem::kRunningKey).has_value(), row.goesOn);
         EXPECT_EQ(sim.workspace.application(other).has_value(), !row.goesOn);
-        if (!row.goesOn) {
+        if (row.goesOn) {
+            EXPECT_EQ(sim.processes.markers[AppPresence::kMarker], sim.processes.pid);
+            EXPECT_GE(waited, row.markerOutlives);
+        } else {
             EXPECT_TRUE(sim.desktop.app(other)->active);
         }
-        if (row.signalsOrForce.size() == 2) {
+        if (row.forced) {
             EXPECT_NEAR(waited, LoginItem::kQuitTimeout + LoginItem::kWaitStep, 0.11);
+        } else {
+            EXPECT_LT(waited, 0.5);
         }
     }
 }

@@ -60,6 +60,9 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     EXPECT_NE(slurp(dir / "second.log").find("Another Pierwick (pid " + std::to_string(app) +
                                              ") is running; standing down."),
               std::string::npos);
+    // It says nothing else: not even which desktop it would have used.
+    EXPECT_EQ(slurp(dir / "second.log").find("window features use"), std::string::npos) << slurp(dir / "second.log");
+    EXPECT_NE(slurp(dir / "app.log").find("window features use the simulated desktop"), std::string::npos);
 
     // The app applies the change as soon as the notice arrives (well under a second); the wider bound
     // only absorbs a machine busy with other tests.
@@ -203,6 +206,45 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
         fs::remove_all(dir / "prefs");
         fs::remove_all(markers);
     }
+}
+
+// An update in place, twenty times over: each new start finds the running copy older than the
+// executable (touched after it started), takes over from it, and is then the one copy running. The
+// bundle is a copy of the test's own (its executable copied, the rest linked), so touching it
+// changes no other test's bundle.
+TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
+    const fs::path contents = dir / "bundle/Pierwick.app/Contents";
+    fs::create_directories(contents / "MacOS");
+    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents"))
+        if (entry.path().filename() != "MacOS") fs::create_symlink(entry.path(), contents / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents/MacOS"))
+        if (entry.path().filename() != "Pierwick")
+            fs::create_symlink(entry.path(), contents / "MacOS" / entry.path().filename());
+    const fs::path executable = contents / "MacOS/Pierwick";
+    fs::copy_file(test::kExecutable, executable);
+    const std::string launched = "This desktop shows no status items; opening Settings.";
+    auto log = [&](int i) { return dir / ("app" + std::to_string(i) + ".log"); };
+    app = start(log(0), executable);
+    ASSERT_TRUE(waitUntil("the first copy to start", [&] { return slurp(log(0)).find(launched) != std::string::npos; }, 15))
+        << slurp(log(0));
+    for (int i = 1; i <= 20; ++i) {
+        SCOPED_TRACE("takeover " + std::to_string(i));
+        // Written after the running copy started, whatever the rounding of its start time.
+        const timespec later[2] = {{::time(nullptr) + 2, 0}, {::time(nullptr) + 2, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, executable.c_str(), later, 0), 0);
+        const pid_t older = app;
+        app = start(log(i), executable);
+        int olderStatus = -1, status = -1;
+        ASSERT_TRUE(waitUntil("the new copy to start", [&] {
+            return slurp(log(i)).find(launched) != std::string::npos || ::waitpid(app, &status, WNOHANG) == app;
+        }, 15)) << slurp(log(i));
+        ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the new copy ended\n" << slurp(log(i));
+        EXPECT_NE(slurp(log(i)).find("Taking over from Pierwick pid"), std::string::npos) << slurp(log(i));
+        EXPECT_EQ(slurp(log(i)).find("standing down"), std::string::npos) << slurp(log(i));
+        ASSERT_TRUE(waitUntil("the older copy to end", [&] { return ::waitpid(older, &olderStatus, WNOHANG) == older; }));
+        EXPECT_TRUE(WIFEXITED(olderStatus) && WEXITSTATUS(olderStatus) == 0);
+    }
+    EXPECT_TRUE(quit());
 }
 
 // A pipe at the settings path: the app reads nothing from it, says so in its log, starts, and quits.

@@ -39,9 +39,13 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     fs::path bundle = root / "Pierwick.app";
     fs::create_directories(bundle / "Contents/MacOS");
     fs::create_directories(bundle / "Contents/Library/LaunchAgents");
+    fs::create_directories(bundle / "Contents/Library/LaunchServices");
     fs::create_directories(root / "run");
     fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
+    // The agent's autostart entry starts it through the bundle's launchctl.
+    fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
+                  bundle / "Contents/Library/LaunchServices/launchctl");
     const std::string plist = "com.quillmoor.pierwick.agent.plist";
     fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/" + plist, bundle / "Contents/Library/LaunchAgents" / plist);
     // The agent's program is a stand-in that reports its pid and waits to be ended.

@@ -209,21 +209,36 @@ TEST(BusSignalSender, FindsTheSessionBusOrNoneWithoutAnXSession) {
     char tmpl[] = "/tmp/pierwick-bus-XXXXXX";
     const fs::path runtime = ::mkdtemp(tmpl), bare = runtime / "bare";
     fs::create_directories(bare);
-    // A bus socket of this user in the runtime folder.
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    const std::string socketPath = (runtime / "bus").string();
-    std::memcpy(sa.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    // Bus sockets of this user: in the runtime folder, and in the app's run folder where `tools/run`
+    // keeps one (under the runtime folder when there is one, else under the cache folder).
+    std::vector<int> listeners;
+    auto listen = [&](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        std::memcpy(sa.sun_path, path.c_str(), path.string().size() + 1);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        listeners.push_back(listener);
+        return "unix:path=" + path.string();
+    };
+    const std::string runtimeBus = listen(runtime / "bus");
+    const fs::path appRuntime = runtime / "app-runtime", cache = runtime / "cache";
+    const std::string appRuntimeBus = listen(appRuntime / "pierwick/bus");
+    const std::string cacheBus = listen(cache / "Pierwick/run/bus");
 
     struct Case {
         std::optional<std::string> address, runtime, display;
         std::string found;
+        std::optional<std::string> cache = std::nullopt;
     };
     const Case cases[] = {
         {"unix:path=/x", bare.string(), std::nullopt, "unix:path=/x"},
-        {std::nullopt, runtime.string(), std::nullopt, "unix:path=" + socketPath},
+        {std::nullopt, runtime.string(), std::nullopt, runtimeBus},
+        // The app's own bus, where the session has none; before the X session's.
+        {std::nullopt, appRuntime.string(), ":5", appRuntimeBus},
+        {std::nullopt, std::nullopt, ":5", cacheBus, cache.string()},
+        {std::nullopt, runtime.string(), std::nullopt, runtimeBus, cache.string()},
         // No bus to be found but through an X session: left to the library.
         {std::nullopt, bare.string(), ":5", "autolaunch:"},
         {std::nullopt, std::nullopt, ":5", "autolaunch:"},
@@ -233,11 +248,13 @@ TEST(BusSignalSender, FindsTheSessionBusOrNoneWithoutAnXSession) {
         {"", bare.string(), std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        test::EnvironmentScope scope(
-            {{"DBUS_SESSION_BUS_ADDRESS", c.address}, {"XDG_RUNTIME_DIR", c.runtime}, {"DISPLAY", c.display}});
+        test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", c.address},
+                                      {"XDG_RUNTIME_DIR", c.runtime},
+                                      {"DISPLAY", c.display},
+                                      {"XDG_CACHE_HOME", c.cache.value_or(bare.string())}});
         EXPECT_EQ(BusSignalSender::sessionAddress(), c.found)
             << c.address.value_or("-") << " " << c.runtime.value_or("-") << " " << c.display.value_or("-");
     }
-    ::close(listener);
+    for (int listener : listeners) ::close(listener);
     fs::remove_all(runtime);
 }

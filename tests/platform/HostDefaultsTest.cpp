@@ -183,6 +183,12 @@ TEST(HostDefaults, FoldersOthersCanChangeAreNeitherReadNorWritten) {
     } cases[] = {
         {"another user's", [](const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }, "belongs to another user"},
         {"writable by all", [](const fs::path& p) { fs::permissions(p, fs::perms::all); }, "can be changed by other users"},
+        {"writable by a group with another member",
+         [](const fs::path& p) {
+             ASSERT_EQ(::chown(p.c_str(), ::getuid(), 65534), 0); // nobody's group
+             fs::permissions(p, fs::perms::owner_all | fs::perms::group_all);
+         },
+         "can be changed by other users"},
     };
     for (auto& c : cases) {
         const fs::path folder = dir.path / c.what;
@@ -196,6 +202,12 @@ TEST(HostDefaults, FoldersOthersCanChangeAreNeitherReadNorWritten) {
         ASSERT_FALSE(told.empty()) << c.what;
         EXPECT_NE(told[0].find(c.reason), std::string::npos) << told[0];
     }
+    // A folder its group may change is private when that group is this user's alone (umask 002).
+    const fs::path ownGroup = dir.path / "own group";
+    fs::create_directories(ownGroup);
+    ASSERT_EQ(::chown(ownGroup.c_str(), ::getuid(), ::getpwuid(::getuid())->pw_gid), 0);
+    fs::permissions(ownGroup, fs::perms::owner_all | fs::perms::group_all);
+    EXPECT_TRUE(host::HostDefaults(ownGroup).setValue(kDomain, "hoverDelay", Value(0.4)));
     // A linked folder whose target is private is fine.
     fs::create_directories(dir.path / "real");
     fs::create_symlink(dir.path / "real", dir.path / "linked");

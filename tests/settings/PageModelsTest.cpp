@@ -115,6 +115,7 @@ TEST_F(GeneralPage, AFailedChangeBeepsAndTheToggleShowsTheRealState) {
     model->setOpensAtLogin(true);
     EXPECT_EQ(sim.sound.beeps, 1);
     EXPECT_FALSE(model->launchState().opensAtLogin);
+    EXPECT_TRUE(sim.log.contains("Couldn't change the start options: Operation not permitted"));
 }
 
 // Changes made outside the program reach the shown page through the launch services' change notices
@@ -182,15 +183,15 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
 
     page.pageAppeared();
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt); // makes both folders
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt); // makes both folders
     EXPECT_TRUE(opensAtLogin());
     std::ofstream(entry.path(), std::ios::app) << "Hidden=true\n";
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt);
     EXPECT_TRUE(opensAtLogin());
     fs::remove_all(root / "config"); // the folder goes, and is waited for again
     EXPECT_FALSE(opensAtLogin());
-    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}), std::nullopt);
+    ASSERT_EQ(entry.write("Pierwick", {"/bin/true"}, "/bin/true"), std::nullopt);
     EXPECT_TRUE(opensAtLogin());
 
     page.pageDisappeared();

@@ -40,13 +40,13 @@ struct AppSandbox : ::testing::Test {
         fs::remove_all(dir);
     }
 
-    pid_t start(const fs::path& log) {
+    pid_t start(const fs::path& log, const fs::path& executable = kExecutable) {
         pid_t pid = ::fork();
         if (pid == 0) {
             int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
-            ::execl(kExecutable.c_str(), kExecutable.c_str(), static_cast<char*>(nullptr));
+            ::execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         return pid;

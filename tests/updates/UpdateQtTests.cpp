@@ -354,4 +354,16 @@ TEST_F(UpdateQt, WithoutAKeyTheViewsStayDisabled) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Minimised while it waited, the window comes back when it shows its next state, as the app's
+// other windows do.
+TEST_F(UpdateQt, TheWindowComesBackFromMinimised) {
+    UpdateWindow window;
+    window.showChecking([] {});
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    window.showUpToDate("1.0", [] {});
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
 } // namespace

@@ -54,10 +54,9 @@ std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& lay
     default: break;
     }
     // The layout takes 16-bit key codes; no key of a keyboard has a larger one.
-    const std::uint32_t keyCode = platform::rawValue(key);
-    if (keyCode > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
+    if (platform::rawValue(key) > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
     std::u16string text;
-    if (layout.translateKey(static_cast<std::uint16_t>(keyCode), platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
+    if (layout.translateKey(key, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
         text.empty())
         return "?";
     std::string out;

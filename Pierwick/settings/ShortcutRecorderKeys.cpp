@@ -47,7 +47,8 @@ std::optional<KeyCode> keyCode(int qtKey, platform::KeyboardLayout& layout) {
     for (std::uint32_t state : {0u, kShiftState})
         for (std::uint16_t code = 0; code <= kLastKeyCode; ++code) {
             std::u16string text;
-            if (layout.translateKey(code, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0) continue;
+            if (layout.translateKey(KeyCode{code}, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0)
+                continue;
             if (text.empty()) continue;
             if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted)
                 return KeyCode{code};

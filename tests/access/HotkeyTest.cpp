@@ -60,7 +60,7 @@ TEST(HotkeyText, Display) {
     const std::pair<const char16_t*, const char*> names[] = {
         {u"ф", "Ф"}, {u"ω", "Ω"}, {u"é", "É"}, {u"ß", "SS"}, {u"ǆ", "Ǆ"}, {u"7", "7"}, {u"§", "§"}, {u"Ж", "Ж"}};
     for (auto& [typed, name] : names) {
-        layout.keys[0] = typed;
+        layout.keys[KeyCode{0}] = typed;
         EXPECT_EQ(Hotkey::keyName(KeyCode{0}, layout), name);
     }
     layout.available = false;

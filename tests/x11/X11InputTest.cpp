@@ -180,6 +180,6 @@ TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
     desktop->key(XKB_KEY_Control_L, false);
 
     std::u16string text;
-    EXPECT_EQ(x->keyboardLayout().translateKey(0, 3, 0, 4, text), 0);
+    EXPECT_EQ(x->keyboardLayout().translateKey(platform::KeyCode{0}, 3, 0, 4, text), 0);
     EXPECT_EQ(text, u"a");
 }

@@ -1,5 +1,6 @@
 #include "ModifierKeys.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace pierwick {
@@ -16,35 +17,32 @@ constexpr KeyBits kKeyBits[] = {
     {ModifierKeys::option, platform::HotKeyModifiers::option, platform::EventFlags::option},
     {ModifierKeys::control, platform::HotKeyModifiers::control, platform::EventFlags::control},
     {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::EventFlags::shift}};
+
+// The keys in the encoding of one column of the table, and back.
+template <auto Column>
+auto modifierSetOf(const ModifierKeys& keys) {
+    auto set = std::remove_cvref_t<decltype(kKeyBits[0].*Column)>::none;
+    for (const KeyBits& bits : kKeyBits)
+        if (keys.contains(bits.key)) set = set | bits.*Column;
+    return set;
+}
+
+template <auto Column, class Set>
+ModifierKeys keysOfModifierSet(Set set) {
+    ModifierKeys keys;
+    for (const KeyBits& bits : kKeyBits)
+        if (platform::contains(set, bits.*Column)) keys.insert(bits.key);
+    return keys;
+}
 } // namespace
 
-platform::HotKeyModifiers ModifierKeys::carbonFlags() const {
-    auto flags = platform::HotKeyModifiers::none;
-    for (auto [key, hotKey, event] : kKeyBits)
-        if (contains(key)) flags = flags | hotKey;
-    return flags;
-}
+platform::HotKeyModifiers ModifierKeys::carbonFlags() const { return modifierSetOf<&KeyBits::hotKey>(*this); }
 
-ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) {
-    ModifierKeys keys;
-    for (auto [key, hotKey, event] : kKeyBits)
-        if (platform::contains(flags, hotKey)) keys.insert(key);
-    return keys;
-}
+ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) { return keysOfModifierSet<&KeyBits::hotKey>(flags); }
 
-platform::EventFlags ModifierKeys::eventFlags() const {
-    auto flags = platform::EventFlags::none;
-    for (auto [key, hotKey, event] : kKeyBits)
-        if (contains(key)) flags = flags | event;
-    return flags;
-}
+platform::EventFlags ModifierKeys::eventFlags() const { return modifierSetOf<&KeyBits::event>(*this); }
 
-ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) {
-    ModifierKeys keys;
-    for (auto [key, hotKey, event] : kKeyBits)
-        if (platform::contains(flags, event)) keys.insert(key);
-    return keys;
-}
+ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) { return keysOfModifierSet<&KeyBits::event>(flags); }
 
 std::string ModifierKeys::symbols() const {
     static constexpr std::pair<std::int64_t, const char*> kNames[] = {

@@ -6,6 +6,7 @@
 #include "Platform/PropertyList.h"
 
 #include "support/AppSandbox.h"
+#include "support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,8 @@ TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const char* colours[] = {"blue", "purple", "pink", "red", "orange", "yellow", "green", "graphite"};
     std::vector<int> lost;
-    for (int round = 0; round < 100; ++round) {
+    const int rounds = test::kSanitized ? 20 : 100;
+    for (int round = 0; round < rounds; ++round) {
         const std::string first = colours[round % 8], second = colours[(round + 3) % 8];
         const bool snapping = round % 2 == 1;
         // The second starts the moment the first has ended.

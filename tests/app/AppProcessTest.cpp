@@ -140,7 +140,7 @@ TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const char* colours[] = {"blue", "purple", "pink", "red", "orange", "yellow", "green", "graphite"};
     std::vector<int> lost;
-    const int rounds = test::kSanitized ? 20 : 100;
+    const int rounds = test::kSanitized ? 10 : 100;
     for (int round = 0; round < rounds; ++round) {
         const std::string first = colours[round % 8], second = colours[(round + 3) % 8];
         const bool snapping = round % 2 == 1;

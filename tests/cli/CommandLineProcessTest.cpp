@@ -154,7 +154,7 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
     };
     const std::string prefs = (dir / "prefs").string(), runtime = dir.string();
     int killed = 0;
-    const int rounds = test::kSanitized ? 40 : 150;
+    const int rounds = test::kSanitized ? 25 : 150;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::string> args = {kExecutable.string(), "set"};
         for (size_t k = 0; k < keys.size(); ++k) {

@@ -2,6 +2,7 @@
 // whether the bytes come all at once or a few at a time.
 
 #include "Platform/Host/HttpResponseReader.h"
+#include "support/Gzipped.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,9 @@
 
 using namespace pierwick;
 using host::HttpResponseReader;
+using test::gzipped;
 
 namespace {
-
-std::string gzipped(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(data.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string gzipAnswer(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +

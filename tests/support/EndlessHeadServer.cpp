@@ -1,5 +1,6 @@
 #include "EndlessHeadServer.h"
 
+#include "LoopbackListener.h"
 #include "WaitUntil.h"
 
 #include <openssl/ssl.h>
@@ -46,15 +47,7 @@ struct Connection {
 
 EndlessHeadServer::EndlessHeadServer(Head head, std::chrono::milliseconds pause, std::optional<Tls> tls) {
     std::signal(SIGPIPE, SIG_IGN); // a TLS write to a closed connection is an error, not the end
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = test::listenOnLoopback(port_);
     thread_ = std::thread([this, head, pause, tls] { serve(head, pause, tls); });
 }
 

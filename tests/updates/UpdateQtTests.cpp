@@ -13,6 +13,8 @@
 #include "Platform/Host/QtMainLoop.h"
 #include "TestFeed.h"
 #include "support/EndlessHeadServer.h"
+#include "support/Gzipped.h"
+#include "support/LoopbackListener.h"
 #include "support/ShortTimeoutHttp.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
@@ -102,15 +104,7 @@ class EndlessServer {
     enum class Body { chunked, sized, drip };
 
     EndlessServer(Body body, std::size_t bytes, double dripEvery = 0) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(listener_, 1);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = test::listenOnLoopback(port_);
         thread_ = std::thread([this, body, bytes, dripEvery] { serve(body, bytes, dripEvery); });
     }
     ~EndlessServer() {
@@ -207,21 +201,6 @@ class UpdateQt : public ::testing::Test {
     FeedServer server;
     TestSigner signer;
 };
-
-// The body as gzip compresses it.
-std::string gzipped(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(data.size())) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 QByteArray gzipAnswer(const std::string& body) {
     const std::string packed = gzipped(body);

@@ -208,12 +208,10 @@ XDesktop::XDesktop(Options o) {
 }
 
 void XDesktop::killServer() {
-    ::kill(server_, SIGKILL);
-    ::waitpid(server_, nullptr, 0);
-    server_ = 0;
     // Keep the display's number until this desktop ends, so that nothing asking the gone display
     // reaches another test's server started on the same number: an X server skips a number whose
-    // lock file names a live process.
+    // lock file names a live process. The lock names this process before the server dies, or a
+    // server starting in between could take the number at once.
     serverLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
     const std::string pid = std::to_string(::getpid());
     const std::string text = std::string(10 - std::min<size_t>(10, pid.size()), ' ') + pid + "\n";
@@ -221,6 +219,9 @@ void XDesktop::killServer() {
         std::fputs(text.c_str(), lock);
         std::fclose(lock);
     }
+    ::kill(server_, SIGKILL);
+    ::waitpid(server_, nullptr, 0);
+    server_ = 0;
 }
 
 void XDesktop::pauseWindowManager(bool paused) {

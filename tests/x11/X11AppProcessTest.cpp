@@ -74,7 +74,7 @@ class X11AppProcess : public AppSandbox {
     // Starts the app watched, kills the X server, and checks how the run ends.
     void endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus);
 
-    XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
+    XDesktop desktop{XDesktop::Options{.xtermColours = {"#203040"}, .xlogo = false, .aloofNumber = true}};
     pid_t helper = -1; // the crash-recovery helper a test started
 
   private:

@@ -99,16 +99,30 @@ void XDesktop::end(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// Xvfb on a free display: the lowest (-displayfd), or for an aloof number one of the range
+// 300-699, from a place this process picks, skipping numbers another server holds.
+std::string XDesktop::spawnServer(const Options& o) {
+    const std::string screen = std::to_string(o.width) + "x" + std::to_string(o.height) + "x24";
+    const int tries = o.aloofNumber ? 20 : 1;
+    for (int i = 0; i < tries; ++i) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return "";
+        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (o.aloofNumber) args.insert(args.begin() + 1, ":" + std::to_string(300 + (::getpid() + i) % 400));
+        // The child's copy of the write end is dup2'ed to descriptor 3 without close-on-exec.
+        server_ = spawn(args, fds[1]);
+        ::close(fds[1]);
+        std::string number = readLine(fds[0], 15);
+        ::close(fds[0]);
+        if (!number.empty()) return number;
+        ::waitpid(server_, nullptr, 0);
+        server_ = 0;
+    }
+    return "";
+}
+
 bool XDesktop::startServer(const Options& o) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    // The child's copy of the write end is dup2'ed to descriptor 3 without close-on-exec.
-    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0",
-                     std::to_string(o.width) + "x" + std::to_string(o.height) + "x24", "-nolisten", "tcp"},
-                    fds[1]);
-    ::close(fds[1]);
-    const std::string number = readLine(fds[0], 15);
-    ::close(fds[0]);
+    const std::string number = spawnServer(o);
     if (number.empty()) {
         noServer_ = true;
         failure_ = "Xvfb could not start (is it installed? tools/setup installs it)";
@@ -209,9 +223,9 @@ XDesktop::XDesktop(Options o) {
 
 void XDesktop::killServer() {
     // Keep the display's number until this desktop ends, so that nothing asking the gone display
-    // reaches another test's server started on the same number: an X server skips a number whose
-    // lock file names a live process. The lock names this process before the server dies, or a
-    // server starting in between could take the number at once.
+    // reaches another test's server started on the same number. Servers given a number (aloof
+    // ones) skip a number whose lock file names a live process; -displayfd servers take the lowest
+    // numbers, below the aloof range. The lock names this process before the server dies.
     serverLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
     const std::string pid = std::to_string(::getpid());
     const std::string text = std::string(10 - std::min<size_t>(10, pid.size()), ' ') + pid + "\n";

@@ -38,6 +38,10 @@ class XDesktop {
         bool xlogo = true;
         bool windowManager = true;
         WindowManager manager = WindowManager::openbox;
+        // A display number far above the ones -displayfd hands out, for a test that kills the
+        // server and then asks whether the display still answers: no other test's server, started
+        // meanwhile on the lowest free number, can take this one.
+        bool aloofNumber = false;
     };
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -128,6 +132,7 @@ class XDesktop {
   private:
     pid_t spawn(const std::vector<std::string>& argv, int displayFd = -1,
                 const Environment& environment = {});
+    std::string spawnServer(const Options& options);
     bool startServer(const Options& options);
     bool startSessionBus();
     bool startWindowManager(WindowManager manager);

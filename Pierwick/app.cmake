@@ -1,6 +1,6 @@
 # The Qt application: a shared library in the bundle's Frameworks folder, loaded by MacOS/Pierwick
 # only when it starts the app, so the command line never pays for Qt.
-add_library(PierwickApp SHARED app/AppMain.cpp app/AppDesktop.cpp app/HeldLog.cpp)
+add_library(PierwickApp SHARED app/AppMain.cpp app/AppDesktop.cpp app/HeldLog.cpp app/RunEnding.cpp)
 set_target_properties(PierwickApp PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${PIERWICK_CONTENTS}/Frameworks
   OUTPUT_NAME PierwickApp)

@@ -4,6 +4,7 @@
 // applications. Locations are top-left global coordinates.
 
 #include "Geometry.h"
+#include "Keys.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,13 +37,7 @@ struct InputEvent {
     double scrollDeltaY = 0;         // lines; positive scrolls up
     double scrollPointDeltaY = 0;    // points (the vertical point delta); positive scrolls up
     bool directionInvertedFromDevice = false; // natural scrolling: the device moved the other way
-    std::uint64_t modifierFlags = 0; // the system's flag bits, below
-
-    static constexpr std::uint64_t capsLockFlag = 0x10000;
-    static constexpr std::uint64_t shiftFlag = 0x20000;
-    static constexpr std::uint64_t controlFlag = 0x40000;
-    static constexpr std::uint64_t optionFlag = 0x80000;
-    static constexpr std::uint64_t commandFlag = 0x100000;
+    EventFlags modifierFlags = EventFlags::none;
 
     static constexpr std::uint64_t maskBit(std::uint32_t type) { return std::uint64_t{1} << type; }
 };
@@ -62,10 +57,10 @@ public:
     virtual void enableTap(TapId tap, bool enabled) = 0;
     // Takes the tap off the run loop and releases it.
     virtual void removeTap(TapId tap) = 0;
-    // The modifier combinations (flag bits as in InputEvent::modifierFlags, lock keys aside) whose
-    // mouse presses the taps must be able to take. A system whose taps see every event ignores it;
-    // one whose taps work by grabbing the pointer grabs only presses held with one of these.
-    virtual void setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) = 0;
+    // The modifier combinations (lock keys aside) whose mouse presses the taps must be able to take.
+    // A system whose taps see every event ignores it; one whose taps work by grabbing the pointer
+    // grabs only presses held with one of these.
+    virtual void setTapModifierCombinations(const std::vector<EventFlags>& combinations) = 0;
 
     // Watches events of the types in `mask` that go to other applications; empty when refused.
     virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
@@ -74,14 +69,14 @@ public:
 
     // Posts a key-down or key-up event with these flags to one process (from the HID system's
     // event source); false when the event could not be made.
-    virtual bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) = 0;
+    virtual bool postKeyboardEvent(int pid, KeyCode key, bool keyDown, EventFlags flags) = 0;
 
     // Where the pointer is now, in bottom-left screen coordinates.
     virtual BottomLeftPoint mouseLocation() = 0;
-    // The modifier flag bits held now (the combined state of every input source).
-    virtual std::uint64_t modifierFlags() = 0;
+    // The modifier keys held now (the combined state of every input source).
+    virtual EventFlags modifierFlags() = 0;
     // Whether the key with this virtual key code is down now.
-    virtual bool keyState(std::uint16_t keyCode) = 0;
+    virtual bool keyState(KeyCode key) = 0;
     // Whether the mouse button (0 left, 1 right, …) is down now.
     virtual bool buttonState(std::int64_t button) = 0;
 };

@@ -2,6 +2,8 @@
 // System-wide hot keys: a combination registered with the system runs the app's handler whenever it
 // is pressed, whichever application is in front.
 
+#include "Keys.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,7 +32,7 @@ struct HotKeyID {
 struct HotKeyEvent {
     std::optional<HotKeyID> hotKeyID;
     // The virtual key codes of the keys that were down, the pressed key among them.
-    std::optional<std::vector<std::uint16_t>> keysDown = std::nullopt;
+    std::optional<std::vector<KeyCode>> keysDown = std::nullopt;
     // The window-server number of the window that was active; 0 when none was.
     std::optional<std::uint32_t> activeWindow = std::nullopt;
 };
@@ -46,8 +48,7 @@ public:
     // Installs the application's hot-key-pressed handler, called on the main thread. noErr on success.
     virtual HotKeyStatus installHandler(Handler handler, HandlerRef& ref) = 0;
     // noErr and a reference on success; eventHotKeyExistsErr when the combination is taken.
-    virtual HotKeyStatus registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id,
-                                        HotKeyRef& ref) = 0;
+    virtual HotKeyStatus registerHotKey(KeyCode key, HotKeyModifiers modifiers, HotKeyID id, HotKeyRef& ref) = 0;
     virtual HotKeyStatus unregisterHotKey(HotKeyRef ref) = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The current keyboard layout: what a key produces.
 
+#include "Keys.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,8 @@ public:
     virtual bool hasUnicodeLayout() = 0;
     // Translates one key with the current layout; 0 and the UTF-16 text on success (at most
     // `maxLength` code units), a non-zero status otherwise.
-    virtual int translateKey(std::uint16_t keyCode, std::uint16_t keyAction, std::uint32_t modifierState,
-                             std::size_t maxLength, std::u16string& text) = 0;
+    virtual int translateKey(KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState, std::size_t maxLength,
+                             std::u16string& text) = 0;
 };
 
 } // namespace pierwick::platform

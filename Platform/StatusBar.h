@@ -2,6 +2,8 @@
 // The system menu bar's status items of this application: a symbol or a title, an accessibility
 // label, a tool tip, a menu or a click action, and the user taking an item out of the menu bar.
 
+#include "Keys.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,18 +48,15 @@ public:
     // Called on the main loop when the user drags the item out of the menu bar (it is gone then).
     virtual void setRemovedByUserHandler(ItemId item, std::function<void()> handler) = 0;
 
-    // The system's modifier flag bits.
-    static constexpr std::uint64_t controlKeyMask = std::uint64_t{1} << 18;
-    static constexpr std::uint64_t optionKeyMask = std::uint64_t{1} << 19;
     // The event an item's action is running for.
     struct Click {
         bool rightMouseUp = false;
-        std::uint64_t modifierFlags = 0;
+        EventFlags modifierFlags = EventFlags::none;
     };
     // Empty when the system gives no current event (and outside an action).
     virtual std::optional<Click> currentClick() { return std::nullopt; }
     // The keyboard's modifier flags now.
-    virtual std::uint64_t currentModifierFlags() { return 0; }
+    virtual EventFlags currentModifierFlags() { return EventFlags::none; }
     // Clicks the item's button as the user would: shows its menu and returns when the menu closes.
     virtual void performClick(ItemId item) {}
 };

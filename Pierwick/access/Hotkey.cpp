@@ -10,7 +10,9 @@
 
 namespace pierwick {
 
-std::string Hotkey::Combination::rawValue() const { return std::to_string(keyCode) + ":" + std::to_string(modifiers); }
+std::string Hotkey::Combination::rawValue() const {
+    return std::to_string(platform::rawValue(keyCode)) + ":" + std::to_string(platform::rawValue(modifiers));
+}
 
 std::optional<Hotkey::Combination> Hotkey::Combination::fromRaw(std::string_view text) {
     std::vector<std::string_view> pieces;
@@ -29,36 +31,32 @@ std::optional<Hotkey::Combination> Hotkey::Combination::fromRaw(std::string_view
         auto [end, error] = std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), numbers[i]);
         if (error != std::errc() || end != pieces[i].data() + pieces[i].size()) return std::nullopt;
     }
-    return Combination{numbers[0], numbers[1]};
+    return Combination{platform::KeyCode{numbers[0]}, platform::HotKeyModifiers{numbers[1]}};
 }
 
 std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout) const {
-    ModifierKeys keys;
-    if (modifiers & kControl) keys.insert(ModifierKeys::control);
-    if (modifiers & kOption) keys.insert(ModifierKeys::option);
-    if (modifiers & kShift) keys.insert(ModifierKeys::shift);
-    if (modifiers & kCommand) keys.insert(ModifierKeys::command);
-    return keys.symbolsWith(keyName(keyCode, layout));
+    return ModifierKeys::fromCarbonFlags(modifiers).symbolsWith(keyName(keyCode, layout));
 }
 
-std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout) {
-    switch (keyCode) {
-    case 36: return "↩";
-    case 48: return "⇥";
-    case 49: return "Space";
-    case 51: return "⌫";
-    case 53: return "⎋";
-    case 117: return "⌦";
-    case 123: return "←";
-    case 124: return "→";
-    case 125: return "↓";
-    case 126: return "↑";
+std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& layout) {
+    using platform::KeyCode;
+    switch (key) {
+    case KeyCode::returnKey: return "↩";
+    case KeyCode::tab: return "⇥";
+    case KeyCode::space: return "Space";
+    case KeyCode::deleteKey: return "⌫";
+    case KeyCode::escape: return "⎋";
+    case KeyCode::forwardDelete: return "⌦";
+    case KeyCode::leftArrow: return "←";
+    case KeyCode::rightArrow: return "→";
+    case KeyCode::downArrow: return "↓";
+    case KeyCode::upArrow: return "↑";
     default: break;
     }
     // The layout takes 16-bit key codes; no key of a keyboard has a larger one.
-    if (keyCode > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
+    if (platform::rawValue(key) > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
     std::u16string text;
-    if (layout.translateKey(static_cast<std::uint16_t>(keyCode), platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
+    if (layout.translateKey(key, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
         text.empty())
         return "?";
     std::string out;
@@ -71,10 +69,6 @@ std::string Hotkey::keyName(std::uint32_t keyCode, platform::KeyboardLayout& lay
         UpperCase::append(out, c);
     }
     return out;
-}
-
-std::shared_ptr<Hotkey> Hotkey::make(Combination combination, Action action) {
-    return HotkeyCenter::shared().registerHotkey(combination, std::move(action));
 }
 
 Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action)

@@ -22,8 +22,8 @@ public:
     // One key with the hot-key service's modifier mask (command 0x100, shift 0x200, option 0x800,
     // control 0x1000; other bits are kept).
     struct Combination {
-        std::uint32_t keyCode = 0;
-        std::uint32_t modifiers = 0;
+        platform::KeyCode keyCode{};
+        platform::HotKeyModifiers modifiers{};
         bool operator==(const Combination&) const = default;
 
         // "<key code>:<mask>" in decimal, as stored in the settings ("36:6144").
@@ -34,19 +34,12 @@ public:
         std::string displayString(platform::KeyboardLayout& layout) const;
     };
 
-    static constexpr std::uint32_t kCommand = 0x100;
-    static constexpr std::uint32_t kShift = 0x200;
-    static constexpr std::uint32_t kOption = 0x800;
-    static constexpr std::uint32_t kControl = 0x1000;
-
     // The key's name: fixed glyphs for Return, Tab, Space, Delete, Escape, Forward Delete and the
     // arrows; otherwise what the current layout shows, upper-cased; "?" when that fails.
-    static std::string keyName(std::uint32_t keyCode, platform::KeyboardLayout& layout);
+    static std::string keyName(platform::KeyCode key, platform::KeyboardLayout& layout);
 
-    // A registered hot key, or null when registration fails (the combination is taken, the
-    // service's handler cannot be installed, or the ids are used up).
+    // What a press runs (hot keys are made by HotkeyCenter::registerHotkey).
     using Action = std::function<void(const platform::HotKeyEvent& press)>;
-    static std::shared_ptr<Hotkey> make(Combination combination, Action action);
 
     ~Hotkey();
     Hotkey(const Hotkey&) = delete;

@@ -1,10 +1,7 @@
 #include "Pierwick/access/HotkeyCenter.h"
 
-#include <utility>
-
-#include "Pierwick/core/Services.h"
-
 #include <limits>
+#include <utility>
 
 namespace pierwick {
 
@@ -12,8 +9,6 @@ HotkeyCenter::~HotkeyCenter() {
     for (auto& [id, hotkey] : registry_)
         if (hotkey->reference_) service_.unregisterHotKey(*std::exchange(hotkey->reference_, std::nullopt));
 }
-
-HotkeyCenter& HotkeyCenter::shared() { return Services::current().get<HotkeyCenter>(); }
 
 bool HotkeyCenter::ensureHandler() {
     if (handler_) return true;

@@ -21,8 +21,9 @@ public:
     HotkeyCenter(platform::HotKeys& service, platform::MainLoop& loop, std::uint32_t firstId = 1)
         : service_(service), loop_(loop), nextId_(firstId) {}
     ~HotkeyCenter();
-    static HotkeyCenter& shared();
 
+    // A registered hot key, or null when registration fails (the combination is taken, the
+    // service's handler cannot be installed, or the ids are used up).
     std::shared_ptr<Hotkey> registerHotkey(Hotkey::Combination combination, Hotkey::Action action);
     bool isRegistered(std::uint32_t id) const { return registry_.count(id) > 0; }
     // The id the next attempt will take.

@@ -150,7 +150,7 @@ SwitchableFeature::Conditions AppController::conditions() const {
 void AppController::updateTapCombinations(bool modifierDragRuns) {
     modifierDragRuns_ = modifierDragRuns;
     const ModifierKeys keys(c_.preferences.dragModifiers.get());
-    std::vector<std::uint64_t> combinations;
+    std::vector<platform::EventFlags> combinations;
     if (modifierDragRuns && !keys.isEmpty()) combinations.push_back(keys.eventFlags());
     c_.platform.events.setTapModifierCombinations(combinations);
 }

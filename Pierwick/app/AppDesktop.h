@@ -34,13 +34,13 @@
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Host/SystemLog.h"
 #include "Platform/Host/UnsupportedAppAttest.h"
+#include "Platform/MainLoopSerialQueue.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/SimAccessibilityTrust.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimEvents.h"
 #include "Platform/Sim/SimMusicPlayers.h"
 #include "Platform/Sim/SimNotifications.h"
-#include "Platform/Sim/SimSerialQueue.h"
 #include "Platform/Sim/SimWorkspace.h"
 #include "Platform/X11/X11Desktop.h"
 
@@ -95,8 +95,8 @@ public:
     sim::SimDesktop desktop;
     sim::SimAccessibilityTrust trust;
     sim::SimEvents events;
-    // The simulated world lives on the main loop, and so does the work of its serial queues.
-    sim::SimSerialQueues serialQueues;
+    // The simulated world lives on the main loop, and so does the work of the app's serial queues.
+    platform::MainLoopSerialQueues serialQueues;
     // The Dock's applications and their windows live in the simulated desktop.
     sim::SimWorkspace dockWorkspace;
     // The simulated desktop's music players; their playback notifications stay within it.

@@ -6,6 +6,7 @@
 #include "Pierwick/app/AppDesktop.h"
 #include "Pierwick/app/AppFeatures.h"
 #include "Pierwick/app/PierwickApp.h"
+#include "Pierwick/app/RunEnding.h"
 #include "Pierwick/app/SettingsOpener.h"
 #include "Pierwick/app/SharedServices.h"
 #include "Pierwick/core/AppPresence.h"
@@ -21,74 +22,16 @@
 #include "Platform/Host/UserFolders.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
-#include <QSocketNotifier>
 
-#include <xcb/xcb.h>
-
-#include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <optional>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace pierwick;
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-host::QtMainLoop* g_loop = nullptr;
-// The run under way, until it ends cleanly: what an exit by Qt itself ends.
-AppDelegate* g_running = nullptr;
-
-void onQuitSignal(int) {
-    // Whatever is queued (a burst of settings notices, say) is dropped: the quit comes first.
-    if (g_loop) g_loop->halt();
-    char byte = 1;
-    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the app as a quit from its menu does, ahead of any work still queued.
-void quitOnSignals(QApplication& app, host::QtMainLoop& loop) {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    g_loop = &loop;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        QApplication::quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-}
-
-// Qt's X11 platform ends the process (status 1) from inside its event loop when its connection to
-// the display breaks, so no quit runs. A display that has gone ends the session, which is no crash:
-// at that exit the run is ended as a quit ends it, and the crash-recovery helper starts no copy.
-void endRunAtExitWhenTheDisplayHasGone() {
-    if (!g_running || !qApp) return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || !xcb_connection_has_error(x11->connection())) return;
-    std::exchange(g_running, nullptr)->applicationWillTerminate();
-}
-
-// Until the run ends cleanly, an exit because Qt lost its display ends it too.
-void endRunWithTheDisplay(QApplication& app, AppDelegate& delegate) {
-    g_running = &delegate;
-    std::atexit(endRunAtExitWhenTheDisplayHasGone);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        if (auto* running = std::exchange(g_running, nullptr)) running->applicationWillTerminate();
-    });
-}
 
 // Handles what came in while the launch waits for an older copy to let go of the run marker; the
 // wait itself is on the marker, which is taken the moment it is free.
@@ -216,14 +159,13 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
             return true;
         }))
         return standsDown.value_or(0);
-    quitOnSignals(app, desktop.loop);
+    RunEnding::install(app, desktop.loop, delegate, host::HostDefaults::defaultFolder());
 
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(services, {.http = desktop.http, .appAttest = desktop.appAttest},
                        [] { QApplication::quit(); },
                        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
     followWorkspace(desktop, scenes, delegate);
-    endRunWithTheDisplay(app, delegate);
 
     delegate.applicationDidFinishLaunching();
     // The X connection logs its loss. A display that has gone ends the session: a clean quit. One
@@ -238,6 +180,6 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     });
     openSettingsWithoutTray(desktop, openedInBackground);
     const int status = QApplication::exec();
-    g_running = nullptr;
+    RunEnding::finished();
     return status;
 }

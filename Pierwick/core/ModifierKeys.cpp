@@ -1,44 +1,48 @@
 #include "ModifierKeys.h"
 
-#include "Platform/Events.h"
-
+#include <type_traits>
 #include <utility>
 
 namespace pierwick {
 
-std::uint32_t ModifierKeys::carbonFlags() const {
-    std::uint32_t flags = 0;
-    if (contains(command)) flags |= 0x100;
-    if (contains(shift)) flags |= 0x200;
-    if (contains(option)) flags |= 0x800;
-    if (contains(control)) flags |= 0x1000;
-    return flags;
-}
-
 namespace {
-struct EventFlag {
+// Each key with its bit in the hot-key service's mask and in input events' flags.
+struct KeyBits {
     std::int64_t key;
-    std::uint64_t flag;
+    platform::HotKeyModifiers hotKey;
+    platform::EventFlags event;
 };
-constexpr EventFlag kEventFlags[] = {{ModifierKeys::command, platform::InputEvent::commandFlag},
-                                     {ModifierKeys::option, platform::InputEvent::optionFlag},
-                                     {ModifierKeys::control, platform::InputEvent::controlFlag},
-                                     {ModifierKeys::shift, platform::InputEvent::shiftFlag}};
-} // namespace
+constexpr KeyBits kKeyBits[] = {
+    {ModifierKeys::command, platform::HotKeyModifiers::command, platform::EventFlags::command},
+    {ModifierKeys::option, platform::HotKeyModifiers::option, platform::EventFlags::option},
+    {ModifierKeys::control, platform::HotKeyModifiers::control, platform::EventFlags::control},
+    {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::EventFlags::shift}};
 
-std::uint64_t ModifierKeys::eventFlags() const {
-    std::uint64_t flags = 0;
-    for (auto [key, flag] : kEventFlags)
-        if (contains(key)) flags |= flag;
-    return flags;
+// The keys in the encoding of one column of the table, and back.
+template <auto Column>
+auto modifierSetOf(const ModifierKeys& keys) {
+    auto set = std::remove_cvref_t<decltype(kKeyBits[0].*Column)>::none;
+    for (const KeyBits& bits : kKeyBits)
+        if (keys.contains(bits.key)) set = set | bits.*Column;
+    return set;
 }
 
-ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags) {
+template <auto Column, class Set>
+ModifierKeys keysOfModifierSet(Set set) {
     ModifierKeys keys;
-    for (auto [key, flag] : kEventFlags)
-        if (flags & flag) keys.insert(key);
+    for (const KeyBits& bits : kKeyBits)
+        if (platform::contains(set, bits.*Column)) keys.insert(bits.key);
     return keys;
 }
+} // namespace
+
+platform::HotKeyModifiers ModifierKeys::carbonFlags() const { return modifierSetOf<&KeyBits::hotKey>(*this); }
+
+ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) { return keysOfModifierSet<&KeyBits::hotKey>(flags); }
+
+platform::EventFlags ModifierKeys::eventFlags() const { return modifierSetOf<&KeyBits::event>(*this); }
+
+ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) { return keysOfModifierSet<&KeyBits::event>(flags); }
 
 std::string ModifierKeys::symbols() const {
     static constexpr std::pair<std::int64_t, const char*> kNames[] = {

@@ -1,6 +1,8 @@
 #pragma once
 // A set of modifier keys: command 1, option 2, control 4, shift 8.
 
+#include "Platform/Keys.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,11 +29,13 @@ struct ModifierKeys {
     constexpr bool operator==(const ModifierKeys&) const = default;
 
     // The hot-key service's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
-    std::uint32_t carbonFlags() const;
+    platform::HotKeyModifiers carbonFlags() const;
+    // The keys of a hot-key modifier mask (other bits aside).
+    static ModifierKeys fromCarbonFlags(platform::HotKeyModifiers flags);
     // Input events' modifier flag bits: command 0x100000, option 0x80000, control 0x40000, shift 0x20000.
-    std::uint64_t eventFlags() const;
+    platform::EventFlags eventFlags() const;
     // The keys among an input event's flag bits (other bits aside).
-    static ModifierKeys fromEventFlags(std::uint64_t flags);
+    static ModifierKeys fromEventFlags(platform::EventFlags flags);
     // The set as this OS names the keys: Ctrl, Alt, Shift and Super, in the order control, option,
     // shift, command, joined with "+" ("Ctrl+Alt" for control + option; empty for none).
     std::string symbols() const;

@@ -2,6 +2,9 @@
 
 #include "Services.h"
 
+#include <map>
+#include <type_traits>
+
 namespace pierwick {
 
 using platform::Value;
@@ -40,36 +43,20 @@ void ShortcutSetting::removeEntry(const std::string& name) {
 }
 
 const std::vector<std::pair<std::string, Value>>& Preferences::defaultValues() {
-    static const std::vector<std::pair<std::string, Value>> table = {
-        {"showsMenuBarIcon", true},
-        {"showsDockIcon", false},
-        {"accentColor", "system"},
-        {"hasCompletedOnboarding", false},
-        {"previewsEnabled", true},
-        {"hoverDelay", 0.1},
-        {"thumbnailWidth", 220.0},
-        {"snappingEnabled", true},
-        {"snapEdgeThreshold", 6.0},
-        {"snapShortcutsEnabled", true},
-        {"snapArrowModifiers", std::int64_t{6}},
-        {"snapSidesEnabled", true},
-        {"snapTopEnabled", true},
-        {"snapOptionDragEnabled", true},
-        {"tileMarginsEnabled", false},
-        {"modifierDragEnabled", true},
-        {"dragModifiers", std::int64_t{6}},
-        {"raiseOnModifierDrag", true},
-        {"dockWatchdogEnabled", false},
-        {"dockActionsEnabled", true},
-        {"middleClickAction", "newWindow"},
-        {"scrollUpAction", "appExpose"},
-        {"scrollDownAction", "hide"},
-        {"nowPlayingWidgetEnabled", true},
-        {"scrollAdjustsMusicVolume", true},
-        {"calendarWidgetEnabled", true},
-        {"menuBarHiderEnabled", false},
-        {"menuBarAutoRehideSeconds", 10.0},
-    };
+    static const std::vector<std::pair<std::string, Value>> table = [] {
+        std::map<int, std::pair<std::string, Value>> byPlace;
+        auto add = [&byPlace](const char* key, int place, Value value) {
+            if (place) byPlace.emplace(place, std::pair<std::string, Value>(key, std::move(value)));
+        };
+#define PIERWICK_DEFAULT(place, value) place, Value(value)
+#define PIERWICK_NO_DEFAULT 0, Value()
+#define PIERWICK_PROPERTY(type, key, byDefault, row) add(#key, byDefault);
+#define PIERWICK_KEY(key, byDefault, row) add(#key, byDefault);
+#include "SettingDefinitions.inc"
+        std::vector<std::pair<std::string, Value>> out;
+        for (auto& [place, entry] : byPlace) out.push_back(std::move(entry));
+        return out;
+    }();
     return table;
 }
 
@@ -81,7 +68,23 @@ std::optional<Value> Preferences::defaultValue(const std::string& key) {
 
 Preferences& Preferences::shared() { return Services::current().preferences(); }
 
-ShortcutMap Preferences::readShortcuts(const DefaultsSnapshot& from, const char* key) {
+template <>
+bool Preferences::read(const DefaultsSnapshot& from, const char* key) {
+    return from.boolForKey(key);
+}
+
+template <>
+double Preferences::read(const DefaultsSnapshot& from, const char* key) {
+    return from.doubleForKey(key);
+}
+
+template <>
+std::int64_t Preferences::read(const DefaultsSnapshot& from, const char* key) {
+    return from.integerForKey(key);
+}
+
+template <>
+ShortcutMap Preferences::read(const DefaultsSnapshot& from, const char* key) {
     ShortcutMap out;
     auto d = from.dictionaryForKey(key);
     if (!d) return out;
@@ -92,7 +95,8 @@ ShortcutMap Preferences::readShortcuts(const DefaultsSnapshot& from, const char*
     return out;
 }
 
-DockAction Preferences::readAction(const DefaultsSnapshot& from, const char* key) {
+template <>
+DockAction Preferences::read(const DefaultsSnapshot& from, const char* key) {
     auto text = from.stringForKey(key);
     if (!text) return DockAction::none;
     return fromRaw<DockAction>(*text).value_or(DockAction::none);
@@ -101,31 +105,17 @@ DockAction Preferences::readAction(const DefaultsSnapshot& from, const char* key
 template <class Assign>
 void Preferences::readAll(Assign&& assign) {
     const DefaultsSnapshot from = defaults_.snapshot();
-    auto readBool = [&from](const char* key) { return from.boolForKey(key); };
     // The Dock-icon rule: with the Dock icon off, the menu-bar item is always on.
-    const bool dock = readBool(showsDockIcon.key());
-    assign(showsMenuBarIcon, readBool(showsMenuBarIcon.key()) || !dock);
-    assign(showsDockIcon, dock);
-    for (auto* s : {&hasCompletedOnboarding, &previewsEnabled, &dockWatchdogEnabled})
-        assign(*s, readBool(s->key()));
-    assign(hoverDelay, from.doubleForKey(hoverDelay.key()));
-    assign(thumbnailWidth, from.doubleForKey(thumbnailWidth.key()));
-    assign(snappingEnabled, readBool(snappingEnabled.key()));
-    assign(snapEdgeThreshold, from.doubleForKey(snapEdgeThreshold.key()));
-    for (auto* s : {&snapShortcutsEnabled, &snapSidesEnabled, &snapTopEnabled, &snapOptionDragEnabled,
-                    &tileMarginsEnabled})
-        assign(*s, readBool(s->key()));
-    assign(snapShortcuts, readShortcuts(from, snapShortcuts.key()));
-    assign(snapArrowModifiers, from.integerForKey(snapArrowModifiers.key()));
-    assign(modifierDragEnabled, readBool(modifierDragEnabled.key()));
-    assign(dragModifiers, from.integerForKey(dragModifiers.key()));
-    assign(raiseOnModifierDrag, readBool(raiseOnModifierDrag.key()));
-    assign(dockActionsEnabled, readBool(dockActionsEnabled.key()));
-    for (auto* s : {&middleClickAction, &scrollUpAction, &scrollDownAction}) assign(*s, readAction(from, s->key()));
-    for (auto* s : {&nowPlayingWidgetEnabled, &scrollAdjustsMusicVolume, &calendarWidgetEnabled,
-                    &menuBarHiderEnabled})
-        assign(*s, readBool(s->key()));
-    assign(menuBarAutoRehideSeconds, from.doubleForKey(menuBarAutoRehideSeconds.key()));
+    const bool dock = read<bool>(from, showsDockIcon.key());
+    auto take = [&](auto& setting) {
+        auto value = read<std::decay_t<decltype(setting.get())>>(from, setting.key());
+        if constexpr (std::is_same_v<decltype(value), bool>)
+            if (&setting == &showsMenuBarIcon) value = value || !dock;
+        assign(setting, std::move(value));
+    };
+#define PIERWICK_PROPERTY(type, key, byDefault, row) take(key);
+#define PIERWICK_KEY(key, byDefault, row)
+#include "SettingDefinitions.inc"
 }
 
 Preferences::Preferences(UserDefaults& defaults) : defaults_(defaults) {

@@ -43,6 +43,18 @@ public:
     void removeEntry(const std::string& name);
 };
 
+// The property type of a setting of type T.
+template <class T>
+struct SettingProperty {
+    using type = StoredSetting<T>;
+};
+template <>
+struct SettingProperty<ShortcutMap> {
+    using type = ShortcutSetting;
+};
+template <class T>
+using SettingOf = typename SettingProperty<T>::type;
+
 class Preferences {
 public:
     static constexpr const char* kSettingsChangedNotification = "com.quillmoor.pierwick.settingsChanged";
@@ -68,39 +80,15 @@ private:
     UserDefaults& defaults_;
 
 public:
-    StoredSetting<bool> showsMenuBarIcon{defaults_, "showsMenuBarIcon"};
-    StoredSetting<bool> showsDockIcon{defaults_, "showsDockIcon"};
-    StoredSetting<bool> hasCompletedOnboarding{defaults_, "hasCompletedOnboarding"};
-    StoredSetting<bool> previewsEnabled{defaults_, "previewsEnabled"};
-    StoredSetting<double> hoverDelay{defaults_, "hoverDelay"};
-    StoredSetting<double> thumbnailWidth{defaults_, "thumbnailWidth"};
-    StoredSetting<bool> dockWatchdogEnabled{defaults_, "dockWatchdogEnabled"};
-    StoredSetting<bool> snappingEnabled{defaults_, "snappingEnabled"};
-    StoredSetting<double> snapEdgeThreshold{defaults_, "snapEdgeThreshold"};
-    StoredSetting<bool> snapSidesEnabled{defaults_, "snapSidesEnabled"};
-    StoredSetting<bool> snapTopEnabled{defaults_, "snapTopEnabled"};
-    StoredSetting<bool> snapOptionDragEnabled{defaults_, "snapOptionDragEnabled"};
-    StoredSetting<bool> tileMarginsEnabled{defaults_, "tileMarginsEnabled"};
-    StoredSetting<bool> snapShortcutsEnabled{defaults_, "snapShortcutsEnabled"};
-    ShortcutSetting snapShortcuts{defaults_, "snapShortcuts"};
-    StoredSetting<std::int64_t> snapArrowModifiers{defaults_, "snapArrowModifiers"};
-    StoredSetting<bool> modifierDragEnabled{defaults_, "modifierDragEnabled"};
-    StoredSetting<std::int64_t> dragModifiers{defaults_, "dragModifiers"};
-    StoredSetting<bool> raiseOnModifierDrag{defaults_, "raiseOnModifierDrag"};
-    StoredSetting<bool> dockActionsEnabled{defaults_, "dockActionsEnabled"};
-    StoredSetting<DockAction> middleClickAction{defaults_, "middleClickAction"};
-    StoredSetting<DockAction> scrollUpAction{defaults_, "scrollUpAction"};
-    StoredSetting<DockAction> scrollDownAction{defaults_, "scrollDownAction"};
-    StoredSetting<bool> nowPlayingWidgetEnabled{defaults_, "nowPlayingWidgetEnabled"};
-    StoredSetting<bool> scrollAdjustsMusicVolume{defaults_, "scrollAdjustsMusicVolume"};
-    StoredSetting<bool> calendarWidgetEnabled{defaults_, "calendarWidgetEnabled"};
-    StoredSetting<bool> menuBarHiderEnabled{defaults_, "menuBarHiderEnabled"};
-    StoredSetting<double> menuBarAutoRehideSeconds{defaults_, "menuBarAutoRehideSeconds"};
+    // One property per entry of SettingDefinitions.inc, named as its key and in its reading order.
+#define PIERWICK_PROPERTY(type, key, byDefault, row) SettingOf<type> key{defaults_, #key};
+#define PIERWICK_KEY(key, byDefault, row)
+#include "SettingDefinitions.inc"
 
 private:
     // The value of `key` by the reading rules of its type.
-    static ShortcutMap readShortcuts(const DefaultsSnapshot& from, const char* key);
-    static DockAction readAction(const DefaultsSnapshot& from, const char* key);
+    template <class T>
+    static T read(const DefaultsSnapshot& from, const char* key);
     // Reads every property from one look at the store (creation: silently; reload: telling observers).
     template <class Assign>
     void readAll(Assign&& assign);

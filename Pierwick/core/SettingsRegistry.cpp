@@ -92,53 +92,22 @@ std::span<const SettingsRegistry::Setting> SettingsRegistry::all() {
     constexpr const char *general = "General", *previews = "Dock previews", *windows = "Windows", *dock = "Dock",
                          *menuBar = "Menu bar";
     static const Choice actions{names<DockAction>()};
-    // Each row is built in place: the descriptions stay in the program's text.
-    static const Setting table[] = {
-        {"showsMenuBarIcon", general,
-         "Show Pierwick's icon in the menu bar. At least one of this and showsDockIcon stays on.", Bool{}},
-        {"showsDockIcon", general, "Show Pierwick in the Dock.", Bool{}},
-        {"appIcon", general, "App icon: rise (default), crest, frame or tiles.", Choice{names<AppIconOption>()}},
-        {"accentColor", general,
-         "Accent color for Pierwick's highlights and controls: system (default, follows the Mac's accent) or "
-         "blue, purple, pink, red, orange, yellow, green or graphite.",
-         Choice{names<AccentChoice>()}},
-        {"previewsEnabled", previews, "Show window previews when hovering apps in the Dock.", Bool{}},
-        {"hoverDelay", previews, "Seconds to hover a Dock icon before previews appear.", Number{0.0, 1.0}},
-        {"thumbnailWidth", previews, "Width of each window thumbnail, in points.", Number{140.0, 360.0}},
-        {"dockWatchdogEnabled", previews,
-         "Experimental: keep an auto-hiding Dock open while a preview is showing, by turning the Dock's "
-         "auto-hide off until the preview closes.",
-         Bool{}},
-        {"nowPlayingWidgetEnabled", previews, "Show Now Playing controls when hovering Music or Spotify.", Bool{}},
-        {"calendarWidgetEnabled", previews, "Show upcoming events when hovering Calendar.", Bool{}},
-        {"snappingEnabled", windows,
-         "Snap windows while dragging them (master switch for the drag options below).", Bool{}},
-        {"snapSidesEnabled", windows,
-         "Drag windows to the left or right edge to tile them; corners give quarters.", Bool{}},
-        {"snapTopEnabled", windows, "Drag windows to the menu bar to fill the screen.", Bool{}},
-        {"snapOptionDragEnabled", windows, "Hold Option while dragging a window to tile it anywhere on screen.",
-         Bool{}},
-        {"tileMarginsEnabled", windows, "Leave 8 pt margins around and between tiled windows.", Bool{}},
-        {"snapEdgeThreshold", windows, "How close to a screen edge, in points, a drag must reach to snap.",
-         Number{2.0, 30.0}},
-        {"snapShortcutsEnabled", windows,
-         "Snap the frontmost window with the arrow keys plus snapArrowModifiers (two arrows for a corner).",
-         Bool{}},
-        {"snapArrowModifiers", windows, "Modifier keys held with the arrow keys for snapping.", Modifiers{}},
-        {"modifierDragEnabled", windows,
-         "Hold dragModifiers and drag anywhere in a window to move it; right-drag to resize.", Bool{}},
-        {"dragModifiers", windows, "Modifier keys held for move-and-resize dragging.", Modifiers{}},
-        {"raiseOnModifierDrag", windows, "Bring a window to the front when move-and-resize dragging starts.",
-         Bool{}},
-        {"dockActionsEnabled", dock, "Run actions when middle-clicking or scrolling on Dock icons.", Bool{}},
-        {"middleClickAction", dock, "Action for a middle-click on a Dock icon.", actions},
-        {"scrollUpAction", dock, "Action for scrolling up on a Dock icon.", actions},
-        {"scrollDownAction", dock, "Action for scrolling down on a Dock icon.", actions},
-        {"scrollAdjustsMusicVolume", dock, "Scrolling on Music or Spotify changes its volume instead.", Bool{}},
-        {"menuBarHiderEnabled", menuBar, "Hide selected menu bar items behind an arrow.", Bool{}},
-        {"menuBarAutoRehideSeconds", menuBar, "Seconds before shown items hide again; 0 never.",
-         Number{0.0, 60.0}},
-    };
+    static const std::vector<Setting> table = [] {
+        std::map<int, Setting> byPlace;
+        auto add = [&byPlace](const char* key, int place, Setting row) {
+            row.key = key;
+            if (place) byPlace.emplace(place, std::move(row));
+        };
+        // The descriptions stay in the program's text.
+#define PIERWICK_ROW(place, group, description, ...) place, Setting{{}, group, description, __VA_ARGS__}
+#define PIERWICK_NO_ROW 0, Setting{}
+#define PIERWICK_PROPERTY(type, key, byDefault, row) add(#key, row);
+#define PIERWICK_KEY(key, byDefault, row) add(#key, row);
+#include "SettingDefinitions.inc"
+        std::vector<Setting> out;
+        for (auto& [place, row] : byPlace) out.push_back(std::move(row));
+        return out;
+    }();
     return table;
 }
 

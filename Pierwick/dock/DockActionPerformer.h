@@ -11,19 +11,19 @@ namespace pierwick {
 
 class DockActionPerformer {
 public:
-    static constexpr std::uint16_t kKeyN = 45;
+    static constexpr platform::KeyCode kKeyN{45};
     static constexpr const char* kAppExposeNotification = "com.apple.expose.front.awake";
 
     DockActionPerformer(platform::Events& events, platform::DockControl& dock) : events_(events), dock_(dock) {}
 
     // Command-N to the process.
-    void newWindow(int pid) { postKey(kKeyN, platform::InputEvent::commandFlag, pid); }
+    void newWindow(int pid) { postKey(kKeyN, platform::EventFlags::command, pid); }
     // App Exposé for the front application.
     void appExpose() { dock_.sendNotification(kAppExposeNotification); }
-    // A key-down and then a key-up of `keyCode` with `flags`, posted to the process.
-    void postKey(std::uint16_t keyCode, std::uint64_t flags, int pid) {
-        events_.postKeyboardEvent(pid, keyCode, true, flags);
-        events_.postKeyboardEvent(pid, keyCode, false, flags);
+    // A key-down and then a key-up of `key` with `flags`, posted to the process.
+    void postKey(platform::KeyCode key, platform::EventFlags flags, int pid) {
+        events_.postKeyboardEvent(pid, key, true, flags);
+        events_.postKeyboardEvent(pid, key, false, flags);
     }
 
 private:

@@ -90,7 +90,7 @@ void PreviewCoordinator::suppressCurrentItem() {
 }
 
 void PreviewCoordinator::handleGlobalMouseDown(const platform::InputEvent& event) {
-    if (event.type != platform::InputEvent::rightMouseDown && !(event.modifierFlags & platform::InputEvent::controlFlag)) return;
+    if (event.type != platform::InputEvent::rightMouseDown && !contains(event.modifierFlags, platform::EventFlags::control)) return;
     const auto& hovered = dockObserver_.hoveredItem();
     if (!hovered) return;
     auto icon = Coordinates::flipped(hovered->frame, c_.platform.screens);

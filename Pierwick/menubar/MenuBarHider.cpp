@@ -41,13 +41,13 @@ void MenuBarHider::install() {
 
 void MenuBarHider::toggle() {
     auto click = c_.statusBar.currentClick();
-    if (click && (click->rightMouseUp || (click->modifierFlags & StatusBar::controlKeyMask))) {
+    if (click && (click->rightMouseUp || contains(click->modifierFlags, platform::EventFlags::control))) {
         c_.statusBar.setMenu(*toggleItem_, c_.makeMenu ? c_.makeMenu() : std::vector<platform::StatusMenuEntry>{});
         c_.statusBar.performClick(*toggleItem_);
         c_.statusBar.setMenu(*toggleItem_, {});
         return;
     }
-    const bool option = c_.statusBar.currentModifierFlags() & StatusBar::optionKeyMask;
+    const bool option = contains(c_.statusBar.currentModifierFlags(), platform::EventFlags::option);
     if (isCollapsed_) {
         c_.visibility.setReveal(option ? Reveal::all : Reveal::overflow);
         isCollapsed_ = false;

@@ -128,7 +128,7 @@ void PermissionsSection::refreshRows() {
 QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<PermissionsModel::Help>& help) {
     // A fresh container in the old one's place: its buttons and captions follow the status.
     auto* fresh = new QWidget;
-    rows().replaceWidget(row.help, fresh);
+    delete rows().replaceWidget(row.help, fresh); // the layout's item that held the old help is ours
     row.help->deleteLater();
     row.help = fresh;
     fresh->setVisible(help.has_value());

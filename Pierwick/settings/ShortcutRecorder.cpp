@@ -97,13 +97,13 @@ void ShortcutRecorder::handleKeyPress(const QKeyEvent& event) {
     // A modifier pressed alone only changes the flags: nothing to record yet.
     if (ShortcutRecorderKeys::isModifierKey(event.key())) return;
     auto code = ShortcutRecorderKeys::keyCode(event.key(), layout_);
-    if (code == ShortcutRecorderKeys::kEscape) {
+    if (code == platform::KeyCode::escape) {
         setRecording(false);
         return;
     }
-    const std::uint32_t mask = ShortcutRecorderKeys::modifiers(event.modifiers()).carbonFlags();
+    const platform::HotKeyModifiers mask = ShortcutRecorderKeys::modifiers(event.modifiers()).carbonFlags();
     // A key without a modifier, or one the layout cannot name, cannot be a hot key.
-    if (mask == 0 || !code) {
+    if (mask == platform::HotKeyModifiers::none || !code) {
         sound_.beep();
         return;
     }

@@ -26,7 +26,8 @@ public:
     static constexpr int kWidth = 140;
     static constexpr int kHeight = 24;
     // Left Arrow with Control and Option, until the owner sets its value.
-    static constexpr Hotkey::Combination kInitial{123, Hotkey::kControl | Hotkey::kOption};
+    static constexpr Hotkey::Combination kInitial{platform::KeyCode::leftArrow,
+                                                  platform::HotKeyModifiers::control | platform::HotKeyModifiers::option};
 
     ShortcutRecorder(platform::KeyboardLayout& layout, platform::Sound& sound, Accent& accent,
                      QWidget* parent = nullptr);

@@ -10,16 +10,21 @@ namespace pierwick::ShortcutRecorderKeys {
 
 namespace {
 
+using platform::KeyCode;
+
 // Keys whose code does not depend on the layout.
-constexpr std::array<std::pair<int, std::uint32_t>, 31> kFixed = {{
-    {Qt::Key_Return, 36},   {Qt::Key_Enter, 76},     {Qt::Key_Tab, 48},       {Qt::Key_Backtab, 48},
-    {Qt::Key_Space, 49},    {Qt::Key_Backspace, 51}, {Qt::Key_Escape, kEscape}, {Qt::Key_Delete, 117},
-    {Qt::Key_Help, 114},    {Qt::Key_Home, 115},     {Qt::Key_PageUp, 116},   {Qt::Key_End, 119},
-    {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},    {Qt::Key_Right, 124},    {Qt::Key_Down, 125},
-    {Qt::Key_Up, 126},      {Qt::Key_F1, 122},       {Qt::Key_F2, 120},       {Qt::Key_F3, 99},
-    {Qt::Key_F4, 118},      {Qt::Key_F5, 96},        {Qt::Key_F6, 97},        {Qt::Key_F7, 98},
-    {Qt::Key_F8, 100},      {Qt::Key_F9, 101},       {Qt::Key_F10, 109},      {Qt::Key_F11, 103},
-    {Qt::Key_F12, 111},     {Qt::Key_F13, 105},      {Qt::Key_F14, 107},
+constexpr std::array<std::pair<int, KeyCode>, 31> kFixed = {{
+    {Qt::Key_Return, KeyCode::returnKey}, {Qt::Key_Enter, KeyCode{76}}, {Qt::Key_Tab, KeyCode::tab},
+    {Qt::Key_Backtab, KeyCode::tab}, {Qt::Key_Space, KeyCode::space}, {Qt::Key_Backspace, KeyCode::deleteKey},
+    {Qt::Key_Escape, KeyCode::escape}, {Qt::Key_Delete, KeyCode::forwardDelete}, {Qt::Key_Help, KeyCode{114}},
+    {Qt::Key_Home, KeyCode{115}}, {Qt::Key_PageUp, KeyCode{116}}, {Qt::Key_End, KeyCode{119}},
+    {Qt::Key_PageDown, KeyCode{121}}, {Qt::Key_Left, KeyCode::leftArrow}, {Qt::Key_Right, KeyCode::rightArrow},
+    {Qt::Key_Down, KeyCode::downArrow}, {Qt::Key_Up, KeyCode::upArrow}, {Qt::Key_F1, KeyCode{122}},
+    {Qt::Key_F2, KeyCode{120}}, {Qt::Key_F3, KeyCode{99}}, {Qt::Key_F4, KeyCode{118}},
+    {Qt::Key_F5, KeyCode{96}}, {Qt::Key_F6, KeyCode{97}}, {Qt::Key_F7, KeyCode{98}},
+    {Qt::Key_F8, KeyCode{100}}, {Qt::Key_F9, KeyCode{101}}, {Qt::Key_F10, KeyCode{109}},
+    {Qt::Key_F11, KeyCode{103}}, {Qt::Key_F12, KeyCode{111}}, {Qt::Key_F13, KeyCode{105}},
+    {Qt::Key_F14, KeyCode{107}},
 }};
 
 // The highest virtual key code a layout is asked about.
@@ -29,7 +34,7 @@ constexpr std::uint32_t kShiftState = 0x02;
 
 } // namespace
 
-std::optional<std::uint32_t> keyCode(int qtKey, platform::KeyboardLayout& layout) {
+std::optional<KeyCode> keyCode(int qtKey, platform::KeyboardLayout& layout) {
     for (const auto& [key, code] : kFixed)
         if (key == qtKey) return code;
     // Other keys above the Unicode range (media keys, modifiers) have no code of their own here.
@@ -42,9 +47,11 @@ std::optional<std::uint32_t> keyCode(int qtKey, platform::KeyboardLayout& layout
     for (std::uint32_t state : {0u, kShiftState})
         for (std::uint16_t code = 0; code <= kLastKeyCode; ++code) {
             std::u16string text;
-            if (layout.translateKey(code, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0) continue;
+            if (layout.translateKey(KeyCode{code}, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0)
+                continue;
             if (text.empty()) continue;
-            if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted) return code;
+            if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted)
+                return KeyCode{code};
         }
     return std::nullopt;
 }

@@ -14,10 +14,8 @@
 
 namespace pierwick::ShortcutRecorderKeys {
 
-inline constexpr std::uint32_t kEscape = 53;
-
 // The virtual key code of `qtKey` (a Qt::Key), or none when the layout has no such key.
-std::optional<std::uint32_t> keyCode(int qtKey, platform::KeyboardLayout& layout);
+std::optional<platform::KeyCode> keyCode(int qtKey, platform::KeyboardLayout& layout);
 // Control, Alt (Option), Shift and Meta (Command); keypad and other flags do not count.
 ModifierKeys modifiers(Qt::KeyboardModifiers flags);
 // A key that only changes the modifiers (Shift, Control, Caps Lock, …), pressed or released alone.

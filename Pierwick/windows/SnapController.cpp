@@ -178,9 +178,10 @@ std::optional<SnapZone> SnapController::edgeZone(BottomLeftPoint p, const Bottom
 
 void SnapController::updateZone(BottomLeftPoint p) {
     auto& prefs = c_.preferences;
-    const std::uint64_t flags = c_.platform.events.modifierFlags();
-    const bool grid = prefs.snapOptionDragEnabled.get() && (flags & InputEvent::optionFlag) &&
-                      !(flags & (InputEvent::controlFlag | InputEvent::commandFlag));
+    using platform::EventFlags;
+    const EventFlags flags = c_.platform.events.modifierFlags();
+    const bool grid = prefs.snapOptionDragEnabled.get() && contains(flags, EventFlags::option) &&
+                      !containsAny(flags, EventFlags::control | EventFlags::command);
     auto screen = Coordinates::screen(p, c_.platform.screens);
     if (!screen) return clearZone();
     auto z = grid ? SnapZones::gridZone(p, *screen)

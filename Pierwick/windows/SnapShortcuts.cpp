@@ -27,14 +27,15 @@ std::string arrowNames(const std::set<SnapShortcuts::Arrow>& arrows) {
 }
 } // namespace
 
-std::uint16_t SnapShortcuts::keyCode(Arrow arrow) {
+platform::KeyCode SnapShortcuts::keyCode(Arrow arrow) {
+    using platform::KeyCode;
     switch (arrow) {
-    case Arrow::left: return 123;
-    case Arrow::right: return 124;
-    case Arrow::up: return 126;
-    case Arrow::down: return 125;
+    case Arrow::left: return KeyCode::leftArrow;
+    case Arrow::right: return KeyCode::rightArrow;
+    case Arrow::up: return KeyCode::upArrow;
+    case Arrow::down: return KeyCode::downArrow;
     }
-    return 0;
+    return KeyCode{};
 }
 
 SnapShortcuts::SnapShortcuts(Context context)
@@ -51,9 +52,9 @@ void SnapShortcuts::unregisterAll() {
 
 std::vector<Hotkey::Combination> SnapShortcuts::wanted() const {
     std::vector<Hotkey::Combination> out;
-    const std::uint32_t mask = ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
+    const platform::HotKeyModifiers mask = ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
     // Plain arrow keys are never taken.
-    if (mask != 0)
+    if (mask != platform::HotKeyModifiers::none)
         for (Arrow arrow : kArrows) out.push_back({keyCode(arrow), mask});
     out.push_back(maximizeCombination());
     return out;
@@ -66,11 +67,10 @@ void SnapShortcuts::reload() {
     std::weak_ptr<char> alive = life_;
     // A key without a modifier would be taken from every application: such a combination (say, from
     // a hand-edited settings file) is refused like one the system refuses.
-    constexpr std::uint32_t modifierKeys = Hotkey::kCommand | Hotkey::kShift | Hotkey::kOption | Hotkey::kControl;
     auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
-        if (combination.modifiers & modifierKeys)
-            hotkey = Hotkey::make(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
+        if (!ModifierKeys::fromCarbonFlags(combination.modifiers).isEmpty())
+            hotkey = c_.hotkeys.registerHotkey(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
                 if (!alive.expired()) action(press);
             });
         if (hotkey)
@@ -134,7 +134,7 @@ std::optional<SnapZone> SnapShortcuts::zone(const std::set<Arrow>& arrows) {
 void SnapShortcuts::arrowPressed(Arrow arrow, const HotKeyEvent& press) {
     std::set<Arrow> held{arrow};
     for (Arrow a : kArrows) {
-        const std::uint16_t code = keyCode(a);
+        const platform::KeyCode code = keyCode(a);
         const bool down = press.keysDown ? std::count(press.keysDown->begin(), press.keysDown->end(), code) > 0
                                          : c_.platform.events.keyState(code);
         if (down) held.insert(a);

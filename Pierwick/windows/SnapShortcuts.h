@@ -11,6 +11,7 @@
 
 #include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Hotkey.h"
+#include "Pierwick/access/HotkeyCenter.h"
 #include "Pierwick/core/Observable.h"
 
 #include "Platform/Ports.h"
@@ -29,12 +30,13 @@ class Preferences;
 class SnapShortcuts {
 public:
     enum class Arrow { left, right, up, down };
-    static std::uint16_t keyCode(Arrow arrow);
+    static platform::KeyCode keyCode(Arrow arrow);
 
     // The one action name of the stored shortcut map.
     static constexpr const char* kMaximizeAction = "maximize";
     // Return with Control and Option ("36:6144").
-    static constexpr Hotkey::Combination kDefaultMaximize{36, Hotkey::kControl | Hotkey::kOption};
+    static constexpr Hotkey::Combination kDefaultMaximize{
+        platform::KeyCode::returnKey, platform::HotKeyModifiers::control | platform::HotKeyModifiers::option};
     static constexpr double kAppMessagingTimeout = 0.5;
     static constexpr const char* kTraceCategory = "shortcuts";
 
@@ -45,6 +47,7 @@ public:
             platform;
         Preferences& preferences;
         WindowAnimator& animator;
+        HotkeyCenter& hotkeys;
     };
 
     explicit SnapShortcuts(Context context);

@@ -30,7 +30,8 @@ void provideWindowServices(Services& services, WindowServicePorts windows) {
     services.provide<SnapShortcuts>([&services, windows] {
         return std::make_unique<SnapShortcuts>(
             SnapShortcuts::Context{.platform = windows, .preferences = services.preferences(),
-                                   .animator = services.get<WindowAnimator>()});
+                                   .animator = services.get<WindowAnimator>(),
+                                   .hotkeys = services.get<HotkeyCenter>()});
     });
     services.provide<SystemTiling>([windows] {
         return std::make_unique<SystemTiling>(

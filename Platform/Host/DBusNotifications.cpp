@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace pierwick::host {
 
 namespace {
@@ -15,12 +17,12 @@ namespace {
 // libdbus is loaded on first use, so a process that never touches the bus (a command-line read)
 // does not pay for loading it and everything it links.
 #define PIERWICK_DBUS_FUNCTIONS(X)                                                                                     \
-    X(dbus_bus_add_match) X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_flush)                       \
-    X(dbus_connection_get_unix_fd) X(dbus_connection_open_private) X(dbus_connection_pop_message)                     \
-    X(dbus_connection_read_write)                                                                                      \
+    X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_flush) X(dbus_connection_get_unix_fd)            \
+    X(dbus_connection_open_private) X(dbus_connection_pop_message) X(dbus_connection_read_write)                     \
     X(dbus_connection_send) X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_unref) X(dbus_error_free)      \
     X(dbus_error_init) X(dbus_error_is_set) X(dbus_message_append_args) X(dbus_message_get_args)                       \
-    X(dbus_message_is_signal) X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_threads_init_default)
+    X(dbus_message_is_signal) X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_threads_init_default)           \
+    X(dbus_message_new_method_call) X(dbus_message_get_type) X(dbus_message_get_reply_serial)
 
 struct LibDBus {
 #define PIERWICK_DECLARE(name) decltype(&::name) name = nullptr;
@@ -129,24 +131,46 @@ bool DBusNotifications::listenFor(const std::string& name) {
     requested_.insert(name);
     char b = 0;
     (void)!::write(wake_[1], &b, 1);
-    matchAnswered_.wait(lock, [&] { return !requested_.count(name) || readerGone_; });
+    // The answer comes in its turn, behind whatever the bus was already sending this connection (a
+    // flood of signals, say), so it is awaited for as long as the bus keeps talking.
+    auto answered = [&] { return !requested_.count(name) || readerGone_; };
+    for (;;) {
+        const std::uint64_t heard = heard_;
+        if (matchAnswered_.wait_for(lock, kQuietLimit, answered) || heard_ == heard) break;
+    }
     return matched_.count(name) > 0;
 }
 
 void DBusNotifications::addRequestedMatches() {
     std::unique_lock lock(matchMutex_);
-    while (!requested_.empty()) {
-        const std::string name = *requested_.begin();
-        lock.unlock();
-        DBusError error;
-        dbus()->dbus_error_init(&error);
-        dbus()->dbus_bus_add_match(reader_, matchRule(name).c_str(), &error); // blocks until the bus has the rule
-        const bool failed = dbus()->dbus_error_is_set(&error);
-        dbus()->dbus_error_free(&error);
-        lock.lock();
-        requested_.erase(name);
-        if (!failed) matched_.insert(name);
+    std::vector<std::string> names;
+    for (const auto& name : requested_)
+        if (!asked_.count(name)) names.push_back(name);
+    lock.unlock();
+    for (const auto& name : names) {
+        // Asked without waiting for the answer: the reader goes on taking what arrives meanwhile.
+        DBusMessage* m = dbus()->dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                              "org.freedesktop.DBus", "AddMatch");
+        const std::string rule = matchRule(name);
+        const char* text = rule.c_str();
+        dbus_uint32_t serial = 0;
+        const bool sent = m && dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+                          dbus()->dbus_connection_send(reader_, m, &serial);
+        if (m) dbus()->dbus_message_unref(m);
+        if (sent) {
+            asked_[name] = serial;
+            awaiting_[serial] = name;
+        } else {
+            answerMatch(name, false);
+        }
     }
+    if (!names.empty()) dbus()->dbus_connection_flush(reader_);
+}
+
+void DBusNotifications::answerMatch(const std::string& name, bool matched) {
+    std::lock_guard lock(matchMutex_);
+    requested_.erase(name);
+    if (matched) matched_.insert(name);
     matchAnswered_.notify_all();
 }
 
@@ -165,6 +189,16 @@ void DBusNotifications::readLoop() {
     dbus()->dbus_connection_get_unix_fd(reader_, &fd);
     while (!stop_) {
         while (DBusMessage* m = dbus()->dbus_connection_pop_message(reader_)) {
+            ++heard_;
+            const int type = dbus()->dbus_message_get_type(m);
+            if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
+                if (auto asked = awaiting_.find(dbus()->dbus_message_get_reply_serial(m)); asked != awaiting_.end()) {
+                    const std::string name = asked->second;
+                    awaiting_.erase(asked);
+                    asked_.erase(name);
+                    answerMatch(name, type == DBUS_MESSAGE_TYPE_METHOD_RETURN);
+                }
+            }
             const char* text = nullptr;
             if (dbus()->dbus_message_is_signal(m, kInterface, kMember) &&
                 dbus()->dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)

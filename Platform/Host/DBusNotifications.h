@@ -9,6 +9,8 @@
 #include "Platform/MainLoop.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -39,8 +41,10 @@ private:
     // Asks the bus for the signals of `name`, once per name; true once the bus has the rule.
     bool listenFor(const std::string& name);
     void readLoop();
-    // On the reader thread: adds the rules asked for, answering the callers waiting in listenFor.
+    // On the reader thread: asks the bus for the rules requested, without waiting for its answers.
     void addRequestedMatches();
+    // On the reader thread: the bus answered the rule of `name`; tells the callers waiting for it.
+    void answerMatch(const std::string& name, bool matched);
     void deliver(const std::string& name);
 
     platform::MainLoop* loop_;
@@ -53,11 +57,18 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<bool> stop_{false};
     // Only the reader thread talks over the reader's connection, or it could take the bus's answer
-    // to another thread's request off the queue: rules are asked for there.
+    // to another thread's request off the queue: rules are asked for there, and their answers are
+    // picked out of what arrives while it goes on reading.
     std::mutex matchMutex_;
     std::condition_variable matchAnswered_;
     std::set<std::string> requested_, matched_;
     bool readerGone_ = false;
+    // A rule's answer is given up once the bus has said nothing at all for this long.
+    static constexpr std::chrono::seconds kQuietLimit{25};
+    std::atomic<std::uint64_t> heard_{0}; // messages the reader took, answers and signals alike
+    // Reader thread only: the rules asked for and not yet answered, by name and by request serial.
+    std::map<std::string, std::uint32_t> asked_;
+    std::map<std::uint32_t, std::string> awaiting_;
 
     struct Observer {
         std::string name;

@@ -1,17 +1,17 @@
 #pragma once
-// HTTP over Qt Network. Responses are handed to the main loop. A bounded body is bounded while it
-// arrives (Qt buffers at most one read buffer beyond what was taken): past the request's size limit
-// nothing more is read, and the request fails or keeps what came up to the limit, as it asks. The
-// time-out, a timer on the main loop, bounds the whole request.
+// HTTP/1.1 over Qt Network's sockets, on the main thread; responses are handed to the main loop.
+// Each request is one QtHttpExchange: its head and body are bounded while they arrive, its time-out
+// bounds the whole request, and its connection closes the moment it ends, however it ends.
 
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"
 
+#include <map>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace pierwick::host {
+
+class QtHttpExchange;
 
 class QtHttp final : public platform::Http {
 public:
@@ -24,7 +24,7 @@ public:
 private:
     platform::MainLoop& loop_;
     std::shared_ptr<int> life_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::map<QtHttpExchange*, std::unique_ptr<QtHttpExchange>> exchanges_;
 };
 
 } // namespace pierwick::host

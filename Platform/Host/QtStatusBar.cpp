@@ -97,7 +97,7 @@ void QtStatusBar::activated(ItemId id, int reason) {
     // An item with an action keeps both clicks for it (it tells them apart by the click); the tray
     // opens a menu on a right click by itself.
     if (item->action && item->entries.empty()) {
-        click_ = Click{right, 0};
+        click_ = Click{right, platform::EventFlags::none};
         auto run = item->action; // the action may replace itself
         run();
         click_.reset();

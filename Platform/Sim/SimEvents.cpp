@@ -73,9 +73,9 @@ bool SimEvents::inject(const InputEvent& event) {
     return true;
 }
 
-void SimEvents::setKeyDown(std::uint16_t keyCode, bool down) {
-    if (down) keysDown_.insert(keyCode);
-    else keysDown_.erase(keyCode);
+void SimEvents::setKeyDown(platform::KeyCode key, bool down) {
+    if (down) keysDown_.insert(key);
+    else keysDown_.erase(key);
 }
 
 void SimEvents::setButtonDown(std::int64_t button, bool down) {

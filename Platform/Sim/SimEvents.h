@@ -20,24 +20,24 @@ public:
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
     // The simulated taps see every event; the combinations are only kept for tests to read.
-    void setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) override {
+    void setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) override {
         tapModifierCombinations = combinations;
     }
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
-    bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) override {
-        postedKeys.push_back({pid, keyCode, keyDown, flags});
+    bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) override {
+        postedKeys.push_back({pid, key, keyDown, flags});
         return true;
     }
     platform::BottomLeftPoint mouseLocation() override;
-    std::uint64_t modifierFlags() override { return flags_; }
-    bool keyState(std::uint16_t keyCode) override { return keysDown_.count(keyCode) > 0; }
+    platform::EventFlags modifierFlags() override { return flags_; }
+    bool keyState(platform::KeyCode key) override { return keysDown_.count(key) > 0; }
     bool buttonState(std::int64_t button) override { return buttonsDown_.count(button) > 0; }
 
     // Test-facing input state. Injected mouse events set the modifier flags and the buttons.
-    void setModifierFlags(std::uint64_t flags) { flags_ = flags; }
-    void setKeyDown(std::uint16_t keyCode, bool down);
+    void setModifierFlags(platform::EventFlags flags) { flags_ = flags; }
+    void setKeyDown(platform::KeyCode key, bool down);
     void setButtonDown(std::int64_t button, bool down);
     // A left press on a window's title bar (this many points below its top edge) that reaches the
     // applications starts a window drag: the window server moves the window with the pointer.
@@ -53,7 +53,7 @@ public:
     size_t tapCount() const { return taps_.size(); }
     bool tapEnabled(TapId tap) const;
     size_t monitorCount() const { return monitors_.size(); }
-    std::vector<std::uint64_t> tapModifierCombinations;
+    std::vector<platform::EventFlags> tapModifierCombinations;
     // Every event that reached the applications, in order.
     std::vector<platform::InputEvent> delivered;
     // What the last notice callback returned (a notice is passed on, never swallowed).
@@ -61,9 +61,9 @@ public:
     // Every keyboard event posted to a process, in order.
     struct PostedKey {
         int pid;
-        std::uint16_t keyCode;
+        platform::KeyCode key;
         bool keyDown;
-        std::uint64_t flags;
+        platform::EventFlags flags;
         bool operator==(const PostedKey&) const = default;
     };
     std::vector<PostedKey> postedKeys;
@@ -81,8 +81,8 @@ private:
     void followWindowDrag(const platform::InputEvent& event);
 
     SimDesktop& desktop_;
-    std::uint64_t flags_ = 0;
-    std::set<std::uint16_t> keysDown_;
+    platform::EventFlags flags_ = platform::EventFlags::none;
+    std::set<platform::KeyCode> keysDown_;
     std::set<std::int64_t> buttonsDown_;
     // The window being dragged by its title bar and the pointer's last location.
     std::optional<std::pair<std::uint32_t, platform::TopLeftPoint>> windowDrag_;

@@ -12,18 +12,18 @@ HotKeyStatus SimHotKeys::installHandler(Handler handler, HandlerRef& ref) {
     return HotKeyStatus::noErr;
 }
 
-bool SimHotKeys::isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const {
+bool SimHotKeys::isRegistered(platform::KeyCode key, platform::HotKeyModifiers modifiers) const {
     for (auto& [ref, r] : registered_)
-        if (r.keyCode == keyCode && r.modifiers == modifiers) return true;
+        if (r.key == key && r.modifiers == modifiers) return true;
     return false;
 }
 
-HotKeyStatus SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id,
-                                        HotKeyRef& ref) {
-    if (takenByOthers.count({keyCode, modifiers}) || isRegistered(keyCode, modifiers))
+HotKeyStatus SimHotKeys::registerHotKey(platform::KeyCode key, platform::HotKeyModifiers modifiers,
+                                        platform::HotKeyID id, HotKeyRef& ref) {
+    if (takenByOthers.count({key, modifiers}) || isRegistered(key, modifiers))
         return HotKeyStatus::eventHotKeyExistsErr;
     ref = nextRef_++;
-    registered_[ref] = {keyCode, modifiers, id};
+    registered_[ref] = {key, modifiers, id};
     return HotKeyStatus::noErr;
 }
 
@@ -31,10 +31,10 @@ HotKeyStatus SimHotKeys::unregisterHotKey(HotKeyRef ref) {
     return registered_.erase(ref) ? HotKeyStatus::noErr : HotKeyStatus::eventHotKeyInvalidErr;
 }
 
-std::optional<HotKeyStatus> SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers,
+std::optional<HotKeyStatus> SimHotKeys::press(platform::KeyCode key, platform::HotKeyModifiers modifiers,
                                               platform::HotKeyEvent press) {
     for (auto& [ref, r] : registered_)
-        if (r.keyCode == keyCode && r.modifiers == modifiers) {
+        if (r.key == key && r.modifiers == modifiers) {
             press.hotKeyID = r.id;
             return deliver(press);
         }

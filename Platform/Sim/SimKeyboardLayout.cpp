@@ -7,16 +7,16 @@ SimKeyboardLayout::SimKeyboardLayout() {
     const char16_t* shifted = u"ASDFHGZXCV\0BQWERYT!@#$^%+(&_*)}OU{IP\0LJ\"K:|<?NM>\0\0~";
     for (std::uint16_t code = 0; code <= 50; ++code)
         if (us[code]) {
-            keys[code] = std::u16string(1, us[code]);
-            shiftedKeys[code] = std::u16string(1, shifted[code]);
+            keys[platform::KeyCode{code}] = std::u16string(1, us[code]);
+            shiftedKeys[platform::KeyCode{code}] = std::u16string(1, shifted[code]);
         }
 }
 
-int SimKeyboardLayout::translateKey(std::uint16_t keyCode, std::uint16_t, std::uint32_t modifierState,
+int SimKeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t modifierState,
                                     std::size_t maxLength, std::u16string& text) {
     if (!available) return -25340; // no layout data
     const auto& table = modifierState & kShiftState ? shiftedKeys : keys;
-    auto it = table.find(keyCode);
+    auto it = table.find(key);
     text = it == table.end() ? std::u16string() : it->second.substr(0, maxLength);
     return 0;
 }

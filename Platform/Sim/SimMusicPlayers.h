@@ -3,7 +3,7 @@
 // ("com.spotify.client"): each has a player state and a play queue, answers the scripts that are
 // sent to it, and posts its distributed playback notification when playback changes. A player
 // answers only while its application runs on the desktop. Main loop only: its scripts run on a
-// serial queue over the main loop (SimSerialQueue).
+// serial queue over the main loop.
 
 #include "Platform/Scripting.h"
 #include "SimDesktop.h"

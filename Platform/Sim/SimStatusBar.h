@@ -43,14 +43,15 @@ public:
     }
 
     std::optional<Click> currentClick() override { return click_; }
-    std::uint64_t currentModifierFlags() override { return modifierFlags; }
+    platform::EventFlags currentModifierFlags() override { return modifierFlags; }
     void performClick(ItemId id) override {
         with(id, [&](Item& i) { shownMenus.push_back(i.menu); });
     }
 
     // Test-facing.
     // The user clicks the item: its action runs with that event current (a menu, if set, shows instead).
-    void click(ItemId id, bool rightMouseUp = false, std::uint64_t eventModifiers = 0) {
+    void click(ItemId id, bool rightMouseUp = false,
+               platform::EventFlags eventModifiers = platform::EventFlags::none) {
         auto it = items_.find(id);
         if (it == items_.end()) return;
         if (!it->second.menu.empty()) {
@@ -63,7 +64,7 @@ public:
         click_.reset();
     }
     // Modifier keys held on the keyboard now.
-    std::uint64_t modifierFlags = 0;
+    platform::EventFlags modifierFlags = platform::EventFlags::none;
     // Every menu shown by a click, in order.
     std::vector<std::vector<platform::StatusMenuEntry>> shownMenus;
 

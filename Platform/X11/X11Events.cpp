@@ -214,10 +214,10 @@ void X11Events::removeTap(TapId tap) {
     updateGrabs();
 }
 
-void X11Events::setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) {
+void X11Events::setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) {
     auto l = x_.lock();
     combinations_.clear();
-    for (std::uint64_t flags : combinations)
+    for (platform::EventFlags flags : combinations)
         // A combination without modifiers would take every click of the session: never grabbed.
         if (std::uint16_t m = X11Keymap::fromFlags(flags)) combinations_.insert(m);
     updateGrabs();
@@ -272,9 +272,9 @@ void X11Events::updateRawSelection() {
     rawInput_.select(X11RawInput::User::pointer, wanted);
 }
 
-bool X11Events::postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) {
+bool X11Events::postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) {
     auto l = x_.lock();
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(keyCode));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (!xtest_ || keycodes.empty() || x_.isLost()) return false;
     // The keys go to the focused window: the target's front window is made that first.
     xcb_window_t target = XCB_NONE;
@@ -307,15 +307,15 @@ platform::BottomLeftPoint X11Events::mouseLocation() {
     return {g.x, screens_.firstScreenHeight() - g.y};
 }
 
-std::uint64_t X11Events::modifierFlags() {
+platform::EventFlags X11Events::modifierFlags() {
     auto l = x_.lock();
     auto p = queryPointer();
-    return p ? X11Keymap::flags(p->state) : 0;
+    return p ? X11Keymap::flags(p->state) : platform::EventFlags::none;
 }
 
-bool X11Events::keyState(std::uint16_t keyCode) {
+bool X11Events::keyState(platform::KeyCode key) {
     auto l = x_.lock();
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(keyCode));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty()) return false;
     auto r = x_.reply(xcb_query_keymap_reply(x_.c(), xcb_query_keymap(x_.c()), nullptr));
     if (!r) return false;

@@ -37,14 +37,14 @@ public:
     std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
-    void setTapModifierCombinations(const std::vector<std::uint64_t>& combinations) override;
+    void setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) override;
     std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
                                               std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
-    bool postKeyboardEvent(int pid, std::uint16_t keyCode, bool keyDown, std::uint64_t flags) override;
+    bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) override;
     platform::BottomLeftPoint mouseLocation() override;
-    std::uint64_t modifierFlags() override;
-    bool keyState(std::uint16_t keyCode) override;
+    platform::EventFlags modifierFlags() override;
+    bool keyState(platform::KeyCode key) override;
     bool buttonState(std::int64_t button) override;
 
 private:

@@ -28,14 +28,13 @@ void X11HotKeys::ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>&
     for (std::uint16_t m : variants) xcb_ungrab_key(x_.c(), keycode, x_.root(), m);
 }
 
-HotKeyStatus X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbon, platform::HotKeyID id,
-                                        HotKeyRef& ref) {
+HotKeyStatus X11HotKeys::registerHotKey(platform::KeyCode key, platform::HotKeyModifiers keys,
+                                        platform::HotKeyID id, HotKeyRef& ref) {
     auto l = x_.lock();
-    if (keyCode > 0xFFFF) return HotKeyStatus::eventHotKeyInvalidErr;
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(static_cast<std::uint16_t>(keyCode)));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty() || x_.isLost()) return HotKeyStatus::eventHotKeyInvalidErr;
     const xcb_keycode_t keycode = keycodes.front();
-    const std::uint16_t modifiers = X11Keymap::fromCarbon(carbon);
+    const std::uint16_t modifiers = X11Keymap::mask(keys);
     for (auto& [r, g] : grabs_)
         if (g.keycode == keycode && g.modifiers == modifiers) return HotKeyStatus::eventHotKeyExistsErr;
     std::vector<std::uint16_t> grabbed;
@@ -70,7 +69,7 @@ platform::HotKeyEvent X11HotKeys::pressed(platform::HotKeyID id, xcb_keycode_t k
     platform::HotKeyEvent event{id};
     event.activeWindow = clients_.lastActive();
     if (!held_.isFollowing()) return event;
-    std::vector<std::uint16_t> keys;
+    std::vector<platform::KeyCode> keys;
     auto add = [&](xcb_keycode_t k) {
         if (auto code = keymap_.virtualKeyCode(k); code && std::find(keys.begin(), keys.end(), *code) == keys.end())
             keys.push_back(*code);

@@ -23,8 +23,8 @@ public:
     ~X11HotKeys() override;
 
     platform::HotKeyStatus installHandler(Handler handler, HandlerRef& ref) override;
-    platform::HotKeyStatus registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyID id,
-                                          HotKeyRef& ref) override;
+    platform::HotKeyStatus registerHotKey(platform::KeyCode key, platform::HotKeyModifiers modifiers,
+                                          platform::HotKeyID id, HotKeyRef& ref) override;
     platform::HotKeyStatus unregisterHotKey(HotKeyRef ref) override;
 
 private:

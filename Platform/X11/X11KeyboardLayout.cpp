@@ -28,10 +28,10 @@ std::u16string utf16(const std::string& s) {
 }
 } // namespace
 
-int X11KeyboardLayout::translateKey(std::uint16_t keyCode, std::uint16_t, std::uint32_t, std::size_t maxLength,
+int X11KeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t, std::size_t maxLength,
                                     std::u16string& text) {
     auto l = x_.lock();
-    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(keyCode));
+    const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty()) return kParamErr;
     auto typed = keymap_.text(keycodes.front());
     if (!typed) return kParamErr;

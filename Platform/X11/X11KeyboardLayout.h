@@ -15,7 +15,7 @@ public:
     X11KeyboardLayout(X11Connection& x, X11Keymap& keymap) : x_(x), keymap_(keymap) {}
 
     bool hasUnicodeLayout() override;
-    int translateKey(std::uint16_t keyCode, std::uint16_t keyAction, std::uint32_t modifierState,
+    int translateKey(platform::KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState,
                      std::size_t maxLength, std::u16string& text) override;
 
 private:

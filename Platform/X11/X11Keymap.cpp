@@ -101,20 +101,22 @@ void X11Keymap::handle(const xcb_generic_event_t& e) {
     }
 }
 
-xkb_keysym_t X11Keymap::keysym(std::uint16_t keyCode) {
+xkb_keysym_t X11Keymap::keysym(platform::KeyCode key) {
+    if (rawValue(key) > 0xFFFF) return 0;
+    const auto keyCode = static_cast<std::uint16_t>(rawValue(key));
     if (keyCode < sizeof kTyping - 1 && kTyping[keyCode]) return static_cast<unsigned char>(kTyping[keyCode]);
     auto it = namedKeys().find(keyCode);
     return it == namedKeys().end() ? 0 : it->second;
 }
 
-std::optional<std::uint16_t> X11Keymap::virtualKeyCode(xcb_keycode_t keycode) const {
+std::optional<platform::KeyCode> X11Keymap::virtualKeyCode(xcb_keycode_t keycode) const {
     if (!keymap_) return std::nullopt;
     const xkb_keysym_t* syms = nullptr;
     if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, 0, 0, &syms) != 1) return std::nullopt;
     for (auto& [code, sym] : namedKeys())
-        if (sym == syms[0]) return code;
+        if (sym == syms[0]) return platform::KeyCode{code};
     for (std::uint16_t code = 0; code < sizeof kTyping - 1; ++code)
-        if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0]) return code;
+        if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0]) return platform::KeyCode{code};
     return std::nullopt;
 }
 
@@ -144,31 +146,34 @@ std::optional<std::string> X11Keymap::text(xcb_keycode_t keycode) {
     return std::string(buffer);
 }
 
-std::uint16_t X11Keymap::fromCarbon(std::uint32_t carbon) {
+std::uint16_t X11Keymap::mask(platform::HotKeyModifiers keys) {
+    using platform::HotKeyModifiers;
     std::uint16_t m = 0;
-    if (carbon & 0x1000) m |= XCB_MOD_MASK_CONTROL;
-    if (carbon & 0x800) m |= XCB_MOD_MASK_1;
-    if (carbon & 0x200) m |= XCB_MOD_MASK_SHIFT;
-    if (carbon & 0x100) m |= XCB_MOD_MASK_4;
+    if (contains(keys, HotKeyModifiers::control)) m |= XCB_MOD_MASK_CONTROL;
+    if (contains(keys, HotKeyModifiers::option)) m |= XCB_MOD_MASK_1;
+    if (contains(keys, HotKeyModifiers::shift)) m |= XCB_MOD_MASK_SHIFT;
+    if (contains(keys, HotKeyModifiers::command)) m |= XCB_MOD_MASK_4;
     return m;
 }
 
-std::uint16_t X11Keymap::fromFlags(std::uint64_t flags) {
+std::uint16_t X11Keymap::fromFlags(platform::EventFlags flags) {
+    using platform::EventFlags;
     std::uint16_t m = 0;
-    if (flags & platform::InputEvent::controlFlag) m |= XCB_MOD_MASK_CONTROL;
-    if (flags & platform::InputEvent::optionFlag) m |= XCB_MOD_MASK_1;
-    if (flags & platform::InputEvent::shiftFlag) m |= XCB_MOD_MASK_SHIFT;
-    if (flags & platform::InputEvent::commandFlag) m |= XCB_MOD_MASK_4;
+    if (contains(flags, EventFlags::control)) m |= XCB_MOD_MASK_CONTROL;
+    if (contains(flags, EventFlags::option)) m |= XCB_MOD_MASK_1;
+    if (contains(flags, EventFlags::shift)) m |= XCB_MOD_MASK_SHIFT;
+    if (contains(flags, EventFlags::command)) m |= XCB_MOD_MASK_4;
     return m;
 }
 
-std::uint64_t X11Keymap::flags(std::uint16_t state) {
-    std::uint64_t f = 0;
-    if (state & XCB_MOD_MASK_LOCK) f |= platform::InputEvent::capsLockFlag;
-    if (state & XCB_MOD_MASK_SHIFT) f |= platform::InputEvent::shiftFlag;
-    if (state & XCB_MOD_MASK_CONTROL) f |= platform::InputEvent::controlFlag;
-    if (state & XCB_MOD_MASK_1) f |= platform::InputEvent::optionFlag;
-    if (state & XCB_MOD_MASK_4) f |= platform::InputEvent::commandFlag;
+platform::EventFlags X11Keymap::flags(std::uint16_t state) {
+    using platform::EventFlags;
+    EventFlags f = EventFlags::none;
+    if (state & XCB_MOD_MASK_LOCK) f = f | EventFlags::capsLock;
+    if (state & XCB_MOD_MASK_SHIFT) f = f | EventFlags::shift;
+    if (state & XCB_MOD_MASK_CONTROL) f = f | EventFlags::control;
+    if (state & XCB_MOD_MASK_1) f = f | EventFlags::option;
+    if (state & XCB_MOD_MASK_4) f = f | EventFlags::command;
     return f;
 }
 

@@ -7,6 +7,8 @@
 
 #include "X11Connection.h"
 
+#include "Platform/HotKeys.h"
+
 #include <xkbcommon/xkbcommon.h>
 
 #include <optional>
@@ -24,21 +26,21 @@ public:
 
     bool hasKeymap() const { return keymap_ != nullptr; }
     // The keysym of a virtual key code; 0 when the table has none.
-    static xkb_keysym_t keysym(std::uint16_t keyCode);
+    static xkb_keysym_t keysym(platform::KeyCode key);
     // The X key codes whose first level types `sym` in the first layout.
     std::vector<xcb_keycode_t> keycodes(xkb_keysym_t sym) const;
     // The virtual key code of an X key code (by its first level's keysym); absent for keys the
     // table has no code for.
-    std::optional<std::uint16_t> virtualKeyCode(xcb_keycode_t keycode) const;
+    std::optional<platform::KeyCode> virtualKeyCode(xcb_keycode_t keycode) const;
     // What the key types without modifiers in the current layout (UTF-8; empty for keys that type
     // nothing); absent without a keymap.
     std::optional<std::string> text(xcb_keycode_t keycode);
 
-    // The X modifier mask of a Carbon mask (command 0x100, shift 0x200, option 0x800, control 0x1000).
-    static std::uint16_t fromCarbon(std::uint32_t carbon);
-    // The X modifier mask of event flag bits, and back.
-    static std::uint16_t fromFlags(std::uint64_t flags);
-    static std::uint64_t flags(std::uint16_t state);
+    // The X modifier mask of a hot key's modifier keys.
+    static std::uint16_t mask(platform::HotKeyModifiers keys);
+    // The X modifier mask of input events' modifier keys, and back.
+    static std::uint16_t fromFlags(platform::EventFlags flags);
+    static platform::EventFlags flags(std::uint16_t state);
     // The X modifiers that only lock keys set (Caps Lock, and Num Lock's modifier).
     std::uint16_t lockMask() const { return XCB_MOD_MASK_LOCK | numLock_; }
     // A combination with every state of the lock keys: a grab needs each.

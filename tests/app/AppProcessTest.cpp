@@ -6,6 +6,7 @@
 #include "Platform/PropertyList.h"
 
 #include "support/AppSandbox.h"
+#include "support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,12 @@ TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const char* colours[] = {"blue", "purple", "pink", "red", "orange", "yellow", "green", "graphite"};
     std::vector<int> lost;
-    for (int round = 0; round < 100; ++round) {
+    const int rounds = test::kSanitized ? 10 : 100;
+    for (int round = 0; round < rounds; ++round) {
         const std::string first = colours[round % 8], second = colours[(round + 3) % 8];
         const bool snapping = round % 2 == 1;
-        // One shell runs both, so the second starts the moment the first has ended.
-        ASSERT_EQ(runCli("set accentColor " + first + " && '" + kExecutable.string() + "' set accentColor " + second,
-                         dir / "ab.out"),
-                  0);
+        // The second starts the moment the first has ended.
+        ASSERT_EQ(runCliInTurn({"set accentColor " + first, "set accentColor " + second}, dir / "ab.out"), 0);
         ASSERT_EQ(runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "c.out"), 0);
         ASSERT_TRUE(waitUntil("the switch in the status", [&] { return dragSnapping() == snapping; }, 10)) << "round " << round;
         if (stored()->at("accentColor") != platform::Value(second)) lost.push_back(round);

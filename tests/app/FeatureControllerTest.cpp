@@ -167,19 +167,20 @@ TEST_F(Features, EachSwitchStartsAndStopsItsFeatureAndLeavesTheOthersAlone) {
 // Where the tap works by grabbing presses, it grabs only those held with the drag modifiers, and
 // only while modifier-drag runs.
 TEST_F(Features, TheTapIsToldTheDragModifiersWhileModifierDragRuns) {
-    using Combinations = std::vector<std::uint64_t>;
+    using Combinations = std::vector<platform::EventFlags>;
+    using Flags = platform::EventFlags;
     auto& told = sim.events.tapModifierCombinations;
-    EXPECT_EQ(told, Combinations{0x40000 | 0x80000}); // control and option
+    EXPECT_EQ(told, Combinations{Flags::control | Flags::option});
     struct Step {
         std::function<void()> change;
         Combinations expected;
     } steps[] = {
-        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {0x100000 | 0x20000}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {Flags::command | Flags::shift}},
         {[&] { prefs.dragModifiers.set(0); }, {}},
-        {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {0x40000}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {Flags::control}},
         {[&] { prefs.modifierDragEnabled.set(false); }, {}},
         {[&] { prefs.dragModifiers.set(ModifierKeys::option); }, {}},
-        {[&] { prefs.modifierDragEnabled.set(true); }, {0x80000}},
+        {[&] { prefs.modifierDragEnabled.set(true); }, {Flags::option}},
         {[&] { controller().stopWindowFeatures(); }, {}},
     };
     for (auto& step : steps) {
@@ -355,20 +356,24 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
 // The command line changes the snap keys while the shortcuts run: the old combinations are let go
 // and the new ones taken at once, and the refused ones are listed anew.
 TEST_F(Features, ChangedSnapKeysAreRegisteredAtOnceWhileTheShortcutsRun) {
+    using platform::KeyCode;
+    constexpr auto ctrlOpt = platform::HotKeyModifiers::control | platform::HotKeyModifiers::option;
+    constexpr auto ctrlCmd = platform::HotKeyModifiers::control | platform::HotKeyModifiers::command;
+    constexpr KeyCode kJ{40};
     auto& keys = sim.desktop.hotKeys;
     auto& shortcuts = app.get<SnapShortcuts>();
-    ASSERT_TRUE(keys.isRegistered(123, 0x1800));
-    keys.takenByOthers.insert({124, 0x1100});
+    ASSERT_TRUE(keys.isRegistered(KeyCode::leftArrow, ctrlOpt));
+    keys.takenByOthers.insert({KeyCode::rightArrow, ctrlCmd});
     const std::string domain = UserDefaults::kAppDomain;
     sim.defaults.setValue(domain, "snapArrowModifiers", platform::Value(std::int64_t{5})); // Command and Control
     sim.defaults.setValue(domain, "snapShortcuts",
                           platform::Value(platform::ValueDict{{"maximize", platform::Value(std::string("40:4352"))}}));
     sim.notifications.post(Preferences::kSettingsChangedNotification);
     sim.loop.runPending();
-    EXPECT_FALSE(keys.isRegistered(123, 0x1800));
-    EXPECT_FALSE(keys.isRegistered(36, 0x1800));
-    EXPECT_TRUE(keys.isRegistered(123, 0x1100));
-    EXPECT_TRUE(keys.isRegistered(40, 0x1100));
+    EXPECT_FALSE(keys.isRegistered(KeyCode::leftArrow, ctrlOpt));
+    EXPECT_FALSE(keys.isRegistered(KeyCode::returnKey, ctrlOpt));
+    EXPECT_TRUE(keys.isRegistered(KeyCode::leftArrow, ctrlCmd));
+    EXPECT_TRUE(keys.isRegistered(kJ, ctrlCmd));
     EXPECT_EQ(shortcuts.failed.get(), std::vector<std::string>{"Ctrl+Super+→"});
 
     // Settings that leave the keys as they are register nothing anew.

@@ -5,6 +5,7 @@
 #include "Platform/PropertyList.h"
 #include "Platform/Sim/VirtualMainLoop.h"
 
+#include "support/Sanitized.h"
 #include "support/BuiltBundle.h"
 #include "support/WaitUntil.h"
 
@@ -153,7 +154,8 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
     };
     const std::string prefs = (dir / "prefs").string(), runtime = dir.string();
     int killed = 0;
-    for (int round = 0; round < 150; ++round) {
+    const int rounds = test::kSanitized ? 25 : 150;
+    for (int round = 0; round < rounds; ++round) {
         std::vector<std::string> args = {kExecutable.string(), "set"};
         for (size_t k = 0; k < keys.size(); ++k) {
             args.push_back(keys[k]);

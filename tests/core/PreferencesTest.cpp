@@ -107,6 +107,29 @@ TEST_F(Store, ReloadTellsOnlyChangedPropertiesOnce) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// A reload takes the keys in its own order, not in the order of the defaults or of the rows.
+TEST_F(Store, ReloadTellsInItsReadingOrder) {
+    Preferences p(defaults);
+    std::vector<std::string> told;
+    auto watch = [&](auto& setting) { return setting.observe([&told, &setting] { told.push_back(setting.key()); }); };
+    auto a = watch(p.menuBarAutoRehideSeconds), b = watch(p.snapSidesEnabled), c = watch(p.snapShortcutsEnabled),
+         d = watch(p.hoverDelay), e = watch(p.dockWatchdogEnabled), f = watch(p.showsMenuBarIcon),
+         g = watch(p.snapArrowModifiers), h = watch(p.snapShortcuts);
+    store("showsDockIcon", true);
+    store("showsMenuBarIcon", false);
+    store("dockWatchdogEnabled", true);
+    store("hoverDelay", 0.5);
+    store("snapShortcutsEnabled", false);
+    store("snapSidesEnabled", false);
+    store("snapShortcuts", Value(platform::ValueDict{{"maximize", "36:6144"}}));
+    store("snapArrowModifiers", std::int64_t{9});
+    store("menuBarAutoRehideSeconds", 0.0);
+    p.reload();
+    EXPECT_EQ(told, (std::vector<std::string>{"showsMenuBarIcon", "dockWatchdogEnabled", "hoverDelay",
+                                              "snapShortcutsEnabled", "snapSidesEnabled", "snapShortcuts",
+                                              "snapArrowModifiers", "menuBarAutoRehideSeconds"}));
+}
+
 TEST_F(Store, TrackingScopeFiresOnceBeforeAnyReadPropertyChanges) {
     Preferences p(defaults);
     int fired = 0;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace pierwick;
 using platform::Value;
@@ -28,30 +27,6 @@ struct Registry : ::testing::Test {
         return SettingsRegistry::parseCLIValue(text, *SettingsRegistry::setting(key));
     }
 };
-
-// Every setting with a default has a row, and every row a default, but for the named exceptions;
-// each row once, with a group.
-TEST_F(Registry, RowsAreTheDefaultsKeysButTheNamedExceptions) {
-    const std::set<std::string> defaultOnly = {"hasCompletedOnboarding"}; // the guide's own record
-    const std::set<std::string> rowOnly = {"appIcon"};                   // the icon file, absent by default
-    std::set<std::string> rows, defaults;
-    for (const auto& row : SettingsRegistry::all()) {
-        EXPECT_TRUE(rows.insert(row.key).second) << row.key << " has two rows";
-        EXPECT_FALSE(row.group.empty()) << row.key << " has no group";
-    }
-    for (const auto& [key, value] : Preferences::defaultValues()) defaults.insert(key);
-    for (const auto& key : defaults)
-        EXPECT_EQ(rows.count(key), 1 - defaultOnly.count(key))
-            << key << (defaultOnly.count(key) ? " is named as having no row, yet has one" : " has a default but no row");
-    for (const auto& key : rows)
-        EXPECT_EQ(defaults.count(key), 1 - rowOnly.count(key))
-            << key << (rowOnly.count(key) ? " is named as having no default, yet has one" : " has a row but no default");
-    for (const auto& key : defaultOnly) EXPECT_EQ(defaults.count(key), 1u) << key << " no longer has a default";
-    for (const auto& key : rowOnly) EXPECT_EQ(rows.count(key), 1u) << key << " no longer has a row";
-    EXPECT_EQ(SettingsRegistry::setting("HoverDelay"), nullptr);
-    EXPECT_EQ(SettingsRegistry::setting("hasCompletedOnboarding"), nullptr);
-    EXPECT_EQ(SettingsRegistry::setting("snapShortcuts"), nullptr);
-}
 
 TEST_F(Registry, NumberParsingAndRanges) {
     struct Case {

@@ -23,7 +23,8 @@ TEST(ModifierKeys, SymbolsAndHotKeyMask) {
                  {6, "Ctrl+Alt", 0x1800},                 {16, "", 0}};
     for (auto& c : cases) {
         EXPECT_EQ(ModifierKeys(c.raw).symbols(), c.symbols) << c.raw;
-        EXPECT_EQ(ModifierKeys(c.raw).carbonFlags(), c.carbon) << c.raw;
+        EXPECT_EQ(platform::rawValue(ModifierKeys(c.raw).carbonFlags()), c.carbon) << c.raw;
+        EXPECT_EQ(ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers{c.carbon}).rawValue, c.raw & 15) << c.raw;
     }
     EXPECT_EQ(ModifierKeys(6).symbolsWith("\u2190"), "Ctrl+Alt+\u2190");
     EXPECT_EQ(ModifierKeys(0).symbolsWith("A"), "A");

@@ -36,7 +36,7 @@ struct ActionsScene : DockScene {
     test::TestServices services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
+    platform::MainLoopSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner runner{players, queue, p.loop};
@@ -95,8 +95,8 @@ struct ActionsScene : DockScene {
         return p.events.inject(e);
     }
     std::vector<sim::SimEvents::PostedKey> commandN(int pid) {
-        return {{pid, DockActionPerformer::kKeyN, true, platform::InputEvent::commandFlag},
-                {pid, DockActionPerformer::kKeyN, false, platform::InputEvent::commandFlag}};
+        return {{pid, DockActionPerformer::kKeyN, true, platform::EventFlags::command},
+                {pid, DockActionPerformer::kKeyN, false, platform::EventFlags::command}};
     }
     // Whether the write was made (whether or not the application took it).
     bool journalHas(const std::string& entry) {

@@ -9,9 +9,9 @@
 #include "Pierwick/dock/NowPlayingService.h"
 #include "Pierwick/dock/ScriptRunner.h"
 
+#include "Platform/MainLoopSerialQueue.h"
 #include "Platform/Sim/SimHttp.h"
 #include "Platform/Sim/SimMusicPlayers.h"
-#include "Platform/Sim/SimSerialQueue.h"
 
 #include <string>
 
@@ -40,7 +40,7 @@ struct PlayersScene {
 
     SimPlatform p;
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    sim::SimSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
+    platform::MainLoopSerialQueue queue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     TestPictures pictures;
     ScriptRunner runner{players, queue, p.loop};

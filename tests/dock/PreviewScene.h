@@ -60,7 +60,7 @@ struct PreviewScene : DockScene {
     test::TestServices services{p.platform};
     Preferences& prefs = services.preferences();
     sim::SimMusicPlayers players{p.desktop, p.notifications};
-    sim::SimSerialQueue scriptQueue{p.loop, ScriptRunner::kQueueLabel};
+    platform::MainLoopSerialQueue scriptQueue{p.loop, ScriptRunner::kQueueLabel};
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner scripts{players, scriptQueue, p.loop};

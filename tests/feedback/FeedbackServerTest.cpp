@@ -9,6 +9,8 @@
 #include "Platform/Sim/MemoryDefaults.h"
 #include "Platform/Sim/SimBundle.h"
 #include "Platform/Sim/SimProcesses.h"
+#include "support/EndlessHeadServer.h"
+#include "support/ShortTimeoutHttp.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -120,11 +122,14 @@ struct FeedbackServer : ::testing::Test {
         bundle.info_["SupportSecret"] = "s3cret";
     }
 
-    // Sends one piece of feedback to `host`; what the user is shown, or "ok".
-    std::string send(const std::string& host) {
+    // Sends one piece of feedback to `host` (through `over`, else the app's HTTP); what the user is
+    // shown, or "ok".
+    std::string send(const std::string& host, platform::Http* over = nullptr) {
         bundle.info_["SupportHost"] = host;
         std::optional<std::string> outcome;
-        FeedbackService::send(context, FeedbackService::Category::bug, "It broke", "me@example.com",
+        const FeedbackService::Context through{.bundle = bundle, .processes = processes, .loop = loop,
+                                               .http = over ? *over : http, .appAttest = client};
+        FeedbackService::send(through, FeedbackService::Category::bug, "It broke", "me@example.com",
                               [&](std::optional<FeedbackService::FeedbackError> error) {
                                   outcome = error ? error->description(host) : "ok";
                               });
@@ -175,6 +180,38 @@ TEST_F(FeedbackServer, AHugeAnswerIsReadOnlyUpToItsBoundAndItsMessageIsShownBoun
     const std::string shown = send(talkative.host());
     EXPECT_EQ(shown.substr(0, 10), "BBBBBBBBBB");
     EXPECT_EQ(shown, std::string(FeedbackService::kMaxMessageCharacters, 'B') + "\u2026");
+}
+
+// A head without end fails the send, against the head's own limit or the time-out (shortened
+// here), and the connection is closed at the failure: nothing more is read.
+TEST_F(FeedbackServer, AnEndlessHeadFailsTheSendAndClosesTheConnection) {
+    ASSERT_TRUE(tls.ready()) << "openssl could not make a certificate";
+    using namespace std::chrono_literals;
+    using Head = test::EndlessHeadServer::Head;
+    struct Case {
+        const char* name;
+        Head head;
+        std::chrono::milliseconds pause;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"header lines", Head::lines, 0ms, "response headers too large"},
+        {"one header value", Head::oneValue, 0ms, "response headers too large"},
+        {"header lines trickling in", Head::lines, 100ms, "timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EndlessHeadServer support(c.head, c.pause,
+                                        test::EndlessHeadServer::Tls{(tls.folder / "cert.pem").string(),
+                                                                     (tls.folder / "key.pem").string()});
+        test::ShortTimeoutHttp shortened(http, 1);
+        std::size_t sentThen = 0;
+        shortened.onAnswer = [&] { sentThen = support.sent(); };
+        const std::string host = "localhost:" + std::to_string(support.port());
+        EXPECT_EQ(send(host, &shortened), "Couldn't reach " + host + ": " + c.error);
+        ASSERT_TRUE(shortened.answeredAt);
+        EXPECT_TRUE(support.closedSoonAfter(*shortened.answeredAt, sentThen));
+    }
 }
 
 TEST(LoadedHttp, WithoutItsNetworkModuleEveryRequestFailsSayingWhy) {

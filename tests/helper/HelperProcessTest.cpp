@@ -2,6 +2,7 @@
 // killed, gives up after the fourth kill within a minute, and stops after a clean quit; and it keeps
 // the real app of the built bundle going the same way.
 
+#include "Platform/Host/HostDefaults.h"
 #include "Platform/Host/HostProcesses.h"
 
 #include "support/JournalListener.h"
@@ -153,10 +154,14 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
     EXPECT_EQ(appPids().size(), 2u);
 }
 
-// The same with the real app from the built bundle: it is found through the marker it holds.
+// The same with the real app from the built bundle: it is found through the marker it holds. Each
+// copy is signalled only once its start has ended, which its first status report tells (cleared
+// before each start): a copy signalled during its start would end as it happened to be then.
 TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     host::HostProcesses processes;
+    host::HostDefaults settings((root / "prefs").string());
+    const std::string domain = "com.quillmoor.pierwick", report = "status.snapshot";
     auto runningApp = [&](int other) {
         int pid = -1;
         EXPECT_TRUE(test::waitUntil("the helper to watch a newly opened app", [&] {
@@ -164,7 +169,11 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
             pid = holder && *holder != other && helperWatches(*holder) ? *holder : -1;
             return pid > 0;
         }, 15));
-        return pid;
+        if (pid <= 0) return pid;
+        auto started = test::waitUntil("the app's start to end (its first status report)",
+                                       [&] { return settings.value(domain, report).has_value(); }, 15);
+        EXPECT_TRUE(started);
+        return started ? pid : -1;
     };
     struct EndApp {
         host::HostProcesses& processes;
@@ -175,6 +184,7 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
     int first = runningApp(-1);
     ASSERT_GT(first, 0) << log();
+    ASSERT_TRUE(settings.setValue(domain, report, std::nullopt));
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     int second = runningApp(first);
     ASSERT_GT(second, 0) << log();
@@ -184,8 +194,7 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
               std::string::npos)
         << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
-    // Opened by the helper, the app brings back what ran without opening a window, tray or not (the
-    // second ran its whole launch before it took the quit).
+    // Opened by the helper, the app brings back what ran without opening a window, tray or not.
     std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
     const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
     EXPECT_EQ(appLines.find("opening Settings"), std::string::npos) << appLines;

@@ -59,11 +59,11 @@ TEST_F(Hider, ClicksRevealAndHideAndTheTimerRehidesBelowTheMenuBar) {
     EXPECT_EQ(symbol(), "chevron.left");
 
     // Option: everything; a second click hides at once and cancels the re-hide.
-    sim.statusBar.modifierFlags = StatusBar::optionKeyMask;
+    sim.statusBar.modifierFlags = platform::EventFlags::option;
     sim.statusBar.click(item());
     EXPECT_EQ(v->reveal.get(), Reveal::all);
     EXPECT_EQ(allowed("com.hidden"), true);
-    sim.statusBar.modifierFlags = 0;
+    sim.statusBar.modifierFlags = platform::EventFlags::none;
     sim.statusBar.click(item());
     EXPECT_EQ(v->reveal.get(), Reveal::none);
     EXPECT_TRUE(hider->isCollapsed());
@@ -90,7 +90,7 @@ TEST_F(Hider, WithoutAScreenTheItemsAreHiddenWhenTheDelayEnds) {
 TEST_F(Hider, RightOrControlClickOpensTheMenuAndChangesNothing) {
     hider->install();
     sim.statusBar.click(item(), true);
-    sim.statusBar.click(item(), false, StatusBar::controlKeyMask);
+    sim.statusBar.click(item(), false, platform::EventFlags::control);
     ASSERT_EQ(sim.statusBar.shownMenus.size(), 2u);
     EXPECT_EQ(sim.statusBar.shownMenus[0][0].title, "Settings…");
     EXPECT_TRUE(sim.statusBar.item(item())->menu.empty()); // detached again

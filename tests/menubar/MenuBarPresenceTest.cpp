@@ -34,8 +34,8 @@ struct Presence : ::testing::Test, MenuBarScene {
         presence.appsWithMenuBarItems([&](std::set<std::string> found) { result = std::move(found); });
         return result;
     }
-    std::vector<sim::SimSerialQueue*> lanes() {
-        std::vector<sim::SimSerialQueue*> out;
+    std::vector<platform::MainLoopSerialQueue*> lanes() {
+        std::vector<platform::MainLoopSerialQueue*> out;
         for (auto& [label, queue] : sim.serialQueues.made)
             if (label.rfind(MenuBarPresence::kQueueLabel, 0) == 0) out.push_back(queue);
         return out;

@@ -26,3 +26,10 @@ target_compile_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address -
 # Its own flags: it builds without the precompiled headers the other test programs share.
 set_target_properties(pierwick_loop_lifetime_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 target_link_options(pierwick_loop_lifetime_tests PRIVATE -fsanitize=address)
+
+# Reading HTTP responses as they arrive (the app's HTTP client). One small file, without Qt of its
+# own: it builds without the precompiled headers the other programs share.
+pierwick_test(pierwick_http_reader_tests
+  SOURCES platform/HttpResponseReaderTest.cpp
+  LIBS pierwick_http_qt ZLIB::ZLIB)
+set_target_properties(pierwick_http_reader_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace pierwick;
 
@@ -47,8 +48,12 @@ struct SettingDefinitions : ::testing::Test, test::MenuBarScene {
 
 TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
     std::set<std::string> defaults, table;
-    for (auto& [key, value] : Preferences::defaultValues()) defaults.insert(key);
-    for (auto& row : SettingsRegistry::all()) table.insert(row.key);
+    for (auto& [key, value] : Preferences::defaultValues())
+        EXPECT_TRUE(defaults.insert(key).second) << key << " has two defaults";
+    for (auto& row : SettingsRegistry::all()) {
+        EXPECT_TRUE(table.insert(row.key).second) << row.key << " has two rows";
+        EXPECT_FALSE(row.group.empty()) << row.key << " has no group";
+    }
     const std::set<std::string> pages = shownOnPages();
 
     // Where a setting is defined, when not in all three; each with its reason.
@@ -80,6 +85,34 @@ TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
         EXPECT_EQ(table.count(key) == 1, expected.inTable) << key << ": a row of the settings table?";
         EXPECT_EQ(pages.count(key) == 1, expected.onPages) << key << ": a control on a settings page?";
     }
+    // A row is found by its exact key only.
+    EXPECT_NE(SettingsRegistry::setting("hoverDelay"), nullptr);
+    EXPECT_EQ(SettingsRegistry::setting("HoverDelay"), nullptr);
+    EXPECT_EQ(SettingsRegistry::setting("hasCompletedOnboarding"), nullptr);
+    EXPECT_EQ(SettingsRegistry::setting("snapShortcuts"), nullptr);
+}
+
+// The defaults, the rows and the store's reading each keep an order of their own.
+TEST_F(SettingDefinitions, TheDefaultsAndTheRowsKeepTheirOwnOrders) {
+    std::vector<std::string> defaults, rows;
+    for (auto& [key, value] : Preferences::defaultValues()) defaults.push_back(key);
+    for (auto& row : SettingsRegistry::all()) rows.push_back(row.key);
+    const std::vector<std::string> defaultsOrder = {
+        "showsMenuBarIcon", "showsDockIcon", "accentColor", "hasCompletedOnboarding", "previewsEnabled",
+        "hoverDelay", "thumbnailWidth", "snappingEnabled", "snapEdgeThreshold", "snapShortcutsEnabled",
+        "snapArrowModifiers", "snapSidesEnabled", "snapTopEnabled", "snapOptionDragEnabled", "tileMarginsEnabled",
+        "modifierDragEnabled", "dragModifiers", "raiseOnModifierDrag", "dockWatchdogEnabled", "dockActionsEnabled",
+        "middleClickAction", "scrollUpAction", "scrollDownAction", "nowPlayingWidgetEnabled",
+        "scrollAdjustsMusicVolume", "calendarWidgetEnabled", "menuBarHiderEnabled", "menuBarAutoRehideSeconds"};
+    const std::vector<std::string> rowsOrder = {
+        "showsMenuBarIcon", "showsDockIcon", "appIcon", "accentColor", "previewsEnabled", "hoverDelay",
+        "thumbnailWidth", "dockWatchdogEnabled", "nowPlayingWidgetEnabled", "calendarWidgetEnabled",
+        "snappingEnabled", "snapSidesEnabled", "snapTopEnabled", "snapOptionDragEnabled", "tileMarginsEnabled",
+        "snapEdgeThreshold", "snapShortcutsEnabled", "snapArrowModifiers", "modifierDragEnabled", "dragModifiers",
+        "raiseOnModifierDrag", "dockActionsEnabled", "middleClickAction", "scrollUpAction", "scrollDownAction",
+        "scrollAdjustsMusicVolume", "menuBarHiderEnabled", "menuBarAutoRehideSeconds"};
+    EXPECT_EQ(defaults, defaultsOrder);
+    EXPECT_EQ(rows, rowsOrder);
 }
 
 // The slider's ends are its row's bounds (a step that does not divide the range would stop short of

@@ -26,7 +26,15 @@ using namespace pierwick;
 
 namespace {
 
-constexpr std::uint32_t kCtrlOpt = Hotkey::kControl | Hotkey::kOption;
+using platform::HotKeyModifiers;
+using platform::KeyCode;
+constexpr auto kCtrlOpt = HotKeyModifiers::control | HotKeyModifiers::option;
+
+// The key code a Qt key records as, in the system's numbering.
+std::optional<std::uint32_t> recordedCode(int qtKey, platform::KeyboardLayout& layout) {
+    const auto code = ShortcutRecorderKeys::keyCode(qtKey, layout);
+    return code ? std::optional(platform::rawValue(*code)) : std::nullopt;
+}
 
 TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
     sim::SimKeyboardLayout layout;
@@ -41,20 +49,20 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
         // Shifted digits and symbols name the key that types them with Shift.
         {Qt::Key_Exclam, 18},    {Qt::Key_At, 19},      {Qt::Key_Colon, 41},      {Qt::Key_Question, 44},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShortcutRecorderKeys::keyCode(c.key, layout), c.code) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(recordedCode(c.key, layout), c.code) << c.key;
 
     // Without a layout only the keys with fixed codes are known.
     layout.available = false;
     EXPECT_EQ(ShortcutRecorderKeys::keyCode(Qt::Key_A, layout), std::nullopt);
-    EXPECT_EQ(ShortcutRecorderKeys::keyCode(Qt::Key_Return, layout), 36u);
+    EXPECT_EQ(ShortcutRecorderKeys::keyCode(Qt::Key_Return, layout), KeyCode::returnKey);
 
     struct Mods {
         Qt::KeyboardModifiers flags;
-        std::uint32_t mask;
+        HotKeyModifiers mask;
     } mods[] = {
         {Qt::ControlModifier | Qt::AltModifier, kCtrlOpt},
-        {Qt::ShiftModifier | Qt::MetaModifier, Hotkey::kShift | Hotkey::kCommand},
-        {Qt::KeypadModifier | Qt::GroupSwitchModifier, 0},
+        {Qt::ShiftModifier | Qt::MetaModifier, HotKeyModifiers::shift | HotKeyModifiers::command},
+        {Qt::KeypadModifier | Qt::GroupSwitchModifier, HotKeyModifiers::none},
     };
     for (const Mods& m : mods) EXPECT_EQ(ShortcutRecorderKeys::modifiers(m.flags).carbonFlags(), m.mask);
     EXPECT_TRUE(ShortcutRecorderKeys::isModifierKey(Qt::Key_Control));
@@ -106,7 +114,7 @@ TEST_F(RecorderTest, AKeyWithAModifierIsCommittedOnceAndAKeyAloneBeeps) {
     QTest::keyClick(recorder, Qt::Key_A, Qt::ShiftModifier);
     EXPECT_FALSE(recorder->isRecording());
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0], (Hotkey::Combination{0, Hotkey::kShift}));
+    EXPECT_EQ(commits[0], (Hotkey::Combination{KeyCode{0}, HotKeyModifiers::shift}));
     EXPECT_EQ(recorder->text(), "Shift+A");
     // Disarmed: keys go where they always go again.
     QTest::keyClick(recorder, Qt::Key_B, Qt::ShiftModifier);
@@ -142,7 +150,7 @@ TEST_F(RecorderTest, AnArmedFieldTakesMenuShortcutsInsteadOfRunningThem) {
     QTest::keyClick(recorder, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 0);
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0], (Hotkey::Combination{12, Hotkey::kControl}));
+    EXPECT_EQ(commits[0], (Hotkey::Combination{KeyCode{12}, HotKeyModifiers::control}));
 
     // Idle, the same keys reach the menu.
     QTest::keyClick(recorder, Qt::Key_Q, Qt::ControlModifier);
@@ -168,7 +176,7 @@ TEST_F(RecorderTest, ItTakesKeysOnlyInItsOwnActiveWindow) {
     ASSERT_TRUE(recorder->isRecording());
     QTest::keyClick(recorder, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0], (Hotkey::Combination{18, Hotkey::kControl | Hotkey::kShift}));
+    EXPECT_EQ(commits[0], (Hotkey::Combination{KeyCode{18}, HotKeyModifiers::control | HotKeyModifiers::shift}));
     EXPECT_EQ(sim.sound.beeps, 0);
 }
 

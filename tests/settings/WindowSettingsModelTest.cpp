@@ -17,7 +17,11 @@ using namespace pierwick;
 
 namespace {
 
-constexpr std::uint32_t kCtrlOpt = Hotkey::kControl | Hotkey::kOption;
+using platform::HotKeyModifiers;
+using platform::KeyCode;
+constexpr auto kCtrlOpt = HotKeyModifiers::control | HotKeyModifiers::option;
+constexpr auto kCmdShift = HotKeyModifiers::command | HotKeyModifiers::shift;
+constexpr KeyCode kJ{40};
 
 struct WindowsPage : ::testing::Test {
     test::SimPlatform sim;
@@ -38,7 +42,7 @@ struct WindowsPage : ::testing::Test {
         shortcuts.isRunning.set(true);
         shortcuts.reload();
     }
-    bool registered(std::uint32_t key, std::uint32_t mods) { return sim.desktop.hotKeys.isRegistered(key, mods); }
+    bool registered(KeyCode key, HotKeyModifiers mods) { return sim.desktop.hotKeys.isRegistered(key, mods); }
 };
 
 TEST_F(WindowsPage, ConflictNotesAndFooterFollowTheSystemSwitchesAndOurs) {
@@ -135,17 +139,17 @@ TEST_F(WindowsPage, ModifierTogglesAddAndRemoveOneKey) {
 TEST_F(WindowsPage, ArrowModifiersReRegisterAllFiveOnlyWhileRunning) {
     model.setArrowModifiers(ModifierKeys(ModifierKeys::command | ModifierKeys::shift));
     EXPECT_TRUE(shortcuts.hotkeys().empty());
-    EXPECT_FALSE(registered(123, Hotkey::kCommand | Hotkey::kShift));
+    EXPECT_FALSE(registered(KeyCode::leftArrow, kCmdShift));
 
     start();
     ASSERT_EQ(shortcuts.hotkeys().size(), 5u);
     model.setArrowModifiers(ModifierKeys(6));
     EXPECT_EQ(shortcuts.hotkeys().size(), 5u);
-    for (std::uint32_t arrow : {123u, 124u, 125u, 126u}) {
-        EXPECT_TRUE(registered(arrow, kCtrlOpt)) << arrow;
-        EXPECT_FALSE(registered(arrow, Hotkey::kCommand | Hotkey::kShift)) << arrow;
+    for (KeyCode arrow : {KeyCode::leftArrow, KeyCode::rightArrow, KeyCode::downArrow, KeyCode::upArrow}) {
+        EXPECT_TRUE(registered(arrow, kCtrlOpt)) << rawValue(arrow);
+        EXPECT_FALSE(registered(arrow, kCmdShift)) << rawValue(arrow);
     }
-    EXPECT_TRUE(registered(36, kCtrlOpt));
+    EXPECT_TRUE(registered(KeyCode::returnKey, kCtrlOpt));
 }
 
 TEST_F(WindowsPage, MaximizeIsStoredThroughTheShortcutsAndResetRemovesTheEntry) {
@@ -154,23 +158,24 @@ TEST_F(WindowsPage, MaximizeIsStoredThroughTheShortcutsAndResetRemovesTheEntry) 
     EXPECT_EQ(model.resetToolTip(), "Back to Ctrl+Alt+↩");
 
     start();
-    const Hotkey::Combination commandControlJ{40, Hotkey::kCommand | Hotkey::kControl};
+    const Hotkey::Combination commandControlJ{kJ, HotKeyModifiers::command | HotKeyModifiers::control};
     model.setMaximizeShortcut(commandControlJ);
     EXPECT_EQ(prefs.snapShortcuts.get().at("maximize"), "40:4352");
     EXPECT_EQ(services.appDefaults().storedObject("snapShortcuts").has_value(), true);
     EXPECT_EQ(model.maximizeCombination(), commandControlJ);
     EXPECT_TRUE(model.resetEnabled());
-    EXPECT_TRUE(registered(40, commandControlJ.modifiers));
+    EXPECT_TRUE(registered(kJ, commandControlJ.modifiers));
 
     model.resetMaximizeShortcut();
     EXPECT_EQ(prefs.snapShortcuts.get().count("maximize"), 0u);
     EXPECT_FALSE(model.resetEnabled());
-    EXPECT_FALSE(registered(40, commandControlJ.modifiers));
-    EXPECT_TRUE(registered(36, kCtrlOpt));
+    EXPECT_FALSE(registered(kJ, commandControlJ.modifiers));
+    EXPECT_TRUE(registered(KeyCode::returnKey, kCtrlOpt));
 }
 
 TEST_F(WindowsPage, TakenShortcutsAreListedInRegistrationOrderWhileShortcutsAreOn) {
-    sim.desktop.hotKeys.takenByOthers = {{36, kCtrlOpt}, {124, kCtrlOpt}, {123, kCtrlOpt}};
+    sim.desktop.hotKeys.takenByOthers = {
+        {KeyCode::returnKey, kCtrlOpt}, {KeyCode::rightArrow, kCtrlOpt}, {KeyCode::leftArrow, kCtrlOpt}};
     EXPECT_EQ(model.failureWarning(), std::nullopt);
     start();
     EXPECT_EQ(model.failureWarning(), "Another app is using Ctrl+Alt+←, Ctrl+Alt+→, Ctrl+Alt+↩. Change the keys "

@@ -2,6 +2,7 @@
 // A test fixture's whole platform: the simulated desktop on a virtual main loop, in-memory defaults,
 // in-process notifications, a fixed bundle and a recording log.
 
+#include "Platform/MainLoopSerialQueue.h"
 #include "Platform/Platform.h"
 #include "Platform/Sim/MemoryDefaults.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -19,7 +20,6 @@
 #include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimPasteboard.h"
 #include "Platform/Sim/SimSound.h"
-#include "Platform/Sim/SimSerialQueue.h"
 
 namespace pierwick::test {
 
@@ -40,7 +40,7 @@ struct SimPlatform {
     sim::SimAppearance appearance{loop};
     sim::SimPasteboard pasteboard;
     sim::SimSound sound;
-    sim::SimSerialQueues serialQueues{loop};
+    platform::MainLoopSerialQueues serialQueues{loop};
 
     platform::Platform platform{.mainLoop = loop, .defaults = defaults, .notifications = notifications,
                                 .log = log, .bundle = bundle, .processes = processes,

@@ -13,6 +13,8 @@
 #include "Platform/Host/QtHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "TestFeed.h"
+#include "support/EndlessHeadServer.h"
+#include "support/ShortTimeoutHttp.h"
 #include "support/SimPlatform.h"
 #include "support/WaitUntil.h"
 
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <zlib.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -202,10 +205,35 @@ protected:
     TestSigner signer;
 };
 
+// The body as gzip compresses it.
+std::string gzipped(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray gzipAnswer(const std::string& body) {
+    const std::string packed = gzipped(body);
+    return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(qsizetype(packed.size())) +
+           "\r\n\r\n" + QByteArray::fromStdString(packed);
+}
+
 TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
     server.responses["/feed"] = FeedServer::ok("hello");
     server.responses["/big"] = FeedServer::ok(std::string(4096, 'x'));
     server.responses["/gone"] = "HTTP/1.1 410 Gone\r\nContent-Length: 4\r\n\r\ngone";
+    server.responses["/gzip"] = gzipAnswer("hello, compressed");
+    // A few KB that inflate to 4 MB.
+    server.responses["/bomb"] = gzipAnswer(std::string(4 << 20, '\0'));
+    server.responses["/moved"] = "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n";
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
@@ -215,13 +243,16 @@ TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
         std::string url;
         int status;
         std::string body;
-        bool failed;
+        std::string error; // "?": any
     };
     const Case cases[] = {
-        {server.url("/feed"), 200, "hello", false},
-        {server.url("/gone"), 410, "gone", false},
-        {server.url("/big"), 0, "", true},
-        {refused, 0, "", true},
+        {server.url("/feed"), 200, "hello", ""},
+        {server.url("/gone"), 410, "gone", ""},
+        {server.url("/gzip"), 200, "hello, compressed", ""},
+        {server.url("/moved"), 200, "hello", ""},
+        {server.url("/big"), 0, "", "response too large"},
+        {server.url("/bomb"), 0, "", "response too large"},
+        {refused, 0, "", "?"},
     };
     host::QtHttp http(sim.loop);
     for (const auto& c : cases) {
@@ -233,7 +264,11 @@ TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
         ASSERT_TRUE(waitUntil("the answer", [&] { return got.has_value(); })) << c.url;
         EXPECT_EQ(got->status, c.status) << c.url;
         EXPECT_EQ(got->body, c.body) << c.url;
-        EXPECT_EQ(!got->error.empty(), c.failed) << c.url << ": " << got->error;
+        if (c.error == "?") {
+            EXPECT_NE(got->error, "") << c.url;
+        } else {
+            EXPECT_EQ(got->error, c.error) << c.url;
+        }
     }
 }
 
@@ -244,7 +279,7 @@ TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) 
     host::QtHttp http(loop);
     constexpr std::size_t kLimit = 1 << 20, kMegabyte = 1 << 20;
     // With `holdLoop`, the main loop stands still from the moment the body starts until the server
-    // has sent it all or the client stops taking it: what Qt's network thread takes in meanwhile
+    // has sent it all or the client stops taking it: what the client takes in meanwhile
     // is what would pile up in memory.
     auto fetch = [&](EndlessServer& server, double timeout, bool holdLoop = false) {
         std::optional<platform::HttpResponse> got;
@@ -278,9 +313,13 @@ TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) 
         const std::size_t accepted = server.accepted();
         RecordProperty(body == EndlessServer::Body::chunked ? "chunkedAcceptedBytes" : "sizedAcceptedBytes",
                        std::to_string(accepted));
-        EXPECT_GT(accepted, kLimit);
+        // A chunked body is read up to the limit; a Content-Length beyond it is refused from the
+        // head, before any of the body is read.
+        if (body == EndlessServer::Body::chunked) {
+            EXPECT_GT(accepted, kLimit);
+        }
         EXPECT_LE(accepted, kLimit + kSlack);
-        // With the loop held, Qt's network thread stops reading as well (unbounded, it took all).
+        // With the loop held, nothing more is read either (the connection is read on that loop).
         const std::size_t whileHeld = server.acceptedBeforeStalling().value_or(accepted);
         RecordProperty(body == EndlessServer::Body::chunked ? "chunkedWhileHeld" : "sizedWhileHeld",
                        std::to_string(whileHeld));
@@ -291,6 +330,43 @@ TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) 
     EXPECT_EQ(response.error, "timed out");
     EXPECT_GE(seconds, 0.9);
     EXPECT_LT(seconds, 2.0);
+}
+
+// A head without end fails the check, against the head's own limit or the time-out, and the
+// connection is closed at the failure: nothing more is read.
+TEST_F(UpdateQt, AnEndlessHeadFailsTheCheckAndClosesTheConnection) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        EndlessHeadServer::Head head;
+        std::chrono::milliseconds pause;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"header lines", EndlessHeadServer::Head::lines, 0ms, "response headers too large"},
+        {"one header value", EndlessHeadServer::Head::oneValue, 0ms, "response headers too large"},
+        {"header lines trickling in", EndlessHeadServer::Head::lines, 100ms, "timed out"},
+    };
+    host::QtMainLoop loop; // the time-out runs on real time here
+    host::QtHttp http(loop);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessHeadServer feed(c.head, c.pause);
+        ShortTimeoutHttp shortened(http, 1);
+        std::size_t sentThen = 0;
+        shortened.onAnswer = [&] { sentThen = feed.sent(); };
+        sim.bundle.info_["SUFeedURL"] = "http://127.0.0.1:" + std::to_string(feed.port()) + "/feed";
+        sim.bundle.info_["SUPublicEDKey"] = signer.rawPublicKey();
+        UpdateWindow window;
+        test::TestServices services(sim.platform);
+        provideUpdateServices(services, UpdateEngine::factory(sim.platform, shortened, services.appDefaults(), window));
+        Updater::shared().checkForUpdates();
+        ASSERT_TRUE(waitUntil("the check to fail", [&] { return shortened.answeredAt.has_value(); }));
+        EXPECT_EQ(shortened.error, c.error);
+        EXPECT_TRUE(feed.closedSoonAfter(*shortened.answeredAt, sentThen));
+        sim.loop.runPending();
+        EXPECT_EQ(window.message().toStdString(), "The update server could not be reached.");
+    }
 }
 
 TEST_F(UpdateQt, TheButtonRunsACheckAgainstALocalFeedAndTheWindowShowsItsTextPlainly) {

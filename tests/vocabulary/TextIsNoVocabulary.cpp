@@ -1,7 +1,7 @@
 // Never built into a program: tools/check-vocabulary compiles it twice. As it stands it uses the
 // vocabularies as meant and must compile. With MISUSE defined, each line marked "refused" passes
-// text, a misspelt name or a bare number where a vocabulary is asked for, and each must be a
-// compile error of its own.
+// text, a misspelt name, a bare number or one vocabulary's value for another's where a vocabulary
+// is asked for, and each must be a compile error of its own.
 
 #include "Platform/Accessibility.h"
 #include "Platform/HotKeys.h"
@@ -25,7 +25,8 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
                     platform::AXSubrole::standardWindow;
     (void)atoms[x11::Atom::NetWmState];
     keys.installHandler([](const platform::HotKeyEvent&) { return platform::HotKeyStatus::noErr; }, ref);
-    bool taken = keys.registerHotKey(123, 0, {}, ref) == platform::HotKeyStatus::eventHotKeyExistsErr;
+    bool taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {}, ref) ==
+                 platform::HotKeyStatus::eventHotKeyExistsErr;
     (void)standard, (void)taken;
 #ifdef MISUSE
     // clang-format off
@@ -39,7 +40,10 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     (void)AXAttribute(std::string_view("AXTitle"));                                       // refused
     (void)atoms["_NET_WM_STATE"];                                                         // refused
     (void)atoms[x11::Atom::NetWmStat];                                                    // refused
-    taken = keys.registerHotKey(123, 0, {}, ref) == -9878;                                // refused
+    taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {}, ref) == -9878; // refused
+    keys.registerHotKey(platform::HotKeyModifiers::control, platform::KeyCode::leftArrow, {}, ref); // refused
+    keys.registerHotKey(123, 0x1000, {}, ref);                                            // refused
+    keys.registerHotKey(platform::KeyCode::leftArrow, platform::EventFlags::control, {}, ref); // refused
     int status = keys.unregisterHotKey(ref);                                              // refused
     keys.installHandler([](const platform::HotKeyEvent&) { return 0; }, ref);             // refused
     // clang-format on

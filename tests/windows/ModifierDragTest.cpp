@@ -13,7 +13,8 @@ using platform::axName;
 using platform::InputEvent;
 using platform::TopLeftRect;
 
-constexpr std::uint64_t kCtrlOpt = 0x40000 | 0x80000;
+using platform::EventFlags;
+constexpr auto kCtrlOpt = EventFlags::control | EventFlags::option;
 
 struct ModifierDragTest : SnapScene {
     std::shared_ptr<ModifierDragController> drag =
@@ -34,11 +35,12 @@ struct ModifierDragTest : SnapScene {
 
 TEST_F(ModifierDragTest, MovesWithTheExactModifiersAndSwallowsTheClicks) {
     struct Case {
-        std::uint64_t flags;
+        EventFlags flags;
         bool starts;
-    } cases[] = {{kCtrlOpt, true}, {kCtrlOpt | 0x20000, false}, {0x40000, false}, {kCtrlOpt | 0x10000, true}};
+    } cases[] = {{kCtrlOpt, true}, {kCtrlOpt | EventFlags::shift, false}, {EventFlags::control, false},
+                 {kCtrlOpt | EventFlags::capsLock, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(mouse(InputEvent::leftMouseDown, 500, 400, c.flags), !c.starts) << c.flags;
+        EXPECT_EQ(mouse(InputEvent::leftMouseDown, 500, 400, c.flags), !c.starts) << rawValue(c.flags);
         mouse(InputEvent::leftMouseUp, 500, 400, c.flags);
     }
     desktop.accessibility.journal.clear();
@@ -51,7 +53,7 @@ TEST_F(ModifierDragTest, MovesWithTheExactModifiersAndSwallowsTheClicks) {
     EXPECT_TRUE(mouse(InputEvent::leftMouseDragged, 600, 380)); // no session: passes through
 
     prefs.dragModifiers.set(0);
-    EXPECT_TRUE(mouse(InputEvent::leftMouseDown, 500, 400, 0));
+    EXPECT_TRUE(mouse(InputEvent::leftMouseDown, 500, 400, EventFlags::none));
     mouse(InputEvent::leftMouseUp, 500, 400);
 }
 

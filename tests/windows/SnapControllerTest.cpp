@@ -25,7 +25,8 @@ struct SnapControllerTest : SnapScene {
         });
     }
     // Press at (x0, y0), then drag through the points; top-left coordinates.
-    void dragWindow(double x0, double y0, std::vector<std::pair<double, double>> path, std::uint64_t flags = 0) {
+    void dragWindow(double x0, double y0, std::vector<std::pair<double, double>> path,
+                    platform::EventFlags flags = platform::EventFlags::none) {
         mouse(InputEvent::leftMouseDown, x0, y0, flags);
         for (auto [x, y] : path) mouse(InputEvent::leftMouseDragged, x, y, flags);
     }
@@ -181,7 +182,7 @@ TEST_F(SnapControllerTest, EdgeAndCornerZones) {
 
 TEST_F(SnapControllerTest, OptionSwitchesToTheGridAndTheOverlayFollowsZoneChanges) {
     prefs.snapOptionDragEnabled.set(true);
-    const std::uint64_t option = InputEvent::optionFlag;
+    const auto option = platform::EventFlags::option;
     dragWindow(400, 210, {{405, 210}, {420, 220}}, option);
     ASSERT_TRUE(std::holds_alternative<SnapController::Moving>(snap->state()));
     EXPECT_EQ(shownZone(), SnapZone::topLeft); // grid, far from any edge
@@ -193,7 +194,7 @@ TEST_F(SnapControllerTest, OptionSwitchesToTheGridAndTheOverlayFollowsZoneChange
     mouse(InputEvent::leftMouseDragged, 720, 850, option);
     EXPECT_FALSE(overlay.isVisible()); // bottom centre: no zone
     // Option with Command is edge mode: the left edge gives the half.
-    mouse(InputEvent::leftMouseDragged, 2, 450, option | InputEvent::commandFlag);
+    mouse(InputEvent::leftMouseDragged, 2, 450, option | platform::EventFlags::command);
     EXPECT_EQ(shownZone(), SnapZone::leftHalf);
 }
 

@@ -37,9 +37,9 @@ struct SnapScene : SimPlatform, ::testing::Test {
     }
     platform::TopLeftRect frame(std::uint32_t number) { return desktop.windowServer.window(number)->frame; }
     platform::Element element(std::uint32_t number) { return desktop.accessibility.windowElement(number); }
-    sim::SimSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
+    platform::MainLoopSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
     // Mouse input in top-left coordinates.
-    bool mouse(std::uint32_t type, double x, double y, std::uint64_t flags = 0) {
+    bool mouse(std::uint32_t type, double x, double y, platform::EventFlags flags = platform::EventFlags::none) {
         platform::InputEvent e;
         e.type = type;
         e.location = {x, y};

@@ -7,11 +7,15 @@ namespace {
 
 using platform::TopLeftRect;
 using A = SnapShortcuts::Arrow;
+using platform::HotKeyModifiers;
+using platform::KeyCode;
+constexpr auto ctrlOpt = HotKeyModifiers::control | HotKeyModifiers::option;
+constexpr auto ctrlCmd = HotKeyModifiers::control | HotKeyModifiers::command;
+constexpr KeyCode kJ{40};
 
 struct SnapShortcutsTest : SnapScene {
     SnapShortcuts& shortcuts = services.get<SnapShortcuts>();
-    const std::uint32_t ctrlOpt = 0x1800;
-    void press(std::uint32_t key, std::uint32_t mods) {
+    void press(KeyCode key, HotKeyModifiers mods) {
         desktop.hotKeys.press(key, mods);
         loop.advance(0.5);
     }
@@ -35,22 +39,22 @@ TEST_F(SnapShortcutsTest, ArrowsAndChordsSnapTheFrontWindow) {
     prefs.tileMarginsEnabled.set(true);
     shortcuts.reload();
     EXPECT_EQ(shortcuts.hotkeys().size(), 5u);
-    press(123, ctrlOpt);
+    press(KeyCode::leftArrow, ctrlOpt);
     EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 708, 859}));
     // Holding Left and pressing Up: the top-left quarter.
-    events.setKeyDown(123, true);
-    press(126, ctrlOpt);
+    events.setKeyDown(KeyCode::leftArrow, true);
+    press(KeyCode::upArrow, ctrlOpt);
     EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 708, 425}));
-    events.setKeyDown(123, false);
-    press(125, ctrlOpt);
+    events.setKeyDown(KeyCode::leftArrow, false);
+    press(KeyCode::downArrow, ctrlOpt);
     EXPECT_EQ(frame(window), (TopLeftRect{8, 466, 1424, 426})); // bottom half
-    press(36, ctrlOpt);
+    press(KeyCode::returnKey, ctrlOpt);
     EXPECT_EQ(frame(window), (TopLeftRect{8, 33, 1424, 859}));
 }
 
 TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
-    desktop.hotKeys.takenByOthers.insert({124, ctrlOpt});
-    shortcuts.setMaximizeShortcut({123, ctrlOpt}); // the same as the left arrow
+    desktop.hotKeys.takenByOthers.insert({KeyCode::rightArrow, ctrlOpt});
+    shortcuts.setMaximizeShortcut({KeyCode::leftArrow, ctrlOpt}); // the same as the left arrow
     shortcuts.reload();
     EXPECT_EQ(shortcuts.failed.get(), (std::vector<std::string>{"Ctrl+Alt+→", "Ctrl+Alt+←"}));
     int notified = 0;
@@ -64,7 +68,7 @@ TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
     EXPECT_TRUE(shortcuts.failed.get().empty());
     shortcuts.stop();
     EXPECT_TRUE(shortcuts.hotkeys().empty());
-    press(36, ctrlOpt);
+    press(KeyCode::returnKey, ctrlOpt);
     EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
 }
 
@@ -73,14 +77,14 @@ TEST_F(SnapShortcutsTest, AMaximizeKeyWithoutModifiersIsRefusedAndShownAsFailed)
     shortcuts.reload();
     EXPECT_EQ(shortcuts.hotkeys().size(), 4u);
     EXPECT_EQ(shortcuts.failed.get(), std::vector<std::string>{"↩"});
-    press(36, 0);
+    press(KeyCode::returnKey, HotKeyModifiers::none);
     EXPECT_EQ(frame(window), (TopLeftRect{200, 200, 600, 400}));
 }
 
 TEST_F(SnapShortcutsTest, TheMaximizeShortcutIsStoredUnlessItIsTheDefault) {
-    shortcuts.setMaximizeShortcut({40, 0x1100});
+    shortcuts.setMaximizeShortcut({kJ, ctrlCmd});
     EXPECT_EQ(prefs.snapShortcuts.get().at("maximize"), "40:4352");
-    shortcuts.setMaximizeShortcut({36, 0x1800});
+    shortcuts.setMaximizeShortcut({KeyCode::returnKey, ctrlOpt});
     EXPECT_EQ(prefs.snapShortcuts.get().count("maximize"), 0u);
     prefs.snapShortcuts.setEntry("maximize", "garbage");
     EXPECT_EQ(shortcuts.maximizeCombination(), SnapShortcuts::kDefaultMaximize);
@@ -120,31 +124,32 @@ TEST_F(SnapShortcutsTest, TheScreenHoldingTheLargerPartWinsAndTiesKeepTheEarlier
 TEST_F(SnapShortcutsTest, ThePressSaysWhichArrowsWereHeldAndWhichWindowWasActive) {
     shortcuts.reload();
     const std::uint32_t other = addWindow({100, 100, 300, 300}); // in front now
-    using Keys = std::vector<std::uint16_t>;
+    using Keys = std::vector<KeyCode>;
+    constexpr KeyCode left = KeyCode::leftArrow, up = KeyCode::upArrow;
     struct Case {
         const char* what;
-        std::uint16_t key;
+        KeyCode key;
         platform::HotKeyEvent press;
         bool leftDownNow;
         std::uint32_t moved; // 0: none
         TopLeftRect target;
         int beeps;
     } cases[] = {
-        {"Left held at the Up press, let go since: the top-left quarter", 126, {{}, Keys{123, 126}, window}, false,
+        {"Left held at the Up press, let go since: the top-left quarter", up, {{}, Keys{left, up}, window}, false,
          window, {0, 25, 720, 437}, 0},
-        {"Left down now but not at the press: the top half", 126, {{}, Keys{126}, window}, true, window,
+        {"Left down now but not at the press: the top half", up, {{}, Keys{up}, window}, true, window,
          {0, 25, 1440, 437}, 0},
-        {"the window active at the press, not the one in front now", 123, {{}, Keys{123}, window}, false, window,
+        {"the window active at the press, not the one in front now", left, {{}, Keys{left}, window}, false, window,
          {0, 25, 720, 875}, 0},
-        {"the active window has closed since the press: nothing moves", 123, {{}, Keys{123}, 4242}, false, 0, {}, 0},
-        {"no window was active: a beep", 123, {{}, Keys{123}, 0}, false, 0, {}, 1},
+        {"the active window has closed since the press: nothing moves", left, {{}, Keys{left}, 4242}, false, 0, {}, 0},
+        {"no window was active: a beep", left, {{}, Keys{left}, 0}, false, 0, {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         desktop.windowServer.window(window)->frame = {200, 200, 600, 400};
         desktop.windowServer.window(other)->frame = {100, 100, 300, 300};
         sound.beeps = 0;
-        events.setKeyDown(123, c.leftDownNow);
+        events.setKeyDown(left, c.leftDownNow);
         desktop.hotKeys.press(c.key, ctrlOpt, c.press);
         loop.advance(0.5);
         EXPECT_EQ(frame(window), c.moved == window ? c.target : (TopLeftRect{200, 200, 600, 400}));
@@ -160,12 +165,12 @@ TEST_F(SnapShortcutsTest, ReloadIfChangedRegistersAnewOnlyForOtherKeys) {
     EXPECT_EQ(shortcuts.hotkeys(), held);
     prefs.snapArrowModifiers.set(5);
     shortcuts.reloadIfChanged();
-    EXPECT_FALSE(desktop.hotKeys.isRegistered(123, ctrlOpt));
-    EXPECT_TRUE(desktop.hotKeys.isRegistered(123, 0x1100));
+    EXPECT_FALSE(desktop.hotKeys.isRegistered(KeyCode::leftArrow, ctrlOpt));
+    EXPECT_TRUE(desktop.hotKeys.isRegistered(KeyCode::leftArrow, ctrlCmd));
     prefs.snapShortcuts.setEntry("maximize", "40:4352");
     shortcuts.reloadIfChanged();
-    EXPECT_FALSE(desktop.hotKeys.isRegistered(36, ctrlOpt));
-    EXPECT_TRUE(desktop.hotKeys.isRegistered(40, 0x1100));
+    EXPECT_FALSE(desktop.hotKeys.isRegistered(KeyCode::returnKey, ctrlOpt));
+    EXPECT_TRUE(desktop.hotKeys.isRegistered(kJ, ctrlCmd));
 }
 
 // Traces are written only for the categories asked for, and a snap's trace names the window and
@@ -182,7 +187,7 @@ TEST_F(SnapShortcutsTest, ASnapIsTracedWithItsRectanglesOnlyWhenAskedFor) {
 
     log.traced = {"shortcuts"};
     SnapShortcuts traced({.platform = platform, .preferences = prefs,
-                          .animator = services.get<WindowAnimator>()});
+                          .animator = services.get<WindowAnimator>(), .hotkeys = services.get<HotkeyCenter>()});
     traced.snapFocusedWindow(SnapZone::leftHalf);
     ASSERT_EQ(traces().size(), 1u);
     const std::string line = traces().front();

@@ -65,7 +65,12 @@ protected:
     }
 
     // Starts the app (Qt on xcb or offscreen; with or without its own X connection) and a
-    // crash-recovery helper watching it, kills the X server, and checks how the run ends.
+    // crash-recovery helper watching it.
+    void startWatched(bool qtOnXcb, bool ownConnection);
+    // Once the app has ended: its run was ended as a quit ends it, and the helper stopped instead
+    // of reopening it.
+    void expectRunEndedAsAQuit();
+    // Starts the app watched, kills the X server, and checks how the run ends.
     void endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus);
 
     XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
@@ -139,12 +144,7 @@ TEST_F(X11AppProcess, NewArrowModifiersFromTheCommandLineTakeEffectAtOnce) {
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
 
-// The X server goes away under the running app: the session is over. The app ends within 5 seconds
-// with its run ended as a quit ends it (`crashRecovery.running` false), so the crash-recovery helper
-// watching it stops instead of starting a new copy. Either the app's own X connection notices first
-// and the app quits (status 0), or Qt's does and Qt ends the process (status 1): each order is forced
-// by leaving out the other connection, and with both the first to notice decides.
-void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus) {
+void X11AppProcess::startWatched(bool qtOnXcb, bool ownConnection) {
     if (qtOnXcb) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!ownConnection) ::setenv("PIERWICK_DESKTOP", "simulated", 1);
     app = start(dir / "app.log");
@@ -165,6 +165,27 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
         return false;
     };
     ASSERT_TRUE(waitUntil("the helper to watch the app", watches, 10)) << slurp(dir / "helper.log");
+}
+
+void X11AppProcess::expectRunEndedAsAQuit() {
+    EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
+    int helperStatus = -1;
+    if (auto stopped = waitUntil("the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
+        helper = -1;
+    else
+        ADD_FAILURE() << stopped.message();
+    const std::string helperLog = slurp(dir / "helper.log");
+    EXPECT_NE(helperLog.find("Pierwick quit; stopping."), std::string::npos) << helperLog;
+    EXPECT_EQ(helperLog.find("reopening"), std::string::npos) << helperLog;
+}
+
+// The X server goes away under the running app: the session is over. The app ends within 5 seconds
+// with its run ended as a quit ends it (`crashRecovery.running` false), so the crash-recovery helper
+// watching it stops instead of starting a new copy. Either the app's own X connection notices first
+// and the app quits (status 0), or Qt's does and Qt ends the process (status 1): each order is forced
+// by leaving out the other connection, and with both the first to notice decides.
+void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::optional<int> exitStatus) {
+    ASSERT_NO_FATAL_FAILURE(startWatched(qtOnXcb, ownConnection));
     desktop.killServer();
     int status = -1;
     ASSERT_TRUE(waitUntil("the app to end with its display", [&] { return ::waitpid(app, &status, WNOHANG) == app; }))
@@ -175,15 +196,30 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
     if (exitStatus) {
         EXPECT_EQ(WEXITSTATUS(status), *exitStatus) << slurp(dir / "app.log");
     }
-    EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
-    int helperStatus = -1;
-    if (auto stopped = waitUntil("the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
-        helper = -1;
-    else
-        ADD_FAILURE() << stopped.message();
-    const std::string helperLog = slurp(dir / "helper.log");
-    EXPECT_NE(helperLog.find("Pierwick quit; stopping."), std::string::npos) << helperLog;
-    EXPECT_EQ(helperLog.find("reopening"), std::string::npos) << helperLog;
+    expectRunEndedAsAQuit();
+}
+
+// With the X server stopped (a stalled display), SIGTERM still ends the app as a quit does: it
+// exits while the server is stopped, with its settings kept and its run ended, and the helper
+// does not reopen it. The server is resumed only once the app has ended, or after 30 seconds.
+TEST_F(X11AppProcess, QuitsOnSIGTERMWhileTheDisplayIsStalled) {
+    ASSERT_NO_FATAL_FAILURE(startWatched(true, true));
+    ASSERT_EQ(runCli("set hoverDelay 0.4", dir / "set.out"), 0);
+    struct Resume {
+        pid_t server;
+        ~Resume() { ::kill(server, SIGCONT); }
+    } resume{desktop.serverPid()};
+    ASSERT_EQ(::kill(desktop.serverPid(), SIGSTOP), 0);
+    ASSERT_EQ(::kill(app, SIGTERM), 0);
+    int status = -1;
+    const auto ended = waitUntil("the app to end while its display is stalled",
+                                 [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 30);
+    ::kill(desktop.serverPid(), SIGCONT);
+    ASSERT_TRUE(ended) << slurp(dir / "app.log");
+    app = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << slurp(dir / "app.log");
+    EXPECT_EQ(stored()->at("hoverDelay"), platform::Value(0.4));
+    expectRunEndedAsAQuit();
 }
 
 TEST_F(X11AppProcess, EndsCleanlyWhenItsOwnConnectionFindsTheDisplayGone) {

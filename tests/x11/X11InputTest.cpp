@@ -14,9 +14,9 @@ using platform::InputEvent;
 namespace {
 
 using platform::HotKeyStatus;
-constexpr std::uint32_t kControlOption = 0x1000 | 0x800; // Carbon masks
-constexpr std::uint64_t kControlOptionFlags = 0x40000 | 0x80000;
-constexpr std::uint32_t kLeft = 123, kUp = 126;
+constexpr auto kControlOption = platform::HotKeyModifiers::control | platform::HotKeyModifiers::option;
+constexpr auto kControlOptionFlags = platform::EventFlags::control | platform::EventFlags::option;
+constexpr auto kLeft = platform::KeyCode::leftArrow, kUp = platform::KeyCode::upArrow;
 
 // Who owns the primary selection: xterm takes it when a drag selects its text.
 xcb_window_t primaryOwner(XDesktop& d) {
@@ -112,7 +112,7 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     EXPECT_TRUE(waitUntil("a primary selection owner", [&] { return primaryOwner(*desktop) != XCB_NONE; }));
 
     // A grabbed press that the tap passes on is replayed, and the monitors see it after all.
-    events.setTapModifierCombinations({0x40000}); // control alone
+    events.setTapModifierCombinations({platform::EventFlags::control}); // control alone
     tapped.clear();
     watched.clear();
     desktop->drag({XKB_KEY_Control_L}, 1, from, to, 2, [&] { pump(); });
@@ -170,7 +170,7 @@ TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
     desktop->key(XKB_KEY_Control_L, true);
     desktop->key(XKB_KEY_Up, true);
     desktop->button(3, true);
-    EXPECT_EQ(events.modifierFlags(), 0x40000u);
+    EXPECT_EQ(events.modifierFlags(), platform::EventFlags::control);
     EXPECT_TRUE(events.keyState(kUp));
     EXPECT_FALSE(events.keyState(kLeft));
     EXPECT_TRUE(events.buttonState(1));
@@ -180,6 +180,6 @@ TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
     desktop->key(XKB_KEY_Control_L, false);
 
     std::u16string text;
-    EXPECT_EQ(x->keyboardLayout().translateKey(0, 3, 0, 4, text), 0);
+    EXPECT_EQ(x->keyboardLayout().translateKey(platform::KeyCode{0}, 3, 0, 4, text), 0);
     EXPECT_EQ(text, u"a");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A serial queue of the simulated desktop. The simulated world lives on the main loop, so the
-// queue's work runs there too: each item on a later turn, in the order queued, one at a time.
-// Under the virtual main loop this is deterministic.
+// The app's serial queues: each runs its work on the main loop, each item on a later turn, in the
+// order queued, one at a time. The work of a queue never overlaps the main thread's own (under the
+// virtual main loop this is deterministic).
 
 #include "Platform/MainLoop.h"
 #include "Platform/SerialQueue.h"
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-namespace pierwick::sim {
+namespace pierwick::platform {
 
-class SimSerialQueue final : public platform::SerialQueue {
+class MainLoopSerialQueue final : public SerialQueue {
 public:
-    SimSerialQueue(platform::MainLoop& loop, std::string label) : loop_(loop), label_(std::move(label)) {}
+    MainLoopSerialQueue(MainLoop& loop, std::string label) : loop_(loop), label_(std::move(label)) {}
     void async(std::function<void()> work) override {
         ++queued;
         if (held_) waiting_.push_back(std::move(work));
@@ -33,26 +33,26 @@ public:
     }
 
 private:
-    platform::MainLoop& loop_;
+    MainLoop& loop_;
     std::string label_;
     bool held_ = false;
     std::vector<std::function<void()>> waiting_;
 };
 
-// Makes the simulated desktop's serial queues.
-class SimSerialQueues final : public platform::SerialQueues {
+// Makes serial queues over one main loop.
+class MainLoopSerialQueues final : public SerialQueues {
 public:
-    explicit SimSerialQueues(platform::MainLoop& loop) : loop_(loop) {}
-    std::unique_ptr<platform::SerialQueue> make(const std::string& label) override {
-        auto queue = std::make_unique<SimSerialQueue>(loop_, label);
+    explicit MainLoopSerialQueues(MainLoop& loop) : loop_(loop) {}
+    std::unique_ptr<SerialQueue> make(const std::string& label) override {
+        auto queue = std::make_unique<MainLoopSerialQueue>(loop_, label);
         made[label] = queue.get();
         return queue;
     }
     // Test-facing: the last queue made under each label (valid while its owner keeps it).
-    std::map<std::string, SimSerialQueue*> made;
+    std::map<std::string, MainLoopSerialQueue*> made;
 
 private:
-    platform::MainLoop& loop_;
+    MainLoop& loop_;
 };
 
-} // namespace pierwick::sim
+} // namespace pierwick::platform

@@ -9,7 +9,9 @@ namespace pierwick {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 std::string capitalised(std::string s) {
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
     return s;
@@ -17,7 +19,8 @@ std::string capitalised(std::string s) {
 
 } // namespace
 
-PierwickDockTilePlugIn::PierwickDockTilePlugIn(const Environment& environment, const std::string& plugInBundlePath)
+PierwickDockTilePlugIn::PierwickDockTilePlugIn(const Environment& environment,
+                                               const std::string& plugInBundlePath)
     : env_(environment), logger_(env_.log, "tile", kLogSubsystem) {
     std::filesystem::path contents = std::filesystem::path(plugInBundlePath).lexically_normal();
     if (!contents.has_filename()) contents = contents.parent_path();
@@ -31,7 +34,8 @@ PierwickDockTilePlugIn::~PierwickDockTilePlugIn() {
 }
 
 void PierwickDockTilePlugIn::removeIconObservers() {
-    for (auto id : observers_) env_.notifications.removeObserver(id);
+    for (auto id : observers_)
+        env_.notifications.removeObserver(id);
     observers_.clear();
 }
 

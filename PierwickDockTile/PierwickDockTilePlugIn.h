@@ -14,7 +14,7 @@
 namespace pierwick {
 
 class PierwickDockTilePlugIn final : public platform::DockTilePlugIn {
-public:
+  public:
     static constexpr const char* kAppDomain = "com.quillmoor.pierwick";
     static constexpr const char* kGlobalDomain = "NSGlobalDomain";
     static constexpr const char* kIconKey = "appIcon";
@@ -41,7 +41,7 @@ public:
     // The file stem of a stored choice; none for the default icon. Only the known choices have a stem.
     static std::optional<std::string> iconName(const std::string& storedValue);
 
-private:
+  private:
     void removeIconObservers();
     void removeThemeObserver();
     std::optional<std::string> globalText(const std::string& key);

@@ -22,8 +22,8 @@ std::string ownBundlePath() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) DockTilePlugIn* DockTilePlugInCreate(
-    const DockTilePlugIn::Environment* environment) {
+extern "C" __attribute__((visibility("default"))) DockTilePlugIn*
+DockTilePlugInCreate(const DockTilePlugIn::Environment* environment) {
     if (!environment) return nullptr;
     return new pierwick::PierwickDockTilePlugIn(*environment, ownBundlePath());
 }

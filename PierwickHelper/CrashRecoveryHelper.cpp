@@ -11,7 +11,8 @@ namespace {
 std::string standardised(const std::string& path) {
     if (path.empty()) return {};
     std::string out = std::filesystem::path(path).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
     return out;
 }
 
@@ -46,11 +47,14 @@ void CrashRecoveryHelper::start() {
     // Only ever open the bundle that holds this helper, and only when it is Pierwick's.
     if (env_.ownBundle.bundleIdentifier() != std::optional<std::string>(kAppID) ||
         standardised(env_.ownBundle.bundlePath()) != appURL_) {
-        end(LogLevel::Error, "PierwickHelper isn't inside the Pierwick bundle (%{public}s); stopping.", {appURL_});
+        end(LogLevel::Error, "PierwickHelper isn't inside the Pierwick bundle (%{public}s); stopping.",
+            {appURL_});
         return;
     }
-    if (findApp()) watch();
-    else openApp([this] { waitForApp(kWaitRetries); });
+    if (findApp())
+        watch();
+    else
+        openApp([this] { waitForApp(kWaitRetries); });
 }
 
 std::optional<platform::RunningApplication> CrashRecoveryHelper::findApp() {
@@ -101,7 +105,8 @@ void CrashRecoveryHelper::handleExit() {
     }
     // The monotonic clock, so that setting the system clock cannot lift the limit.
     const double now = env_.mainLoop.nowMonotonic();
-    while (!restarts_.empty() && !(now - restarts_.front() < kRestartWindow)) restarts_.pop_front();
+    while (!restarts_.empty() && !(now - restarts_.front() < kRestartWindow))
+        restarts_.pop_front();
     restarts_.push_back(now);
     if (restarts_.size() <= static_cast<size_t>(kMaxRestarts)) {
         logger_.notice("Pierwick stopped unexpectedly; reopening it.");
@@ -120,7 +125,8 @@ bool CrashRecoveryHelper::crashRecoveryFlagIsSet() {
 
 void CrashRecoveryHelper::openApp(std::function<void()> then) {
     if (!env_.workspace.openApplication(appURL_, false))
-        logger_.error("Couldn't open Pierwick: %{public}s", {"the application at " + appURL_ + " could not be started"});
+        logger_.error("Couldn't open Pierwick: %{public}s",
+                      {"the application at " + appURL_ + " could not be started"});
     std::weak_ptr<int> alive = alive_;
     env_.mainLoop.post([alive, then = std::move(then)] {
         if (alive.lock()) then();
@@ -149,7 +155,8 @@ void CrashRecoveryHelper::schedule(double seconds, std::function<void()> work) {
     });
 }
 
-void CrashRecoveryHelper::end(LogLevel level, const std::string& format, const std::vector<std::string>& args) {
+void CrashRecoveryHelper::end(LogLevel level, const std::string& format,
+                              const std::vector<std::string>& args) {
     if (ended_) return;
     logger_.log(level, format, args);
     ended_ = true;

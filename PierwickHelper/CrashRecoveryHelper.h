@@ -3,6 +3,7 @@
 // when it is not running, watches it, and after each exit reads the app's crash flag: a clean quit
 // ends the helper, a crash reopens the app, at most three times within a minute.
 
+#include "Pierwick/core/Logger.h"
 #include "Platform/Bundle.h"
 #include "Platform/Defaults.h"
 #include "Platform/Log.h"
@@ -10,7 +11,6 @@
 #include "Platform/ProcessExits.h"
 #include "Platform/Processes.h"
 #include "Platform/Workspace.h"
-#include "Pierwick/core/Logger.h"
 
 #include <deque>
 #include <functional>
@@ -22,7 +22,7 @@
 namespace pierwick {
 
 class CrashRecoveryHelper {
-public:
+  public:
     static constexpr const char* kAppID = "com.quillmoor.pierwick";
     static constexpr const char* kRunningKey = "crashRecovery.running";
     static constexpr int kMaxRestarts = 3;
@@ -59,7 +59,7 @@ public:
     // `path` with its last three components removed, lexically normalised; empty when it has too few.
     static std::string bundleAbove(const std::string& executablePath);
 
-private:
+  private:
     std::optional<platform::RunningApplication> findApp();
     bool isOurApp(const platform::RunningApplication& app) const;
     void watch();

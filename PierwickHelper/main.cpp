@@ -4,6 +4,7 @@
 
 #include "CrashRecoveryHelper.h"
 
+#include "Pierwick/core/Logger.h"
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostDefaults.h"
@@ -12,7 +13,6 @@
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostWorkspace.h"
 #include "Platform/Host/SystemLog.h"
-#include "Pierwick/core/Logger.h"
 
 using namespace pierwick;
 
@@ -31,8 +31,13 @@ int main() {
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     host::HostProcessExits processExits(loop);
 
-    CrashRecoveryHelper helper({.mainLoop = loop, .defaults = defaults, .log = log, .workspace = workspace,
-                                .processExits = processExits, .processes = processes, .ownBundle = ownBundle,
+    CrashRecoveryHelper helper({.mainLoop = loop,
+                                .defaults = defaults,
+                                .log = log,
+                                .workspace = workspace,
+                                .processExits = processExits,
+                                .processes = processes,
+                                .ownBundle = ownBundle,
                                 .exit = [&loop](int status) { loop.quit(status); }});
     helper.start();
     return loop.run();

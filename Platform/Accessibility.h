@@ -33,7 +33,7 @@ enum class AXError : int {
 
 // A backend's reference to one user-interface object of one application.
 class ElementRef {
-public:
+  public:
     virtual ~ElementRef() = default;
     // True when both refer to the same object (the system's equality of elements).
     virtual bool sameAs(const ElementRef& other) const = 0;
@@ -42,7 +42,7 @@ public:
 
 // An Accessibility element: a shared reference with the system's identity. Default-made: none.
 class Element {
-public:
+  public:
     Element() = default;
     explicit Element(std::shared_ptr<const ElementRef> ref) : ref_(std::move(ref)) {}
     explicit operator bool() const { return ref_ != nullptr; }
@@ -52,7 +52,7 @@ public:
         return ref_ == o.ref_ || ref_->sameAs(*o.ref_);
     }
 
-private:
+  private:
     std::shared_ptr<const ElementRef> ref_;
 };
 
@@ -60,7 +60,8 @@ private:
 struct AXGeometry {
     enum class Kind : int { point = 1, size = 2, rect = 3, range = 4 };
     Kind kind = Kind::point;
-    double a = 0, b = 0, c = 0, d = 0; // point: x y; size: width height; rect: x y width height; range: location length
+    double a = 0, b = 0, c = 0,
+           d = 0; // point: x y; size: width height; rect: x y width height; range: location length
     bool operator==(const AXGeometry&) const = default;
 
     static AXGeometry point(TopLeftPoint p) { return {Kind::point, p.x, p.y}; }
@@ -71,7 +72,7 @@ struct AXGeometry {
 // One attribute value as an application hands it over: a property-list value (text, number,
 // Boolean, …), an element, a boxed geometry value, a role or subrole, or an array of any of these.
 class AttributeValue {
-public:
+  public:
     using Array = std::vector<AttributeValue>;
     AttributeValue(Value v) : v_(std::move(v)) {}
     AttributeValue(const char* s) : v_(Value(s)) {}
@@ -99,12 +100,12 @@ public:
         return p ? p->get() : nullptr;
     }
 
-private:
+  private:
     std::variant<Value, Element, AXGeometry, AXRole, AXSubrole, std::shared_ptr<const Array>> v_;
 };
 
 class Accessibility {
-public:
+  public:
     using ObserverId = std::uint64_t;
     // Called on the main loop with the element concerned and the notification.
     using NotificationHandler = std::function<void(const Element&, AXNotification)>;
@@ -148,7 +149,8 @@ public:
 
 } // namespace pierwick::platform
 
-template <>
-struct std::hash<pierwick::platform::Element> {
-    size_t operator()(const pierwick::platform::Element& e) const noexcept { return e.ref() ? e.ref()->hash() : 0; }
+template <> struct std::hash<pierwick::platform::Element> {
+    size_t operator()(const pierwick::platform::Element& e) const noexcept {
+        return e.ref() ? e.ref()->hash() : 0;
+    }
 };

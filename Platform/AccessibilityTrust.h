@@ -6,7 +6,7 @@
 namespace pierwick::platform {
 
 class AccessibilityTrust {
-public:
+  public:
     static constexpr const char* kTrustChangedNotification = "com.apple.accessibility.api";
 
     virtual ~AccessibilityTrust() = default;

@@ -9,7 +9,7 @@
 namespace pierwick::platform {
 
 class AppAttest {
-public:
+  public:
     // The value on success, else empty with the service's error text.
     using Completion = std::function<void(std::optional<std::string> value, std::string error)>;
     virtual ~AppAttest() = default;
@@ -19,7 +19,8 @@ public:
     // Creates a new key; the value is its identifier.
     virtual void generateKey(Completion completion) = 0;
     // Attests `keyId` over `clientDataHash` (32 bytes); the value is the attestation object's bytes.
-    virtual void attestKey(const std::string& keyId, const std::string& clientDataHash, Completion completion) = 0;
+    virtual void attestKey(const std::string& keyId, const std::string& clientDataHash,
+                           Completion completion) = 0;
     // Signs `clientDataHash` (32 bytes) with `keyId`; the value is the assertion's bytes.
     virtual void generateAssertion(const std::string& keyId, const std::string& clientDataHash,
                                    Completion completion) = 0;

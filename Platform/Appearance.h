@@ -7,7 +7,7 @@
 namespace pierwick::platform {
 
 class Appearance {
-public:
+  public:
     using ObserverId = std::uint64_t;
     virtual ~Appearance() = default;
 

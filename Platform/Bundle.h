@@ -11,7 +11,7 @@
 namespace pierwick::platform {
 
 class Bundle {
-public:
+  public:
     virtual ~Bundle() = default;
 
     // The executable's path as it was started (not resolved through links); empty when unknown.

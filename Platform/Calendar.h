@@ -20,7 +20,7 @@ struct CalendarEvent {
 };
 
 class Calendar {
-public:
+  public:
     // The system's raw codes: 0 not determined, 1 restricted, 2 denied, 3 full access, 4 write only;
     // later systems may add others.
     static constexpr int notDetermined = 0;

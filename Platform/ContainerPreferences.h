@@ -11,7 +11,7 @@
 namespace pierwick::platform {
 
 class ContainerPreferences {
-public:
+  public:
     virtual ~ContainerPreferences() = default;
 
     // Whether each function was found (looked up once; the answer holds for the run).
@@ -19,7 +19,9 @@ public:
     virtual bool setFunctionFound() const = 0;
     virtual bool synchronizeFunctionFound() const = 0;
     // Whether the copy, set and synchronise functions were all found.
-    bool functionsFound() const { return copyFunctionFound() && setFunctionFound() && synchronizeFunctionFound(); }
+    bool functionsFound() const {
+        return copyFunctionFound() && setFunctionFound() && synchronizeFunctionFound();
+    }
 
     // The stored value of `key` in the domain `applicationID` kept in the folder `containerPath`;
     // empty when none is stored. Only call when the function was found.

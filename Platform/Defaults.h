@@ -12,7 +12,7 @@
 namespace pierwick::platform {
 
 class Defaults {
-public:
+  public:
     // Keys to change: a value stores it, an empty value removes the key.
     using Changes = std::map<std::string, std::optional<Value>>;
 

@@ -11,18 +11,20 @@
 namespace pierwick::platform {
 
 class DistributedNotifications {
-public:
+  public:
     using ObserverId = std::uint64_t;
     virtual ~DistributedNotifications() = default;
 
     // Posts `name`; returns false when it could not be sent.
     virtual bool post(const std::string& name) = 0;
-    // Calls `handler` on the main loop whenever `name` is posted (also by this process). Returns 0 on failure.
+    // Calls `handler` on the main loop whenever `name` is posted (also by this process). Returns 0 on
+    // failure.
     virtual ObserverId observe(const std::string& name, std::function<void()> handler) = 0;
     virtual void removeObserver(ObserverId id) = 0;
     // As observe, handing over the notification's user info; a centre whose notifications carry
     // none hands over an empty table.
-    virtual ObserverId observeWithUserInfo(const std::string& name, std::function<void(const ValueDict&)> handler) {
+    virtual ObserverId observeWithUserInfo(const std::string& name,
+                                           std::function<void(const ValueDict&)> handler) {
         return observe(name, [handler = std::move(handler)] { handler(ValueDict{}); });
     }
 };

@@ -7,7 +7,7 @@
 namespace pierwick::platform {
 
 class DockControl {
-public:
+  public:
     static constexpr const char* kDomain = "com.apple.dock";
     static constexpr const char* kBundleIdentifier = "com.apple.dock";
 

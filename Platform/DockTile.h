@@ -8,7 +8,7 @@
 namespace pierwick::platform {
 
 class DockTile {
-public:
+  public:
     // A view showing the picture file at `picturePath`, with the frame (0, 0, width, height) in points,
     // scaled proportionally up or down.
     struct ImageView {

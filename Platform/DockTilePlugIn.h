@@ -13,7 +13,7 @@
 namespace pierwick::platform {
 
 class DockTilePlugIn {
-public:
+  public:
     // What the Dock's process offers a plug-in; it outlives the plug-in.
     struct Environment {
         MainLoop& mainLoop;

@@ -33,9 +33,9 @@ struct InputEvent {
 
     std::uint32_t type = 0;
     TopLeftPoint location;
-    std::int64_t buttonNumber = 0;   // 0 left, 1 right, 2 middle, …
-    double scrollDeltaY = 0;         // lines; positive scrolls up
-    double scrollPointDeltaY = 0;    // points (the vertical point delta); positive scrolls up
+    std::int64_t buttonNumber = 0;            // 0 left, 1 right, 2 middle, …
+    double scrollDeltaY = 0;                  // lines; positive scrolls up
+    double scrollPointDeltaY = 0;             // points (the vertical point delta); positive scrolls up
     bool directionInvertedFromDevice = false; // natural scrolling: the device moved the other way
     EventFlags modifierFlags = EventFlags::none;
 
@@ -43,7 +43,7 @@ struct InputEvent {
 };
 
 class Events {
-public:
+  public:
     using TapId = std::uint64_t;
     using MonitorId = std::uint64_t;
     // Called for each event the tap's mask selects (and for the disable notices); true swallows it.

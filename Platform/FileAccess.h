@@ -10,7 +10,7 @@
 namespace pierwick::platform {
 
 class FileAccess {
-public:
+  public:
     virtual ~FileAccess() = default;
 
     // A security-scoped bookmark of the folder at `path`; empty when the system could not make one.

@@ -19,21 +19,21 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
-template <class Space>
-struct PointIn {
+template <class Space> struct PointIn {
     double x = 0;
     double y = 0;
     bool operator==(const PointIn&) const = default;
 };
 
-template <class Space>
-struct RectIn {
+template <class Space> struct RectIn {
     double x = 0;
     double y = 0;
     double width = 0;
     double height = 0;
 
-    static RectIn make(PointIn<Space> origin, Size size) { return {origin.x, origin.y, size.width, size.height}; }
+    static RectIn make(PointIn<Space> origin, Size size) {
+        return {origin.x, origin.y, size.width, size.height};
+    }
     PointIn<Space> origin() const { return {x, y}; }
     Size size() const { return {width, height}; }
 

@@ -15,14 +15,13 @@ inline std::string numberText(double value) {
     return buffer;
 }
 
-template <class Space>
-std::string text(const PointIn<Space>& p) {
+template <class Space> std::string text(const PointIn<Space>& p) {
     return "(" + numberText(p.x) + ", " + numberText(p.y) + ")";
 }
 
-template <class Space>
-std::string text(const RectIn<Space>& r) {
-    return "(" + numberText(r.x) + ", " + numberText(r.y) + ", " + numberText(r.width) + "×" + numberText(r.height) + ")";
+template <class Space> std::string text(const RectIn<Space>& r) {
+    return "(" + numberText(r.x) + ", " + numberText(r.y) + ", " + numberText(r.width) + "×" +
+           numberText(r.height) + ")";
 }
 
 } // namespace pierwick::platform

@@ -38,7 +38,7 @@ struct HotKeyEvent {
 };
 
 class HotKeys {
-public:
+  public:
     using HandlerRef = std::uint64_t;
     using HotKeyRef = std::uint64_t;
     // Returns a status: noErr when handled, else the event goes on to other handlers.
@@ -48,7 +48,8 @@ public:
     // Installs the application's hot-key-pressed handler, called on the main thread. noErr on success.
     virtual HotKeyStatus installHandler(Handler handler, HandlerRef& ref) = 0;
     // noErr and a reference on success; eventHotKeyExistsErr when the combination is taken.
-    virtual HotKeyStatus registerHotKey(KeyCode key, HotKeyModifiers modifiers, HotKeyID id, HotKeyRef& ref) = 0;
+    virtual HotKeyStatus registerHotKey(KeyCode key, HotKeyModifiers modifiers, HotKeyID id,
+                                        HotKeyRef& ref) = 0;
     virtual HotKeyStatus unregisterHotKey(HotKeyRef ref) = 0;
 };
 

@@ -38,7 +38,7 @@ struct HttpResponse {
 };
 
 class Http {
-public:
+  public:
     using Completion = std::function<void(HttpResponse)>;
     virtual ~Http() = default;
 

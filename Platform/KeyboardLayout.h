@@ -9,7 +9,7 @@
 namespace pierwick::platform {
 
 class KeyboardLayout {
-public:
+  public:
     static constexpr std::uint16_t keyActionDisplay = 3;
 
     virtual ~KeyboardLayout() = default;
@@ -17,8 +17,8 @@ public:
     virtual bool hasUnicodeLayout() = 0;
     // Translates one key with the current layout; 0 and the UTF-16 text on success (at most
     // `maxLength` code units), a non-zero status otherwise.
-    virtual int translateKey(KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState, std::size_t maxLength,
-                             std::u16string& text) = 0;
+    virtual int translateKey(KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState,
+                             std::size_t maxLength, std::u16string& text) = 0;
 };
 
 } // namespace pierwick::platform

@@ -22,7 +22,9 @@ enum class KeyCode : std::uint32_t {
     downArrow = 125,
     upArrow = 126,
 };
-constexpr std::uint32_t rawValue(KeyCode key) { return static_cast<std::uint32_t>(key); }
+constexpr std::uint32_t rawValue(KeyCode key) {
+    return static_cast<std::uint32_t>(key);
+}
 
 // A set of modifier keys as the hot-key service's mask: command 0x100, shift 0x200, option 0x800,
 // control 0x1000; other bits are kept as they are.
@@ -48,22 +50,18 @@ enum class EventFlags : std::uint64_t {
 template <class E>
 concept ModifierSet = std::is_same_v<E, HotKeyModifiers> || std::is_same_v<E, EventFlags>;
 
-template <ModifierSet E>
-constexpr std::underlying_type_t<E> rawValue(E set) {
+template <ModifierSet E> constexpr std::underlying_type_t<E> rawValue(E set) {
     return static_cast<std::underlying_type_t<E>>(set);
 }
-template <ModifierSet E>
-constexpr E operator|(E a, E b) {
+template <ModifierSet E> constexpr E operator|(E a, E b) {
     return E{rawValue(a) | rawValue(b)};
 }
 // Whether `set` holds every key of `keys`.
-template <ModifierSet E>
-constexpr bool contains(E set, E keys) {
+template <ModifierSet E> constexpr bool contains(E set, E keys) {
     return (rawValue(set) & rawValue(keys)) == rawValue(keys);
 }
 // Whether `set` holds any key of `keys`.
-template <ModifierSet E>
-constexpr bool containsAny(E set, E keys) {
+template <ModifierSet E> constexpr bool containsAny(E set, E keys) {
     return (rawValue(set) & rawValue(keys)) != 0;
 }
 

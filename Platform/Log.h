@@ -9,7 +9,7 @@ namespace pierwick::platform {
 enum class LogLevel { Debug, Info, Notice, Error, Fault };
 
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void write(LogLevel level, const std::string& subsystem, const std::string& category,
                        const std::string& message) = 0;

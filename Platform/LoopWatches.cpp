@@ -16,7 +16,9 @@ WatchId LoopWatches::beforeSleep(std::function<void()> hook) {
     return id;
 }
 
-void LoopWatches::cancel(WatchId id) { watches_.erase(id); }
+void LoopWatches::cancel(WatchId id) {
+    watches_.erase(id);
+}
 
 bool LoopWatches::pollAndRun(int timeoutMs, int extra, bool* extraReady) {
     std::vector<pollfd> fds;

@@ -14,7 +14,7 @@ struct pollfd;
 namespace pierwick::platform {
 
 class LoopWatches {
-public:
+  public:
     WatchId watchReadable(int fd, std::function<void()> callback);
     WatchId beforeSleep(std::function<void()> hook);
     void cancel(WatchId id);
@@ -26,7 +26,7 @@ public:
     // Runs the before-sleep hooks; false when there are none.
     bool runHooks();
 
-private:
+  private:
     struct Watch {
         int fd; // -1 for a before-sleep hook
         std::shared_ptr<std::function<void()>> work;

@@ -17,11 +17,11 @@ class MainLoop;
 // A copyable handle for handing work to a main loop from any thread. Once the loop is gone, work
 // posted through it is dropped, so a late answer of a background thread never touches a freed loop.
 class MainLoopPoster {
-public:
+  public:
     // Hands `work` to the loop; false (and `work` dropped) once the loop is gone.
     bool post(std::function<void()> work) const;
 
-private:
+  private:
     friend class MainLoop;
     struct State {
         MainLoop* loop;
@@ -32,13 +32,13 @@ private:
 };
 
 class MainLoop {
-public:
+  public:
     virtual ~MainLoop() { retirePosters(); }
 
     // A handle that other threads may keep and post through for as long as they like.
     MainLoopPoster poster() const { return MainLoopPoster(posterState_); }
 
-protected:
+  protected:
     MainLoop() : posterState_(std::make_shared<MainLoopPoster::State>(this)) {}
     // Every implementation calls this first in its destructor: from then on posters drop their work.
     void retirePosters() {
@@ -46,10 +46,10 @@ protected:
         posterState_->loop = nullptr;
     }
 
-private:
+  private:
     std::shared_ptr<MainLoopPoster::State> posterState_;
 
-public:
+  public:
     // Runs `work` on the main thread on a later turn of the loop. Safe to call from any thread.
     virtual void post(std::function<void()> work) = 0;
     // Runs `work` once, `seconds` from now (0 or less: on a later turn). Main thread only.

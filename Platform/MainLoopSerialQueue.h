@@ -14,12 +14,14 @@
 namespace pierwick::platform {
 
 class MainLoopSerialQueue final : public SerialQueue {
-public:
+  public:
     MainLoopSerialQueue(MainLoop& loop, std::string label) : loop_(loop), label_(std::move(label)) {}
     void async(std::function<void()> work) override {
         ++queued;
-        if (held_) waiting_.push_back(std::move(work));
-        else loop_.post(std::move(work));
+        if (held_)
+            waiting_.push_back(std::move(work));
+        else
+            loop_.post(std::move(work));
     }
     const std::string& label() const { return label_; }
     // How many items were queued, for tests.
@@ -28,11 +30,12 @@ public:
     void hold() { held_ = true; }
     void release() {
         held_ = false;
-        for (auto& w : waiting_) loop_.post(std::move(w));
+        for (auto& w : waiting_)
+            loop_.post(std::move(w));
         waiting_.clear();
     }
 
-private:
+  private:
     MainLoop& loop_;
     std::string label_;
     bool held_ = false;
@@ -41,7 +44,7 @@ private:
 
 // Makes serial queues over one main loop.
 class MainLoopSerialQueues final : public SerialQueues {
-public:
+  public:
     explicit MainLoopSerialQueues(MainLoop& loop) : loop_(loop) {}
     std::unique_ptr<SerialQueue> make(const std::string& label) override {
         auto queue = std::make_unique<MainLoopSerialQueue>(loop_, label);
@@ -51,7 +54,7 @@ public:
     // Test-facing: the last queue made under each label (valid while its owner keeps it).
     std::map<std::string, MainLoopSerialQueue*> made;
 
-private:
+  private:
     MainLoop& loop_;
 };
 

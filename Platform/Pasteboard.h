@@ -7,7 +7,7 @@
 namespace pierwick::platform {
 
 class Pasteboard {
-public:
+  public:
     virtual ~Pasteboard() = default;
     // Empties the pasteboard.
     virtual void clearContents() = 0;

@@ -10,11 +10,12 @@
 namespace pierwick::platform {
 
 class PictureDecoder {
-public:
+  public:
     virtual ~PictureDecoder() = default;
     // The picture, or nothing when the bytes form none or its size (read from the header, before
     // any pixel is decoded) is wider or higher than the limits.
-    virtual std::optional<Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight) = 0;
+    virtual std::optional<Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth,
+                                          int maxHeight) = 0;
 };
 
 } // namespace pierwick::platform

@@ -7,7 +7,7 @@
 namespace pierwick::platform {
 
 class ProcessExits {
-public:
+  public:
     using WatchId = std::uint64_t;
     virtual ~ProcessExits() = default;
 

@@ -22,7 +22,7 @@ struct ChildResult {
 };
 
 class Processes {
-public:
+  public:
     virtual ~Processes() = default;
 
     virtual int ownPid() const = 0;

@@ -23,14 +23,28 @@ std::u16string utf8ToUtf16(const std::string& s) {
         unsigned char c = s[i];
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-        else { cp = 0xFFFD; extra = 0; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            cp = 0xFFFD;
+            extra = 0;
+        }
         ++i;
         for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) { cp = 0xFFFD; break; }
+            if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) {
+                cp = 0xFFFD;
+                break;
+            }
             cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
         }
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -45,7 +59,8 @@ std::u16string utf8ToUtf16(const std::string& s) {
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    if (cp < 0x80)
+        out.push_back(static_cast<char>(cp));
     else if (cp < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -79,15 +94,19 @@ std::string utf16ToUtf8(const std::u16string& s) {
 // ---- binary writer ----
 
 class BinaryWriter {
-public:
+  public:
     std::string write(const Value& root) {
         count(root);
         refSize_ = objectCount_ < 256 ? 1 : objectCount_ < 65536 ? 2 : 4;
         out_ = "bplist00";
         writeObject(root);
         size_t tableOffset = out_.size();
-        size_t offsetSize = tableOffset < 256 ? 1 : tableOffset < 65536 ? 2 : tableOffset < (1ull << 32) ? 4 : 8;
-        for (size_t off : offsets_) putBE(off, offsetSize);
+        size_t offsetSize = tableOffset < 256            ? 1
+                            : tableOffset < 65536        ? 2
+                            : tableOffset < (1ull << 32) ? 4
+                                                         : 8;
+        for (size_t off : offsets_)
+            putBE(off, offsetSize);
         out_.append(6, '\0');
         out_.push_back(static_cast<char>(offsetSize));
         out_.push_back(static_cast<char>(refSize_));
@@ -97,16 +116,21 @@ public:
         return out_;
     }
 
-private:
+  private:
     void count(const Value& v) {
         ++objectCount_;
         if (auto* a = v.asArray())
-            for (auto& e : *a) count(e);
+            for (auto& e : *a)
+                count(e);
         if (auto* d = v.asDictionary())
-            for (auto& [k, e] : *d) { ++objectCount_; count(e); }
+            for (auto& [k, e] : *d) {
+                ++objectCount_;
+                count(e);
+            }
     }
     void putBE(std::uint64_t v, size_t n) {
-        for (size_t i = n; i-- > 0;) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (size_t i = n; i-- > 0;)
+            out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     }
     void marker(unsigned type, size_t length) {
         if (length < 15) {
@@ -117,30 +141,47 @@ private:
         }
     }
     void writeIntBody(std::int64_t i) {
-        if (i >= 0 && i <= 0xFF) { out_.push_back('\x10'); putBE(i, 1); }
-        else if (i >= 0 && i <= 0xFFFF) { out_.push_back('\x11'); putBE(i, 2); }
-        else if (i >= 0 && i <= 0xFFFFFFFFll) { out_.push_back('\x12'); putBE(i, 4); }
-        else { out_.push_back('\x13'); putBE(static_cast<std::uint64_t>(i), 8); }
+        if (i >= 0 && i <= 0xFF) {
+            out_.push_back('\x10');
+            putBE(i, 1);
+        } else if (i >= 0 && i <= 0xFFFF) {
+            out_.push_back('\x11');
+            putBE(i, 2);
+        } else if (i >= 0 && i <= 0xFFFFFFFFll) {
+            out_.push_back('\x12');
+            putBE(i, 4);
+        } else {
+            out_.push_back('\x13');
+            putBE(static_cast<std::uint64_t>(i), 8);
+        }
     }
     void writeString(const std::string& s) {
         bool ascii = true;
-        for (unsigned char c : s) ascii = ascii && c < 0x80;
+        for (unsigned char c : s)
+            ascii = ascii && c < 0x80;
         if (ascii) {
             marker(0x50, s.size());
             out_ += s;
         } else {
             std::u16string u = utf8ToUtf16(s);
             marker(0x60, u.size());
-            for (char16_t c : u) putBE(c, 2);
+            for (char16_t c : u)
+                putBE(c, 2);
         }
     }
     size_t writeObject(const Value& v) {
         size_t index = offsets_.size();
         offsets_.push_back(out_.size());
         switch (v.type()) {
-        case Value::Type::Null: out_.push_back('\x00'); break;
-        case Value::Type::Bool: out_.push_back(*v.asBool() ? '\x09' : '\x08'); break;
-        case Value::Type::Integer: writeIntBody(*v.asInteger()); break;
+        case Value::Type::Null:
+            out_.push_back('\x00');
+            break;
+        case Value::Type::Bool:
+            out_.push_back(*v.asBool() ? '\x09' : '\x08');
+            break;
+        case Value::Type::Integer:
+            writeIntBody(*v.asInteger());
+            break;
         case Value::Type::Real: {
             double d = *v.asReal();
             std::uint64_t bits;
@@ -157,7 +198,9 @@ private:
             putBE(bits, 8);
             break;
         }
-        case Value::Type::String: writeString(*v.asString()); break;
+        case Value::Type::String:
+            writeString(*v.asString());
+            break;
         case Value::Type::Data: {
             const Bytes& b = *v.asData();
             marker(0x40, b.size());
@@ -169,7 +212,8 @@ private:
             marker(0xA0, a.size());
             size_t refs = out_.size();
             out_.append(a.size() * refSize_, '\0');
-            for (size_t i = 0; i < a.size(); ++i) setRef(refs + i * refSize_, writeObject(a[i]));
+            for (size_t i = 0; i < a.size(); ++i)
+                setRef(refs + i * refSize_, writeObject(a[i]));
             break;
         }
         case Value::Type::Dictionary: {
@@ -202,7 +246,7 @@ private:
 // ---- binary reader ----
 
 class BinaryReader {
-public:
+  public:
     explicit BinaryReader(std::string_view b) : b_(b) {}
 
     std::optional<Value> read() {
@@ -219,11 +263,12 @@ public:
         return object(top, 0);
     }
 
-private:
+  private:
     unsigned u8(size_t at) const { return static_cast<unsigned char>(b_[at]); }
     std::uint64_t be(size_t at, size_t n) const {
         std::uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v = (v << 8) | u8(at + i);
+        for (size_t i = 0; i < n; ++i)
+            v = (v << 8) | u8(at + i);
         return v;
     }
     bool have(size_t at, std::uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
@@ -298,7 +343,8 @@ private:
             auto n = length(at, low);
             if (!n || *n > b_.size() / 2 || !have(at, *n * 2)) return std::nullopt;
             std::u16string u;
-            for (std::uint64_t i = 0; i < *n; ++i) u.push_back(static_cast<char16_t>(be(at + 2 * i, 2)));
+            for (std::uint64_t i = 0; i < *n; ++i)
+                u.push_back(static_cast<char16_t>(be(at + 2 * i, 2)));
             return Value(utf16ToUtf8(u));
         }
         case 0xA: {
@@ -342,10 +388,17 @@ std::string escapeXml(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -410,21 +463,34 @@ std::optional<double> parseDate(const std::string& s) {
 void writeXml(const Value& v, std::string& out, int indent) {
     std::string pad(indent, '\t');
     switch (v.type()) {
-    case Value::Type::Null: out += pad + "<string></string>\n"; break;
-    case Value::Type::Bool: out += pad + (*v.asBool() ? "<true/>\n" : "<false/>\n"); break;
-    case Value::Type::Integer: out += pad + "<integer>" + std::to_string(*v.asInteger()) + "</integer>\n"; break;
+    case Value::Type::Null:
+        out += pad + "<string></string>\n";
+        break;
+    case Value::Type::Bool:
+        out += pad + (*v.asBool() ? "<true/>\n" : "<false/>\n");
+        break;
+    case Value::Type::Integer:
+        out += pad + "<integer>" + std::to_string(*v.asInteger()) + "</integer>\n";
+        break;
     case Value::Type::Real: {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.17g", *v.asReal());
         out += pad + "<real>" + buf + "</real>\n";
         break;
     }
-    case Value::Type::Date: out += pad + "<date>" + formatDate(v.asDate()->secondsSinceReference) + "</date>\n"; break;
-    case Value::Type::String: out += pad + "<string>" + escapeXml(*v.asString()) + "</string>\n"; break;
-    case Value::Type::Data: out += pad + "<data>" + base64(*v.asData()) + "</data>\n"; break;
+    case Value::Type::Date:
+        out += pad + "<date>" + formatDate(v.asDate()->secondsSinceReference) + "</date>\n";
+        break;
+    case Value::Type::String:
+        out += pad + "<string>" + escapeXml(*v.asString()) + "</string>\n";
+        break;
+    case Value::Type::Data:
+        out += pad + "<data>" + base64(*v.asData()) + "</data>\n";
+        break;
     case Value::Type::Array:
         out += pad + "<array>\n";
-        for (auto& e : *v.asArray()) writeXml(e, out, indent + 1);
+        for (auto& e : *v.asArray())
+            writeXml(e, out, indent + 1);
         out += pad + "</array>\n";
         break;
     case Value::Type::Dictionary:
@@ -439,7 +505,7 @@ void writeXml(const Value& v, std::string& out, int indent) {
 }
 
 class XmlReader {
-public:
+  public:
     explicit XmlReader(std::string_view s) : s_(s) {}
 
     std::optional<Value> read() {
@@ -451,10 +517,11 @@ public:
         return v;
     }
 
-private:
+  private:
     void skipMisc() {
         for (;;) {
-            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+            while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_])))
+                ++pos_;
             if (s_.compare(pos_, 4, "<!--") == 0) {
                 size_t e = s_.find("-->", pos_);
                 pos_ = e == std::string_view::npos ? s_.size() : e + 3;
@@ -489,15 +556,23 @@ private:
         pos_ = e + close.size();
         std::string out;
         for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '&') { out.push_back(raw[i]); continue; }
+            if (raw[i] != '&') {
+                out.push_back(raw[i]);
+                continue;
+            }
             size_t semi = raw.find(';', i);
             if (semi == std::string_view::npos) return std::nullopt;
             std::string_view ent = raw.substr(i + 1, semi - i - 1);
-            if (ent == "amp") out.push_back('&');
-            else if (ent == "lt") out.push_back('<');
-            else if (ent == "gt") out.push_back('>');
-            else if (ent == "quot") out.push_back('"');
-            else if (ent == "apos") out.push_back('\'');
+            if (ent == "amp")
+                out.push_back('&');
+            else if (ent == "lt")
+                out.push_back('<');
+            else if (ent == "gt")
+                out.push_back('>');
+            else if (ent == "quot")
+                out.push_back('"');
+            else if (ent == "apos")
+                out.push_back('\'');
             else if (ent.size() > 1 && ent[0] == '#') {
                 std::string num(ent.substr(1));
                 char* end = nullptr;
@@ -590,7 +665,9 @@ std::optional<Value> decode(std::string_view bytes) {
     return XmlReader(bytes).read();
 }
 
-std::string encodeBinary(const Value& value) { return BinaryWriter().write(value); }
+std::string encodeBinary(const Value& value) {
+    return BinaryWriter().write(value);
+}
 
 std::string encodeXml(const Value& value) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -41,8 +41,9 @@ struct CaptureConfiguration {
 };
 
 class ScreenCapture {
-public:
-    using ContentHandler = std::function<void(std::shared_ptr<const ShareableContent> content, std::string error)>;
+  public:
+    using ContentHandler =
+        std::function<void(std::shared_ptr<const ShareableContent> content, std::string error)>;
     using PictureHandler = std::function<void(std::shared_ptr<const Picture> picture, std::string error)>;
 
     virtual ~ScreenCapture() = default;
@@ -51,7 +52,8 @@ public:
     // Asks for the permission (the system may prompt); true when granted now.
     virtual bool requestAccess() = 0;
     // Exactly one of content and error is set.
-    virtual void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly, ContentHandler done) = 0;
+    virtual void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
+                                     ContentHandler done) = 0;
     // One picture of one window, independent of any display.
     virtual void captureWindow(const ShareableWindow& window, const CaptureConfiguration& configuration,
                                PictureHandler done) = 0;

@@ -19,7 +19,7 @@ struct Screen {
 };
 
 class Screens {
-public:
+  public:
     virtual ~Screens() = default;
     // Every screen in the system's order; the first holds the menu bar. Empty without screens.
     virtual std::vector<Screen> screens() = 0;
@@ -30,7 +30,8 @@ public:
     // A display link of the screen: `callback` runs on the main loop at each refresh of that screen
     // (60 to 120 times a second, 120 preferred) until the link is invalidated. Absent when the
     // screen gives none.
-    virtual std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID, std::function<void()> callback) = 0;
+    virtual std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID,
+                                                           std::function<void()> callback) = 0;
     virtual void invalidateDisplayLink(DisplayLinkId link) = 0;
 };
 

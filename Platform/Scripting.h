@@ -15,9 +15,9 @@
 namespace pierwick::platform {
 
 class Scripting {
-public:
+  public:
     class Script {
-    public:
+      public:
         virtual ~Script() = default;
         // The reply, or nothing when the script failed (compiling, sending, a time-out, an error).
         virtual std::optional<Value> execute() = 0;

@@ -8,14 +8,14 @@
 namespace pierwick::platform {
 
 class SerialQueue {
-public:
+  public:
     virtual ~SerialQueue() = default;
     virtual void async(std::function<void()> work) = 0;
 };
 
 // Makes named serial queues (labelled as the system's dispatch queues are).
 class SerialQueues {
-public:
+  public:
     virtual ~SerialQueues() = default;
     virtual std::unique_ptr<SerialQueue> make(const std::string& label) = 0;
 };

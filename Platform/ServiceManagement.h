@@ -23,7 +23,7 @@ struct ServiceRef {
 };
 
 class ServiceManagement {
-public:
+  public:
     virtual ~ServiceManagement() = default;
 
     virtual ServiceStatus status(const ServiceRef& service) = 0;

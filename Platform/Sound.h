@@ -4,7 +4,7 @@
 namespace pierwick::platform {
 
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     virtual void beep() = 0;
 };

@@ -27,7 +27,7 @@ struct StatusMenuEntry {
 };
 
 class StatusBar {
-public:
+  public:
     using ItemId = std::uint64_t;
     virtual ~StatusBar() = default;
 

@@ -11,7 +11,7 @@
 namespace pierwick::platform {
 
 class Trace {
-public:
+  public:
     Trace(Log& log, std::string subsystem, std::string category)
         : log_(&log), subsystem_(std::move(subsystem)), category_(std::move(category)),
           on_(log.traces(category_)) {}
@@ -22,7 +22,7 @@ public:
         if (on_) log_->write(LogLevel::Debug, subsystem_, category_, message());
     }
 
-private:
+  private:
     Log* log_;
     std::string subsystem_, category_;
     bool on_;

@@ -24,7 +24,7 @@ struct Date {
 };
 
 class Value {
-public:
+  public:
     enum class Type { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
 
     Value() = default;
@@ -70,7 +70,7 @@ public:
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date,
                  std::shared_ptr<const ValueArray>, std::shared_ptr<const ValueDict>>
         v_;

@@ -23,7 +23,7 @@ struct WindowServerWindow {
 };
 
 class WindowServer {
-public:
+  public:
     virtual ~WindowServer() = default;
     // Every window, front to back; `onScreenOnly` leaves out windows not shown now.
     virtual std::vector<WindowServerWindow> windowList(bool onScreenOnly) = 0;
@@ -31,7 +31,8 @@ public:
     virtual std::vector<WindowServerWindow> windowListIncluding(std::uint32_t number) = 0;
     // The Spaces holding the given windows (mask 7: every kind of Space), as the system answers:
     // normally an array of integer Space ids; absent on failure.
-    virtual std::optional<Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) = 0;
+    virtual std::optional<Value> copySpacesForWindows(int mask,
+                                                      const std::vector<std::uint32_t>& windows) = 0;
     // One dictionary per display; "Current Space" holds a dictionary whose "id64" is the shown Space.
     virtual std::optional<Value> copyManagedDisplaySpaces() = 0;
     // Whether translucent windows are blended with what lies behind them (a compositing manager runs).

@@ -31,7 +31,7 @@ struct RunningApplication {
 };
 
 class Workspace {
-public:
+  public:
     using ObserverId = std::uint64_t;
     enum class Notice { willLaunch, didLaunch, didTerminate, didActivate };
 
@@ -42,7 +42,8 @@ public:
     // The running applications with this bundle identifier, in launch order.
     virtual std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) {
         auto apps = runningApplications();
-        std::erase_if(apps, [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
+        std::erase_if(
+            apps, [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
         return apps;
     }
     virtual std::optional<RunningApplication> application(int pid) = 0;

@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("a set reaching the running app (%d of each, interleaved):\n", rounds);
-    std::printf("  set hoverDelay       %6.3f ms CPU (median), %.2f writes per set (goal <= 1 ms, 0 writes)\n",
-                median(delay.cpuMs), static_cast<double>(delay.writes) / rounds);
-    std::printf("  set previewsEnabled  %6.3f ms CPU (median), %.2f writes per set (goal <= 1 ms, 1: the snapshot)\n",
-                median(switches.cpuMs), static_cast<double>(switches.writes) / rounds);
+    std::printf(
+        "  set hoverDelay       %6.3f ms CPU (median), %.2f writes per set (goal <= 1 ms, 0 writes)\n",
+        median(delay.cpuMs), static_cast<double>(delay.writes) / rounds);
+    std::printf(
+        "  set previewsEnabled  %6.3f ms CPU (median), %.2f writes per set (goal <= 1 ms, 1: the snapshot)\n",
+        median(switches.cpuMs), static_cast<double>(switches.writes) / rounds);
     return 0;
 }

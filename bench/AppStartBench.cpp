@@ -92,7 +92,8 @@ void printCpu(const StartFigures& f, bool inBackground) {
 
 void print(const std::string& where, const StartFigures& f, int rounds) {
     std::printf("app start, %s, no window (started in the background):\n", where.c_str());
-    printPaired("exec to status snapshot", "bare Qt Widgets app: exec to event loop", f.start, rounds, "<= 2");
+    printPaired("exec to status snapshot", "bare Qt Widgets app: exec to event loop", f.start, rounds,
+                "<= 2");
     printCpu(f, true);
     std::printf("app start, %s, opening the settings window:\n", where.c_str());
     printPaired("exec to status snapshot", "bare Qt Widgets app: exec to event loop", f.withSettings, rounds,
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the X desktop did not start: %s\n", desktop.failure().c_str());
         return 1;
     }
-    EnvironmentScope onX({{"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"PIERWICK_DESKTOP", std::nullopt}});
+    EnvironmentScope onX(
+        {{"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"PIERWICK_DESKTOP", std::nullopt}});
     auto x11 = measure(executable, home, rounds);
     if (!x11) {
         std::fprintf(stderr, "a start failed (on %s)\n", desktop.display().c_str());

@@ -20,9 +20,9 @@
 #include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <spawn.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -46,7 +46,8 @@ inline std::string slurp(const fs::path& p) {
 // Starts `argv` with standard output and error on the null device; 0 when it could not start.
 inline pid_t spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -92,8 +93,9 @@ inline Paired paired(const std::function<double()>& a, const std::function<doubl
 }
 
 inline void printPaired(const char* a, const char* b, const Paired& p, int rounds, const char* goal) {
-    std::printf("  %-44s %8.3f ms\n  %-44s %8.3f ms\n  ratio %.2f (goal %s; medians of %d interleaved pairs)\n", a, p.a, b,
-                p.b, p.ratio(), goal, rounds);
+    std::printf(
+        "  %-44s %8.3f ms\n  %-44s %8.3f ms\n  ratio %.2f (goal %s; medians of %d interleaved pairs)\n", a,
+        p.a, b, p.b, p.ratio(), goal, rounds);
 }
 
 // Whether this process has a session bus, as the benches that announce settings changes need; says
@@ -111,7 +113,8 @@ struct PrivateHome {
     PrivateHome() {
         char tmpl[] = "/tmp/pierwick-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        for (auto sub : {"prefs", "run", "cache", "state", "config", "data"}) fs::create_directories(dir / sub);
+        for (auto sub : {"prefs", "run", "cache", "state", "config", "data"})
+            fs::create_directories(dir / sub);
         test::usePrivateFolders(dir);
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         ::setenv("PIERWICK_LOG_FILE", (dir / "state/bench.log").c_str(), 1);
@@ -191,7 +194,7 @@ inline bool maps(pid_t pid, const std::string& name) {
 
 // Watches a folder for files written or renamed into it; set up before the writer starts.
 class FolderWatch {
-public:
+  public:
     explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
     }
@@ -218,7 +221,7 @@ public:
         return n;
     }
 
-private:
+  private:
     void drain() {
         alignas(inotify_event) char buf[8192];
         ssize_t n;
@@ -249,8 +252,10 @@ struct RunningApp {
         wrapper.push_back(executable);
         pid = spawn(wrapper);
         ::unsetenv("PIERWICK_OPENED_IN_BACKGROUND");
-        if (pid && watch.until([&] { return slurp(home.settingsFile()).find("status.snapshot") != std::string::npos; },
-                               limitMs))
+        if (pid &&
+            watch.until(
+                [&] { return slurp(home.settingsFile()).find("status.snapshot") != std::string::npos; },
+                limitMs))
             startMs = msSince(start);
     }
     ~RunningApp() { end(pid); }

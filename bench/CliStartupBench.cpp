@@ -31,8 +31,10 @@ struct IdleProcesses {
         }
     }
     ~IdleProcesses() {
-        for (pid_t pid : pids) ::kill(pid, SIGKILL);
-        for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+        for (pid_t pid : pids)
+            ::kill(pid, SIGKILL);
+        for (pid_t pid : pids)
+            ::waitpid(pid, nullptr, 0);
     }
 };
 
@@ -50,17 +52,19 @@ int main(int argc, char** argv) {
 
     // A settings file like a user's; no window at the app's start.
     home.seedSettings();
-    if (runMs({link, "set", "hoverDelay", "0.5", "thumbnailWidth", "220", "previewsEnabled", "true", "dragModifiers",
-               "control,option", "middleClickAction", "newWindow"}) < 0) {
+    if (runMs({link, "set", "hoverDelay", "0.5", "thumbnailWidth", "220", "previewsEnabled", "true",
+               "dragModifiers", "control,option", "middleClickAction", "newWindow"}) < 0) {
         std::fprintf(stderr, "could not prepare the settings file\n");
         return 1;
     }
 
-    const std::vector<std::string> getArgs = {link, "get", "hoverDelay"}, setArgs = {link, "set", "hoverDelay", "0.5"};
+    const std::vector<std::string> getArgs = {link, "get", "hoverDelay"},
+                                   setArgs = {link, "set", "hoverDelay", "0.5"};
     const std::vector<std::string> gitGetArgs = {git, "config", "--file", config, "--get", "core.k"},
                                    gitSetArgs = {git, "config", "--file", config, "core.k", "0.5"};
     auto get = [&] { return runMs(getArgs); };
-    Paired gets = paired(get, [&] { return runMs(gitGetArgs); }, rounds);
+    Paired gets = paired(
+        get, [&] { return runMs(gitGetArgs); }, rounds);
     const bool onBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
     Paired sets = paired([&] { return runMs(setArgs); }, [&] { return runMs(gitSetArgs); }, rounds);
 
@@ -86,18 +90,20 @@ int main(int argc, char** argv) {
     }
     std::printf("command line through a link named pierwick:\n");
     printPaired("pierwick get hoverDelay", "git config --file F --get core.k", gets, rounds, "<= 0.8");
-    printPaired(onBus ? "pierwick set hoverDelay 0.5, session bus" : "pierwick set hoverDelay 0.5, no bus address",
+    printPaired(onBus ? "pierwick set hoverDelay 0.5, session bus"
+                      : "pierwick set hoverDelay 0.5, no bus address",
                 "git config --file F core.k 0.5", sets, rounds, "<= 1.5");
-    printPaired("pierwick set hoverDelay 0.5, no bus, no DISPLAY", "git config --file F core.k 0.5", quietSets, rounds,
-                "<= 1.2");
+    printPaired("pierwick set hoverDelay 0.5, no bus, no DISPLAY", "git config --file F core.k 0.5",
+                quietSets, rounds, "<= 1.2");
     if (getCounts.failed || setCounts.failed) {
         std::printf("instructions not counted: %s\n",
                     valgrindProgram().empty() ? "valgrind is not installed" : "a run failed");
     } else {
         std::printf("instructions of the whole process, loader included (no bus, no DISPLAY, LC_ALL=C):\n");
-        printInstructions("pierwick get hoverDelay", "git config --file F --get core.k", getCounts, countRounds, "<= 0.8");
-        printInstructions("pierwick set hoverDelay 0.5", "git config --file F core.k 0.5", setCounts, countRounds,
-                          "<= 1.2");
+        printInstructions("pierwick get hoverDelay", "git config --file F --get core.k", getCounts,
+                          countRounds, "<= 0.8");
+        printInstructions("pierwick set hoverDelay 0.5", "git config --file F core.k 0.5", setCounts,
+                          countRounds, "<= 1.2");
     }
     std::fflush(stdout);
 
@@ -112,6 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    printPaired("pierwick status (app running, +1000 processes)", "pierwick get hoverDelay", status, rounds, "<= 1.2");
+    printPaired("pierwick status (app running, +1000 processes)", "pierwick get hoverDelay", status, rounds,
+                "<= 1.2");
     return 0;
 }

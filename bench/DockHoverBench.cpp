@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     constexpr int kWindows = 50;
     const int kHovers = argc > 1 ? std::atoi(argv[1]) : 101;
     test::PreviewScene s;
-    for (int i = 1; i < kWindows; ++i) s.addWindow(s.mailPid, "Message " + std::to_string(i));
+    for (int i = 1; i < kWindows; ++i)
+        s.addWindow(s.mailPid, "Message " + std::to_string(i));
     s.p.loop.advance(1);
 
     using Clock = std::chrono::steady_clock;
@@ -29,9 +30,11 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         s.hover(s.mail);
         int steps = 0;
-        while ((s.shown() != "Mail" || model.windows.get().size() != kWindows) && steps++ < 100) s.p.loop.advance(0.05);
+        while ((s.shown() != "Mail" || model.windows.get().size() != kWindows) && steps++ < 100)
+            s.p.loop.advance(0.05);
         listed.push_back(msSince(start));
-        while (model.thumbnails.get().size() != kWindows && steps++ < 200) s.p.loop.advance(0.05);
+        while (model.thumbnails.get().size() != kWindows && steps++ < 200)
+            s.p.loop.advance(0.05);
         pictured.push_back(msSince(start));
         if (model.windows.get().size() != kWindows || model.thumbnails.get().size() != kWindows) {
             std::fprintf(stderr, "the preview did not list and picture %d windows\n", kWindows);
@@ -39,15 +42,17 @@ int main(int argc, char** argv) {
         }
         // Away from the Dock until the panel has closed.
         s.pointerAt({1200, 300});
-        for (int i = 0; i < 100 && s.panel->isShowing(); ++i) s.p.loop.advance(0.05);
+        for (int i = 0; i < 100 && s.panel->isShowing(); ++i)
+            s.p.loop.advance(0.05);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("Dock hover to a ready preview model, %d windows (delays excluded, median of %d hovers):\n", kWindows,
-                kHovers);
+    std::printf("Dock hover to a ready preview model, %d windows (delays excluded, median of %d hovers):\n",
+                kWindows, kHovers);
     std::printf("  shown with every window listed  %8.3f ms\n", median(listed));
-    std::printf("  every window's picture in       %8.3f ms (the simulated capture draws them)\n", median(pictured));
+    std::printf("  every window's picture in       %8.3f ms (the simulated capture draws them)\n",
+                median(pictured));
     return 0;
 }

@@ -26,7 +26,7 @@ std::atomic<long> g_allocations{0};
 // Counts this process's user-space instructions between start() and stop(); unavailable when the
 // system does not allow it.
 class InstructionCounter {
-public:
+  public:
     InstructionCounter() {
         perf_event_attr attr{};
         attr.type = PERF_TYPE_HARDWARE;
@@ -51,7 +51,7 @@ public:
         return ::read(fd_, &n, sizeof n) == sizeof n ? n : -1;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -76,9 +76,15 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 // Out of line, so the compiler does not pair the replaced operator new with free.
-static __attribute__((noinline)) void release(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
+static __attribute__((noinline)) void release(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
 
 using namespace pierwick;
 
@@ -107,10 +113,12 @@ int main() {
     int taken = 0;
     for (int round = 0; round < kRounds; ++round) {
         auto t0 = Clock::now();
-        for (int i = 0; i < kEvents; ++i) taken += emptyCall(type, event);
+        for (int i = 0; i < kEvents; ++i)
+            taken += emptyCall(type, event);
         auto t1 = Clock::now();
         const long before = g_allocations.load();
-        for (int i = 0; i < kEvents; ++i) taken += tap.dispatch(type, event);
+        for (int i = 0; i < kEvents; ++i)
+            taken += tap.dispatch(type, event);
         allocations += g_allocations.load() - before;
         auto t2 = Clock::now();
         emptyNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kEvents);
@@ -120,7 +128,8 @@ int main() {
     std::sort(emptyNs.begin(), emptyNs.end());
     const double tapMedian = tapNs[kRounds / 2], emptyMedian = emptyNs[kRounds / 2];
 
-    std::printf("event tap, an event no feature takes (2 declining handlers, %d events x %d rounds):\n", kEvents, kRounds);
+    std::printf("event tap, an event no feature takes (2 declining handlers, %d events x %d rounds):\n",
+                kEvents, kRounds);
     std::printf("  dispatch            %8.2f ns per event\n", tapMedian);
     std::printf("  empty call loop     %8.2f ns per event\n", emptyMedian);
     std::printf("  ratio               %8.2f\n", tapMedian / emptyMedian);
@@ -129,18 +138,22 @@ int main() {
     InstructionCounter counter;
     if (counter.available()) {
         counter.start();
-        for (int i = 0; i < kEvents; ++i) taken += emptyCall(type, event);
+        for (int i = 0; i < kEvents; ++i)
+            taken += emptyCall(type, event);
         const long long empty = counter.stop();
         counter.start();
-        for (int i = 0; i < kEvents; ++i) taken += tap.dispatch(type, event);
+        for (int i = 0; i < kEvents; ++i)
+            taken += tap.dispatch(type, event);
         const long long dispatched = counter.stop();
         std::printf("  instructions        %8.1f per event (goal <= 300; empty call loop %.1f)\n",
                     static_cast<double>(dispatched) / kEvents, static_cast<double>(empty) / kEvents);
     } else {
-        std::printf("  instructions        not counted: this system does not allow performance counters (count them\n"
-                    "                      with valgrind --tool=callgrind --toggle-collect='pierwick::EventTap::dispatch*':\n"
-                    "                      the dispatch's inclusive count over %d events)\n",
-                    kEvents * kRounds);
+        std::printf(
+            "  instructions        not counted: this system does not allow performance counters (count them\n"
+            "                      with valgrind --tool=callgrind "
+            "--toggle-collect='pierwick::EventTap::dispatch*':\n"
+            "                      the dispatch's inclusive count over %d events)\n",
+            kEvents * kRounds);
     }
     return taken == 0 ? 0 : 1;
 }

@@ -15,9 +15,9 @@
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -54,7 +54,8 @@ Sample fetch(host::QtHttp& http, const std::string& url, const std::function<std
     request.timeout = kTimeout;
     request.maxResponseBytes = kLimit;
     http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
-    while (!got) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (!got)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     Sample s;
     s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.peakKb = double(statusKb("VmHWM:") - before);
@@ -78,11 +79,13 @@ int measureOne(int kind) {
     if (kind < 2) {
         test::EndlessHeadServer server(kind == 0 ? test::EndlessHeadServer::Head::lines
                                                  : test::EndlessHeadServer::Head::oneValue);
-        s = fetch(http, "http://127.0.0.1:" + std::to_string(server.port()) + "/feed", [&] { return server.sent(); });
+        s = fetch(http, "http://127.0.0.1:" + std::to_string(server.port()) + "/feed",
+                  [&] { return server.sent(); });
     } else {
         // The reference: a whole answer at the limit, from this process's own loop.
-        const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qsizetype(kLimit)) +
-                                  "\r\nConnection: close\r\n\r\n" + QByteArray(qsizetype(kLimit), 'x');
+        const QByteArray answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qsizetype(kLimit)) +
+            "\r\nConnection: close\r\n\r\n" + QByteArray(qsizetype(kLimit), 'x');
         std::size_t sent = 0;
         QTcpServer reference;
         reference.listen(QHostAddress::LocalHost, 0);
@@ -97,7 +100,8 @@ int measureOne(int kind) {
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
-        s = fetch(http, "http://127.0.0.1:" + std::to_string(reference.serverPort()) + "/feed", [&] { return sent; });
+        s = fetch(http, "http://127.0.0.1:" + std::to_string(reference.serverPort()) + "/feed",
+                  [&] { return sent; });
     }
     std::printf("%f %f %f %s\n", s.peakKb, s.sentKb, s.seconds, s.error.c_str());
     return 0;
@@ -125,20 +129,23 @@ int main(int argc, char** argv) {
 
     std::vector<Sample> samples[3];
     for (int round = 0; round < kRounds; ++round)
-        for (int kind = 0; kind < 3; ++kind) samples[kind].push_back(measureApart(kind));
+        for (int kind = 0; kind < 3; ++kind)
+            samples[kind].push_back(measureApart(kind));
 
-    std::printf("HTTP against an endless head (time-out %.0f s, body limit %zu KB), median of %d:\n", kTimeout,
-                kLimit / 1024, kRounds);
+    std::printf("HTTP against an endless head (time-out %.0f s, body limit %zu KB), median of %d:\n",
+                kTimeout, kLimit / 1024, kRounds);
     std::printf("  %-26s %12s %12s %10s  %s\n", "", "peak +KB", "sent KB", "seconds", "outcome");
     for (int kind = 0; kind < 3; ++kind) {
         auto pick = [&](double Sample::*field) {
             std::vector<double> v;
-            for (auto& s : samples[kind]) v.push_back(s.*field);
+            for (auto& s : samples[kind])
+                v.push_back(s.*field);
             return median(v);
         };
-        std::printf("  %-26s %12.0f %12.0f %10.3f  %s\n", kKinds[kind], pick(&Sample::peakKb), pick(&Sample::sentKb),
-                    pick(&Sample::seconds), samples[kind].back().error.c_str());
+        std::printf("  %-26s %12.0f %12.0f %10.3f  %s\n", kKinds[kind], pick(&Sample::peakKb),
+                    pick(&Sample::sentKb), pick(&Sample::seconds), samples[kind].back().error.c_str());
     }
-    std::printf("goal: an endless head adds no more peak memory than the reference, and ends well within the time-out\n");
+    std::printf("goal: an endless head adds no more peak memory than the reference, and ends well within the "
+                "time-out\n");
     return 0;
 }

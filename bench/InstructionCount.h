@@ -18,7 +18,8 @@ inline std::string valgrindProgram() {
     std::istringstream folders(path ? path : "/usr/bin");
     std::string folder;
     while (std::getline(folders, folder, ':'))
-        if (!folder.empty() && ::access((folder + "/valgrind").c_str(), X_OK) == 0) return folder + "/valgrind";
+        if (!folder.empty() && ::access((folder + "/valgrind").c_str(), X_OK) == 0)
+            return folder + "/valgrind";
     return {};
 }
 
@@ -40,9 +41,10 @@ inline double instructionCount(const std::vector<std::string>& argv, const fs::p
 }
 
 inline void printInstructions(const char* a, const char* b, const Paired& p, int rounds, const char* goal) {
-    std::printf("  %-44s %10.0f instructions\n  %-44s %10.0f instructions\n  ratio %.2f (goal %s; medians of %d "
-                "interleaved pairs under callgrind)\n",
-                a, p.a, b, p.b, p.ratio(), goal, rounds);
+    std::printf(
+        "  %-44s %10.0f instructions\n  %-44s %10.0f instructions\n  ratio %.2f (goal %s; medians of %d "
+        "interleaved pairs under callgrind)\n",
+        a, p.a, b, p.b, p.ratio(), goal, rounds);
 }
 
 } // namespace pierwick::bench

@@ -42,8 +42,10 @@ void move(test::XDesktop& d, Phase phase) {
 // Runs one phase: the motions, with button 1 held around them from a press on the desktop or in
 // the window.
 void phase(test::XDesktop& d, Phase phase, pid_t app) {
-    if (phase == windowPress) d.movePointer(kWindowX + 100, kWindowY + 100);
-    else d.movePointer(400, 300);
+    if (phase == windowPress)
+        d.movePointer(kWindowX + 100, kWindowY + 100);
+    else
+        d.movePointer(400, 300);
     if (phase != noButton) d.button(1, true);
     move(d, phase);
     if (phase != noButton) d.button(1, false);
@@ -104,13 +106,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("pointer motion, Xvfb %s with openbox, every window feature on, %d motions at 1 kHz, %d rounds:\n",
-                d.display().c_str(), kMotions, rounds);
+    std::printf(
+        "pointer motion, Xvfb %s with openbox, every window feature on, %d motions at 1 kHz, %d rounds:\n",
+        d.display().c_str(), kMotions, rounds);
     for (int p = 0; p < kPhases; ++p) {
-        std::printf("  %-16s app %.2f us/motion (median), X server %.2f us/motion; app %lld instructions/motion "
-                    "(callgrind)%s\n",
-                    kPhaseNames[p], median(cpu[p].app), median(cpu[p].server),
-                    instructions[p] < 0 ? -1 : instructions[p] / kMotions, p == noButton ? "  (goal <= 2 us)" : "");
+        std::printf(
+            "  %-16s app %.2f us/motion (median), X server %.2f us/motion; app %lld instructions/motion "
+            "(callgrind)%s\n",
+            kPhaseNames[p], median(cpu[p].app), median(cpu[p].server),
+            instructions[p] < 0 ? -1 : instructions[p] / kMotions, p == noButton ? "  (goal <= 2 us)" : "");
     }
     if (instructions[desktopPress] > 0 && instructions[windowPress] >= 0)
         std::printf("  window press / desktop press: %.2fx instructions, %.2fx app CPU (goal <= 1.2x)\n",

@@ -9,7 +9,8 @@
 //   (/proc/<pid>/task/*/status), so each time any thread ran counts, whatever woke it; the threads
 //   that woke are listed by name;
 // - its resident memory then, beside the bare app's.
-// Needs a session bus (run it under dbus-run-session). Usage: settings_window_bench [rounds] [idle s] [executable]
+// Needs a session bus (run it under dbus-run-session). Usage: settings_window_bench [rounds] [idle s]
+// [executable]
 
 #include "BenchProcess.h"
 #include "x11/XDesktop.h"
@@ -53,7 +54,8 @@ std::map<std::string, ThreadCounts> threadsOf(pid_t pid) {
 
 long long total(const std::map<std::string, long long>& switches) {
     long long sum = 0;
-    for (auto& [name, n] : switches) sum += n;
+    for (auto& [name, n] : switches)
+        sum += n;
     return sum;
 }
 
@@ -93,7 +95,8 @@ void printIdle(const char* who, const Idle& idle, double seconds) {
     std::printf("  %-36s %5lld wake-ups (%.1f a minute), %7.2f ms CPU%s\n", who, idle.wakeUps,
                 static_cast<double>(idle.wakeUps) * 60.0 / seconds, idle.cpuMs,
                 idle.threadsEnded ? " (of the threads still there)" : "");
-    for (auto& [name, n] : idle.byThread) std::printf("      %-32s %5lld\n", name.c_str(), n);
+    for (auto& [name, n] : idle.byThread)
+        std::printf("      %-32s %5lld\n", name.c_str(), n);
 }
 
 } // namespace
@@ -112,7 +115,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the X desktop did not start: %s\n", desktop.failure().c_str());
         return 1;
     }
-    EnvironmentScope onX({{"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"PIERWICK_DESKTOP", std::nullopt}});
+    EnvironmentScope onX(
+        {{"DISPLAY", desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"PIERWICK_DESKTOP", std::nullopt}});
 
     home.seedSettings();
     RunningApp app(executable, home, false); // started as a person starts it: the settings window opens
@@ -158,7 +162,8 @@ int main(int argc, char** argv) {
     printIdle("bare Qt Widgets app (no window)", idleBare, idleSeconds);
     std::printf("  goal: no wake-ups and no CPU from the app's own timers\n");
     std::printf("idle resident memory, settings window open:\n");
-    std::printf("  the app                %6.1f MB (goal <= 35)\n", static_cast<double>(residentKB(app.pid)) / 1024.0);
+    std::printf("  the app                %6.1f MB (goal <= 35)\n",
+                static_cast<double>(residentKB(app.pid)) / 1024.0);
     std::printf("  bare Qt Widgets app    %6.1f MB\n", static_cast<double>(residentKB(bare)) / 1024.0);
     end(bare);
     return 0;

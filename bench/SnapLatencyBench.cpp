@@ -38,7 +38,7 @@ namespace {
 // Another X client watching the frame from a thread of its own: when each of its ConfigureNotify
 // events arrived, whatever the bench's main thread is doing then.
 class Watcher {
-public:
+  public:
     bool start(const std::string& display, xcb_window_t frame) {
         c_ = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(c_)) return false;
@@ -75,7 +75,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     xcb_connection_t* c_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -86,7 +86,9 @@ private:
 constexpr int kRounds = 25, kOutsideRounds = 15;
 constexpr double kFrame = 1.0 / 60;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 struct Bench {
     test::XDesktop desktop{test::XDesktop::Options{1600, 900, {"#203040"}, false, true}};
@@ -124,21 +126,23 @@ struct Bench {
     }
 
     void drain() {
-        while (auto* e = xcb_poll_for_event(desktop.c())) std::free(e);
+        while (auto* e = xcb_poll_for_event(desktop.c()))
+            std::free(e);
     }
     // Waits (at most a second) for a ConfigureNotify of the frame that `hit` accepts; the moment it
     // was read, none when it did not come.
-    template <class Hit>
-    std::optional<Clock::time_point> configured(const Hit& hit) {
+    template <class Hit> std::optional<Clock::time_point> configured(const Hit& hit) {
         const auto end = Clock::now() + std::chrono::seconds(1);
         for (;;) {
             while (auto* e = xcb_poll_for_event(desktop.c())) {
                 const auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
-                const bool found = (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == frame && hit(*c);
+                const bool found =
+                    (e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && c->window == frame && hit(*c);
                 std::free(e);
                 if (found) return Clock::now();
             }
-            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
             pollfd fd{xcb_get_file_descriptor(desktop.c()), POLLIN, 0};
             if (left <= 0 || ::poll(&fd, 1, left) <= 0) return std::nullopt;
         }
@@ -162,8 +166,9 @@ struct Bench {
     void moveResize(int x0, int y0, int width, int height) {
         // North-west gravity, x, y, width and height given, from a pager (source 2).
         desktop.askWindowManager(client, x11::Atom::NetMoveResizeWindow,
-                                 {1 | (0xF << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
-                                  static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+                                 {1 | (0xF << 8) | (2 << 12), static_cast<std::uint32_t>(x0),
+                                  static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height)});
     }
     // The xterm back at its starting frame, with nothing left queued here; the window features in
     // this process, when they run, have handled what that brought them.
@@ -213,7 +218,8 @@ struct Bench {
             }
             first = Clock::now();
         }
-        for (auto k : {XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop.key(k, false);
+        for (auto k : {XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L})
+            desktop.key(k, false);
         // Frame by frame, each write waited for by the backend: the turn whose write reaches the
         // target (the last frames of an eased move may round to it already) and its notice.
         double last = 0;
@@ -228,7 +234,8 @@ struct Bench {
                 break;
             }
         }
-        while (animator.running()) sim.loop.advance(kFrame);
+        while (animator.running())
+            sim.loop.advance(kFrame);
         const auto seen = watcher.firstAfter(pressed);
         return {seconds(pressed, first), seen ? seconds(pressed, *seen) : 0, last};
     }
@@ -250,9 +257,12 @@ struct Bench {
         drain();
         const auto pressed = Clock::now();
         desktop.key(XKB_KEY_Left, true); // the press, and a round trip that overlaps the app's work
-        const auto first = configured([](const xcb_configure_notify_event_t& c) { return c.x != 300 || c.y != 200; });
-        for (auto k : {XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop.key(k, false);
-        configured([](const xcb_configure_notify_event_t& c) { return c.x == 0 && c.y == 0 && c.width > 780; });
+        const auto first =
+            configured([](const xcb_configure_notify_event_t& c) { return c.x != 300 || c.y != 200; });
+        for (auto k : {XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L})
+            desktop.key(k, false);
+        configured(
+            [](const xcb_configure_notify_event_t& c) { return c.x == 0 && c.y == 0 && c.width > 780; });
         waitQuiet(app, 20);
         if (!first) return std::nullopt;
         return seconds(pressed, *first);
@@ -280,16 +290,18 @@ int main(int argc, char** argv) {
     std::printf("  bare _NET_MOVERESIZE_WINDOW round trip   %8.3f ms\n", base * 1e3);
     std::printf("  plain round trip (GetInputFocus)          %8.3f ms  (%.2f x bare)\n", median(plain) * 1e3,
                 median(plain) / base);
-    std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; read when the writing turn ended)\n",
+    std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; read when the writing "
+                "turn ended)\n",
                 median(first) * 1e3, median(first) / base);
-    std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; as it reached another client)\n",
-                median(firstSeen) * 1e3, median(firstSeen) / base);
+    std::printf(
+        "  key press -> first frame configured       %8.3f ms  (%.2f x bare; as it reached another client)\n",
+        median(firstSeen) * 1e3, median(firstSeen) / base);
     std::printf("  last frame's write -> target configured   %8.3f ms  (%.2f x bare)\n", median(last) * 1e3,
                 median(last) / base);
 
     b.close();
-    test::EnvironmentScope environment({{"DISPLAY", b.desktop.display()}, {"QT_QPA_PLATFORM", "xcb"},
-                                        {"PIERWICK_DESKTOP", std::nullopt}});
+    test::EnvironmentScope environment(
+        {{"DISPLAY", b.desktop.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"PIERWICK_DESKTOP", std::nullopt}});
     home.seedSettings();
     RunningApp app(executable, home);
     if (!app.running()) {
@@ -303,10 +315,12 @@ int main(int argc, char** argv) {
         if (auto f = b.outside(app.pid)) outsideFirst.push_back(*f);
     }
     const double bareOutside = median(outsideBare), firstOutside = median(outsideFirst);
-    std::printf("from outside, the app running (%zu of %d rounds moved; medians)\n", outsideFirst.size(), kOutsideRounds);
+    std::printf("from outside, the app running (%zu of %d rounds moved; medians)\n", outsideFirst.size(),
+                kOutsideRounds);
     std::printf("  bare _NET_MOVERESIZE_WINDOW round trip   %8.3f ms\n", bareOutside * 1e3);
-    std::printf("  key press -> first frame configured       %8.3f ms  (%.2f x bare; goal <= %.3f ms: one display "
-                "frame + 3 x bare)\n",
-                firstOutside * 1e3, firstOutside / bareOutside, (kFrame + 3 * bareOutside) * 1e3);
+    std::printf(
+        "  key press -> first frame configured       %8.3f ms  (%.2f x bare; goal <= %.3f ms: one display "
+        "frame + 3 x bare)\n",
+        firstOutside * 1e3, firstOutside / bareOutside, (kFrame + 3 * bareOutside) * 1e3);
     return outsideFirst.empty() ? 1 : 0;
 }

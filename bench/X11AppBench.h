@@ -11,11 +11,12 @@ namespace pierwick::bench {
 
 // The app under callgrind: counts reset and read between the phases of a bench.
 class CountedApp {
-public:
+  public:
     CountedApp(const std::string& executable, const PrivateHome& home)
         : out_(home.dir / "callgrind"),
           app_(executable, home, true,
-               {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + (out_ / "app").string()}) {}
+               {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + (out_ / "app").string()}) {
+    }
     bool running() const { return app_.running(); }
     pid_t pid() const { return app_.pid; }
     void zero() { control("-z"); }
@@ -27,15 +28,17 @@ public:
             if (newest.empty() || fs::last_write_time(f) > fs::last_write_time(newest)) newest = f.path();
         // PIERWICK_BENCH_PROFILES names a folder that keeps each dump, for callgrind_annotate.
         if (const char* keep = std::getenv("PIERWICK_BENCH_PROFILES"))
-            fs::copy_file(newest, fs::path(keep) / ("app-" + std::to_string(++dumps_)), fs::copy_options::overwrite_existing);
+            fs::copy_file(newest, fs::path(keep) / ("app-" + std::to_string(++dumps_)),
+                          fs::copy_options::overwrite_existing);
         std::ifstream in(newest);
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) return std::atoll(line.c_str() + line.find(':') + 1);
+            if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+                return std::atoll(line.c_str() + line.find(':') + 1);
         return -1;
     }
 
-private:
+  private:
     void control(const char* what) { runMs({"/usr/bin/callgrind_control", what, std::to_string(app_.pid)}); }
     fs::path out_;
     int dumps_ = 0;

@@ -116,10 +116,13 @@ std::optional<AXUIElement> AXUIElement::window(platform::Accessibility& ax, plat
     // narrowing a value that does not fit.
     auto narrow = [](double v) {
         constexpr double limit = std::numeric_limits<float>::max();
-        return std::isnan(v) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(v, -limit, limit));
+        return std::isnan(v) ? std::numeric_limits<float>::quiet_NaN()
+                             : static_cast<float>(std::clamp(v, -limit, limit));
     };
     platform::Element found;
-    if (ax.copyElementAtPosition(ax.createSystemWide(), narrow(at.x), narrow(at.y), found) != AXError::success || !found)
+    if (ax.copyElementAtPosition(ax.createSystemWide(), narrow(at.x), narrow(at.y), found) !=
+            AXError::success ||
+        !found)
         return std::nullopt;
     return AXUIElement(ax, found).window();
 }

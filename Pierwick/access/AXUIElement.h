@@ -12,11 +12,12 @@
 namespace pierwick {
 
 class AXUIElement {
-public:
+  public:
     // How many ancestors the containing-window walk examines.
     static constexpr int kMaxAncestors = 32;
 
-    AXUIElement(platform::Accessibility& ax, platform::Element element) : ax_(&ax), element_(std::move(element)) {}
+    AXUIElement(platform::Accessibility& ax, platform::Element element)
+        : ax_(&ax), element_(std::move(element)) {}
 
     const platform::Element& element() const { return element_; }
     platform::Accessibility& accessibility() const { return *ax_; }
@@ -48,7 +49,7 @@ public:
     // The window under a point in top-left coordinates.
     static std::optional<AXUIElement> window(platform::Accessibility& ax, platform::TopLeftPoint at);
 
-private:
+  private:
     std::optional<platform::AttributeValue> copy(platform::AXAttribute attribute) const;
     std::optional<platform::AXGeometry> geometry(platform::AXAttribute attribute,
                                                  platform::AXGeometry::Kind kind) const;

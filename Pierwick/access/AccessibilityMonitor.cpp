@@ -15,7 +15,9 @@ AccessibilityMonitor::~AccessibilityMonitor() {
     if (backgroundObserver_) c_.workspace.removeObserver(*backgroundObserver_);
 }
 
-AccessibilityMonitor& AccessibilityMonitor::shared() { return Services::current().get<AccessibilityMonitor>(); }
+AccessibilityMonitor& AccessibilityMonitor::shared() {
+    return Services::current().get<AccessibilityMonitor>();
+}
 
 void AccessibilityMonitor::refresh() {
     bool trusted = c_.trust.isProcessTrusted();
@@ -45,13 +47,13 @@ platform::Workspace::ObserverId AccessibilityMonitor::observeActivation() {
 
 void AccessibilityMonitor::beginWatching() {
     if (++watchers_ != 1) return;
-    noticeObserver_ = c_.notifications.observe(platform::AccessibilityTrust::kTrustChangedNotification,
-                                               life_.guard([this] {
-                                                   c_.loop.after(kNoticeDelay, life_.guard([this] { refresh(); }));
-                                               }));
+    noticeObserver_ = c_.notifications.observe(
+        platform::AccessibilityTrust::kTrustChangedNotification,
+        life_.guard([this] { c_.loop.after(kNoticeDelay, life_.guard([this] { refresh(); })); }));
     activationObserver_ = observeActivation();
     // Only where a change can pass unannounced: elsewhere the notice and activation are enough.
-    if (!c_.trust.announcesChanges()) timer_ = c_.loop.repeating(kInterval, life_.guard([this] { refresh(); }));
+    if (!c_.trust.announcesChanges())
+        timer_ = c_.loop.repeating(kInterval, life_.guard([this] { refresh(); }));
     refresh();
 }
 
@@ -97,6 +99,8 @@ bool AccessibilityMonitor::requestAccess() {
     return result;
 }
 
-void AccessibilityMonitor::openSettings() { c_.workspace.openURL(kSettingsURL); }
+void AccessibilityMonitor::openSettings() {
+    c_.workspace.openURL(kSettingsURL);
+}
 
 } // namespace pierwick

@@ -1,8 +1,9 @@
 #pragma once
 // The one observable answer to whether this process holds the Accessibility permission.
 // Watching mode (while views show it) re-checks on the system's notice, on activation and, where the
-// system may leave a change unannounced, every 2 seconds; background monitoring (started once by the feature controller) re-checks on activation
-// and polls every 2 seconds while not trusted. Only a change of the answer has effects.
+// system may leave a change unannounced, every 2 seconds; background monitoring (started once by the feature
+// controller) re-checks on activation and polls every 2 seconds while not trusted. Only a change of the
+// answer has effects.
 
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Logger.h"
@@ -21,7 +22,7 @@
 namespace pierwick {
 
 class AccessibilityMonitor {
-public:
+  public:
     static constexpr const char* kRequestedKey = "hasRequestedAccessibility";
     static constexpr const char* kSettingsURL =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
@@ -64,7 +65,7 @@ public:
     bool requestAccess();
     void openSettings();
 
-private:
+  private:
     void updateUntrustedPoll();
     bool applicationIsActive();
     platform::Workspace::ObserverId observeActivation();

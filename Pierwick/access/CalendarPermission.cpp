@@ -12,17 +12,24 @@ CalendarPermission::~CalendarPermission() {
     if (auto token = activationObserver_.get()) c_.workspace.removeObserver(*token);
 }
 
-CalendarPermission& CalendarPermission::shared() { return Services::current().get<CalendarPermission>(); }
+CalendarPermission& CalendarPermission::shared() {
+    return Services::current().get<CalendarPermission>();
+}
 
 CalendarPermission::Status CalendarPermission::statusFor(int authorization) {
     switch (authorization) {
-    case platform::Calendar::fullAccess: return Status::granted;
-    case platform::Calendar::notDetermined: return Status::notRequested;
-    default: return Status::denied;
+    case platform::Calendar::fullAccess:
+        return Status::granted;
+    case platform::Calendar::notDetermined:
+        return Status::notRequested;
+    default:
+        return Status::denied;
     }
 }
 
-void CalendarPermission::refresh() { status_.set(statusFor(c_.calendar.authorizationStatusForEvents())); }
+void CalendarPermission::refresh() {
+    status_.set(statusFor(c_.calendar.authorizationStatusForEvents()));
+}
 
 void CalendarPermission::startObserving() {
     ++observers_;
@@ -42,6 +49,8 @@ void CalendarPermission::stopObserving() {
     activationObserver_.set(std::nullopt);
 }
 
-void CalendarPermission::openSettings(platform::Workspace& workspace) { workspace.openURL(kSettingsAddress); }
+void CalendarPermission::openSettings(platform::Workspace& workspace) {
+    workspace.openURL(kSettingsAddress);
+}
 
 } // namespace pierwick

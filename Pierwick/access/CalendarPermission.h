@@ -13,7 +13,7 @@
 namespace pierwick {
 
 class CalendarPermission {
-public:
+  public:
     enum class Status { granted, denied, notRequested };
 
     static constexpr const char* kSettingsAddress =
@@ -42,7 +42,7 @@ public:
     void stopObserving();
     static void openSettings(platform::Workspace& workspace);
 
-private:
+  private:
     Context c_;
     Observable<Status> status_;
     Observable<std::optional<platform::Workspace::ObserverId>> activationObserver_;

@@ -12,16 +12,23 @@ double firstScreenHeight(Screens& screens) {
 }
 
 namespace {
-template <class To, class From>
-RectIn<To> flip(const RectIn<From>& r, double h) {
+template <class To, class From> RectIn<To> flip(const RectIn<From>& r, double h) {
     return {r.minX(), h - r.maxY(), std::fabs(r.width), std::fabs(r.height)};
 }
 } // namespace
 
-BottomLeftRect flipped(const TopLeftRect& r, Screens& screens) { return flip<BottomLeftSpace>(r, firstScreenHeight(screens)); }
-TopLeftRect flipped(const BottomLeftRect& r, Screens& screens) { return flip<TopLeftSpace>(r, firstScreenHeight(screens)); }
-BottomLeftPoint flipped(TopLeftPoint p, Screens& screens) { return {p.x, firstScreenHeight(screens) - p.y}; }
-TopLeftPoint flipped(BottomLeftPoint p, Screens& screens) { return {p.x, firstScreenHeight(screens) - p.y}; }
+BottomLeftRect flipped(const TopLeftRect& r, Screens& screens) {
+    return flip<BottomLeftSpace>(r, firstScreenHeight(screens));
+}
+TopLeftRect flipped(const BottomLeftRect& r, Screens& screens) {
+    return flip<TopLeftSpace>(r, firstScreenHeight(screens));
+}
+BottomLeftPoint flipped(TopLeftPoint p, Screens& screens) {
+    return {p.x, firstScreenHeight(screens) - p.y};
+}
+TopLeftPoint flipped(BottomLeftPoint p, Screens& screens) {
+    return {p.x, firstScreenHeight(screens) - p.y};
+}
 
 std::optional<Screen> screen(BottomLeftPoint p, Screens& screens) {
     for (const Screen& s : screens.screens()) {

@@ -28,7 +28,8 @@ std::optional<Hotkey::Combination> Hotkey::Combination::fromRaw(std::string_view
         // Decimal digits only: no sign, no spaces, nothing after the number.
         for (char ch : pieces[i])
             if (ch < '0' || ch > '9') return std::nullopt;
-        auto [end, error] = std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), numbers[i]);
+        auto [end, error] =
+            std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), numbers[i]);
         if (error != std::errc() || end != pieces[i].data() + pieces[i].size()) return std::nullopt;
     }
     return Combination{platform::KeyCode{numbers[0]}, platform::HotKeyModifiers{numbers[1]}};
@@ -41,23 +42,33 @@ std::string Hotkey::Combination::displayString(platform::KeyboardLayout& layout)
 std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& layout) {
     using platform::KeyCode;
     switch (key) {
-    case KeyCode::returnKey: return "↩";
-    case KeyCode::tab: return "⇥";
-    case KeyCode::space: return "Space";
-    case KeyCode::deleteKey: return "⌫";
-    case KeyCode::escape: return "⎋";
-    case KeyCode::forwardDelete: return "⌦";
-    case KeyCode::leftArrow: return "←";
-    case KeyCode::rightArrow: return "→";
-    case KeyCode::downArrow: return "↓";
-    case KeyCode::upArrow: return "↑";
-    default: break;
+    case KeyCode::returnKey:
+        return "↩";
+    case KeyCode::tab:
+        return "⇥";
+    case KeyCode::space:
+        return "Space";
+    case KeyCode::deleteKey:
+        return "⌫";
+    case KeyCode::escape:
+        return "⎋";
+    case KeyCode::forwardDelete:
+        return "⌦";
+    case KeyCode::leftArrow:
+        return "←";
+    case KeyCode::rightArrow:
+        return "→";
+    case KeyCode::downArrow:
+        return "↓";
+    case KeyCode::upArrow:
+        return "↑";
+    default:
+        break;
     }
     // The layout takes 16-bit key codes; no key of a keyboard has a larger one.
     if (platform::rawValue(key) > 0xFFFF || !layout.hasUnicodeLayout()) return "?";
     std::u16string text;
-    if (layout.translateKey(key, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 ||
-        text.empty())
+    if (layout.translateKey(key, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 || text.empty())
         return "?";
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -72,7 +83,8 @@ std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& lay
 }
 
 Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action)
-    : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination), action_(std::move(action)) {}
+    : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination),
+      action_(std::move(action)) {}
 
 Hotkey::~Hotkey() {
     if (reference_ && !centerAlive_.expired()) center_->service_.unregisterHotKey(*reference_);

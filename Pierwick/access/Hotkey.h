@@ -18,7 +18,7 @@ namespace pierwick {
 class HotkeyCenter;
 
 class Hotkey {
-public:
+  public:
     // One key with the hot-key service's modifier mask (command 0x100, shift 0x200, option 0x800,
     // control 0x1000; other bits are kept).
     struct Combination {
@@ -51,7 +51,7 @@ public:
     // Releases the system hot key; harmless when already released.
     void unregister();
 
-private:
+  private:
     friend class HotkeyCenter;
     Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action);
 

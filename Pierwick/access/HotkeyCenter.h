@@ -14,7 +14,7 @@
 namespace pierwick {
 
 class HotkeyCenter {
-public:
+  public:
     // "QRVK": the signature of every hot key of the app.
     static constexpr std::uint32_t kSignature = 0x5152564B;
 
@@ -29,7 +29,7 @@ public:
     // The id the next attempt will take.
     std::uint32_t nextId() const { return nextId_; }
 
-private:
+  private:
     friend class Hotkey;
     bool ensureHandler();
     platform::HotKeyStatus dispatch(const platform::HotKeyEvent& event);

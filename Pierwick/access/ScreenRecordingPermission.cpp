@@ -9,17 +9,21 @@ using Status = ScreenRecordingPermission::Status;
 
 ScreenRecordingPermission::ScreenRecordingPermission(Context context) : c_(context) {
     status_.setSilently(c_.capture.preflightAccess() ? Status::granted
-                        : hasRequested()            ? Status::denied
-                                                    : Status::notRequested);
+                        : hasRequested()             ? Status::denied
+                                                     : Status::notRequested);
 }
 
 ScreenRecordingPermission::~ScreenRecordingPermission() {
     if (auto token = activationObserver_.get()) c_.workspace.removeObserver(*token);
 }
 
-ScreenRecordingPermission& ScreenRecordingPermission::shared() { return Services::current().get<ScreenRecordingPermission>(); }
+ScreenRecordingPermission& ScreenRecordingPermission::shared() {
+    return Services::current().get<ScreenRecordingPermission>();
+}
 
-bool ScreenRecordingPermission::hasRequested() const { return c_.defaults.boolForKey(kHasRequestedKey); }
+bool ScreenRecordingPermission::hasRequested() const {
+    return c_.defaults.boolForKey(kHasRequestedKey);
+}
 
 bool ScreenRecordingPermission::request() {
     c_.defaults.set(kHasRequestedKey, true);
@@ -30,7 +34,8 @@ bool ScreenRecordingPermission::request() {
     return granted;
 }
 
-void ScreenRecordingPermission::settle(std::uint64_t generation, Status status, const std::function<void(Status)>& done) {
+void ScreenRecordingPermission::settle(std::uint64_t generation, Status status,
+                                       const std::function<void(Status)>& done) {
     if (generation > newestSettled_) {
         newestSettled_ = generation;
         status_.set(status);
@@ -49,13 +54,16 @@ void ScreenRecordingPermission::refresh(std::function<void(Status)> done) {
         c_.loop, kProbeSeconds,
         [&capture](auto finish) {
             capture.getShareableContent(false, true, [finish](auto content, std::string error) {
-                if (content) finish(Probed{});
-                else finish(error.empty() ? std::string("no content") : error);
+                if (content)
+                    finish(Probed{});
+                else
+                    finish(error.empty() ? std::string("no content") : error);
             });
         },
         [this, alive, generation, done](Deadline::Result<Probed> result) {
             if (alive.expired()) return;
-            settle(generation, std::holds_alternative<Probed>(result) ? Status::granted : Status::denied, done);
+            settle(generation, std::holds_alternative<Probed>(result) ? Status::granted : Status::denied,
+                   done);
         });
 }
 
@@ -66,13 +74,13 @@ void ScreenRecordingPermission::beginWatching() {
         if (!alive.expired()) refresh();
     });
     if (watchers_.get() == 1 && !activationObserver_.get()) {
-        activationObserver_.set(c_.workspace.observe(
-            platform::Workspace::Notice::didActivate, [this, alive](const platform::RunningApplication& app) {
-                if (app.pid != c_.ownPid || alive.expired()) return;
-                c_.loop.post([this, alive] {
-                    if (!alive.expired()) refresh();
-                });
-            }));
+        activationObserver_.set(c_.workspace.observe(platform::Workspace::Notice::didActivate,
+                                                     [this, alive](const platform::RunningApplication& app) {
+                                                         if (app.pid != c_.ownPid || alive.expired()) return;
+                                                         c_.loop.post([this, alive] {
+                                                             if (!alive.expired()) refresh();
+                                                         });
+                                                     }));
     }
 }
 
@@ -86,6 +94,8 @@ void ScreenRecordingPermission::endWatching() {
     }
 }
 
-void ScreenRecordingPermission::openSystemSettings(platform::Workspace& workspace) { workspace.openURL(kSettingsAddress); }
+void ScreenRecordingPermission::openSystemSettings(platform::Workspace& workspace) {
+    workspace.openURL(kSettingsAddress);
+}
 
 } // namespace pierwick

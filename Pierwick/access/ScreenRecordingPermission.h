@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class ScreenRecordingPermission {
-public:
+  public:
     enum class Status { granted, denied, notRequested };
 
     static constexpr const char* kHasRequestedKey = "hasRequestedScreenCapture";
@@ -51,7 +51,7 @@ public:
     void refresh(std::function<void(Status)> done = {});
     static void openSystemSettings(platform::Workspace& workspace);
 
-private:
+  private:
     bool hasRequested() const;
     void settle(std::uint64_t generation, Status status, const std::function<void(Status)>& done);
 

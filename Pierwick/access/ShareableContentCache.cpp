@@ -6,17 +6,22 @@
 namespace pierwick {
 
 void ShareableContentCache::Fetch::whenFinished(std::function<void()> then) {
-    if (finished_) then();
-    else waiting_.push_back(std::move(then));
+    if (finished_)
+        then();
+    else
+        waiting_.push_back(std::move(then));
 }
 
 void ShareableContentCache::Fetch::finish() {
     finished_ = true;
     auto waiting = std::move(waiting_);
-    for (auto& then : waiting) then();
+    for (auto& then : waiting)
+        then();
 }
 
-ShareableContentCache& ShareableContentCache::shared() { return Services::current().get<ShareableContentCache>(); }
+ShareableContentCache& ShareableContentCache::shared() {
+    return Services::current().get<ShareableContentCache>();
+}
 
 std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {
     if (!c_.capture.preflightAccess() && !c_.defaults.boolForKey(ScreenRecordingPermission::kHasRequestedKey))
@@ -25,19 +30,20 @@ std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {
     auto fetch = std::make_shared<Fetch>();
     inFlight_ = fetch;
     std::weak_ptr<char> alive = life_;
-    c_.capture.getShareableContent(true, false, [this, alive, fetch, poster = c_.loop.poster()](auto content, std::string) {
-        // The answer may come on any thread: take it to the main loop before touching the cache.
-        poster.post([this, alive, fetch, content] {
-            if (!alive.expired()) {
-                if (content) {
-                    content_ = content;
-                    fetchedAt_ = c_.loop.nowMonotonic();
+    c_.capture.getShareableContent(
+        true, false, [this, alive, fetch, poster = c_.loop.poster()](auto content, std::string) {
+            // The answer may come on any thread: take it to the main loop before touching the cache.
+            poster.post([this, alive, fetch, content] {
+                if (!alive.expired()) {
+                    if (content) {
+                        content_ = content;
+                        fetchedAt_ = c_.loop.nowMonotonic();
+                    }
+                    if (inFlight_ == fetch) inFlight_.reset();
                 }
-                if (inFlight_ == fetch) inFlight_.reset();
-            }
-            fetch->finish();
+                fetch->finish();
+            });
         });
-    });
     return fetch;
 }
 

@@ -15,15 +15,15 @@
 namespace pierwick {
 
 class ShareableContentCache {
-public:
+  public:
     // One running fetch; callers wait for it to finish and then read the cache.
     class Fetch {
-    public:
+      public:
         bool isFinished() const { return finished_; }
         // Runs `then` on the main loop once the fetch has finished (at once when it already has).
         void whenFinished(std::function<void()> then);
 
-    private:
+      private:
         friend class ShareableContentCache;
         void finish();
         bool finished_ = false;
@@ -50,7 +50,7 @@ public:
     // (no access and never asked for).
     std::shared_ptr<Fetch> load();
 
-private:
+  private:
     Context c_;
     std::shared_ptr<const platform::ShareableContent> content_;
     double fetchedAt_ = -std::numeric_limits<double>::infinity();

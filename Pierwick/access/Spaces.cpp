@@ -10,7 +10,8 @@ constexpr int kAllSpaces = 7;
 // A number as the unsigned 64-bit value the window server meant.
 std::optional<std::uint64_t> unsigned64(const Value& v) {
     if (auto i = v.asInteger()) return static_cast<std::uint64_t>(*i);
-    if (auto r = v.asReal(); r && *r >= 0 && *r < 18446744073709551616.0) return static_cast<std::uint64_t>(*r);
+    if (auto r = v.asReal(); r && *r >= 0 && *r < 18446744073709551616.0)
+        return static_cast<std::uint64_t>(*r);
     return std::nullopt;
 }
 } // namespace

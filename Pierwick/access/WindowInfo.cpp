@@ -48,7 +48,8 @@ std::vector<WindowInfo> WindowInfo::merge(platform::Ports<platform::Screens, pla
     // The first record of each window number, so each capture entry finds its record in one look.
     std::unordered_map<std::uint32_t, std::size_t> byID;
     byID.reserve(records.size() + content->windows.size());
-    for (std::size_t i = 0; i < records.size(); ++i) byID.try_emplace(records[i].id, i);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        byID.try_emplace(records[i].id, i);
     for (const platform::ShareableWindow& w : content->windows) {
         if (w.windowID == 0 || !w.owningApplication || w.owningApplication->processID != pid) continue;
         if (auto known = byID.find(w.windowID); known != byID.end()) {
@@ -65,7 +66,8 @@ std::vector<WindowInfo> WindowInfo::merge(platform::Ports<platform::Screens, pla
             auto spaces = Spaces::spaceIDs(platform.windowServer, w.windowID);
             if (spaces.empty()) continue;
             if (!current) current = Spaces::currentSpaceIDs(platform.windowServer);
-            bool shown = std::any_of(spaces.begin(), spaces.end(), [&](auto s) { return current->count(s) > 0; });
+            bool shown =
+                std::any_of(spaces.begin(), spaces.end(), [&](auto s) { return current->count(s) > 0; });
             if (shown) continue;
         }
         WindowInfo info;

@@ -10,24 +10,29 @@ namespace pierwick {
 
 WindowThumbnailer::WindowThumbnailer(Context context) : c_(context) {
     std::weak_ptr<char> alive = life_;
-    terminations_ = c_.workspace.observe(platform::Workspace::Notice::didTerminate,
-                                         [this, alive](const platform::RunningApplication& app) {
-                                             if (alive.expired()) return;
-                                             std::erase_if(cache_, [&](const auto& e) { return e.first.first == app.pid; });
-                                         });
+    terminations_ = c_.workspace.observe(
+        platform::Workspace::Notice::didTerminate, [this, alive](const platform::RunningApplication& app) {
+            if (alive.expired()) return;
+            std::erase_if(cache_, [&](const auto& e) { return e.first.first == app.pid; });
+        });
 }
 
-WindowThumbnailer::~WindowThumbnailer() { c_.workspace.removeObserver(terminations_); }
+WindowThumbnailer::~WindowThumbnailer() {
+    c_.workspace.removeObserver(terminations_);
+}
 
-WindowThumbnailer& WindowThumbnailer::shared() { return Services::current().get<WindowThumbnailer>(); }
+WindowThumbnailer& WindowThumbnailer::shared() {
+    return Services::current().get<WindowThumbnailer>();
+}
 
-std::optional<WindowThumbnailer::PixelSize> WindowThumbnailer::pictureSize(double frameWidth, double frameHeight,
-                                                                           double width, double scale) {
+std::optional<WindowThumbnailer::PixelSize>
+WindowThumbnailer::pictureSize(double frameWidth, double frameHeight, double width, double scale) {
     if (!(frameWidth > 0) || !(frameHeight > 0)) return std::nullopt;
     const double factor = std::min(1.0, width / frameWidth) * scale;
     auto pixels = [](double v) -> std::optional<int> {
         // Never turn a non-finite or too large real into an integer.
-        if (!std::isfinite(v) || v >= static_cast<double>(std::numeric_limits<int>::max())) return std::nullopt;
+        if (!std::isfinite(v) || v >= static_cast<double>(std::numeric_limits<int>::max()))
+            return std::nullopt;
         return std::max(1, static_cast<int>(std::trunc(std::max(v, 0.0))));
     };
     auto w = pixels(frameWidth * factor);
@@ -42,7 +47,9 @@ WindowThumbnailer::PictureRef WindowThumbnailer::cached(int pid, std::uint32_t n
 }
 
 void WindowThumbnailer::image(const WindowInfo& record, double width, std::function<void(PictureRef)> done) {
-    auto fallback = [this, record, done] { c_.loop.post([done, picture = cached(record.pid, record.id)] { done(picture); }); };
+    auto fallback = [this, record, done] {
+        c_.loop.post([done, picture = cached(record.pid, record.id)] { done(picture); });
+    };
     if (!record.captureWindow || record.isMinimized) return fallback();
     auto main = c_.screens.mainScreen();
     auto size = pictureSize(record.captureWindow->frame.width, record.captureWindow->frame.height, width,
@@ -56,14 +63,15 @@ void WindowThumbnailer::image(const WindowInfo& record, double width, std::funct
     configuration.ignoreShadowsSingleWindow = true;
     std::weak_ptr<char> alive = life_;
     const std::pair<int, std::uint32_t> key{record.pid, record.id};
-    c_.capture.captureWindow(*record.captureWindow, configuration,
-                             [this, alive, key, done, poster = c_.loop.poster()](PictureRef picture, std::string) {
-        poster.post([this, alive, key, done, picture] {
-            if (alive.expired()) return done(picture);
-            if (picture) cache_[key] = picture;
-            done(picture ? picture : cached(key.first, key.second));
+    c_.capture.captureWindow(
+        *record.captureWindow, configuration,
+        [this, alive, key, done, poster = c_.loop.poster()](PictureRef picture, std::string) {
+            poster.post([this, alive, key, done, picture] {
+                if (alive.expired()) return done(picture);
+                if (picture) cache_[key] = picture;
+                done(picture ? picture : cached(key.first, key.second));
+            });
         });
-    });
 }
 
 void WindowThumbnailer::evict(const std::set<std::uint32_t>& numbers) {

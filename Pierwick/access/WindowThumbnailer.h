@@ -23,7 +23,7 @@
 namespace pierwick {
 
 class WindowThumbnailer {
-public:
+  public:
     using PictureRef = std::shared_ptr<const platform::Picture>;
     // Scale used when no main screen is known.
     static constexpr double kDefaultScale = 2;
@@ -46,7 +46,8 @@ public:
 
     // The picture size for a window frame of `frameWidth` × `frameHeight` points at tile width `width`
     // and backing scale `scale`; absent when the frame is empty or the size cannot be a pixel count.
-    static std::optional<PixelSize> pictureSize(double frameWidth, double frameHeight, double width, double scale);
+    static std::optional<PixelSize> pictureSize(double frameWidth, double frameHeight, double width,
+                                                double scale);
 
     // A new picture of the window, else its cached one, else null; `done` runs on the main loop.
     void image(const WindowInfo& record, double width, std::function<void(PictureRef)> done);
@@ -55,7 +56,7 @@ public:
     PictureRef cached(int pid, std::uint32_t number) const;
     std::size_t cacheSize() const { return cache_.size(); }
 
-private:
+  private:
     Context c_;
     std::map<std::pair<int, std::uint32_t>, PictureRef> cache_;
     platform::Workspace::ObserverId terminations_ = 0;

@@ -3,8 +3,8 @@
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/menubar/MenuBarVisibility.h"
-#include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ namespace {
 // A feature on the event tap: running it registers its handler under `id` at the end of the tap's
 // order (so each pass leaves the tap in the order of the pass), stopping it removes the handler.
 class TapRegistration final : public SwitchableFeature {
-public:
+  public:
     TapRegistration(EventTap& tap, const char* id, std::shared_ptr<ControlledFeatures::TapFeature> feature)
         : tap_(tap), id_(id), feature_(std::move(feature)) {}
 
@@ -35,7 +35,7 @@ public:
         });
     }
 
-private:
+  private:
     EventTap& tap_;
     const char* id_;
     std::shared_ptr<ControlledFeatures::TapFeature> feature_;
@@ -50,9 +50,13 @@ AppController::AppController(Context context, ControlledFeatures features)
         if (!feature) return nullptr;
         return std::make_shared<TapRegistration>(eventTap_, id, std::move(feature));
     };
-    const std::shared_ptr<SwitchableFeature> inOrder[] = {
-        f_.dockObserver, f_.previews, f_.snapping, f_.snapShortcuts, onTap(f_.modifierDrag, kModifierDragHandler),
-        onTap(f_.dockActions, kDockActionsHandler), f_.menuBarHider};
+    const std::shared_ptr<SwitchableFeature> inOrder[] = {f_.dockObserver,
+                                                          f_.previews,
+                                                          f_.snapping,
+                                                          f_.snapShortcuts,
+                                                          onTap(f_.modifierDrag, kModifierDragHandler),
+                                                          onTap(f_.dockActions, kDockActionsHandler),
+                                                          f_.menuBarHider};
     for (const auto& feature : inOrder)
         if (feature) switched_.push_back(feature);
 }
@@ -61,7 +65,9 @@ AppController::~AppController() {
     if (c_.accessibility.onChange) c_.accessibility.onChange = nullptr;
 }
 
-AppController& AppController::shared() { return Services::current().get<AppController>(); }
+AppController& AppController::shared() {
+    return Services::current().get<AppController>();
+}
 
 void AppController::applyActivationPolicy(platform::Workspace& workspace, bool showsDockIcon) {
     auto wanted = showsDockIcon ? platform::ActivationPolicy::regular : platform::ActivationPolicy::accessory;
@@ -72,8 +78,10 @@ void AppController::start() {
     auto& p = c_.platform;
     p.accessibilityTrust.setSystemWideMessagingTimeout(kMessagingTimeout);
     if (f_.nowPlaying) f_.nowPlaying->startObserving();
-    p.notifications.observe(Preferences::kSettingsChangedNotification, life_.guard([this] { handleSettingsChanged(); }));
-    p.notifications.observe(MenuBarVisibility::kRestoreNotification, life_.guard([this] { handleRestoreMenuBar(); }));
+    p.notifications.observe(Preferences::kSettingsChangedNotification,
+                            life_.guard([this] { handleSettingsChanged(); }));
+    p.notifications.observe(MenuBarVisibility::kRestoreNotification,
+                            life_.guard([this] { handleRestoreMenuBar(); }));
     if (f_.previews && f_.dockObserver) f_.previews->followDockObserver();
     if (f_.dockActions) {
         auto weak = life_.weak();
@@ -135,7 +143,8 @@ void AppController::handleRestoreMenuBar() {
 void AppController::applyFeatures() {
     ++applications_;
     const SwitchableFeature::Conditions now = conditions();
-    for (auto& feature : switched_) feature->setRunning(feature->shouldRun(now));
+    for (auto& feature : switched_)
+        feature->setRunning(feature->shouldRun(now));
     updateTapCombinations(f_.modifierDrag && now.moveAndResize());
     writeSnapshot(now);
 }
@@ -144,7 +153,8 @@ SwitchableFeature::Conditions AppController::conditions() const {
     return {.preferences = c_.preferences,
             .trusted = c_.accessibility.isTrusted(),
             .windowDesktop = windowDesktop_,
-            .menuBarManaged = MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)};
+            .menuBarManaged =
+                MenuBarVisibility::isSupported(c_.platform.processes, c_.platform.containerPreferences)};
 }
 
 void AppController::updateTapCombinations(bool modifierDragRuns) {
@@ -191,9 +201,12 @@ void AppController::follow(std::function<void()> read, std::function<void()> app
 bool AppController::handleVolumeScroll(const std::string& bundleIdentifier, double delta) {
     if (!c_.preferences.scrollAdjustsMusicVolume.get() || !f_.nowPlaying) return false;
     Player player;
-    if (bundleIdentifier == "com.apple.Music") player = Player::music;
-    else if (bundleIdentifier == "com.spotify.client") player = Player::spotify;
-    else return false;
+    if (bundleIdentifier == "com.apple.Music")
+        player = Player::music;
+    else if (bundleIdentifier == "com.spotify.client")
+        player = Player::spotify;
+    else
+        return false;
     if (!f_.nowPlaying->isRunning(player)) return false;
     auto [pending, idle] = pendingVolumeDelta_.try_emplace(player, 0.0);
     pending->second += delta;
@@ -222,7 +235,8 @@ void AppController::showOnboarding() {
         if (!onboarding_) return;
     }
     // The guide calls this from inside its own close: let go of it on a later turn.
-    onboarding_->onClose = life_.guard([this] { c_.platform.mainLoop.post(life_.guard([this] { onboarding_.reset(); })); });
+    onboarding_->onClose =
+        life_.guard([this] { c_.platform.mainLoop.post(life_.guard([this] { onboarding_.reset(); })); });
     onboarding_->show();
 }
 

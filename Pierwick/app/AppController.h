@@ -7,8 +7,8 @@
 // the running shortcuts at once. Once the window features' desktop is gone, they stay off.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/app/EventTap.h"
+#include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
 
@@ -24,7 +24,7 @@ class Accent;
 class AppIcon;
 
 class AppController {
-public:
+  public:
     static constexpr const char* kSnapshotKey = "status.snapshot";
     static constexpr const char* kModifierDragHandler = "modifierDrag";
     static constexpr const char* kDockActionsHandler = "dockActions";
@@ -63,7 +63,7 @@ public:
     EventTap& eventTap() { return eventTap_; }
     int applications() const { return applications_; }
 
-private:
+  private:
     void handleSettingsChanged();
     void handleRestoreMenuBar();
     void flushVolume(ControlledFeatures::NowPlaying::Player player);

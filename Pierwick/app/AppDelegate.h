@@ -11,7 +11,7 @@
 namespace pierwick {
 
 class AppDelegate {
-public:
+  public:
     struct Context {
         Services& services;
         LoginItem& loginItem;
@@ -35,7 +35,7 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
-private:
+  private:
     Context c_;
 };
 

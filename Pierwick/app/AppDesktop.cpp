@@ -15,13 +15,15 @@ AppDesktop::AppDesktop()
       store(host::HostDefaults::defaultFolder(),
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
       notifications(&loop), workspace(processes, bundle, notifications, loop),
-      serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(), host::AutostartEntry::defaultFolder()),
+      serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(),
+                        host::AutostartEntry::defaultFolder()),
       statusBar([](const std::string& symbol) {
           return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
       }),
       http(bundle.privateFrameworksPath() + "/libPierwickHttp.so", loop),
-      fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop), trust(desktop, notifications),
-      events(desktop), serialQueues(loop), dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
+      fileViewer([this](const std::string& url) { workspace.openURL(url); }), desktop(loop),
+      trust(desktop, notifications), events(desktop), serialQueues(loop),
+      dockWorkspace(desktop, processes.ownPid()), playerNotifications(loop),
       players(desktop, playerNotifications), x11_(connectX11()), dock_(platformWith(dockWorkspace)),
       app_(x11_ ? x11_->over(dock_, workspace) : platformWith(workspace)),
       windows_(x11_ ? x11_->over(dock_, x11_->workspace()) : app_) {
@@ -30,7 +32,9 @@ AppDesktop::AppDesktop()
     workspace.fileViewer = [this](const std::string& path) { fileViewer.reveal(path); };
     // One of the app's windows gaining the focus is the user activating the app.
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &activationWatch_,
-                     [this](Qt::ApplicationState state) { workspace.applicationStateChanged(state == Qt::ApplicationActive); });
+                     [this](Qt::ApplicationState state) {
+                         workspace.applicationStateChanged(state == Qt::ApplicationActive);
+                     });
 }
 
 std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
@@ -56,16 +60,30 @@ void AppDesktop::onWindowsLost(std::function<void(bool displayGone)> handler) {
 }
 
 platform::Platform AppDesktop::platformWith(platform::Workspace& applications) {
-    return platform::Platform{.mainLoop = loop, .defaults = store, .notifications = notifications, .log = log,
-                              .bundle = bundle, .processes = processes, .containerPreferences = containers,
-                              .workspace = applications, .screens = desktop.screens,
-                              .accessibility = desktop.accessibility, .windowServer = desktop.windowServer,
-                              .screenCapture = desktop.screenCapture, .calendar = desktop.calendar,
-                              .hotKeys = desktop.hotKeys, .keyboardLayout = desktop.keyboardLayout,
-                              .accessibilityTrust = trust, .events = events,
-                              .serviceManagement = serviceManagement, .statusBar = statusBar,
-                              .appearance = appearance, .pasteboard = pasteboard, .sound = sound,
-                              .dockControl = desktop.dock, .serialQueues = serialQueues};
+    return platform::Platform{.mainLoop = loop,
+                              .defaults = store,
+                              .notifications = notifications,
+                              .log = log,
+                              .bundle = bundle,
+                              .processes = processes,
+                              .containerPreferences = containers,
+                              .workspace = applications,
+                              .screens = desktop.screens,
+                              .accessibility = desktop.accessibility,
+                              .windowServer = desktop.windowServer,
+                              .screenCapture = desktop.screenCapture,
+                              .calendar = desktop.calendar,
+                              .hotKeys = desktop.hotKeys,
+                              .keyboardLayout = desktop.keyboardLayout,
+                              .accessibilityTrust = trust,
+                              .events = events,
+                              .serviceManagement = serviceManagement,
+                              .statusBar = statusBar,
+                              .appearance = appearance,
+                              .pasteboard = pasteboard,
+                              .sound = sound,
+                              .dockControl = desktop.dock,
+                              .serialQueues = serialQueues};
 }
 
 } // namespace pierwick

@@ -24,9 +24,9 @@
 #include "Platform/Host/HostProcesses.h"
 #include "Platform/Host/HostServiceManagement.h"
 #include "Platform/Host/HostWorkspace.h"
+#include "Platform/Host/LoadedHttp.h"
 #include "Platform/Host/QtAppearance.h"
 #include "Platform/Host/QtFileViewer.h"
-#include "Platform/Host/LoadedHttp.h"
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
 #include "Platform/Host/QtPictureDecoder.h"
@@ -52,7 +52,7 @@
 namespace pierwick {
 
 class AppDesktop {
-public:
+  public:
     AppDesktop();
     AppDesktop(const AppDesktop&) = delete;
     AppDesktop& operator=(const AppDesktop&) = delete;
@@ -72,7 +72,8 @@ public:
     host::QtMainLoop loop;
     host::HostProcesses processes;
     host::HostBundle bundle;
-    // Reopened by the helper with its output on the null device: the journal or a log file keeps what it says.
+    // Reopened by the helper with its output on the null device: the journal or a log file keeps what it
+    // says.
     host::SystemLog log;
     host::HostDefaults store;
     host::DBusNotifications notifications;
@@ -103,7 +104,7 @@ public:
     sim::SimNotifications playerNotifications;
     sim::SimMusicPlayers players;
 
-private:
+  private:
     platform::Platform platformWith(platform::Workspace& applications);
     std::unique_ptr<x11::X11Desktop> connectX11();
 

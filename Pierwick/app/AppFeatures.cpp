@@ -4,10 +4,10 @@
 #include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/core/Preferences.h"
+#include "Pierwick/guide/OnboardingWindowController.h"
 #include "Pierwick/menubar/MenuBarAssembly.h"
 #include "Pierwick/menubar/MenuBarServices.h"
 #include "Pierwick/menus/MenuContent.h"
-#include "Pierwick/guide/OnboardingWindowController.h"
 #include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/updates/Updater.h"
@@ -31,7 +31,8 @@ void AppFeatures::makeController() {
             return MenuContent::entries(MenuItems({.preferences = s.preferences(),
                                                    .accessibility = s.get<AccessibilityMonitor>(),
                                                    .updater = s.get<Updater>(),
-                                                   .openSettings = c_.openSettings, .quit = c_.quit})
+                                                   .openSettings = c_.openSettings,
+                                                   .quit = c_.quit})
                                             .build());
         });
     features.makeOnboarding = [] { return std::make_shared<OnboardingWindowController>(); };
@@ -40,9 +41,11 @@ void AppFeatures::makeController() {
         return screenRecording.status() == ScreenRecordingPermission::Status::granted;
     };
     services.adopt(std::make_unique<AppController>(
-        AppController::Context{.platform = app, .preferences = services.preferences(),
+        AppController::Context{.platform = app,
+                               .preferences = services.preferences(),
                                .accessibility = services.get<AccessibilityMonitor>(),
-                               .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
+                               .accent = services.get<Accent>(),
+                               .appIcon = services.get<AppIcon>()},
         std::move(features)));
 }
 

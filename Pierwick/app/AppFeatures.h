@@ -10,12 +10,12 @@
 namespace pierwick {
 
 class AppFeatures {
-public:
+  public:
     struct Context {
         // The app's own: the window features' desktop with the app's workspace.
         platform::Platform& app;
         platform::Platform& windows; // the desktop whose windows the app moves, with its applications
-        DockFeatures::Context dock;   // the desktop of the Dock's applications and now playing's players
+        DockFeatures::Context dock;  // the desktop of the Dock's applications and now playing's players
         Services& services;
         std::function<void()> openSettings;
         std::function<void()> quit;
@@ -26,7 +26,7 @@ public:
     // Makes the feature controller over every feature and keeps it in the services as this run's.
     void makeController();
 
-private:
+  private:
     Context c_;
     DockFeatures dock_;
     WindowFeatures windows_;

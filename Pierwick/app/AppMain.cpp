@@ -25,9 +25,9 @@
 #include <QIcon>
 
 #include <memory>
-#include <utility>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 using namespace pierwick;
 
@@ -40,18 +40,23 @@ void handleWaiting(double seconds) {
 }
 
 void provideServices(Services& services, AppDesktop& desktop, UpdateWindow& updateWindow) {
-    provideSharedServices(services, desktop.windows(), desktop.dock(),
-                          UpdateEngine::factory(desktop.app(), desktop.http, services.appDefaults(), updateWindow));
+    provideSharedServices(
+        services, desktop.windows(), desktop.dock(),
+        UpdateEngine::factory(desktop.app(), desktop.http, services.appDefaults(), updateWindow));
     provideMenuBarServices(services, desktop.app(), desktop.files,
-                           MenuBarServices::backupFolderIn(host::UserFolders::dataHome()), [] { QApplication::beep(); });
+                           MenuBarServices::backupFolderIn(host::UserFolders::dataHome()),
+                           [] { QApplication::beep(); });
 }
 
 AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
     return {.app = desktop.app(),
             .windows = desktop.windows(),
-            .dock = {.dock = desktop.dock(), .services = services, .players = desktop.players,
-             .playerNotifications = desktop.playerNotifications, .http = desktop.http,
-             .pictures = desktop.pictures},
+            .dock = {.dock = desktop.dock(),
+                     .services = services,
+                     .players = desktop.players,
+                     .playerNotifications = desktop.playerNotifications,
+                     .http = desktop.http,
+                     .pictures = desktop.pictures},
             .services = services,
             .openSettings = [] { SettingsOpener::open(); },
             .quit = [] { QApplication::quit(); }};
@@ -60,17 +65,21 @@ AppFeatures::Context featuresContext(Services& services, AppDesktop& desktop) {
 // The features are made by the launch sequence, so a copy that stands down makes none.
 AppDelegate::Context delegateContext(Services& services, LoginItem& loginItem, AppDesktop& desktop,
                                      std::unique_ptr<AppFeatures>& features) {
-    return {.services = services, .loginItem = loginItem,
-            .restoreLeftoverAutoHide = [&services, &desktop] {
-                DockWatchdog::restoreLeftoverAutoHide(
-                    {.preferences = services.preferences(), .defaults = services.appDefaults(),
-                     .dock = desktop.desktop.dock, .log = desktop.log});
-            },
+    return {.services = services,
+            .loginItem = loginItem,
+            .restoreLeftoverAutoHide =
+                [&services, &desktop] {
+                    DockWatchdog::restoreLeftoverAutoHide({.preferences = services.preferences(),
+                                                           .defaults = services.appDefaults(),
+                                                           .dock = desktop.desktop.dock,
+                                                           .log = desktop.log});
+                },
             .createUpdater = [&services] { services.get<Updater>(); },
-            .createController = [&services, &desktop, &features] {
-                features = std::make_unique<AppFeatures>(featuresContext(services, desktop));
-                features->makeController();
-            },
+            .createController =
+                [&services, &desktop, &features] {
+                    features = std::make_unique<AppFeatures>(featuresContext(services, desktop));
+                    features->makeController();
+                },
             .openSettings = [] { SettingsOpener::open(); }};
 }
 
@@ -103,7 +112,8 @@ std::optional<int> checkIn(AppDesktop& desktop) {
 
 // The app's icon in every window: the chosen picture, or the bundle's own when none is chosen ("").
 void showIcon(const platform::Bundle& bundle, const std::string& picture) {
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(picture.empty() ? bundle.iconFilePath() : picture)));
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString(picture.empty() ? bundle.iconFilePath() : picture)));
 }
 
 // The app's windows come forward when it activates, another copy's start is a reopen, and the app's
@@ -143,9 +153,14 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     provideServices(services, desktop, updateWindow);
     std::unique_ptr<AppFeatures> features;
     auto& p = desktop.app();
-    LoginItem loginItem({.workspace = p.workspace, .services = p.serviceManagement, .processes = p.processes,
-                         .bundle = p.bundle, .loop = p.mainLoop, .log = p.log,
-                         .defaults = services.appDefaults(), .runLoopFor = handleWaiting});
+    LoginItem loginItem({.workspace = p.workspace,
+                         .services = p.serviceManagement,
+                         .processes = p.processes,
+                         .bundle = p.bundle,
+                         .loop = p.mainLoop,
+                         .log = p.log,
+                         .defaults = services.appDefaults(),
+                         .runLoopFor = handleWaiting});
     AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing. The run
@@ -162,9 +177,9 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     RunEnding::install(app, desktop.loop, delegate, host::HostDefaults::defaultFolder());
 
     auto* menuBar = services.find<MenuBarServices>();
-    PierwickApp scenes(services, {.http = desktop.http, .appAttest = desktop.appAttest},
-                       [] { QApplication::quit(); },
-                       [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
+    PierwickApp scenes(
+        services, {.http = desktop.http, .appAttest = desktop.appAttest}, [] { QApplication::quit(); },
+        [menuBar] { return !menuBar || menuBar->visibility.ownIconShown(); });
     followWorkspace(desktop, scenes, delegate);
 
     delegate.applicationDidFinishLaunching();

@@ -6,14 +6,17 @@ namespace pierwick {
 
 using platform::InputEvent;
 
-static_assert(EventTap::kEventMask ==
-              (InputEvent::maskBit(InputEvent::leftMouseDown) | InputEvent::maskBit(InputEvent::leftMouseDragged) |
-               InputEvent::maskBit(InputEvent::leftMouseUp) | InputEvent::maskBit(InputEvent::rightMouseDown) |
-               InputEvent::maskBit(InputEvent::rightMouseDragged) | InputEvent::maskBit(InputEvent::rightMouseUp) |
-               InputEvent::maskBit(InputEvent::otherMouseDown) | InputEvent::maskBit(InputEvent::otherMouseUp) |
-               InputEvent::maskBit(InputEvent::scrollWheel)));
+static_assert(
+    EventTap::kEventMask ==
+    (InputEvent::maskBit(InputEvent::leftMouseDown) | InputEvent::maskBit(InputEvent::leftMouseDragged) |
+     InputEvent::maskBit(InputEvent::leftMouseUp) | InputEvent::maskBit(InputEvent::rightMouseDown) |
+     InputEvent::maskBit(InputEvent::rightMouseDragged) | InputEvent::maskBit(InputEvent::rightMouseUp) |
+     InputEvent::maskBit(InputEvent::otherMouseDown) | InputEvent::maskBit(InputEvent::otherMouseUp) |
+     InputEvent::maskBit(InputEvent::scrollWheel)));
 
-void EventTap::replace(Entries entries) { handlers_ = std::make_shared<const Entries>(std::move(entries)); }
+void EventTap::replace(Entries entries) {
+    handlers_ = std::make_shared<const Entries>(std::move(entries));
+}
 
 void EventTap::add(const std::string& id, Handler handler) {
     Entries next = *handlers_;
@@ -32,11 +35,12 @@ void EventTap::remove(const std::string& id) {
 void EventTap::start() {
     if (tap_ || !trust_.isProcessTrusted()) return;
     auto weak = life_.weak();
-    auto tap = events_.createSessionTap(kEventMask, [this, weak](std::uint32_t type, const InputEvent& event) {
-        // The tap does not keep this object alive: a late event passes through untouched.
-        if (weak.expired()) return false;
-        return dispatch(type, event);
-    });
+    auto tap =
+        events_.createSessionTap(kEventMask, [this, weak](std::uint32_t type, const InputEvent& event) {
+            // The tap does not keep this object alive: a late event passes through untouched.
+            if (weak.expired()) return false;
+            return dispatch(type, event);
+        });
     if (!tap) return;
     tap_ = tap;
     events_.enableTap(*tap_, true);
@@ -63,7 +67,8 @@ bool EventTap::dispatch(std::uint32_t type, const InputEvent& event) {
 
 std::vector<std::string> EventTap::order() const {
     std::vector<std::string> ids;
-    for (auto& e : *handlers_) ids.push_back(e.id);
+    for (auto& e : *handlers_)
+        ids.push_back(e.id);
     return ids;
 }
 

@@ -17,14 +17,15 @@
 namespace pierwick {
 
 class EventTap {
-public:
+  public:
     using Handler = std::function<bool(std::uint32_t type, const platform::InputEvent& event)>;
 
     // Left, right and other buttons down, up and dragged (not other-dragged), and the scroll wheel.
     static constexpr std::uint64_t kEventMask = 0x64000DE;
 
     // `trust` is the same Accessibility port the permission monitor asks.
-    EventTap(platform::Events& events, platform::AccessibilityTrust& trust) : events_(events), trust_(trust) {}
+    EventTap(platform::Events& events, platform::AccessibilityTrust& trust)
+        : events_(events), trust_(trust) {}
     ~EventTap() { stop(); }
     EventTap(const EventTap&) = delete;
     EventTap& operator=(const EventTap&) = delete;
@@ -41,7 +42,7 @@ public:
     bool isTapping() const { return tap_.has_value(); }
     std::vector<std::string> order() const;
 
-private:
+  private:
     struct Entry {
         std::string id;
         Handler handler;

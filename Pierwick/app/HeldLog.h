@@ -11,7 +11,7 @@
 namespace pierwick {
 
 class HeldLog final : public platform::Log {
-public:
+  public:
     explicit HeldLog(platform::Log& log) : log_(log) {}
 
     void write(platform::LogLevel level, const std::string& subsystem, const std::string& category,
@@ -20,7 +20,7 @@ public:
     // Writes what was kept, in order; from now on messages go straight through.
     void release();
 
-private:
+  private:
     struct Message {
         platform::LogLevel level;
         std::string subsystem, category, message;

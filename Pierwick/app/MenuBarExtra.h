@@ -10,7 +10,7 @@
 namespace pierwick {
 
 class MenuBarExtra {
-public:
+  public:
     // `ownIconShown`: whether menu-bar management lets the app's own item show now.
     MenuBarExtra(Preferences& preferences, std::function<bool()> ownIconShown)
         : prefs_(preferences), ownIconShown_(std::move(ownIconShown)) {}
@@ -26,7 +26,7 @@ public:
         prefs_.showsMenuBarIcon.set(false);
     }
 
-private:
+  private:
     Preferences& prefs_;
     std::function<bool()> ownIconShown_;
 };

@@ -45,7 +45,9 @@ PierwickApp::~PierwickApp() {
     g_app = nullptr;
 }
 
-PierwickApp* PierwickApp::current() { return g_app; }
+PierwickApp* PierwickApp::current() {
+    return g_app;
+}
 
 bool PierwickApp::hasVisibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -83,7 +85,8 @@ void PierwickApp::makeCommands() {
 void PierwickApp::attachCommands(QWindow* focused) {
     if (!focused) return;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == focused && isAppWindow(w)) w->addActions({openSettings_, quitApp_, closeWindow_});
+        if (w->windowHandle() == focused && isAppWindow(w))
+            w->addActions({openSettings_, quitApp_, closeWindow_});
 }
 
 void PierwickApp::buildSettingsWindow() {
@@ -120,12 +123,13 @@ QMenuBar& PierwickApp::mainMenu() {
 QWidget& PierwickApp::feedbackWindow() {
     if (!feedback_) {
         auto& platform = services_.platform();
-        appAttest_ = std::make_unique<AppAttestClient>(
-            AppAttestClient::Context{.service = network_.appAttest, .defaults = services_.appDefaults(),
-                                     .loop = platform.mainLoop});
-        feedback_ = std::make_unique<FeedbackView>(FeedbackService::Context{
-            .bundle = platform.bundle, .processes = platform.processes, .loop = platform.mainLoop,
-            .http = network_.http, .appAttest = *appAttest_});
+        appAttest_ = std::make_unique<AppAttestClient>(AppAttestClient::Context{
+            .service = network_.appAttest, .defaults = services_.appDefaults(), .loop = platform.mainLoop});
+        feedback_ = std::make_unique<FeedbackView>(FeedbackService::Context{.bundle = platform.bundle,
+                                                                            .processes = platform.processes,
+                                                                            .loop = platform.mainLoop,
+                                                                            .http = network_.http,
+                                                                            .appAttest = *appAttest_});
         feedbackTint_ = std::make_unique<AppAccentTint>(*feedback_, services_.get<Accent>());
         feedback_->addActions({openSettings_, quitApp_, closeWindow_});
     }
@@ -133,23 +137,21 @@ QWidget& PierwickApp::feedbackWindow() {
 }
 
 void PierwickApp::observeStatusItem() {
-    withObservationTracking([&] { return extra_.isInserted(); },
-                            life_.guard([this] {
-                                services_.platform().mainLoop.post(life_.guard([this] {
-                                    syncStatusItem();
-                                    observeStatusItem();
-                                }));
-                            }));
+    withObservationTracking([&] { return extra_.isInserted(); }, life_.guard([this] {
+        services_.platform().mainLoop.post(life_.guard([this] {
+            syncStatusItem();
+            observeStatusItem();
+        }));
+    }));
 }
 
 void PierwickApp::observeUpdateBadge() {
-    withObservationTracking([&] { return services_.get<Updater>().availableVersion(); },
-                            life_.guard([this] {
-                                services_.platform().mainLoop.post(life_.guard([this] {
-                                    showUpdateBadge();
-                                    observeUpdateBadge();
-                                }));
-                            }));
+    withObservationTracking([&] { return services_.get<Updater>().availableVersion(); }, life_.guard([this] {
+        services_.platform().mainLoop.post(life_.guard([this] {
+            showUpdateBadge();
+            observeUpdateBadge();
+        }));
+    }));
 }
 
 void PierwickApp::showUpdateBadge() {
@@ -170,14 +172,16 @@ void PierwickApp::syncStatusItem() {
     item_ = statusBar_.addItem(kStatusItemName);
     showUpdateBadge();
     statusBar_.setAction(*item_, [] { SettingsOpener::open(); });
-    menu_ = std::make_unique<MenuContent>(
-        MenuItems({.preferences = services_.preferences(),
-                   .accessibility = services_.get<AccessibilityMonitor>(),
-                   .updater = services_.get<Updater>(), .openSettings = [] { SettingsOpener::open(); },
-                   .quit = quit_}),
-        services_.platform().mainLoop, life_.guard([this](const std::vector<MenuItems::Item>& items) {
-            if (item_) statusBar_.setMenu(*item_, MenuContent::entries(items));
-        }));
+    menu_ = std::make_unique<MenuContent>(MenuItems({.preferences = services_.preferences(),
+                                                     .accessibility = services_.get<AccessibilityMonitor>(),
+                                                     .updater = services_.get<Updater>(),
+                                                     .openSettings = [] { SettingsOpener::open(); },
+                                                     .quit = quit_}),
+                                          services_.platform().mainLoop,
+                                          life_.guard([this](const std::vector<MenuItems::Item>& items) {
+                                              if (item_)
+                                                  statusBar_.setMenu(*item_, MenuContent::entries(items));
+                                          }));
     statusBar_.setRemovedByUserHandler(*item_, life_.guard([this] {
         item_.reset();
         extra_.setInserted(false);

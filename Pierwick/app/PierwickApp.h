@@ -26,7 +26,7 @@ namespace pierwick {
 class SettingsView;
 
 class PierwickApp {
-public:
+  public:
     static constexpr const char* kStatusItemName = "PierwickMenuBarItem";
 
     // What the feedback window sends through: the app's HTTP and the system's App Attest.
@@ -36,8 +36,9 @@ public:
     };
 
     // `ownIconShown`: whether menu-bar management lets the app's own item show now.
-    PierwickApp(Services& services, Network network, std::function<void()> quit,
-                std::function<bool()> ownIconShown = [] { return true; });
+    PierwickApp(
+        Services& services, Network network, std::function<void()> quit,
+        std::function<bool()> ownIconShown = [] { return true; });
     ~PierwickApp();
 
     static PierwickApp* current();
@@ -55,7 +56,7 @@ public:
     void openWindow(const std::string& identifier);
     void bringForward();
 
-private:
+  private:
     void makeCommands();
     void buildSettingsWindow();
     // Gives the app's key commands to the app's window that has just taken the focus.

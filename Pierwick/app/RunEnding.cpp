@@ -67,7 +67,9 @@ void watchQuits(std::string defaultsFolder) {
 
 // SIGTERM and SIGINT end the app as a quit from its menu does, ahead of any work still queued.
 void quitOnSignals(QApplication& app, host::QtMainLoop& loop, std::string defaultsFolder) {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0 ||
+        ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     // The watching thread blocks on its end; the handler's writes never do.
     ::fcntl(g_watchPipe[0], F_SETFL, 0);
     g_loop = &loop;
@@ -99,7 +101,8 @@ void endRunAtExitWhenTheDisplayHasGone() {
 
 } // namespace
 
-void RunEnding::install(QApplication& app, host::QtMainLoop& loop, AppDelegate& delegate, std::string defaultsFolder) {
+void RunEnding::install(QApplication& app, host::QtMainLoop& loop, AppDelegate& delegate,
+                        std::string defaultsFolder) {
     g_running = &delegate;
     quitOnSignals(app, loop, std::move(defaultsFolder));
     std::atexit(endRunAtExitWhenTheDisplayHasGone);

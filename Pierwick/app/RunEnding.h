@@ -19,12 +19,13 @@ class QtMainLoop;
 }
 
 class RunEnding {
-public:
+  public:
     static constexpr int kQuitGraceSeconds = 3;
 
     // Once, on the main thread, once `app` exists and this copy is to run: `delegate` ends the run,
     // and `defaultsFolder` holds the app's settings for the thread that may have to end it instead.
-    static void install(QApplication& app, host::QtMainLoop& loop, AppDelegate& delegate, std::string defaultsFolder);
+    static void install(QApplication& app, host::QtMainLoop& loop, AppDelegate& delegate,
+                        std::string defaultsFolder);
     // The event loop returned: the run has ended, as it should.
     static void finished();
 };

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -20,17 +20,17 @@ using platform::Value;
 namespace {
 
 const std::set<std::string>& commandWords() {
-    static const std::set<std::string> words = {"status", "settings", "get", "set",
-                                                "restore", "help", "--help", "-h"};
+    static const std::set<std::string> words = {"status",  "settings", "get",    "set",
+                                                "restore", "help",     "--help", "-h"};
     return words;
 }
 
 std::string lastPathComponent(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
 
 int fail(CommandLine::Context& c, const std::string& message) {
     // Messages may quote the user's arguments or a stored text: never raw control characters.
@@ -54,7 +54,8 @@ int settingsCommand(CommandLine::Context& c, const std::vector<std::string>& ope
 }
 
 int getCommand(CommandLine::Context& c, const std::vector<std::string>& operands) {
-    const SettingsRegistry::Setting* s = operands.size() == 1 ? SettingsRegistry::setting(operands[0]) : nullptr;
+    const SettingsRegistry::Setting* s =
+        operands.size() == 1 ? SettingsRegistry::setting(operands[0]) : nullptr;
     if (!s) return fail(c, "usage: pierwick get <key>");
     c.out << ValueText::plain(SettingsRegistry(c.defaults).currentValue(*s)) << "\n";
     return 0;
@@ -69,10 +70,12 @@ int setCommand(CommandLine::Context& c, const std::vector<std::string>& operands
         if (!s) return fail(c, "unknown setting " + operands[i] + "; see pierwick settings");
         change[s->key] = SettingsRegistry::parseCLIValue(operands[i + 1], *s);
     }
-    if (auto error = SettingsChange::apply(change, c.defaults, c.notifications)) return fail(c, error->description());
+    if (auto error = SettingsChange::apply(change, c.defaults, c.notifications))
+        return fail(c, error->description());
     SettingsRegistry registry(c.defaults);
     for (auto& [key, value] : change)
-        c.out << key << " = " << ValueText::plain(registry.currentValue(*SettingsRegistry::setting(key))) << "\n";
+        c.out << key << " = " << ValueText::plain(registry.currentValue(*SettingsRegistry::setting(key)))
+              << "\n";
     return 0;
 }
 
@@ -97,7 +100,9 @@ int restoreCommand(CommandLine::Context& c) {
         // Without a running app, this process puts every item back itself.
         auto menuBar = c.makeMenuBar ? c.makeMenuBar() : nullptr;
         if (!menuBar || !menuBar->visibility.canManageMenuBar())
-            return fail(c, "Pierwick has no access to the menu bar settings, so it can't have hidden anything there.");
+            return fail(
+                c,
+                "Pierwick has no access to the menu bar settings, so it can't have hidden anything there.");
         menuBar->visibility.restoreAll();
         if (auto error = menuBar->visibility.lastError.get()) return fail(c, *error);
         c.out << "Restored: every app is back in Shown.\n";
@@ -110,8 +115,10 @@ int restoreCommand(CommandLine::Context& c) {
     const double deadline = c.now() + 5.0;
     do {
         c.defaults.synchronize();
-        auto result = c.defaults.dictionaryForKey(MenuBarVisibility::kRestoreResultKey).value_or(platform::ValueDict{});
-        if (auto answered = result.find("token"); answered != result.end() && answered->second == Value(token)) {
+        auto result =
+            c.defaults.dictionaryForKey(MenuBarVisibility::kRestoreResultKey).value_or(platform::ValueDict{});
+        if (auto answered = result.find("token");
+            answered != result.end() && answered->second == Value(token)) {
             auto error = result.find("error");
             const std::string* text = error != result.end() ? error->second.asString() : nullptr;
             if (text && !text->empty()) return fail(c, *text);
@@ -154,7 +161,8 @@ int CommandLine::run(const std::vector<std::string>& args, Context& c) {
     errno = 0;
     if (!c.out.flush()) {
         const int error = errno;
-        return fail(c, std::string("couldn't write the output") + (error ? std::string(": ") + std::strerror(error) : ""));
+        return fail(c, std::string("couldn't write the output") +
+                           (error ? std::string(": ") + std::strerror(error) : ""));
     }
     return status;
 }

@@ -19,7 +19,7 @@ namespace pierwick {
 struct MenuBarServices;
 
 class CommandLine {
-public:
+  public:
     struct Context {
         UserDefaults& defaults; // the app's domain, nothing registered
         platform::DistributedNotifications& notifications;
@@ -28,8 +28,8 @@ public:
         const platform::ContainerPreferences& containerPreferences;
         TextOutput& out;
         TextOutput& err;
-        std::function<double()> now;         // seconds on a steady clock
-        std::function<void(double)> sleep;   // blocks for the given seconds
+        std::function<double()> now;       // seconds on a steady clock
+        std::function<void(double)> sleep; // blocks for the given seconds
         // Menu-bar management in this process, for the restore without a running app; none: no access.
         std::function<std::unique_ptr<MenuBarServices>()> makeMenuBar = {};
     };
@@ -41,7 +41,7 @@ public:
     static platform::Value statusReport(Context& context);
     static const char* usageText();
 
-private:
+  private:
     static int runCommand(const std::vector<std::string>& args, Context& context);
 };
 

@@ -9,7 +9,7 @@
 namespace pierwick {
 
 class TextOutput {
-public:
+  public:
     explicit TextOutput(int fd = -1) : fd_(fd) {}
 
     TextOutput& operator<<(std::string_view text) {
@@ -22,7 +22,7 @@ public:
     const std::string& str() const { return text_; }
     void clear() { text_.clear(), written_ = 0; }
 
-private:
+  private:
     int fd_;
     std::string text_;
     size_t written_ = 0;

@@ -50,19 +50,32 @@ int runCommandLine(const std::vector<std::string>& args, const platform::Bundle&
     auto makeMenuBar = [&]() -> std::unique_ptr<MenuBarServices> {
         loop.emplace();
         workspace.emplace(processes, bundle, notifications, *loop);
-        return std::make_unique<MenuBarServices>(MenuBarContext{
-            .defaults = defaults, .containers = containers, .files = files, .workspace = *workspace,
-            .bundle = bundle, .processes = processes, .mainLoop = *loop, .log = log,
-            .backupFolder = MenuBarServices::backupFolderIn(host::UserFolders::dataHome()),
-            .hiderEnabled = [&] { return defaults.boolForKey("menuBarHiderEnabled"); }, .beep = {}});
+        return std::make_unique<MenuBarServices>(
+            MenuBarContext{.defaults = defaults,
+                           .containers = containers,
+                           .files = files,
+                           .workspace = *workspace,
+                           .bundle = bundle,
+                           .processes = processes,
+                           .mainLoop = *loop,
+                           .log = log,
+                           .backupFolder = MenuBarServices::backupFolderIn(host::UserFolders::dataHome()),
+                           .hiderEnabled = [&] { return defaults.boolForKey("menuBarHiderEnabled"); },
+                           .beep = {}});
     };
     TextOutput out(STDOUT_FILENO), err(STDERR_FILENO);
     CommandLine::Context context{
-        .defaults = defaults, .notifications = notifications, .bundle = bundle, .processes = processes,
-        .containerPreferences = containers, .out = out, .err = err,
+        .defaults = defaults,
+        .notifications = notifications,
+        .bundle = bundle,
+        .processes = processes,
+        .containerPreferences = containers,
+        .out = out,
+        .err = err,
         .now =
             [] {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
             },
         .sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
         .makeMenuBar = makeMenuBar};
@@ -99,7 +112,8 @@ int main(int argc, char** argv) {
     if (!path.empty()) {
         std::string resolved = processes.resolvePath(path);
         // Started through a link and still without a bundle: run the resolved path, with the same arguments.
-        if (!resolved.empty() && resolved != path && !bundle.bundleIdentifier()) processes.exec(resolved, args);
+        if (!resolved.empty() && resolved != path && !bundle.bundleIdentifier())
+            processes.exec(resolved, args);
     }
 
     if (CommandLine::isCommandLineInvocation(args)) return runCommandLine(args, bundle, processes);

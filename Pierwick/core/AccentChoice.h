@@ -11,8 +11,7 @@ namespace pierwick {
 
 enum class AccentChoice { system, blue, purple, pink, red, orange, yellow, green, graphite };
 
-template <>
-struct EnumNames<AccentChoice> {
+template <> struct EnumNames<AccentChoice> {
     static constexpr std::array<std::string_view, 9> names = {"system", "blue",   "purple", "pink",    "red",
                                                               "orange", "yellow", "green",  "graphite"};
 };

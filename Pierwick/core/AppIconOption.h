@@ -9,8 +9,7 @@ namespace pierwick {
 
 enum class AppIconOption { rise, crest, frame, tiles };
 
-template <>
-struct EnumNames<AppIconOption> {
+template <> struct EnumNames<AppIconOption> {
     static constexpr std::array<std::string_view, 4> names = {"rise", "crest", "frame", "tiles"};
 };
 

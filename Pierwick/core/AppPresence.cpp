@@ -11,6 +11,8 @@ std::optional<int> runningAppPid(const platform::Processes& processes) {
     return std::nullopt;
 }
 
-bool claim(platform::Processes& processes) { return processes.holdMarker(kMarker); }
+bool claim(platform::Processes& processes) {
+    return processes.holdMarker(kMarker);
+}
 
 } // namespace pierwick::AppPresence

@@ -15,20 +15,17 @@
 namespace pierwick {
 
 class Deadline {
-public:
+  public:
     struct Exceeded {
         double seconds = 0;
         bool operator==(const Exceeded&) const = default;
     };
     // What an operation yields: its value or an error text.
-    template <class T>
-    using Outcome = std::variant<T, std::string>;
+    template <class T> using Outcome = std::variant<T, std::string>;
     // What the caller hears.
-    template <class T>
-    using Result = std::variant<T, std::string, Exceeded>;
+    template <class T> using Result = std::variant<T, std::string, Exceeded>;
     // The operation starts its work and calls `finish` once, from any thread.
-    template <class T>
-    using Operation = std::function<void(std::function<void(Outcome<T>)> finish)>;
+    template <class T> using Operation = std::function<void(std::function<void(Outcome<T>)> finish)>;
 
     // Runs `operation` with a limit of `seconds`; `done` runs on the main loop.
     template <class T>
@@ -50,8 +47,10 @@ public:
         operation([poster = loop.poster(), once, shared](Outcome<T> outcome) {
             if (!once->claim()) return;
             poster.post([shared, outcome = std::move(outcome)]() mutable {
-                if (auto* v = std::get_if<T>(&outcome)) (*shared)(std::move(*v));
-                else (*shared)(std::get<std::string>(std::move(outcome)));
+                if (auto* v = std::get_if<T>(&outcome))
+                    (*shared)(std::move(*v));
+                else
+                    (*shared)(std::get<std::string>(std::move(outcome)));
             });
         });
     }

@@ -7,10 +7,9 @@ namespace pierwick {
 
 enum class DockAction { none, newWindow, appExpose, hide, hideOthers, minimizeAll, quit };
 
-template <>
-struct EnumNames<DockAction> {
-    static constexpr std::array<std::string_view, 7> names = {"none",       "newWindow",   "appExpose", "hide",
-                                                              "hideOthers", "minimizeAll", "quit"};
+template <> struct EnumNames<DockAction> {
+    static constexpr std::array<std::string_view, 7> names = {
+        "none", "newWindow", "appExpose", "hide", "hideOthers", "minimizeAll", "quit"};
 };
 
 } // namespace pierwick

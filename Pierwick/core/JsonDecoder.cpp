@@ -14,7 +14,7 @@ using platform::Value;
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : s_(text) {}
 
     std::optional<Value> document() {
@@ -26,9 +26,10 @@ public:
         return v;
     }
 
-private:
+  private:
     void skipSpace() {
-        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r')) ++at_;
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
+            ++at_;
     }
     bool take(char c) {
         skipSpace();
@@ -46,17 +47,23 @@ private:
         skipSpace();
         if (at_ >= s_.size()) return std::nullopt;
         switch (s_[at_]) {
-        case '{': return object(depth);
-        case '[': return array(depth);
+        case '{':
+            return object(depth);
+        case '[':
+            return array(depth);
         case '"': {
             auto text = string();
             if (!text) return std::nullopt;
             return Value(std::move(*text));
         }
-        case 't': return word("true") ? std::optional<Value>(Value(true)) : std::nullopt;
-        case 'f': return word("false") ? std::optional<Value>(Value(false)) : std::nullopt;
-        case 'n': return word("null") ? std::optional<Value>(Value()) : std::nullopt;
-        default: return number();
+        case 't':
+            return word("true") ? std::optional<Value>(Value(true)) : std::nullopt;
+        case 'f':
+            return word("false") ? std::optional<Value>(Value(false)) : std::nullopt;
+        case 'n':
+            return word("null") ? std::optional<Value>(Value()) : std::nullopt;
+        default:
+            return number();
         }
     }
 
@@ -95,10 +102,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char h = s_[at_++];
             c <<= 4;
-            if (h >= '0' && h <= '9') c |= h - '0';
-            else if (h >= 'a' && h <= 'f') c |= h - 'a' + 10;
-            else if (h >= 'A' && h <= 'F') c |= h - 'A' + 10;
-            else return std::nullopt;
+            if (h >= '0' && h <= '9')
+                c |= h - '0';
+            else if (h >= 'a' && h <= 'f')
+                c |= h - 'a' + 10;
+            else if (h >= 'A' && h <= 'F')
+                c |= h - 'A' + 10;
+            else
+                return std::nullopt;
         }
         return c;
     }
@@ -120,12 +131,26 @@ private:
             if (at_ >= s_.size()) return std::nullopt;
             const char e = s_[at_++];
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+            case '\\':
+            case '/':
+                out += e;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 auto c1 = hex4();
                 if (!c1) return std::nullopt;
@@ -141,7 +166,8 @@ private:
                 Utf8::append(out, code);
                 break;
             }
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
             }
         }
         return std::nullopt;
@@ -152,11 +178,14 @@ private:
         if (at_ < s_.size() && s_[at_] == '-') ++at_;
         auto digits = [&] {
             const size_t from = at_;
-            while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') ++at_;
+            while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9')
+                ++at_;
             return at_ > from;
         };
-        if (at_ < s_.size() && s_[at_] == '0') ++at_; // no leading zeros
-        else if (!digits()) return std::nullopt;
+        if (at_ < s_.size() && s_[at_] == '0')
+            ++at_; // no leading zeros
+        else if (!digits())
+            return std::nullopt;
         bool whole = true;
         if (at_ < s_.size() && s_[at_] == '.') {
             ++at_;
@@ -187,6 +216,8 @@ private:
 
 } // namespace
 
-std::optional<Value> decode(std::string_view text) { return Reader(text).document(); }
+std::optional<Value> decode(std::string_view text) {
+    return Reader(text).document();
+}
 
 } // namespace pierwick::JsonDecoder

@@ -11,10 +11,21 @@
 
 namespace pierwick {
 
-#define PIERWICK_LIBCRYPTO_FUNCTIONS(X)                                                                                \
-    X(SHA256) X(HMAC) X(EVP_sha256) X(d2i_PUBKEY) X(EVP_PKEY_get_id) X(EVP_PKEY_free)               \
-    X(EVP_PKEY_get_raw_public_key) X(EVP_PKEY_new_raw_public_key) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free)                 \
-    X(EVP_DigestVerifyInit) X(EVP_DigestVerify)
+// clang-format off
+#define PIERWICK_LIBCRYPTO_FUNCTIONS(X) \
+    X(SHA256) \
+    X(HMAC) \
+    X(EVP_sha256) \
+    X(d2i_PUBKEY) \
+    X(EVP_PKEY_get_id) \
+    X(EVP_PKEY_free) \
+    X(EVP_PKEY_get_raw_public_key) \
+    X(EVP_PKEY_new_raw_public_key) \
+    X(EVP_MD_CTX_new) \
+    X(EVP_MD_CTX_free) \
+    X(EVP_DigestVerifyInit) \
+    X(EVP_DigestVerify)
+// clang-format on
 
 struct LibCrypto {
     PIERWICK_LIBCRYPTO_FUNCTIONS(PIERWICK_FUNCTION_TABLE_MEMBER)

@@ -9,7 +9,7 @@
 namespace pierwick {
 
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>()) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -17,14 +17,13 @@ public:
     std::weak_ptr<char> weak() const { return token_; }
 
     // `f` wrapped so that it runs only while the owner lives.
-    template <class F>
-    auto guard(F f) const {
+    template <class F> auto guard(F f) const {
         return [weak = weak(), f = std::move(f)](auto&&... args) {
             if (!weak.expired()) f(std::forward<decltype(args)>(args)...);
         };
     }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 

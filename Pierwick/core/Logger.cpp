@@ -26,8 +26,10 @@ std::string Logger::format(const std::string& f, const std::vector<std::string>&
             j = close + 1;
         }
         // Skip flags, width, length modifiers up to the conversion letter.
-        while (j < f.size() && !std::isalpha(static_cast<unsigned char>(f[j])) && f[j] != '@') ++j;
-        while (j < f.size() && (f[j] == 'l' || f[j] == 'h' || f[j] == 'z' || f[j] == 'q')) ++j;
+        while (j < f.size() && !std::isalpha(static_cast<unsigned char>(f[j])) && f[j] != '@')
+            ++j;
+        while (j < f.size() && (f[j] == 'l' || f[j] == 'h' || f[j] == 'z' || f[j] == 'q'))
+            ++j;
         const std::string value = next < args.size() ? args[next] : std::string();
         ++next;
         out += isPublic ? value : "<private>";

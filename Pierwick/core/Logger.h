@@ -10,21 +10,28 @@
 namespace pierwick {
 
 class Logger {
-public:
+  public:
     static constexpr const char* kSubsystem = "com.quillmoor.pierwick";
 
     Logger(platform::Log& log, std::string category, std::string subsystem = kSubsystem)
         : log_(&log), subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
-    void log(platform::LogLevel level, const std::string& format, const std::vector<std::string>& args = {}) const;
-    void info(const std::string& f, const std::vector<std::string>& a = {}) const { log(platform::LogLevel::Info, f, a); }
-    void notice(const std::string& f, const std::vector<std::string>& a = {}) const { log(platform::LogLevel::Notice, f, a); }
-    void error(const std::string& f, const std::vector<std::string>& a = {}) const { log(platform::LogLevel::Error, f, a); }
+    void log(platform::LogLevel level, const std::string& format,
+             const std::vector<std::string>& args = {}) const;
+    void info(const std::string& f, const std::vector<std::string>& a = {}) const {
+        log(platform::LogLevel::Info, f, a);
+    }
+    void notice(const std::string& f, const std::vector<std::string>& a = {}) const {
+        log(platform::LogLevel::Notice, f, a);
+    }
+    void error(const std::string& f, const std::vector<std::string>& a = {}) const {
+        log(platform::LogLevel::Error, f, a);
+    }
 
     // The message as it will be written.
     static std::string format(const std::string& format, const std::vector<std::string>& args);
 
-private:
+  private:
     platform::Log* log_;
     std::string subsystem_, category_;
 };

@@ -98,8 +98,8 @@ bool LoginItem::kickstartAgent() {
 std::string LoginItem::buildStamp() const {
     std::string version = c_.bundle.infoString("CFBundleVersion").value_or("0");
     long long seconds = 0;
-    if (auto modified = c_.bundle.executableModificationTime(); modified && std::isfinite(*modified) &&
-                                                                 std::fabs(*modified) < 1e15)
+    if (auto modified = c_.bundle.executableModificationTime();
+        modified && std::isfinite(*modified) && std::fabs(*modified) < 1e15)
         seconds = static_cast<long long>(std::trunc(*modified));
     return version + "-" + std::to_string(seconds);
 }
@@ -146,7 +146,8 @@ bool LoginItem::needsApproval() {
 
 bool LoginItem::agentAvailable() const {
     std::error_code ec;
-    return std::filesystem::exists(c_.bundle.bundlePath() + "/Contents/Library/LaunchAgents/" + kAgentPlistName, ec);
+    return std::filesystem::exists(
+        c_.bundle.bundlePath() + "/Contents/Library/LaunchAgents/" + kAgentPlistName, ec);
 }
 
 } // namespace pierwick

@@ -19,7 +19,7 @@
 namespace pierwick {
 
 class LoginItem {
-public:
+  public:
     static constexpr const char* kRunningKey = "crashRecovery.running";
     static constexpr const char* kRegisteredBuildKey = "agentRegisteredBuild";
     static constexpr const char* kAgentPlistName = "com.quillmoor.pierwick.agent.plist";
@@ -73,7 +73,7 @@ public:
     bool reRegisterAgentIfBuildChanged(std::optional<std::string>& error);
     bool kickstartAgent();
 
-private:
+  private:
     std::optional<std::string> applyServices(const State& state);
     bool isActive(const platform::ServiceRef& service);
     std::optional<std::string> unregisterIfActive(const platform::ServiceRef& service);

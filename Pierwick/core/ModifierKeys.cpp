@@ -19,16 +19,14 @@ constexpr KeyBits kKeyBits[] = {
     {ModifierKeys::shift, platform::HotKeyModifiers::shift, platform::EventFlags::shift}};
 
 // The keys in the encoding of one column of the table, and back.
-template <auto Column>
-auto modifierSetOf(const ModifierKeys& keys) {
+template <auto Column> auto modifierSetOf(const ModifierKeys& keys) {
     auto set = std::remove_cvref_t<decltype(kKeyBits[0].*Column)>::none;
     for (const KeyBits& bits : kKeyBits)
         if (keys.contains(bits.key)) set = set | bits.*Column;
     return set;
 }
 
-template <auto Column, class Set>
-ModifierKeys keysOfModifierSet(Set set) {
+template <auto Column, class Set> ModifierKeys keysOfModifierSet(Set set) {
     ModifierKeys keys;
     for (const KeyBits& bits : kKeyBits)
         if (platform::contains(set, bits.*Column)) keys.insert(bits.key);
@@ -36,13 +34,21 @@ ModifierKeys keysOfModifierSet(Set set) {
 }
 } // namespace
 
-platform::HotKeyModifiers ModifierKeys::carbonFlags() const { return modifierSetOf<&KeyBits::hotKey>(*this); }
+platform::HotKeyModifiers ModifierKeys::carbonFlags() const {
+    return modifierSetOf<&KeyBits::hotKey>(*this);
+}
 
-ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) { return keysOfModifierSet<&KeyBits::hotKey>(flags); }
+ModifierKeys ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers flags) {
+    return keysOfModifierSet<&KeyBits::hotKey>(flags);
+}
 
-platform::EventFlags ModifierKeys::eventFlags() const { return modifierSetOf<&KeyBits::event>(*this); }
+platform::EventFlags ModifierKeys::eventFlags() const {
+    return modifierSetOf<&KeyBits::event>(*this);
+}
 
-ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) { return keysOfModifierSet<&KeyBits::event>(flags); }
+ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) {
+    return keysOfModifierSet<&KeyBits::event>(flags);
+}
 
 std::string ModifierKeys::symbols() const {
     static constexpr std::pair<std::int64_t, const char*> kNames[] = {

@@ -45,7 +45,8 @@ struct ModifierKeys {
 
 } // namespace pierwick
 
-template <>
-struct std::hash<pierwick::ModifierKeys> {
-    size_t operator()(const pierwick::ModifierKeys& m) const noexcept { return std::hash<std::int64_t>()(m.rawValue); }
+template <> struct std::hash<pierwick::ModifierKeys> {
+    size_t operator()(const pierwick::ModifierKeys& m) const noexcept {
+        return std::hash<std::int64_t>()(m.rawValue);
+    }
 };

@@ -14,7 +14,7 @@ class ObservableBase;
 
 // A subscription to an observable; it ends when this object is destroyed or reset.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     Subscription(std::weak_ptr<void> owner, std::function<void()> cancel)
         : owner_(std::move(owner)), cancel_(std::move(cancel)) {}
@@ -33,7 +33,7 @@ public:
         cancel_ = nullptr;
     }
 
-private:
+  private:
     std::weak_ptr<void> owner_;
     std::function<void()> cancel_;
 };
@@ -56,8 +56,7 @@ std::shared_ptr<Tracker>& currentTracker();
 
 // Runs `apply`; `onChange` is called once, before the change, when any observable that `apply` read
 // is about to change. Returns whatever `apply` returns.
-template <class F>
-auto withObservationTracking(F&& apply, std::function<void()> onChange) {
+template <class F> auto withObservationTracking(F&& apply, std::function<void()> onChange) {
     auto tracker = std::make_shared<observation::Tracker>();
     tracker->onChange = std::move(onChange);
     auto previous = std::exchange(observation::currentTracker(), tracker);
@@ -69,7 +68,7 @@ auto withObservationTracking(F&& apply, std::function<void()> onChange) {
 }
 
 class ObservableBase {
-public:
+  public:
     ObservableBase() : life_(std::make_shared<int>(0)) {}
     ObservableBase(const ObservableBase&) = delete;
     ObservableBase& operator=(const ObservableBase&) = delete;
@@ -81,7 +80,7 @@ public:
         return Subscription(life_, [this, id] { observers_.erase(id); });
     }
 
-protected:
+  protected:
     void recordRead() const {
         auto& t = observation::currentTracker();
         if (!t) return;
@@ -92,15 +91,18 @@ protected:
     void willChange() {
         auto trackers = std::move(trackers_);
         trackers_.clear();
-        for (auto& t : trackers) t->fire();
+        for (auto& t : trackers)
+            t->fire();
     }
     void didChange() {
         std::vector<std::shared_ptr<std::function<void()>>> list;
-        for (auto& [id, f] : observers_) list.push_back(f);
-        for (auto& f : list) (*f)();
+        for (auto& [id, f] : observers_)
+            list.push_back(f);
+        for (auto& f : list)
+            (*f)();
     }
 
-private:
+  private:
     std::shared_ptr<int> life_;
     std::map<int, std::shared_ptr<std::function<void()>>> observers_;
     // Held strongly: a scope lives until one of the values it read changes.
@@ -109,9 +111,8 @@ private:
 };
 
 // A value that notifies when it changes.
-template <class T>
-class Observable : public ObservableBase {
-public:
+template <class T> class Observable : public ObservableBase {
+  public:
     explicit Observable(T initial = T{}) : value_(std::move(initial)) {}
 
     const T& get() const {
@@ -132,8 +133,7 @@ public:
         didChange();
     }
     // Changes the value in place and notifies without comparing.
-    template <class F>
-    void mutate(F&& f) {
+    template <class F> void mutate(F&& f) {
         willChange();
         f(value_);
         didChange();
@@ -141,7 +141,7 @@ public:
     // Sets the value without telling anyone (initial loads).
     void setSilently(T v) { value_ = std::move(v); }
 
-private:
+  private:
     T value_;
 };
 

@@ -34,12 +34,23 @@ std::optional<Header> header(const unsigned char* data) {
     };
     unsigned channels = 0;
     switch (colour) {
-    case 0: channels = depthIn({1, 2, 4, 8, 16}) ? 1 : 0; break; // grey
-    case 3: channels = depthIn({1, 2, 4, 8}) ? 1 : 0; break;     // palette
-    case 2: channels = depthIn({8, 16}) ? 3 : 0; break;          // RGB
-    case 4: channels = depthIn({8, 16}) ? 2 : 0; break;          // grey and alpha
-    case 6: channels = depthIn({8, 16}) ? 4 : 0; break;          // RGBA
-    default: break;
+    case 0:
+        channels = depthIn({1, 2, 4, 8, 16}) ? 1 : 0;
+        break; // grey
+    case 3:
+        channels = depthIn({1, 2, 4, 8}) ? 1 : 0;
+        break; // palette
+    case 2:
+        channels = depthIn({8, 16}) ? 3 : 0;
+        break; // RGB
+    case 4:
+        channels = depthIn({8, 16}) ? 2 : 0;
+        break; // grey and alpha
+    case 6:
+        channels = depthIn({8, 16}) ? 4 : 0;
+        break; // RGBA
+    default:
+        break;
     }
     if (channels == 0) return std::nullopt;
     h.bitsPerPixel = channels * depth;
@@ -111,7 +122,8 @@ bool isWhole(const std::string& path) {
     if (ec || size > kMaxBytes || !std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin())) return false;
+    if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin()))
+        return false;
     std::optional<Header> picture;
     bool hasPalette = false;
     enum class Data { before, in, after } place = Data::before; // the picture data's chunks run unbroken

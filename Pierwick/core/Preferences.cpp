@@ -10,19 +10,27 @@ namespace pierwick {
 using platform::Value;
 
 namespace {
-Value box(bool v) { return Value(v); }
-Value box(double v) { return Value(v); }
-Value box(std::int64_t v) { return Value(v); }
-Value box(DockAction v) { return Value(std::string(rawValue(v))); }
+Value box(bool v) {
+    return Value(v);
+}
+Value box(double v) {
+    return Value(v);
+}
+Value box(std::int64_t v) {
+    return Value(v);
+}
+Value box(DockAction v) {
+    return Value(std::string(rawValue(v)));
+}
 Value box(const ShortcutMap& m) {
     platform::ValueDict d;
-    for (auto& [k, v] : m) d[k] = Value(v);
+    for (auto& [k, v] : m)
+        d[k] = Value(v);
     return Value(std::move(d));
 }
 } // namespace
 
-template <class T>
-void StoredSetting<T>::write() {
+template <class T> void StoredSetting<T>::write() {
     defaults_.set(key_, box(this->get()));
 }
 
@@ -54,7 +62,8 @@ const std::vector<std::pair<std::string, Value>>& Preferences::defaultValues() {
 #define PIERWICK_KEY(key, byDefault, row) add(#key, byDefault);
 #include "SettingDefinitions.inc"
         std::vector<std::pair<std::string, Value>> out;
-        for (auto& [place, entry] : byPlace) out.push_back(std::move(entry));
+        for (auto& [place, entry] : byPlace)
+            out.push_back(std::move(entry));
         return out;
     }();
     return table;
@@ -66,25 +75,23 @@ std::optional<Value> Preferences::defaultValue(const std::string& key) {
     return std::nullopt;
 }
 
-Preferences& Preferences::shared() { return Services::current().preferences(); }
+Preferences& Preferences::shared() {
+    return Services::current().preferences();
+}
 
-template <>
-bool Preferences::read(const DefaultsSnapshot& from, const char* key) {
+template <> bool Preferences::read(const DefaultsSnapshot& from, const char* key) {
     return from.boolForKey(key);
 }
 
-template <>
-double Preferences::read(const DefaultsSnapshot& from, const char* key) {
+template <> double Preferences::read(const DefaultsSnapshot& from, const char* key) {
     return from.doubleForKey(key);
 }
 
-template <>
-std::int64_t Preferences::read(const DefaultsSnapshot& from, const char* key) {
+template <> std::int64_t Preferences::read(const DefaultsSnapshot& from, const char* key) {
     return from.integerForKey(key);
 }
 
-template <>
-ShortcutMap Preferences::read(const DefaultsSnapshot& from, const char* key) {
+template <> ShortcutMap Preferences::read(const DefaultsSnapshot& from, const char* key) {
     ShortcutMap out;
     auto d = from.dictionaryForKey(key);
     if (!d) return out;
@@ -95,15 +102,13 @@ ShortcutMap Preferences::read(const DefaultsSnapshot& from, const char* key) {
     return out;
 }
 
-template <>
-DockAction Preferences::read(const DefaultsSnapshot& from, const char* key) {
+template <> DockAction Preferences::read(const DefaultsSnapshot& from, const char* key) {
     auto text = from.stringForKey(key);
     if (!text) return DockAction::none;
     return fromRaw<DockAction>(*text).value_or(DockAction::none);
 }
 
-template <class Assign>
-void Preferences::readAll(Assign&& assign) {
+template <class Assign> void Preferences::readAll(Assign&& assign) {
     const DefaultsSnapshot from = defaults_.snapshot();
     // The Dock-icon rule: with the Dock icon off, the menu-bar item is always on.
     const bool dock = read<bool>(from, showsDockIcon.key());
@@ -120,7 +125,8 @@ void Preferences::readAll(Assign&& assign) {
 
 Preferences::Preferences(UserDefaults& defaults) : defaults_(defaults) {
     platform::ValueDict registered;
-    for (auto& [k, v] : defaultValues()) registered[k] = v;
+    for (auto& [k, v] : defaultValues())
+        registered[k] = v;
     defaults_.registerDefaults(registered);
     readAll([](auto& setting, auto value) { setting.setSilently(std::move(value)); });
 }

@@ -4,8 +4,8 @@
 // Other processes' writes arrive through reload(), which only reads.
 
 #include "Observable.h"
-#include "UserDefaults.h"
 #include "Pierwick/core/DockAction.h"
+#include "UserDefaults.h"
 
 #include <map>
 #include <string>
@@ -17,10 +17,10 @@ namespace pierwick {
 using ShortcutMap = std::map<std::string, std::string>;
 
 // One stored setting: reading records the dependency, assigning writes the defaults.
-template <class T>
-class StoredSetting : public Observable<T> {
-public:
-    StoredSetting(UserDefaults& defaults, const char* key) : Observable<T>(T{}), defaults_(defaults), key_(key) {}
+template <class T> class StoredSetting : public Observable<T> {
+  public:
+    StoredSetting(UserDefaults& defaults, const char* key)
+        : Observable<T>(T{}), defaults_(defaults), key_(key) {}
     const char* key() const { return key_; }
     void set(T v) {
         Observable<T>::set(v);
@@ -30,33 +30,26 @@ public:
     // Takes a value read from storage: observers hear of a change, nothing is written.
     void load(T v) { Observable<T>::set(std::move(v)); }
 
-protected:
+  protected:
     UserDefaults& defaults_;
     const char* key_;
 };
 
 // The snap-shortcut map, which can also be changed one entry at a time.
 class ShortcutSetting : public StoredSetting<ShortcutMap> {
-public:
+  public:
     using StoredSetting::StoredSetting;
     void setEntry(const std::string& name, const std::string& combination);
     void removeEntry(const std::string& name);
 };
 
 // The property type of a setting of type T.
-template <class T>
-struct SettingProperty {
-    using type = StoredSetting<T>;
-};
-template <>
-struct SettingProperty<ShortcutMap> {
-    using type = ShortcutSetting;
-};
-template <class T>
-using SettingOf = typename SettingProperty<T>::type;
+template <class T> struct SettingProperty { using type = StoredSetting<T>; };
+template <> struct SettingProperty<ShortcutMap> { using type = ShortcutSetting; };
+template <class T> using SettingOf = typename SettingProperty<T>::type;
 
 class Preferences {
-public:
+  public:
     static constexpr const char* kSettingsChangedNotification = "com.quillmoor.pierwick.settingsChanged";
 
     // Registers the built-in defaults with `defaults` and reads every key once.
@@ -76,22 +69,20 @@ public:
 
     UserDefaults& defaults() { return defaults_; }
 
-private:
+  private:
     UserDefaults& defaults_;
 
-public:
+  public:
     // One property per entry of SettingDefinitions.inc, named as its key and in its reading order.
 #define PIERWICK_PROPERTY(type, key, byDefault, row) SettingOf<type> key{defaults_, #key};
 #define PIERWICK_KEY(key, byDefault, row)
 #include "SettingDefinitions.inc"
 
-private:
+  private:
     // The value of `key` by the reading rules of its type.
-    template <class T>
-    static T read(const DefaultsSnapshot& from, const char* key);
+    template <class T> static T read(const DefaultsSnapshot& from, const char* key);
     // Reads every property from one look at the store (creation: silently; reload: telling observers).
-    template <class Assign>
-    void readAll(Assign&& assign);
+    template <class Assign> void readAll(Assign&& assign);
 };
 
 } // namespace pierwick

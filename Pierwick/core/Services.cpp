@@ -28,7 +28,8 @@ Services::Services(Ports platform) : platform_(platform), appDefaults_(platform.
 
 Services::~Services() {
     // Later services may use earlier ones while they go: release in reverse order of making.
-    while (!inOrderMade_.empty()) inOrderMade_.pop_back();
+    while (!inOrderMade_.empty())
+        inOrderMade_.pop_back();
     preferences_.reset();
     g_current = nullptr;
 }
@@ -38,7 +39,9 @@ Services& Services::current() {
     return *g_current;
 }
 
-bool Services::exists() { return g_current != nullptr; }
+bool Services::exists() {
+    return g_current != nullptr;
+}
 
 Preferences& Services::preferences() {
     if (!preferences_) preferences_ = std::make_unique<Preferences>(appDefaults_);

@@ -8,8 +8,8 @@
 // Asking for a service nobody provided is a fault of the program: it ends at once, naming the type,
 // whatever the build type.
 
-#include "Platform/Ports.h"
 #include "Pierwick/core/UserDefaults.h"
+#include "Platform/Ports.h"
 
 #include <functional>
 #include <memory>
@@ -23,9 +23,8 @@ namespace pierwick {
 class Preferences;
 
 class Services {
-public:
-    template <class T>
-    using Factory = std::function<std::unique_ptr<T>()>;
+  public:
+    template <class T> using Factory = std::function<std::unique_ptr<T>()>;
 
     // What the shared services, and the windows made over them, reach of the app's platform.
     using Ports = platform::Ports<platform::MainLoop, platform::Log, platform::Defaults,
@@ -49,41 +48,36 @@ public:
 
     // Offers T to this run, made by `make` on first use. A later offer of the same type replaces an
     // earlier one that was not made yet.
-    template <class T>
-    void provide(Factory<T> make) {
+    template <class T> void provide(Factory<T> make) {
         factories_[typeid(T)] = [make = std::move(make)]() -> Held {
             std::unique_ptr<T> made = make();
             return Held(made.release(), [](void* p) { delete static_cast<T*>(p); });
         };
     }
     // Keeps an instance made elsewhere as this run's T.
-    template <class T>
-    void adopt(std::unique_ptr<T> instance) {
+    template <class T> void adopt(std::unique_ptr<T> instance) {
         factories_.erase(typeid(T));
         made_[typeid(T)] = instance.get();
         inOrderMade_.emplace_back(instance.release(), [](void* p) { delete static_cast<T*>(p); });
     }
     // Makes `instance`, owned elsewhere, this run's T until another is lent (null: none).
-    template <class T>
-    void lend(T* instance) {
+    template <class T> void lend(T* instance) {
         factories_.erase(typeid(T));
-        if (instance) made_[typeid(T)] = instance;
-        else made_.erase(typeid(T));
+        if (instance)
+            made_[typeid(T)] = instance;
+        else
+            made_.erase(typeid(T));
     }
     // This run's T, made now if it was not yet; T must have been provided.
-    template <class T>
-    T& get() {
+    template <class T> T& get() {
         T* found = find<T>();
         if (!found) notProvided(typeid(T));
         return *found;
     }
     // This run's T, or null where nothing provides one.
-    template <class T>
-    T* find() {
-        return static_cast<T*>(instance(typeid(T)));
-    }
+    template <class T> T* find() { return static_cast<T*>(instance(typeid(T))); }
 
-private:
+  private:
     using Held = std::unique_ptr<void, void (*)(void*)>;
     void* instance(std::type_index type);
     // Ends the program: standard error names the service's type, then abort().

@@ -1,10 +1,10 @@
 #include "SettingsRegistry.h"
 
-#include "Preferences.h"
-#include "ValueText.h"
-#include "Pierwick/core/DockAction.h"
 #include "Pierwick/core/AccentChoice.h"
 #include "Pierwick/core/AppIconOption.h"
+#include "Pierwick/core/DockAction.h"
+#include "Preferences.h"
+#include "ValueText.h"
 
 #include <cctype>
 #include <cmath>
@@ -19,10 +19,10 @@ using platform::ValueDict;
 
 namespace {
 
-template <class E>
-std::vector<std::string> names() {
+template <class E> std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (E e : allCases<E>()) out.emplace_back(rawValue(e));
+    for (E e : allCases<E>())
+        out.emplace_back(rawValue(e));
     return out;
 }
 
@@ -38,17 +38,19 @@ size_t blankAt(const std::string& s, size_t i) {
     auto u = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
     unsigned c = u(i);
     if (c == ' ' || c == '\t') return 1;
-    if (c == 0xC2 && u(i + 1) == 0xA0) return 2;                              // U+00A0
-    if (c == 0xE1 && u(i + 1) == 0x9A && u(i + 2) == 0x80) return 3;          // U+1680
-    if (c == 0xE2 && u(i + 1) == 0x80 && (u(i + 2) <= 0x8A || u(i + 2) == 0xAF)) return 3; // U+2000-200A, 202F
-    if (c == 0xE2 && u(i + 1) == 0x81 && u(i + 2) == 0x9F) return 3;          // U+205F
-    if (c == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80) return 3;          // U+3000
+    if (c == 0xC2 && u(i + 1) == 0xA0) return 2;                     // U+00A0
+    if (c == 0xE1 && u(i + 1) == 0x9A && u(i + 2) == 0x80) return 3; // U+1680
+    if (c == 0xE2 && u(i + 1) == 0x80 && (u(i + 2) <= 0x8A || u(i + 2) == 0xAF))
+        return 3;                                                    // U+2000-200A, 202F
+    if (c == 0xE2 && u(i + 1) == 0x81 && u(i + 2) == 0x9F) return 3; // U+205F
+    if (c == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80) return 3; // U+3000
     return 0;
 }
 
 std::string trimBlanks(const std::string& s) {
     size_t begin = 0;
-    while (size_t n = blankAt(s, begin)) begin += n;
+    while (size_t n = blankAt(s, begin))
+        begin += n;
     size_t end = s.size();
     // Walk back over blanks: test each start position of the last few bytes.
     for (bool moved = true; moved && end > begin;) {
@@ -75,9 +77,12 @@ std::optional<double> parseDecimal(const std::string& s) {
 
 std::string SettingsRegistry::UpdateError::description() const {
     switch (type) {
-    case Type::unknown: return "There's no setting called " + key + ". Run pierwick settings for the list.";
-    case Type::invalid: return key + ": " + reason;
-    case Type::notSaved: return key + ": couldn't be saved";
+    case Type::unknown:
+        return "There's no setting called " + key + ". Run pierwick settings for the list.";
+    case Type::invalid:
+        return key + ": " + reason;
+    case Type::notSaved:
+        return key + ": couldn't be saved";
     }
     return {};
 }
@@ -89,8 +94,8 @@ const std::vector<std::pair<std::string, std::int64_t>>& SettingsRegistry::modif
 }
 
 std::span<const SettingsRegistry::Setting> SettingsRegistry::all() {
-    constexpr const char *general = "General", *previews = "Dock previews", *windows = "Windows", *dock = "Dock",
-                         *menuBar = "Menu bar";
+    constexpr const char *general = "General", *previews = "Dock previews", *windows = "Windows",
+                         *dock = "Dock", *menuBar = "Menu bar";
     static const Choice actions{names<DockAction>()};
     static const std::vector<Setting> table = [] {
         std::map<int, Setting> byPlace;
@@ -100,12 +105,14 @@ std::span<const SettingsRegistry::Setting> SettingsRegistry::all() {
         };
         // The descriptions stay in the program's text.
 #define PIERWICK_ROW(place, group, description, ...) place, Setting{{}, group, description, __VA_ARGS__}
-#define PIERWICK_NO_ROW 0, Setting{}
+#define PIERWICK_NO_ROW                                                                                      \
+    0, Setting {}
 #define PIERWICK_PROPERTY(type, key, byDefault, row) add(#key, row);
 #define PIERWICK_KEY(key, byDefault, row) add(#key, row);
 #include "SettingDefinitions.inc"
         std::vector<Setting> out;
-        for (auto& [place, row] : byPlace) out.push_back(std::move(row));
+        for (auto& [place, row] : byPlace)
+            out.push_back(std::move(row));
         return out;
     }();
     return table;
@@ -144,7 +151,8 @@ ValueDict SettingsRegistry::describe(const Setting& setting) const {
                 {"value", currentValue(setting)}};
     auto texts = [](const std::vector<std::string>& list) {
         ValueArray a;
-        for (auto& s : list) a.emplace_back(s);
+        for (auto& s : list)
+            a.emplace_back(s);
         return Value(std::move(a));
     };
     std::visit(
@@ -169,7 +177,8 @@ ValueDict SettingsRegistry::describe(const Setting& setting) const {
 
 std::vector<ValueDict> SettingsRegistry::describeAll() const {
     std::vector<ValueDict> out;
-    for (auto& s : all()) out.push_back(describe(s));
+    for (auto& s : all())
+        out.push_back(describe(s));
     return out;
 }
 
@@ -199,7 +208,8 @@ Value SettingsRegistry::parseCLIValue(const std::string& text, const Setting& se
                 return b ? Value(*b) : Value();
             } else {
                 ValueArray a;
-                for (auto& n : splitModifierNames(text)) a.emplace_back(n);
+                for (auto& n : splitModifierNames(text))
+                    a.emplace_back(n);
                 return Value(std::move(a));
             }
         },
@@ -228,7 +238,9 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                                                                               const Value& value) const {
     const Setting* row = setting(key);
     if (!row) return UpdateError{UpdateError::Type::unknown, key, {}};
-    auto invalid = [&](std::string reason) { return UpdateError{UpdateError::Type::invalid, key, std::move(reason)}; };
+    auto invalid = [&](std::string reason) {
+        return UpdateError{UpdateError::Type::invalid, key, std::move(reason)};
+    };
     return std::visit(
         [&](auto& kind) -> std::variant<Value, UpdateError> {
             using K = std::decay_t<decltype(kind)>;
@@ -244,7 +256,8 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                     for (auto& o : kind.options)
                         if (o == *s) return Value(*s);
                 std::string joined;
-                for (auto& o : kind.options) joined += (joined.empty() ? "" : ", ") + o;
+                for (auto& o : kind.options)
+                    joined += (joined.empty() ? "" : ", ") + o;
                 return invalid("must be one of " + joined);
             } else if constexpr (std::is_same_v<K, Bool>) {
                 auto b = parseBool(value);
@@ -254,9 +267,11 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                 std::vector<std::string> names;
                 if (auto* a = value.asArray()) {
                     bool allText = true;
-                    for (auto& e : *a) allText = allText && e.isString();
+                    for (auto& e : *a)
+                        allText = allText && e.isString();
                     if (allText)
-                        for (auto& e : *a) names.push_back(*e.asString());
+                        for (auto& e : *a)
+                            names.push_back(*e.asString());
                 } else if (auto* s = value.asString()) {
                     names = splitModifierNames(*s);
                 }
@@ -269,7 +284,9 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                             mask |= bit;
                             found = true;
                         }
-                    if (!found) return invalid("unknown modifier " + name + "; use control, option, shift or command");
+                    if (!found)
+                        return invalid("unknown modifier " + name +
+                                       "; use control, option, shift or command");
                 }
                 return Value(mask);
             }
@@ -277,7 +294,8 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
         row->kind);
 }
 
-std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const std::string& key, const Value& value) {
+std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const std::string& key,
+                                                                   const Value& value) {
     return set(Change{{key, value}});
 }
 
@@ -302,7 +320,8 @@ std::optional<SettingsRegistry::UpdateError> SettingsRegistry::set(const Change&
     }
     if (writes.empty() || defaults_.setValues(writes)) return std::nullopt;
     std::string keys;
-    for (auto& [key, value] : change) keys += (keys.empty() ? "" : ", ") + key;
+    for (auto& [key, value] : change)
+        keys += (keys.empty() ? "" : ", ") + key;
     return UpdateError{UpdateError::Type::notSaved, keys, {}};
 }
 

@@ -15,7 +15,7 @@
 namespace pierwick {
 
 class SettingsRegistry {
-public:
+  public:
     struct Number {
         double minimum, maximum;
     };
@@ -64,7 +64,8 @@ public:
     static std::vector<std::string> splitModifierNames(const std::string& text);
 
     // The value that writing `value` to `key` would store, or why it is refused. Writes nothing.
-    std::variant<platform::Value, UpdateError> validate(const std::string& key, const platform::Value& value) const;
+    std::variant<platform::Value, UpdateError> validate(const std::string& key,
+                                                        const platform::Value& value) const;
     // Validates, writes, then applies the icon rule. Returns the error and writes nothing on failure.
     std::optional<UpdateError> set(const std::string& key, const platform::Value& value);
     // The same for several keys as one write: each value is validated, the keys are taken in key
@@ -72,7 +73,7 @@ public:
     using Change = std::map<std::string, platform::Value>;
     std::optional<UpdateError> set(const Change& change);
 
-private:
+  private:
     UserDefaults& defaults_;
 };
 

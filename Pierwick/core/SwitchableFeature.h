@@ -8,7 +8,7 @@
 namespace pierwick {
 
 class SwitchableFeature {
-public:
+  public:
     // What a pass decides by. Each feature's switch as the permission and the desktop gate it; the
     // status snapshot reports these same values.
     struct Conditions {
@@ -25,7 +25,7 @@ public:
         // The permission plays no part.
         bool menuBarHider() const { return preferences.menuBarHiderEnabled.get() && menuBarManaged; }
 
-    private:
+      private:
         bool windowFeatures() const { return trusted && windowDesktop; }
     };
 

@@ -9,19 +9,18 @@
 
 namespace pierwick {
 
-template <class E>
-struct EnumNames; // static constexpr std::array<std::string_view, N> names;
+template <class E> struct EnumNames; // static constexpr std::array<std::string_view, N> names;
 
 template <class E>
-concept TextEnum = requires { EnumNames<E>::names; };
+concept TextEnum = requires {
+    EnumNames<E>::names;
+};
 
-template <TextEnum E>
-constexpr std::string_view rawValue(E e) {
+template <TextEnum E> constexpr std::string_view rawValue(E e) {
     return EnumNames<E>::names[static_cast<size_t>(e)];
 }
 
-template <TextEnum E>
-constexpr std::optional<E> fromRaw(std::string_view raw) {
+template <TextEnum E> constexpr std::optional<E> fromRaw(std::string_view raw) {
     const auto& names = EnumNames<E>::names;
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == raw) return static_cast<E>(i);
@@ -29,11 +28,11 @@ constexpr std::optional<E> fromRaw(std::string_view raw) {
 }
 
 // Every case in declaration order.
-template <TextEnum E>
-constexpr auto allCases() {
+template <TextEnum E> constexpr auto allCases() {
     constexpr size_t n = EnumNames<E>::names.size();
     std::array<E, n> out{};
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<E>(i);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<E>(i);
     return out;
 }
 

@@ -13,9 +13,11 @@ namespace {
 // The system's reading of a text as a flag: after leading blanks and zeros, Y, y, T, t or a digit 1-9.
 bool textFlag(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    while (i < s.size() && s[i] == '0') ++i;
+    while (i < s.size() && s[i] == '0')
+        ++i;
     if (i >= s.size()) return false;
     char c = s[i];
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
@@ -24,10 +26,13 @@ bool textFlag(const std::string& s) {
 } // namespace
 
 void UserDefaults::registerDefaults(const platform::ValueDict& values) {
-    for (auto& [k, v] : values) registered_[k] = v;
+    for (auto& [k, v] : values)
+        registered_[k] = v;
 }
 
-std::optional<Value> UserDefaults::storedObject(const std::string& key) const { return store_.value(domain_, key); }
+std::optional<Value> UserDefaults::storedObject(const std::string& key) const {
+    return store_.value(domain_, key);
+}
 
 namespace {
 std::optional<Value> registeredValue(const platform::ValueDict& registered, const std::string& key) {
@@ -48,8 +53,7 @@ std::optional<Value> DefaultsSnapshot::object(const std::string& key) const {
     return registeredValue(registered_, key);
 }
 
-template <class Source>
-bool TypedDefaultsReads<Source>::boolForKey(const std::string& key) const {
+template <class Source> bool TypedDefaultsReads<Source>::boolForKey(const std::string& key) const {
     auto v = find(key);
     if (!v) return false;
     if (auto b = v->asBool()) return *b;
@@ -58,8 +62,7 @@ bool TypedDefaultsReads<Source>::boolForKey(const std::string& key) const {
     return false;
 }
 
-template <class Source>
-double TypedDefaultsReads<Source>::doubleForKey(const std::string& key) const {
+template <class Source> double TypedDefaultsReads<Source>::doubleForKey(const std::string& key) const {
     auto v = find(key);
     if (!v) return 0;
     if (auto b = v->asBool()) return *b ? 1 : 0;
@@ -68,13 +71,13 @@ double TypedDefaultsReads<Source>::doubleForKey(const std::string& key) const {
     return 0;
 }
 
-template <class Source>
-std::int64_t TypedDefaultsReads<Source>::integerForKey(const std::string& key) const {
+template <class Source> std::int64_t TypedDefaultsReads<Source>::integerForKey(const std::string& key) const {
     auto v = find(key);
     if (!v) return 0;
     if (auto b = v->asBool()) return *b ? 1 : 0;
     if (auto i = v->asInteger()) return *i;
-    if (auto d = v->asReal()) return std::isfinite(*d) && std::fabs(*d) < 9.2e18 ? static_cast<std::int64_t>(*d) : 0;
+    if (auto d = v->asReal())
+        return std::isfinite(*d) && std::fabs(*d) < 9.2e18 ? static_cast<std::int64_t>(*d) : 0;
     if (auto* s = v->asString()) return std::strtoll(s->c_str(), nullptr, 10);
     return 0;
 }
@@ -89,14 +92,16 @@ std::optional<std::string> TypedDefaultsReads<Source>::stringForKey(const std::s
 }
 
 template <class Source>
-std::optional<platform::ValueDict> TypedDefaultsReads<Source>::dictionaryForKey(const std::string& key) const {
+std::optional<platform::ValueDict>
+TypedDefaultsReads<Source>::dictionaryForKey(const std::string& key) const {
     auto v = find(key);
     if (!v || !v->isDictionary()) return std::nullopt;
     return *v->asDictionary();
 }
 
 template <class Source>
-std::optional<std::vector<std::string>> TypedDefaultsReads<Source>::stringArrayForKey(const std::string& key) const {
+std::optional<std::vector<std::string>>
+TypedDefaultsReads<Source>::stringArrayForKey(const std::string& key) const {
     auto v = find(key);
     if (!v || !v->isArray()) return std::nullopt;
     std::vector<std::string> out;
@@ -110,9 +115,17 @@ std::optional<std::vector<std::string>> TypedDefaultsReads<Source>::stringArrayF
 template class TypedDefaultsReads<UserDefaults>;
 template class TypedDefaultsReads<DefaultsSnapshot>;
 
-bool UserDefaults::set(const std::string& key, const Value& value) { return store_.setValue(domain_, key, value); }
-bool UserDefaults::remove(const std::string& key) { return store_.setValue(domain_, key, std::nullopt); }
-bool UserDefaults::setValues(const platform::Defaults::Changes& changes) { return store_.setValues(domain_, changes); }
-bool UserDefaults::synchronize() { return store_.synchronize(domain_); }
+bool UserDefaults::set(const std::string& key, const Value& value) {
+    return store_.setValue(domain_, key, value);
+}
+bool UserDefaults::remove(const std::string& key) {
+    return store_.setValue(domain_, key, std::nullopt);
+}
+bool UserDefaults::setValues(const platform::Defaults::Changes& changes) {
+    return store_.setValues(domain_, changes);
+}
+bool UserDefaults::synchronize() {
+    return store_.synchronize(domain_);
+}
 
 } // namespace pierwick

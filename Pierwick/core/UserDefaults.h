@@ -11,9 +11,8 @@
 namespace pierwick {
 
 // The typed readers, over what `Source::object(key)` finds: the stored value, else the registered one.
-template <class Source>
-class TypedDefaultsReads {
-public:
+template <class Source> class TypedDefaultsReads {
+  public:
     bool boolForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
     std::int64_t integerForKey(const std::string& key) const;
@@ -22,7 +21,7 @@ public:
     // An array whose every element is text; empty optional otherwise.
     std::optional<std::vector<std::string>> stringArrayForKey(const std::string& key) const;
 
-private:
+  private:
     std::optional<platform::Value> find(const std::string& key) const {
         return static_cast<const Source&>(*this).object(key);
     }
@@ -31,18 +30,18 @@ private:
 // Every value of a domain as one look at its store found them, read by the same rules: for reading
 // many keys at once.
 class DefaultsSnapshot : public TypedDefaultsReads<DefaultsSnapshot> {
-public:
+  public:
     DefaultsSnapshot(platform::ValueDict stored, const platform::ValueDict& registered)
         : stored_(std::move(stored)), registered_(registered) {}
     std::optional<platform::Value> object(const std::string& key) const;
 
-private:
+  private:
     platform::ValueDict stored_;
     const platform::ValueDict& registered_;
 };
 
 class UserDefaults : public TypedDefaultsReads<UserDefaults> {
-public:
+  public:
     static constexpr const char* kAppDomain = "com.quillmoor.pierwick";
 
     UserDefaults(platform::Defaults& store, std::string domain = kAppDomain)
@@ -67,7 +66,7 @@ public:
     const std::string& domain() const { return domain_; }
     platform::Defaults& store() { return store_; }
 
-private:
+  private:
     platform::Defaults& store_;
     std::string domain_;
     platform::ValueDict registered_;

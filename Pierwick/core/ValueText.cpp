@@ -56,11 +56,12 @@ size_t sequenceAt(const std::string& s, size_t i, char32_t& cp) {
     return length;
 }
 
-bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool isControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
 
 // Walks `s` by code point: `take(cp, bytes)` for each well-formed one, `bad()` for each byte that is not.
-template <class Take, class Bad>
-void forEachCodePoint(const std::string& s, Take&& take, Bad&& bad) {
+template <class Take, class Bad> void forEachCodePoint(const std::string& s, Take&& take, Bad&& bad) {
     for (size_t i = 0; i < s.size();) {
         char32_t cp = 0;
         size_t n = sequenceAt(s, i, cp);
@@ -86,14 +87,29 @@ std::string quoted(const std::string& s) {
         s,
         [&](char32_t cp, std::string_view bytes) {
             switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default: out += isControl(cp) ? escaped(cp, "\\u%04x") : std::string(bytes);
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                out += isControl(cp) ? escaped(cp, "\\u%04x") : std::string(bytes);
             }
         },
         [&] { out += kReplacement; });
@@ -106,7 +122,10 @@ std::string printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     forEachCodePoint(
-        text, [&](char32_t cp, std::string_view bytes) { out += isControl(cp) ? escaped(cp, "\\u%04X") : std::string(bytes); },
+        text,
+        [&](char32_t cp, std::string_view bytes) {
+            out += isControl(cp) ? escaped(cp, "\\u%04X") : std::string(bytes);
+        },
         [&] { out += kReplacement; });
     return out;
 }
@@ -116,9 +135,15 @@ namespace {
 bool writeJson(const Value& v, std::string& out, int level) {
     const std::string pad(2 * (level + 1), ' '), closePad(2 * level, ' ');
     switch (v.type()) {
-    case Value::Type::Null: out += "null"; return true;
-    case Value::Type::Bool: out += *v.asBool() ? "true" : "false"; return true;
-    case Value::Type::Integer: out += std::to_string(*v.asInteger()); return true;
+    case Value::Type::Null:
+        out += "null";
+        return true;
+    case Value::Type::Bool:
+        out += *v.asBool() ? "true" : "false";
+        return true;
+    case Value::Type::Integer:
+        out += std::to_string(*v.asInteger());
+        return true;
     case Value::Type::Real: {
         double d = *v.asReal();
         if (!std::isfinite(d)) return false;
@@ -127,10 +152,15 @@ bool writeJson(const Value& v, std::string& out, int level) {
         out += r;
         return true;
     }
-    case Value::Type::String: out += quoted(*v.asString()); return true;
+    case Value::Type::String:
+        out += quoted(*v.asString());
+        return true;
     case Value::Type::Array: {
         const auto& a = *v.asArray();
-        if (a.empty()) { out += "[]"; return true; }
+        if (a.empty()) {
+            out += "[]";
+            return true;
+        }
         out += "[\n";
         for (size_t i = 0; i < a.size(); ++i) {
             out += pad;
@@ -142,7 +172,10 @@ bool writeJson(const Value& v, std::string& out, int level) {
     }
     case Value::Type::Dictionary: {
         const auto& d = *v.asDictionary();
-        if (d.empty()) { out += "{}"; return true; }
+        if (d.empty()) {
+            out += "{}";
+            return true;
+        }
         out += "{\n";
         size_t i = 0;
         for (auto& [k, e] : d) {
@@ -153,7 +186,8 @@ bool writeJson(const Value& v, std::string& out, int level) {
         out += closePad + "}";
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -172,13 +206,20 @@ std::string jsonText(const Value& value) {
 
 std::string plain(const Value& v) {
     switch (v.type()) {
-    case Value::Type::Null: return "null";
-    case Value::Type::Bool: return *v.asBool() ? "true" : "false";
-    case Value::Type::Integer: return std::to_string(*v.asInteger());
-    case Value::Type::Real: return real(*v.asReal());
-    case Value::Type::String: return printable(*v.asString());
-    case Value::Type::Data: return "<" + std::to_string(v.asData()->size()) + " bytes>";
-    case Value::Type::Date: return real(v.asDate()->secondsSinceReference);
+    case Value::Type::Null:
+        return "null";
+    case Value::Type::Bool:
+        return *v.asBool() ? "true" : "false";
+    case Value::Type::Integer:
+        return std::to_string(*v.asInteger());
+    case Value::Type::Real:
+        return real(*v.asReal());
+    case Value::Type::String:
+        return printable(*v.asString());
+    case Value::Type::Data:
+        return "<" + std::to_string(v.asData()->size()) + " bytes>";
+    case Value::Type::Date:
+        return real(v.asDate()->secondsSinceReference);
     case Value::Type::Array: {
         std::string out = "[";
         bool first = true;
@@ -191,7 +232,8 @@ std::string plain(const Value& v) {
     }
     case Value::Type::Dictionary: {
         std::string out = "{";
-        for (auto& [k, e] : *v.asDictionary()) out += printable(k) + " = " + plain(e) + "; ";
+        for (auto& [k, e] : *v.asDictionary())
+            out += printable(k) + " = " + plain(e) + "; ";
         return out + "}";
     }
     }

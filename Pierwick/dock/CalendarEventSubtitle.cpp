@@ -24,7 +24,9 @@ long localDay(double moment) {
 
 } // namespace
 
-int CalendarEventSubtitle::daysBetween(double from, double to) { return static_cast<int>(localDay(to) - localDay(from)); }
+int CalendarEventSubtitle::daysBetween(double from, double to) {
+    return static_cast<int>(localDay(to) - localDay(from));
+}
 
 std::string CalendarEventSubtitle::operator()(const CalendarEventInfo& event, double now) const {
     const int days = daysBetween(now, event.start);

@@ -12,14 +12,19 @@ namespace pierwick {
 CalendarService::CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop)
     : calendar_(calendar), mainLoop_(mainLoop) {}
 
-CalendarService& CalendarService::shared() { return Services::current().get<CalendarService>(); }
+CalendarService& CalendarService::shared() {
+    return Services::current().get<CalendarService>();
+}
 
 void CalendarService::requestAccess(std::function<void(const AccessResult&)> done) {
-    calendar_.requestFullAccessToEvents([done = std::move(done)](bool granted, const std::optional<std::string>& error) {
-        if (!done) return;
-        if (error) done({false, error});
-        else done({granted, std::nullopt});
-    });
+    calendar_.requestFullAccessToEvents(
+        [done = std::move(done)](bool granted, const std::optional<std::string>& error) {
+            if (!done) return;
+            if (error)
+                done({false, error});
+            else
+                done({granted, std::nullopt});
+        });
 }
 
 std::optional<double> CalendarService::addingDays(double moment, int days) {
@@ -57,7 +62,8 @@ std::vector<CalendarEventInfo> CalendarService::upcomingEvents(int limit, int da
     std::erase_if(events, [now](const platform::CalendarEvent& e) { return !(e.end > now); });
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    if (events.size() > static_cast<size_t>(std::max(limit, 0))) events.resize(static_cast<size_t>(std::max(limit, 0)));
+    if (events.size() > static_cast<size_t>(std::max(limit, 0)))
+        events.resize(static_cast<size_t>(std::max(limit, 0)));
     for (const auto& e : events) {
         CalendarEventInfo info;
         info.id = e.identifier && !e.identifier->empty() ? *e.identifier : makeUUID();

@@ -15,7 +15,7 @@
 namespace pierwick {
 
 class CalendarService {
-public:
+  public:
     static constexpr const char* kUntitled = "Untitled";
 
     CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop);
@@ -40,7 +40,7 @@ public:
     // A new random UUID in its standard text form (upper-case hexadecimal, 8-4-4-4-12).
     static std::string makeUUID();
 
-private:
+  private:
     platform::Calendar& calendar_;
     platform::MainLoop& mainLoop_;
 };

@@ -15,7 +15,9 @@ namespace pierwick {
 
 namespace {
 
-QDateTime local(double moment) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment * 1000)); }
+QDateTime local(double moment) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment * 1000));
+}
 
 // The locale's short time form held to hours and minutes: some locales' short form (the C locale's
 // "HH:mm:ss" among them) carries seconds.
@@ -41,14 +43,18 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale) {
 } // namespace
 
 CalendarEventSubtitle CalendarWidget::localeSubtitle() {
-    return {[](double t) { return QLocale().dayName(local(t).date().dayOfWeek(), QLocale::LongFormat).toStdString(); },
+    return {[](double t) {
+                return QLocale().dayName(local(t).date().dayOfWeek(), QLocale::LongFormat).toStdString();
+            },
             [](double t) {
                 const QLocale locale;
                 return locale.toString(local(t).time(), hoursAndMinutes(locale)).toStdString();
             }};
 }
 
-std::string CalendarWidget::subtitle(const CalendarEventInfo& event, double now) { return localeSubtitle()(event, now); }
+std::string CalendarWidget::subtitle(const CalendarEventInfo& event, double now) {
+    return localeSubtitle()(event, now);
+}
 
 CalendarWidget::CalendarWidget(const std::vector<CalendarEventInfo>& events, bool isAuthorized,
                                std::function<void()> onRequestAccess, double now, QWidget* parent)
@@ -75,8 +81,10 @@ CalendarWidget::CalendarWidget(const std::vector<CalendarEventInfo>& events, boo
         row->setSpacing(8);
         auto* bar = new QFrame(this);
         bar->setFixedSize(4, 30);
-        const QColor color = QColor::fromRgbF(event.color.red, event.color.green, event.color.blue, event.color.alpha);
-        bar->setStyleSheet(QString("background-color: %1; border-radius: 2px;").arg(color.name(QColor::HexArgb)));
+        const QColor color =
+            QColor::fromRgbF(event.color.red, event.color.green, event.color.blue, event.color.alpha);
+        bar->setStyleSheet(
+            QString("background-color: %1; border-radius: 2px;").arg(color.name(QColor::HexArgb)));
         row->addWidget(bar, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);

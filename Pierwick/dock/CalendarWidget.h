@@ -16,9 +16,9 @@ namespace pierwick {
 class CalendarWidget : public QWidget {
     Q_OBJECT
 
-public:
-    CalendarWidget(const std::vector<CalendarEventInfo>& events, bool isAuthorized, std::function<void()> onRequestAccess,
-                   double now, QWidget* parent = nullptr);
+  public:
+    CalendarWidget(const std::vector<CalendarEventInfo>& events, bool isAuthorized,
+                   std::function<void()> onRequestAccess, double now, QWidget* parent = nullptr);
 
     // The subtitle in the user's locale.
     static std::string subtitle(const CalendarEventInfo& event, double now);

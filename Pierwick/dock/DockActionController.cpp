@@ -36,11 +36,15 @@ bool DockActionController::handleScroll(const InputEvent& event, const DockItem&
     double delta = event.scrollPointDeltaY;
     if (event.directionInvertedFromDevice) delta = -delta;
     if (delta == 0) return false;
-    if (scrollOverride_ && scrollOverride_(item.bundleIdentifier(c_.workspace).value_or(""), delta)) return true;
-    const DockAction action = delta > 0 ? c_.preferences.scrollUpAction.get() : c_.preferences.scrollDownAction.get();
+    if (scrollOverride_ && scrollOverride_(item.bundleIdentifier(c_.workspace).value_or(""), delta))
+        return true;
+    const DockAction action =
+        delta > 0 ? c_.preferences.scrollUpAction.get() : c_.preferences.scrollDownAction.get();
     if (action == DockAction::none) return false;
-    if ((delta > 0) != (scrollAccumulator_ > 0)) scrollAccumulator_ = delta;
-    else scrollAccumulator_ += delta;
+    if ((delta > 0) != (scrollAccumulator_ > 0))
+        scrollAccumulator_ = delta;
+    else
+        scrollAccumulator_ += delta;
     const double now = c_.mainLoop.nowMonotonic();
     if (std::fabs(scrollAccumulator_) >= kScrollThreshold && now - lastScrollAction_ > kScrollGap) {
         scrollAccumulator_ = 0;
@@ -67,7 +71,8 @@ void DockActionController::perform(DockAction action, const DockItem& item) {
     const int pid = running->pid;
     DockActionPerformer& performer = c_.performer;
     switch (action) {
-    case DockAction::none: break;
+    case DockAction::none:
+        break;
     case DockAction::newWindow:
         bringForward(pid);
         c_.mainLoop.after(kNewWindowDelay, life_.guard([&performer, pid] { performer.newWindow(pid); }));
@@ -76,11 +81,14 @@ void DockActionController::perform(DockAction action, const DockItem& item) {
         bringForward(pid);
         c_.mainLoop.after(kAppExposeDelay, life_.guard([&performer] { performer.appExpose(); }));
         break;
-    case DockAction::hide: c_.workspace.hide(pid); break;
+    case DockAction::hide:
+        c_.workspace.hide(pid);
+        break;
     case DockAction::hideOthers:
         bringForward(pid);
         for (const auto& app : c_.workspace.runningApplications())
-            if (app.activationPolicy == platform::ActivationPolicy::regular && app.pid != pid) c_.workspace.hide(app.pid);
+            if (app.activationPolicy == platform::ActivationPolicy::regular && app.pid != pid)
+                c_.workspace.hide(app.pid);
         break;
     case DockAction::minimizeAll: {
         platform::Element element = c_.accessibility.createApplication(pid);
@@ -91,7 +99,9 @@ void DockActionController::perform(DockAction action, const DockItem& item) {
                                                platform::Value(true));
         break;
     }
-    case DockAction::quit: c_.workspace.terminate(pid); break;
+    case DockAction::quit:
+        c_.workspace.terminate(pid);
+        break;
     }
 }
 

@@ -10,9 +10,9 @@
 #include "DockObserver.h"
 
 #include "Pierwick/core/ControlledFeatures.h"
+#include "Pierwick/core/DockAction.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/DockAction.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/MainLoop.h"
@@ -23,7 +23,7 @@
 namespace pierwick {
 
 class DockActionController final : public ControlledFeatures::DockActions {
-public:
+  public:
     static constexpr double kFrameSlack = 2;
     static constexpr double kScrollThreshold = 4.0;
     static constexpr double kScrollGap = 0.6;
@@ -55,7 +55,7 @@ public:
 
     double scrollAccumulator() const { return scrollAccumulator_; }
 
-private:
+  private:
     // Unhides the application and brings it forward through its Accessibility element.
     void bringForward(int pid);
 

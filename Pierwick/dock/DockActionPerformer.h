@@ -10,11 +10,12 @@
 namespace pierwick {
 
 class DockActionPerformer {
-public:
+  public:
     static constexpr platform::KeyCode kKeyN{45};
     static constexpr const char* kAppExposeNotification = "com.apple.expose.front.awake";
 
-    DockActionPerformer(platform::Events& events, platform::DockControl& dock) : events_(events), dock_(dock) {}
+    DockActionPerformer(platform::Events& events, platform::DockControl& dock)
+        : events_(events), dock_(dock) {}
 
     // Command-N to the process.
     void newWindow(int pid) { postKey(kKeyN, platform::EventFlags::command, pid); }
@@ -26,7 +27,7 @@ public:
         events_.postKeyboardEvent(pid, key, false, flags);
     }
 
-private:
+  private:
     platform::Events& events_;
     platform::DockControl& dock_;
 };

@@ -19,7 +19,7 @@ namespace pierwick {
 class NowPlayingService;
 
 class DockFeatures {
-public:
+  public:
     struct Context {
         // Its workspace lists the Dock's applications.
         platform::Ports<platform::MainLoop, platform::Log, platform::SerialQueues, platform::Defaults,
@@ -42,7 +42,7 @@ public:
     // Adds a new observer, previews and Dock actions, and the run's now playing, to `features`.
     void addTo(ControlledFeatures& features);
 
-private:
+  private:
     Context c_;
     std::unique_ptr<platform::SerialQueue> scriptQueue_;
     ScriptRunner scripts_;

@@ -46,7 +46,8 @@ std::optional<std::string> DockItem::standardizedFileURL(const std::string& text
     if (!decoded) return std::nullopt;
     const bool directory = decoded->back() == '/';
     std::string path = std::filesystem::path(*decoded).lexically_normal().generic_string();
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     if (directory && path != "/") path += '/';
     return "file://" + path;
 }
@@ -54,7 +55,8 @@ std::optional<std::string> DockItem::standardizedFileURL(const std::string& text
 std::optional<std::string> DockItem::bundlePath() const {
     if (!bundleURL) return std::nullopt;
     std::string path = bundleURL->substr(7);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -64,24 +66,28 @@ std::optional<std::string> DockItem::bundleIdentifier(platform::Workspace& works
     return workspace.bundleIdentifier(*path);
 }
 
-std::optional<platform::RunningApplication> DockItem::runningApplication(platform::Workspace& workspace) const {
+std::optional<platform::RunningApplication>
+DockItem::runningApplication(platform::Workspace& workspace) const {
     auto path = bundlePath();
     if (!path) return std::nullopt;
     for (auto& app : workspace.runningApplications()) {
         if (app.bundlePath.empty()) continue;
         std::string theirs = std::filesystem::path(app.bundlePath).lexically_normal().generic_string();
-        while (theirs.size() > 1 && theirs.back() == '/') theirs.pop_back();
+        while (theirs.size() > 1 && theirs.back() == '/')
+            theirs.pop_back();
         if (theirs == *path) return app;
     }
     return std::nullopt;
 }
 
-std::optional<PreviewWidget> DockItem::widget(platform::Workspace& workspace, const Preferences& preferences) const {
+std::optional<PreviewWidget> DockItem::widget(platform::Workspace& workspace,
+                                              const Preferences& preferences) const {
     auto identifier = bundleIdentifier(workspace);
     if (!identifier) return std::nullopt;
     if (preferences.nowPlayingWidgetEnabled.get())
         if (auto player = fromRaw<MusicPlayer>(*identifier)) return PreviewWidget::nowPlaying(*player);
-    if (preferences.calendarWidgetEnabled.get() && *identifier == "com.apple.iCal") return PreviewWidget::calendar();
+    if (preferences.calendarWidgetEnabled.get() && *identifier == "com.apple.iCal")
+        return PreviewWidget::calendar();
     return std::nullopt;
 }
 

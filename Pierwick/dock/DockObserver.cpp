@@ -75,7 +75,8 @@ void DockObserver::updateHoveredItem() {
     item.element = element.element();
     auto url = ax.copyAttributeValue(element.element(), platform::AXAttribute::url);
     if (url.error == platform::AXError::success && url.value && url.value->asValue())
-        if (auto text = url.value->asValue()->asString()) item.bundleURL = DockItem::standardizedFileURL(*text);
+        if (auto text = url.value->asValue()->asString())
+            item.bundleURL = DockItem::standardizedFileURL(*text);
     item.title = element.string(platform::AXAttribute::title).value_or("");
     item.isApplication = element.subrole() == platform::AXSubrole::applicationDockItem;
     item.frame = platform::TopLeftRect::make(*position, *size);

@@ -6,8 +6,8 @@
 
 #include "DockItem.h"
 
-#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/TextEnum.h"
 
 #include "Platform/Accessibility.h"
@@ -21,7 +21,7 @@
 namespace pierwick {
 
 class DockObserver final : public SwitchableFeature {
-public:
+  public:
     enum class Orientation { bottom, left, right };
 
     static constexpr double kMessagingTimeout = 0.5;
@@ -58,7 +58,7 @@ public:
     // Where the Dock sits, read afresh from the Dock's preferences on each call.
     static Orientation orientation(platform::Defaults& defaults);
 
-private:
+  private:
     void attach();
     void detach();
     void handleNotification(platform::AXNotification name);
@@ -74,8 +74,7 @@ private:
     Lifetime life_;
 };
 
-template <>
-struct EnumNames<DockObserver::Orientation> {
+template <> struct EnumNames<DockObserver::Orientation> {
     static constexpr std::array<std::string_view, 3> names = {"bottom", "left", "right"};
 };
 

@@ -6,7 +6,9 @@ namespace pierwick::DockWatchdog {
 
 namespace {
 
-bool owed(const Context& c) { return c.defaults.boolForKey(kMarkerKey); }
+bool owed(const Context& c) {
+    return c.defaults.boolForKey(kMarkerKey);
+}
 
 } // namespace
 
@@ -23,8 +25,10 @@ void holdDockOpen(const Context& c) {
 void restoreAutoHide(const Context& c) {
     if (!owed(c)) return;
     c.dock.setAutoHideEnabled(true);
-    if (c.dock.autoHideEnabled()) c.defaults.remove(kMarkerKey);
-    else Logger(c.log, kCategory).error("Couldn't turn the Dock's auto-hide back on; will retry.");
+    if (c.dock.autoHideEnabled())
+        c.defaults.remove(kMarkerKey);
+    else
+        Logger(c.log, kCategory).error("Couldn't turn the Dock's auto-hide back on; will retry.");
 }
 
 void restoreLeftoverAutoHide(const Context& c) {

@@ -12,8 +12,7 @@ namespace pierwick {
 
 enum class MusicPlayer { music, spotify };
 
-template <>
-struct EnumNames<MusicPlayer> {
+template <> struct EnumNames<MusicPlayer> {
     static constexpr std::array<std::string_view, 2> names = {"com.apple.Music", "com.spotify.client"};
 };
 

@@ -12,7 +12,8 @@ using platform::ValueDict;
 NowPlayingService::NowPlayingService(Context context) : c_(context) {}
 
 NowPlayingService::~NowPlayingService() {
-    for (auto id : observers_) c_.notifications.removeObserver(id);
+    for (auto id : observers_)
+        c_.notifications.removeObserver(id);
 }
 
 // --- Scripts ---
@@ -38,15 +39,19 @@ std::string NowPlayingService::volumeScript(int volume, MusicPlayer player) {
 }
 
 std::string NowPlayingService::relativeVolumeScript(int steps, MusicPlayer player) {
-    return tellLine(player) + "\n    set sound volume to ((sound volume) + (" + std::to_string(steps) + "))\nend tell";
+    return tellLine(player) + "\n    set sound volume to ((sound volume) + (" + std::to_string(steps) +
+           "))\nend tell";
 }
 
 std::string NowPlayingService::coverScript(MusicPlayer player) {
-    return player == MusicPlayer::spotify ? "tell application \"Spotify\" to get artwork url of current track"
-                                          : "tell application \"Music\" to get raw data of artwork 1 of current track";
+    return player == MusicPlayer::spotify
+               ? "tell application \"Spotify\" to get artwork url of current track"
+               : "tell application \"Music\" to get raw data of artwork 1 of current track";
 }
 
-std::string NowPlayingService::volumeKey(MusicPlayer player) { return "volume." + std::string(rawValue(player)); }
+std::string NowPlayingService::volumeKey(MusicPlayer player) {
+    return "volume." + std::string(rawValue(player));
+}
 
 std::optional<NowPlayingService::Track> NowPlayingService::Track::fromReply(const Value& reply) {
     const platform::ValueArray* items = reply.asArray();
@@ -69,7 +74,8 @@ void NowPlayingService::startObserving() {
                                                          {kSpotifyNotification, MusicPlayer::spotify}};
     for (auto [name, player] : names)
         observers_.push_back(c_.notifications.observeWithUserInfo(
-            name, life_.guard([this, player](const ValueDict& info) { handlePlayerNotification(info, player); })));
+            name,
+            life_.guard([this, player](const ValueDict& info) { handlePlayerNotification(info, player); })));
 }
 
 void NowPlayingService::handlePlayerNotification(const ValueDict& userInfo, MusicPlayer player) {
@@ -81,8 +87,10 @@ void NowPlayingService::handlePlayerNotification(const ValueDict& userInfo, Musi
     apply(player, text("Player State").value_or(""), text("Name"), text("Artist"), text("Album"));
 }
 
-void NowPlayingService::apply(MusicPlayer player, const std::string& state, const std::optional<std::string>& name,
-                              const std::optional<std::string>& artist, const std::optional<std::string>& album) {
+void NowPlayingService::apply(MusicPlayer player, const std::string& state,
+                              const std::optional<std::string>& name,
+                              const std::optional<std::string>& artist,
+                              const std::optional<std::string>& album) {
     if (state == "Stopped") {
         infoCache_.erase(player);
         changed(player);
@@ -118,7 +126,9 @@ bool NowPlayingService::attachArtwork(MusicPlayer player, const std::string& key
 
 // --- Polls ---
 
-bool NowPlayingService::isRunning(MusicPlayer player) { return pierwick::isRunning(player, c_.workspace); }
+bool NowPlayingService::isRunning(MusicPlayer player) {
+    return pierwick::isRunning(player, c_.workspace);
+}
 
 std::optional<NowPlayingInfo> NowPlayingService::cachedInfo(MusicPlayer player) {
     auto it = infoCache_.find(player);
@@ -131,50 +141,54 @@ void NowPlayingService::fetch(MusicPlayer player, std::function<void(std::option
         done(std::nullopt);
         return;
     }
-    c_.scripts.run<Track>(pollScript(player), &Track::fromReply,
-                          life_.guard([this, player, done](std::optional<Track> track) {
-        if (!track) {
-            infoCache_.erase(player);
-            done(std::nullopt);
-            return;
-        }
-        NowPlayingInfo info{track->state == "playing", track->title, track->artist, track->album, track->volume, nullptr};
-        const std::string key = info.trackKey();
-        if (auto cached = artworkCache_.find(key); cached != artworkCache_.end()) info.artwork = cached->second;
-        infoCache_[player] = info;
-        if (info.artwork) {
-            done(info);
-            return;
-        }
-        fetchArtwork(player, key, life_.guard([this, player, key, info, done](Artwork picture) {
-            if (picture) attachArtwork(player, key, picture);
-            NowPlayingInfo result = info;
-            result.artwork = picture;
-            done(result);
+    c_.scripts.run<Track>(
+        pollScript(player), &Track::fromReply, life_.guard([this, player, done](std::optional<Track> track) {
+            if (!track) {
+                infoCache_.erase(player);
+                done(std::nullopt);
+                return;
+            }
+            NowPlayingInfo info{
+                track->state == "playing", track->title, track->artist, track->album, track->volume, nullptr};
+            const std::string key = info.trackKey();
+            if (auto cached = artworkCache_.find(key); cached != artworkCache_.end())
+                info.artwork = cached->second;
+            infoCache_[player] = info;
+            if (info.artwork) {
+                done(info);
+                return;
+            }
+            fetchArtwork(player, key, life_.guard([this, player, key, info, done](Artwork picture) {
+                if (picture) attachArtwork(player, key, picture);
+                NowPlayingInfo result = info;
+                result.artwork = picture;
+                done(result);
+            }));
         }));
-    }));
 }
 
 // --- Artwork ---
 
-void NowPlayingService::fetchArtwork(MusicPlayer player, const std::string& key, std::function<void(Artwork)> done) {
+void NowPlayingService::fetchArtwork(MusicPlayer player, const std::string& key,
+                                     std::function<void(Artwork)> done) {
     if (auto cached = artworkCache_.find(key); cached != artworkCache_.end()) {
         done(cached->second);
         return;
     }
     if (player == MusicPlayer::spotify) {
-        std::function<std::optional<std::string>(const Value&)> address = [](const Value& reply) -> std::optional<std::string> {
+        std::function<std::optional<std::string>(const Value&)> address =
+            [](const Value& reply) -> std::optional<std::string> {
             if (const std::string* s = reply.asString()) return *s;
             return std::nullopt;
         };
         c_.scripts.run<std::string>(coverScript(player), address,
                                     life_.guard([this, key, done](std::optional<std::string> url) {
-            if (!url || !isCoverAddress(*url)) {
-                done(nullptr);
-                return;
-            }
-            downloadCover(*url, key, done);
-        }));
+                                        if (!url || !isCoverAddress(*url)) {
+                                            done(nullptr);
+                                            return;
+                                        }
+                                        downloadCover(*url, key, done);
+                                    }));
         return;
     }
     std::function<std::optional<std::vector<std::uint8_t>>(const Value&)> bytes =
@@ -182,13 +196,15 @@ void NowPlayingService::fetchArtwork(MusicPlayer player, const std::string& key,
         if (const platform::Bytes* data = reply.asData()) return *data;
         return std::nullopt;
     };
-    c_.scripts.run<std::vector<std::uint8_t>>(coverScript(player), bytes,
-                                              life_.guard([this, key, done](std::optional<std::vector<std::uint8_t>> data) {
-        done(data ? decodeAndCache(key, *data) : nullptr);
-    }));
+    c_.scripts.run<std::vector<std::uint8_t>>(
+        coverScript(player), bytes,
+        life_.guard([this, key, done](std::optional<std::vector<std::uint8_t>> data) {
+            done(data ? decodeAndCache(key, *data) : nullptr);
+        }));
 }
 
-NowPlayingService::Artwork NowPlayingService::decodeAndCache(const std::string& key, const std::vector<std::uint8_t>& bytes) {
+NowPlayingService::Artwork NowPlayingService::decodeAndCache(const std::string& key,
+                                                             const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > kMaxArtworkBytes) return nullptr;
     auto picture = c_.pictures.decode(bytes, kMaxArtworkSide, kMaxArtworkSide);
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
@@ -200,7 +216,8 @@ NowPlayingService::Artwork NowPlayingService::decodeAndCache(const std::string& 
     return shared;
 }
 
-void NowPlayingService::downloadCover(const std::string& address, const std::string& key, std::function<void(Artwork)> done) {
+void NowPlayingService::downloadCover(const std::string& address, const std::string& key,
+                                      std::function<void(Artwork)> done) {
     platform::HttpRequest request;
     request.url = address;
     request.timeout = kArtworkDownloadTimeout;

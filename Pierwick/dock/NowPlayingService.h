@@ -27,7 +27,7 @@
 namespace pierwick {
 
 class NowPlayingService final : public ControlledFeatures::NowPlaying {
-public:
+  public:
     enum class Command { playPause, next, previous };
 
     // The parsed reply of the poll script.
@@ -86,7 +86,9 @@ public:
     // The last known states; the preview coordinator flips an entry's `isPlaying` itself before
     // sending play/pause.
     std::map<MusicPlayer, NowPlayingInfo>& infoCache() { return infoCache_; }
-    const std::map<std::string, std::shared_ptr<const platform::Picture>>& artworkCache() const { return artworkCache_; }
+    const std::map<std::string, std::shared_ptr<const platform::Picture>>& artworkCache() const {
+        return artworkCache_;
+    }
 
     // A player's notification: its user info as the sender gave it.
     void handlePlayerNotification(const platform::ValueDict& userInfo, MusicPlayer player);
@@ -100,9 +102,11 @@ public:
     bool isRunning(Player player) override { return isRunning(musicPlayer(player)); }
     void adjustVolume(Player player, int steps) override { adjustVolume(musicPlayer(player), steps); }
 
-private:
+  private:
     using Artwork = std::shared_ptr<const platform::Picture>;
-    static MusicPlayer musicPlayer(Player player) { return player == Player::music ? MusicPlayer::music : MusicPlayer::spotify; }
+    static MusicPlayer musicPlayer(Player player) {
+        return player == Player::music ? MusicPlayer::music : MusicPlayer::spotify;
+    }
     void changed(MusicPlayer player);
     // Sets the artwork of the player's entry when it still describes the track of `key`.
     bool attachArtwork(MusicPlayer player, const std::string& key, const Artwork& picture);
@@ -116,8 +120,7 @@ private:
     Lifetime life_;
 };
 
-template <>
-struct EnumNames<NowPlayingService::Command> {
+template <> struct EnumNames<NowPlayingService::Command> {
     static constexpr std::array<std::string_view, 3> names = {"playpause", "next track", "previous track"};
 };
 

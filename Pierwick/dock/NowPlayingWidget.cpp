@@ -31,8 +31,10 @@ void setPointSize(QWidget* w, qreal factor, bool bold = false) {
 
 } // namespace
 
-NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<void(NowPlayingService::Command)> onCommand,
-                                   std::function<void(int)> onVolume, platform::MainLoop& loop, QWidget* parent)
+NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info,
+                                   std::function<void(NowPlayingService::Command)> onCommand,
+                                   std::function<void(int)> onVolume, platform::MainLoop& loop,
+                                   QWidget* parent)
     : QWidget(parent), info_(info), onCommand_(std::move(onCommand)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +58,8 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
     QPalette dim = artist_->palette();
     dim.setColor(QPalette::WindowText, secondary(dim));
     artist_->setPalette(dim);
-    for (QLabel* l : {title_, artist_}) texts->addWidget(l);
+    for (QLabel* l : {title_, artist_})
+        texts->addWidget(l);
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(4);
     speaker_ = new QLabel(column);
@@ -92,9 +95,12 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info, std::function<voi
     setInfo(info_);
 }
 
-QString NowPlayingWidget::playPauseSymbol() const { return info_.isPlaying ? "pause.fill" : "play.fill"; }
+QString NowPlayingWidget::playPauseSymbol() const {
+    return info_.isPlaying ? "pause.fill" : "play.fill";
+}
 
-SymbolButton* NowPlayingWidget::transportButton(const QString& symbol, int size, NowPlayingService::Command command,
+SymbolButton* NowPlayingWidget::transportButton(const QString& symbol, int size,
+                                                NowPlayingService::Command command,
                                                 platform::MainLoop& loop) {
     auto* button = new SymbolButton(symbol, size, loop, this);
     connect(button, &QToolButton::clicked, this, [this, command] {
@@ -119,7 +125,8 @@ void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
 }
 
 void NowPlayingWidget::showSpeaker() {
-    speaker_->setPixmap(SystemSymbol::pixmap(slider_.speakerSymbol(), 12, secondary(palette()), devicePixelRatioF()));
+    speaker_->setPixmap(
+        SystemSymbol::pixmap(slider_.speakerSymbol(), 12, secondary(palette()), devicePixelRatioF()));
 }
 
 void NowPlayingWidget::showArtwork() {
@@ -138,10 +145,11 @@ void NowPlayingWidget::showArtwork() {
     if (const auto& art = info_.artwork) {
         QImage image(art->rgba.data(), art->width, art->height, art->width * 4, QImage::Format_RGBA8888);
         // Fill the square keeping the proportions; what lies outside is cut off.
-        QImage scaled = image.scaled(QSize(kArtworkSide, kArtworkSide) * ratio, Qt::KeepAspectRatioByExpanding,
-                                     Qt::SmoothTransformation);
-        QRectF source((scaled.width() - kArtworkSide * ratio) / 2, (scaled.height() - kArtworkSide * ratio) / 2,
-                      kArtworkSide * ratio, kArtworkSide * ratio);
+        QImage scaled = image.scaled(QSize(kArtworkSide, kArtworkSide) * ratio,
+                                     Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QRectF source((scaled.width() - kArtworkSide * ratio) / 2,
+                      (scaled.height() - kArtworkSide * ratio) / 2, kArtworkSide * ratio,
+                      kArtworkSide * ratio);
         painter.drawImage(QRectF(0, 0, kArtworkSide, kArtworkSide), scaled, source);
     } else {
         const int side = 22;

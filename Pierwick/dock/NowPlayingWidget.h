@@ -27,7 +27,7 @@ class SymbolButton;
 class NowPlayingWidget : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kArtworkSide = 56;
 
     NowPlayingWidget(const NowPlayingInfo& info, std::function<void(NowPlayingService::Command)> onCommand,
@@ -42,7 +42,7 @@ public:
     QString playPauseSymbol() const;
     QString speakerSymbol() const { return slider_.speakerSymbol(); }
 
-private:
+  private:
     void showArtwork();
     void showSpeaker();
     SymbolButton* transportButton(const QString& symbol, int size, NowPlayingService::Command command,

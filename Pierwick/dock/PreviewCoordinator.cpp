@@ -26,9 +26,11 @@ BottomLeftRect inset(const BottomLeftRect& r, double d) {
 PreviewCoordinator::PreviewCoordinator(Context context, DockObserver& dockObserver, PanelFactory makePanel)
     : c_(context), dockObserver_(dockObserver), makePanel_(std::move(makePanel)) {
     model_.onFinish = life_.guard([this] { hide(); });
-    model_.onPlayerCommand = life_.guard([this](NowPlayingService::Command command) { handlePlayerCommand(command); });
+    model_.onPlayerCommand =
+        life_.guard([this](NowPlayingService::Command command) { handlePlayerCommand(command); });
     model_.onPlayerVolume = life_.guard([this](int volume) { handlePlayerVolume(volume); });
-    if (c_.nowPlaying) c_.nowPlaying->onChange = life_.guard([this](MusicPlayer player) { nowPlayingChanged(player); });
+    if (c_.nowPlaying)
+        c_.nowPlaying->onChange = life_.guard([this](MusicPlayer player) { nowPlayingChanged(player); });
     model_.onRequestCalendarAccess = life_.guard([this] { requestCalendarAccess(); });
 }
 
@@ -43,7 +45,9 @@ PreviewCoordinator::Panel& PreviewCoordinator::panel() {
 }
 
 DockWatchdog::Context PreviewCoordinator::watchdog() {
-    return {.preferences = c_.preferences, .defaults = c_.defaults, .dock = c_.platform.dockControl,
+    return {.preferences = c_.preferences,
+            .defaults = c_.defaults,
+            .dock = c_.platform.dockControl,
             .log = c_.platform.log};
 }
 
@@ -52,11 +56,13 @@ void PreviewCoordinator::setRunning(bool running) {
     isRunning_ = true;
     if (!clickMonitor)
         clickMonitor = c_.platform.events.addGlobalMonitor(
-            kClickMask, life_.guard([this](const platform::InputEvent& event) { handleGlobalMouseDown(event); }));
+            kClickMask,
+            life_.guard([this](const platform::InputEvent& event) { handleGlobalMouseDown(event); }));
 }
 
 void PreviewCoordinator::followDockObserver() {
-    dockObserver_.onHoverChange = life_.guard([this](const std::optional<DockItem>& item) { hoverChanged(item); });
+    dockObserver_.onHoverChange =
+        life_.guard([this](const std::optional<DockItem>& item) { hoverChanged(item); });
     dockObserver_.onMenuOpened = life_.guard([this] { suppressCurrentItem(); });
 }
 
@@ -90,7 +96,9 @@ void PreviewCoordinator::suppressCurrentItem() {
 }
 
 void PreviewCoordinator::handleGlobalMouseDown(const platform::InputEvent& event) {
-    if (event.type != platform::InputEvent::rightMouseDown && !contains(event.modifierFlags, platform::EventFlags::control)) return;
+    if (event.type != platform::InputEvent::rightMouseDown &&
+        !contains(event.modifierFlags, platform::EventFlags::control))
+        return;
     const auto& hovered = dockObserver_.hoveredItem();
     if (!hovered) return;
     auto icon = Coordinates::flipped(hovered->frame, c_.platform.screens);
@@ -143,14 +151,16 @@ std::vector<BottomLeftRect> PreviewCoordinator::keepAliveRects() {
     BottomLeftRect bridge;
     switch (model_.orientation.get()) {
     case DockObserver::Orientation::bottom:
-        bridge = {icon.minX(), icon.minY(), icon.width, std::max(0.0, card.minY() - icon.minY()) + kBridgeOverlap};
+        bridge = {icon.minX(), icon.minY(), icon.width,
+                  std::max(0.0, card.minY() - icon.minY()) + kBridgeOverlap};
         break;
     case DockObserver::Orientation::left:
-        bridge = {icon.minX(), icon.minY(), std::max(0.0, card.minX() - icon.minX()) + kBridgeOverlap, icon.height};
+        bridge = {icon.minX(), icon.minY(), std::max(0.0, card.minX() - icon.minX()) + kBridgeOverlap,
+                  icon.height};
         break;
     case DockObserver::Orientation::right:
-        bridge = {card.maxX() - kBridgeOverlap, icon.minY(), std::max(0.0, icon.maxX() - card.maxX()) + kBridgeOverlap,
-                  icon.height};
+        bridge = {card.maxX() - kBridgeOverlap, icon.minY(),
+                  std::max(0.0, icon.maxX() - card.maxX()) + kBridgeOverlap, icon.height};
         break;
     }
     return {card, bridge, icon};
@@ -219,8 +229,9 @@ void PreviewCoordinator::requestCalendarAccess() {
 
 void PreviewCoordinator::refreshCalendar() {
     model_.calendarAuthorized.set(c_.platform.calendar.authorizationStatusForEvents() == kCalendarFullAccess);
-    model_.events.assignNotifying(c_.calendar ? c_.calendar->upcomingEvents(kCalendarEventLimit, kCalendarDays)
-                                              : std::vector<CalendarEventInfo>{});
+    model_.events.assignNotifying(c_.calendar
+                                      ? c_.calendar->upcomingEvents(kCalendarEventLimit, kCalendarDays)
+                                      : std::vector<CalendarEventInfo>{});
 }
 
 void PreviewCoordinator::refreshLayout() {

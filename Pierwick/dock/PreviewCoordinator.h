@@ -10,11 +10,11 @@
 #include "DockWatchdog.h"
 #include "PreviewModel.h"
 
+#include "Pierwick/access/ShareableContentCache.h"
+#include "Pierwick/access/WindowThumbnailer.h"
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/access/ShareableContentCache.h"
-#include "Pierwick/access/WindowThumbnailer.h"
 
 #include "Platform/Ports.h"
 
@@ -29,10 +29,10 @@ class CalendarService;
 class NowPlayingService;
 
 class PreviewCoordinator final : public ControlledFeatures::Previews {
-public:
+  public:
     // What the coordinator needs of the panel window.
     class Panel {
-    public:
+      public:
         virtual ~Panel() = default;
         // Fits the panel to the model's content and places it beside the item's icon.
         virtual void show(const DockItem& item, DockObserver::Orientation orientation) = 0;
@@ -107,7 +107,7 @@ public:
 
     DockWatchdog::Context watchdog();
 
-private:
+  private:
     struct ShowTask {
         DockItem item;
         bool cancelled = false;

@@ -9,8 +9,8 @@
 #include "NowPlayingService.h"
 #include "PreviewWidget.h"
 
-#include "Pierwick/core/Observable.h"
 #include "Pierwick/access/WindowInfo.h"
+#include "Pierwick/core/Observable.h"
 
 #include "Platform/Picture.h"
 
@@ -25,7 +25,7 @@
 namespace pierwick {
 
 class PreviewModel {
-public:
+  public:
     using Widget = PreviewWidget;
     using PictureRef = std::shared_ptr<const platform::Picture>;
     using Thumbnails = std::map<std::uint32_t, PictureRef>;
@@ -52,7 +52,8 @@ public:
 
     // Tile columns: the window count (at least 1), at most 5 beside a bottom Dock and 2 beside a side Dock.
     int columns() const {
-        const int cap = orientation.get() == DockObserver::Orientation::bottom ? kBottomColumns : kSideColumns;
+        const int cap =
+            orientation.get() == DockObserver::Orientation::bottom ? kBottomColumns : kSideColumns;
         const auto count = std::max<std::size_t>(1, windows.get().size());
         return static_cast<int>(std::min<std::size_t>(cap, count));
     }

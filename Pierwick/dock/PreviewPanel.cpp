@@ -14,10 +14,10 @@
 namespace pierwick {
 
 PreviewPanel::PreviewPanel(PreviewModel& model, PreviewView::Context context)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::NoDropShadowWindowHint),
-      c_(context), view_(new PreviewView(model, context, this)), contentOpacity_(new QGraphicsOpacityEffect(this)),
-      animation_(new QParallelAnimationGroup(this)) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      c_(context), view_(new PreviewView(model, context, this)),
+      contentOpacity_(new QGraphicsOpacityEffect(this)), animation_(new QParallelAnimationGroup(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -26,7 +26,9 @@ PreviewPanel::PreviewPanel(PreviewModel& model, PreviewView::Context context)
     view_->setGraphicsEffect(contentOpacity_);
 }
 
-PreviewPanel::~PreviewPanel() { animation_->stop(); }
+PreviewPanel::~PreviewPanel() {
+    animation_->stop();
+}
 
 QRect PreviewPanel::qtGeometry(const platform::BottomLeftRect& frame) const {
     // Qt places windows in top-left coordinates.
@@ -69,11 +71,14 @@ void PreviewPanel::show(const DockItem& item, DockObserver::Orientation orientat
 void PreviewPanel::chooseMaterial() {
     const bool translucent = c_.platform.windowServer.composites();
     view_->setTranslucent(translucent);
-    if (translucent) clearMask();
-    else setMask(QRegion(view_->cardShape().toFillPolygon().toPolygon()));
+    if (translucent)
+        clearMask();
+    else
+        setMask(QRegion(view_->cardShape().toFillPolygon().toPolygon()));
 }
 
-void PreviewPanel::animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve, bool dimContent) {
+void PreviewPanel::animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve,
+                           bool dimContent) {
     animation_->stop();
     animation_->clear();
     const int ms = static_cast<int>(std::lround(seconds * 1000));

@@ -23,7 +23,7 @@ namespace pierwick {
 class PreviewPanel final : public QWidget, public PreviewCoordinator::Panel {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kAppearSeconds = 0.18;
     static constexpr double kMoveSeconds = 0.22;
     static constexpr double kHideSeconds = 0.16;
@@ -41,7 +41,7 @@ public:
     int generation() const { return generation_; }
     PreviewView& view() { return *view_; }
 
-private:
+  private:
     void animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve, bool dimContent);
     QRect qtGeometry(const platform::BottomLeftRect& frame) const;
     // Translucent over a compositor; else opaque and shaped to the card.

@@ -13,9 +13,12 @@ BottomLeftRect beside(const BottomLeftRect& icon, platform::Size size, Orientati
     const double midX = icon.minX() + icon.width / 2;
     const double midY = icon.minY() + icon.height / 2;
     switch (orientation) {
-    case Orientation::left: return {icon.maxX() - kIconOverlap, midY - h / 2, w, h};
-    case Orientation::right: return {icon.minX() - w + kIconOverlap, midY - h / 2, w, h};
-    case Orientation::bottom: break;
+    case Orientation::left:
+        return {icon.maxX() - kIconOverlap, midY - h / 2, w, h};
+    case Orientation::right:
+        return {icon.minX() - w + kIconOverlap, midY - h / 2, w, h};
+    case Orientation::bottom:
+        break;
     }
     return {midX - w / 2, icon.maxY() - kIconOverlap, w, h};
 }
@@ -35,9 +38,15 @@ BottomLeftRect clamp(const BottomLeftRect& frame, const BottomLeftRect& screen) 
 BottomLeftRect slideStart(const BottomLeftRect& frame, Orientation orientation) {
     BottomLeftRect r = frame;
     switch (orientation) {
-    case Orientation::bottom: r.y -= kSlideDistance; break;
-    case Orientation::left: r.x -= kSlideDistance; break;
-    case Orientation::right: r.x += kSlideDistance; break;
+    case Orientation::bottom:
+        r.y -= kSlideDistance;
+        break;
+    case Orientation::left:
+        r.x -= kSlideDistance;
+        break;
+    case Orientation::right:
+        r.x += kSlideDistance;
+        break;
     }
     return r;
 }

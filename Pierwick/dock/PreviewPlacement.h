@@ -23,6 +23,7 @@ platform::BottomLeftRect beside(const platform::BottomLeftRect& icon, platform::
 // with its right or top edge.
 platform::BottomLeftRect clamp(const platform::BottomLeftRect& frame, const platform::BottomLeftRect& screen);
 // Where an appearing panel starts: `frame` moved kSlideDistance toward the Dock.
-platform::BottomLeftRect slideStart(const platform::BottomLeftRect& frame, DockObserver::Orientation orientation);
+platform::BottomLeftRect slideStart(const platform::BottomLeftRect& frame,
+                                    DockObserver::Orientation orientation);
 
 } // namespace pierwick::PreviewPlacement

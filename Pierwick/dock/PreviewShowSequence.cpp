@@ -126,7 +126,8 @@ bool PreviewCoordinator::isOnScreen(const platform::TopLeftRect& f) {
            r.maxY() <= s.maxY() + 1;
 }
 
-void PreviewCoordinator::settle(const std::shared_ptr<Run>& run, std::function<void(std::optional<DockItem>)> done) {
+void PreviewCoordinator::settle(const std::shared_ptr<Run>& run,
+                                std::function<void(std::optional<DockItem>)> done) {
     auto f = readFrame(run->item).value_or(run->item.frame);
     settleStep(run, f, c_.platform.mainLoop.nowWall() + kSettleLimit, std::move(done));
 }
@@ -161,7 +162,8 @@ void PreviewCoordinator::present(const std::shared_ptr<Run>& run, const DockItem
         std::set<std::uint32_t> gone;
         for (const auto& w : model_.windows.get())
             if (w.pid == run->pid) gone.insert(w.id);
-        for (const auto& w : run->shown) gone.erase(w.id);
+        for (const auto& w : run->shown)
+            gone.erase(w.id);
         if (!gone.empty()) c_.thumbnailer.evict(gone);
     }
     currentItem_ = s;
@@ -193,7 +195,8 @@ void PreviewCoordinator::refreshWindowList(const std::shared_ptr<Run>& run) {
         if (!sameItem(currentItem_, run->item)) return;
         auto ids = [](const std::vector<WindowInfo>& list) {
             std::vector<std::uint32_t> out;
-            for (const auto& w : list) out.push_back(w.id);
+            for (const auto& w : list)
+                out.push_back(w.id);
             return out;
         };
         if (ids(fresh) != ids(run->shown)) {
@@ -207,8 +210,10 @@ void PreviewCoordinator::refreshWindowList(const std::shared_ptr<Run>& run) {
         then();
     });
     auto fetch = c_.content.load();
-    if (fetch) fetch->whenFinished(apply);
-    else apply();
+    if (fetch)
+        fetch->whenFinished(apply);
+    else
+        apply();
 }
 
 void PreviewCoordinator::refreshPlayer(const std::shared_ptr<Run>& run) {
@@ -220,7 +225,8 @@ void PreviewCoordinator::refreshPlayer(const std::shared_ptr<Run>& run) {
         model_.widget.set(r ? run->kind : std::nullopt);
         model_.nowPlaying.set(r);
         const bool changed = r.has_value() != had;
-        if ((run->held || changed) && panel().isShowing()) panel().show(run->settled, model_.orientation.get());
+        if ((run->held || changed) && panel().isShowing())
+            panel().show(run->settled, model_.orientation.get());
     }));
 }
 

@@ -89,7 +89,9 @@ void PreviewView::rebuildWidget() {
     if (widget_) widget_->show();
 }
 
-QRect PreviewView::cardRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+QRect PreviewView::cardRect() const {
+    return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
 
 QPainterPath PreviewView::cardShape() const {
     QPainterPath card;
@@ -144,13 +146,15 @@ void PreviewView::rebuild() {
         kept[w.id] = tile;
         order_.push_back(tile);
     }
-    for (auto& [id, tile] : tiles_) tile->deleteLater();
+    for (auto& [id, tile] : tiles_)
+        tile->deleteLater();
     tiles_ = std::move(kept);
 
     const int columns = model_.columns();
     const int rows = order_.empty() ? 0 : static_cast<int>((order_.size() + columns - 1) / columns);
     const int tileWidth = static_cast<int>(std::lround(width));
-    const int tileHeight = WindowTileActions::pictureHeight(width) + WindowTile::kSpacing + WindowTile::kTitleHeight;
+    const int tileHeight =
+        WindowTileActions::pictureHeight(width) + WindowTile::kSpacing + WindowTile::kTitleHeight;
     const int gridWidth = order_.empty() ? 0 : columns * tileWidth + (columns - 1) * kGridSpacing;
     const int gridHeight = rows == 0 ? 0 : rows * tileHeight + (rows - 1) * kGridSpacing;
 
@@ -200,8 +204,8 @@ void PreviewView::paintEvent(QPaintEvent*) {
 
     if (widget_) {
         QPainterPath area;
-        area.addRoundedRect(QRectF(widget_->geometry()).adjusted(-kWidgetPadding, -kWidgetPadding, kWidgetPadding,
-                                                                 kWidgetPadding),
+        area.addRoundedRect(QRectF(widget_->geometry())
+                                .adjusted(-kWidgetPadding, -kWidgetPadding, kWidgetPadding, kWidgetPadding),
                             kWidgetRadius, kWidgetRadius);
         QColor shade = palette().color(QPalette::WindowText);
         shade.setAlphaF(0.1f * 0.4f);
@@ -217,8 +221,8 @@ void PreviewView::paintEvent(QPaintEvent*) {
     }
     p.setFont(headline(font()));
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(QRect(x, top, width() - x - kMargin - kPadding, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               name_);
+    p.drawText(QRect(x, top, width() - x - kMargin - kPadding, kHeaderHeight),
+               Qt::AlignLeft | Qt::AlignVCenter, name_);
 }
 
 } // namespace pierwick

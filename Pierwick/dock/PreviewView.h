@@ -1,9 +1,9 @@
 #pragma once
 // The content of the Dock preview panel, drawn from the preview model: a rounded card (translucent
 // where a compositor blends it with what lies behind, else opaque in the theme's colours) with the
-// application's icon and name, the now-playing or calendar widget, and a grid of window tiles. It follows the model: a change
-// of what it shows marks it stale and it is rebuilt on the main loop, or at once by sync() (the
-// panel syncs before it measures). Tiles are kept by window number across rebuilds.
+// application's icon and name, the now-playing or calendar widget, and a grid of window tiles. It follows the
+// model: a change of what it shows marks it stale and it is rebuilt on the main loop, or at once by sync()
+// (the panel syncs before it measures). Tiles are kept by window number across rebuilds.
 
 #include "PreviewModel.h"
 
@@ -29,11 +29,11 @@ class WindowTile;
 class PreviewView : public QWidget {
     Q_OBJECT
 
-public:
-    static constexpr int kMargin = 16;       // transparent, around the card
-    static constexpr int kPadding = 12;      // inside the card
-    static constexpr int kSpacing = 10;      // between header, widget and grid
-    static constexpr int kGridSpacing = 10;  // between tiles, both ways
+  public:
+    static constexpr int kMargin = 16;      // transparent, around the card
+    static constexpr int kPadding = 12;     // inside the card
+    static constexpr int kSpacing = 10;     // between header, widget and grid
+    static constexpr int kGridSpacing = 10; // between tiles, both ways
     static constexpr int kCornerRadius = 22;
     static constexpr int kHeaderHeight = 20;
     static constexpr int kIconSize = 20;
@@ -49,8 +49,8 @@ public:
         platform::Ports<platform::MainLoop, platform::Screens, platform::Accessibility, platform::Workspace,
                         platform::WindowServer>
             platform;
-        Preferences& preferences;     // the tile width
-        Accent& accent;               // the hover border
+        Preferences& preferences; // the tile width
+        Accent& accent;           // the hover border
     };
 
     PreviewView(PreviewModel& model, Context context, QWidget* parent = nullptr);
@@ -72,10 +72,10 @@ public:
     void setTranslucent(bool translucent);
     bool isTranslucent() const { return translucent_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void markStale();
     void rebuild();
     // Makes, keeps or drops the widget for the model's widget kind.

@@ -2,14 +2,17 @@
 
 namespace pierwick {
 
-ScriptRunner::ScriptRunner(platform::Scripting& scripting, platform::SerialQueue& queue, platform::MainLoop& mainLoop)
+ScriptRunner::ScriptRunner(platform::Scripting& scripting, platform::SerialQueue& queue,
+                           platform::MainLoop& mainLoop)
     : state_(std::make_shared<State>(scripting, queue, mainLoop.poster())) {}
 
 std::string ScriptRunner::wrapped(const std::string& source) {
     return "with timeout of 2 seconds\n" + source + "\nend timeout";
 }
 
-std::optional<platform::Value> ScriptRunner::execute(const std::string& source) { return state_->execute(source); }
+std::optional<platform::Value> ScriptRunner::execute(const std::string& source) {
+    return state_->execute(source);
+}
 
 std::optional<platform::Value> ScriptRunner::State::execute(const std::string& source) {
     const std::string full = wrapped(source);

@@ -17,7 +17,7 @@
 namespace pierwick {
 
 class ScriptRunner {
-public:
+  public:
     static constexpr const char* kQueueLabel = "com.quillmoor.pierwick.applescript";
 
     ScriptRunner(platform::Scripting& scripting, platform::SerialQueue& queue, platform::MainLoop& mainLoop);
@@ -38,14 +38,17 @@ public:
     void run(std::string source, std::function<std::optional<T>(const platform::Value&)> parse,
              std::function<void(std::optional<T>)> done) {
         auto state = state_;
-        state_->queue.async([state, source = std::move(source), parse = std::move(parse), done = std::move(done)]() mutable {
-            std::optional<T> result;
-            if (auto reply = state->execute(source)) result = parse(*reply);
-            state->mainLoop.post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
-        });
+        state_->queue.async(
+            [state, source = std::move(source), parse = std::move(parse), done = std::move(done)]() mutable {
+                std::optional<T> result;
+                if (auto reply = state->execute(source)) result = parse(*reply);
+                state->mainLoop.post([done = std::move(done), result = std::move(result)]() mutable {
+                    done(std::move(result));
+                });
+            });
     }
 
-private:
+  private:
     // Shared with queued work, which may run after the runner is gone.
     struct State {
         platform::Scripting& scripting;

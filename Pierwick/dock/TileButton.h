@@ -11,7 +11,7 @@ namespace pierwick {
 class TileButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kDiameter = 16;
     static constexpr int kSymbolSize = 8;
     // Room on every side of the circle for its shadow, which is drawn whole.
@@ -29,10 +29,10 @@ public:
 
     QSize sizeHint() const override { return {kExtent, kExtent}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString symbol_;
     QColor color_;
     double opacity_ = 1;

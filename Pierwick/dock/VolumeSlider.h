@@ -10,7 +10,7 @@
 namespace pierwick {
 
 class VolumeSlider {
-public:
+  public:
     double volume() const { return volume_; }
     bool isDragging() const { return isDragging_; }
     // "speaker.slash.fill" at exactly 0, else "speaker.wave.2.fill".
@@ -33,7 +33,7 @@ public:
 
     std::function<void(int)> onVolume;
 
-private:
+  private:
     double volume_ = 0;
     bool isDragging_ = false;
 };

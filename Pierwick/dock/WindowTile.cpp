@@ -2,8 +2,8 @@
 
 #include "TileButton.h"
 
-#include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/ui/AccentColor.h"
+#include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -37,12 +37,11 @@ QColor labelColor(const QPalette& palette, double alpha) {
 } // namespace
 
 WindowTile::WindowTile(Ports platform, Accent& accent, QWidget* parent)
-    : QWidget(parent), platform_(platform), accent_(accent),
-      pictureFade_(platform.mainLoop,
-                   [this](double progress) {
-                       pictureOpacity_ = progress;
-                       update();
-                   }),
+    : QWidget(parent), platform_(platform), accent_(accent), pictureFade_(platform.mainLoop,
+                                                                          [this](double progress) {
+                                                                              pictureOpacity_ = progress;
+                                                                              update();
+                                                                          }),
       hover_(platform.mainLoop, Motion::Timing::easeOut(kHoverSeconds), [this] { showHover(); }) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -51,15 +50,18 @@ WindowTile::WindowTile(Ports platform, Accent& accent, QWidget* parent)
 
 QImage WindowTile::imageOf(const platform::Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgba.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+        picture.rgba.size() <
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
         return {};
-    return QImage(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888)
+    return QImage(picture.rgba.data(), picture.width, picture.height, picture.width * 4,
+                  QImage::Format_RGBA8888)
         .copy();
 }
 
 void WindowTile::set(const WindowInfo& window, const PreviewModel::PictureRef& picture, double width) {
     const bool shown = width_ > 0;
-    const bool buttonsChange = window_.isMinimized != window.isMinimized || window_.element.has_value() != window.element.has_value();
+    const bool buttonsChange = window_.isMinimized != window.isMinimized ||
+                               window_.element.has_value() != window.element.has_value();
     window_ = window;
     width_ = static_cast<int>(std::lround(width));
     if (picture != picture_) {
@@ -67,9 +69,11 @@ void WindowTile::set(const WindowInfo& window, const PreviewModel::PictureRef& p
         picture_ = picture;
         image_ = picture ? imageOf(*picture) : QImage();
         // A picture that arrives in place of the placeholder fades in; one known at once just shows.
-        if (shown && !hadPicture && !image_.isNull()) pictureFade_.start(Motion::Timing::easeOut(kPictureFadeSeconds));
+        if (shown && !hadPicture && !image_.isNull())
+            pictureFade_.start(Motion::Timing::easeOut(kPictureFadeSeconds));
     }
-    setFixedSize(kOverhang + width_, kOverhang + WindowTileActions::pictureHeight(width_) + kSpacing + kTitleHeight);
+    setFixedSize(kOverhang + width_,
+                 kOverhang + WindowTileActions::pictureHeight(width_) + kSpacing + kTitleHeight);
     if (buttonsChange && isHovered()) {
         setHovered(false);
         setHovered(true);
@@ -105,8 +109,9 @@ void WindowTile::setHovered(bool hovered) {
         dropFadedButtons();
         for (auto kind : WindowTileActions::buttons(window_)) {
             const QString symbol = QString::fromStdString(WindowTileActions::buttonSymbol(kind, window_));
-            auto* b = new TileButton(symbol, kind == WindowTileActions::Button::close ? TileButton::closeColor()
-                                                                                     : TileButton::minimizeColor(),
+            auto* b = new TileButton(symbol,
+                                     kind == WindowTileActions::Button::close ? TileButton::closeColor()
+                                                                              : TileButton::minimizeColor(),
                                      this);
             connect(b, &QAbstractButton::clicked, this, [this, kind] {
                 const WindowInfo window = window_;
@@ -122,14 +127,17 @@ void WindowTile::setHovered(bool hovered) {
 
 void WindowTile::showHover() {
     const double amount = hover_.amount();
-    for (TileButton* b : buttons_) b->setOpacity(amount);
-    for (TileButton* b : fading_) b->setOpacity(amount);
+    for (TileButton* b : buttons_)
+        b->setOpacity(amount);
+    for (TileButton* b : fading_)
+        b->setOpacity(amount);
     if (amount <= 0) dropFadedButtons();
     update();
 }
 
 void WindowTile::dropFadedButtons() {
-    for (TileButton* b : fading_) b->deleteLater();
+    for (TileButton* b : fading_)
+        b->deleteLater();
     fading_.clear();
 }
 
@@ -149,7 +157,9 @@ QColor WindowTile::accentColor() const {
     return pierwick::accentColor(accent_.choice(), palette().color(QPalette::Highlight));
 }
 
-void WindowTile::enterEvent(QEnterEvent*) { setHovered(true); }
+void WindowTile::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
 
 QRect WindowTile::stateSymbolRect() const {
     if (!WindowTileActions::stateSymbol(window_)) return {};
@@ -168,12 +178,16 @@ bool WindowTile::event(QEvent* event) {
     // The state's help text belongs to its symbol, not to the whole tile.
     auto* help = static_cast<QHelpEvent*>(event);
     const QString text = helpText(help->pos());
-    if (text.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), text, this, stateSymbolRect());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, this, stateSymbolRect());
     return true;
 }
 
-void WindowTile::leaveEvent(QEvent*) { setHovered(false); }
+void WindowTile::leaveEvent(QEvent*) {
+    setHovered(false);
+}
 
 void WindowTile::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -192,7 +206,8 @@ void WindowTile::paintEvent(QPaintEvent*) {
     p.fillPath(areaShape, labelColor(palette(), 0.1 * 0.5));
 
     if (!image_.isNull()) {
-        const QRectF inner = area.adjusted(kPicturePadding, kPicturePadding, -kPicturePadding, -kPicturePadding);
+        const QRectF inner =
+            area.adjusted(kPicturePadding, kPicturePadding, -kPicturePadding, -kPicturePadding);
         QSizeF fitted = QSizeF(image_.size()).scaled(inner.size(), Qt::KeepAspectRatio);
         const QRectF target(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2,
                             fitted.width(), fitted.height());
@@ -204,15 +219,17 @@ void WindowTile::paintEvent(QPaintEvent*) {
         p.drawImage(target, image_);
         p.restore();
     } else {
-        const QPixmap placeholder =
-            SystemSymbol::pixmap(QStringLiteral("macwindow"), kPlaceholderSize, labelColor(palette(), 0.3), devicePixelRatioF());
-        p.drawPixmap(QPointF(area.center().x() - kPlaceholderSize / 2.0, area.center().y() - kPlaceholderSize / 2.0),
-                     placeholder);
+        const QPixmap placeholder = SystemSymbol::pixmap(QStringLiteral("macwindow"), kPlaceholderSize,
+                                                         labelColor(palette(), 0.3), devicePixelRatioF());
+        p.drawPixmap(
+            QPointF(area.center().x() - kPlaceholderSize / 2.0, area.center().y() - kPlaceholderSize / 2.0),
+            placeholder);
     }
     if (const double hoverAmount = hover_.amount(); hoverAmount > 0) {
         const double half = kBorderWidth / 2;
         QPainterPath border;
-        border.addRoundedRect(area.adjusted(half, half, -half, -half), kAreaRadius - half, kAreaRadius - half);
+        border.addRoundedRect(area.adjusted(half, half, -half, -half), kAreaRadius - half,
+                              kAreaRadius - half);
         QColor color = accentColor();
         color.setAlphaF(color.alphaF() * static_cast<float>(hoverAmount));
         p.setPen(QPen(color, kBorderWidth));
@@ -234,8 +251,8 @@ void WindowTile::paintEvent(QPaintEvent*) {
     p.setFont(caption);
     p.setPen(palette().color(QPalette::WindowText));
     const QRect textRect(x, rowTop, kOverhang + width_ - x, kTitleHeight);
-    const QString title = QFontMetrics(caption).elidedText(QString::fromStdString(WindowTileActions::title(window_)),
-                                                          Qt::ElideMiddle, textRect.width());
+    const QString title = QFontMetrics(caption).elidedText(
+        QString::fromStdString(WindowTileActions::title(window_)), Qt::ElideMiddle, textRect.width());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 

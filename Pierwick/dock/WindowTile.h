@@ -1,8 +1,8 @@
 #pragma once
 // One window in the Dock preview: its picture (or a placeholder), title and state; under the
 // pointer it takes an accent border and shows close and minimise buttons, both easing in and out
-// with the hover on the main loop; a click brings the window forward. The widget reaches kOverhang points beyond the picture's top-left corner so the
-// buttons, with their shadows, can stand over it.
+// with the hover on the main loop; a click brings the window forward. The widget reaches kOverhang points
+// beyond the picture's top-left corner so the buttons, with their shadows, can stand over it.
 
 #include "PreviewModel.h"
 #include "TileButton.h"
@@ -23,7 +23,7 @@ namespace pierwick {
 class WindowTile : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // The buttons stand 5 points beyond the picture's corner; their shadows reach further.
     static constexpr int kButtonOffset = 5;
     static constexpr int kOverhang = kButtonOffset + TileButton::kShadowMargin;
@@ -59,14 +59,14 @@ public:
     // A picture as an image (a copy of its pixels).
     static QImage imageOf(const platform::Picture& picture);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     void placeButtons();
     void showHover();
     // Buttons of an ended hover go once they have faded out.

@@ -6,9 +6,13 @@
 
 namespace pierwick::WindowTileActions {
 
-int pictureHeight(double width) { return static_cast<int>(std::lround(width * kPictureAspect)); }
+int pictureHeight(double width) {
+    return static_cast<int>(std::lround(width * kPictureAspect));
+}
 
-std::string title(const WindowInfo& window) { return window.title.empty() ? "Untitled" : window.title; }
+std::string title(const WindowInfo& window) {
+    return window.title.empty() ? "Untitled" : window.title;
+}
 
 std::optional<StateSymbol> stateSymbol(const WindowInfo& window) {
     if (window.isMinimized) return StateSymbol{"minus.circle", ""};

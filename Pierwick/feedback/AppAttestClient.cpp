@@ -20,9 +20,10 @@ void AppAttestClient::runNext() {
     operation(life_.guard([this] { runNext(); }));
 }
 
-platform::AppAttest::Completion AppAttestClient::onMain(std::function<void(std::optional<std::string>)> then) {
-    return [poster = c_.loop.poster(), weak = life_.weak(), then = std::move(then)](std::optional<std::string> value,
-                                                                                    std::string) {
+platform::AppAttest::Completion
+AppAttestClient::onMain(std::function<void(std::optional<std::string>)> then) {
+    return [poster = c_.loop.poster(), weak = life_.weak(),
+            then = std::move(then)](std::optional<std::string> value, std::string) {
         poster.post([weak, then, value = std::move(value)] {
             if (!weak.expired()) then(value);
         });
@@ -40,8 +41,8 @@ void AppAttestClient::attestedKey(std::function<void(std::optional<AttestedKey>)
         auto attestation = c_.defaults.storedObject(kAttestationKey);
         if (keyId && attestation && attestation->isData()) {
             const auto& bytes = *attestation->asData();
-            return finish(AttestedKey{*keyId, FeedbackCrypto::base64({reinterpret_cast<const char*>(bytes.data()),
-                                                                      bytes.size()})});
+            return finish(AttestedKey{
+                *keyId, FeedbackCrypto::base64({reinterpret_cast<const char*>(bytes.data()), bytes.size()})});
         }
         makeKey(finish);
     });
@@ -51,13 +52,14 @@ void AppAttestClient::makeKey(std::function<void(std::optional<AttestedKey>)> co
     c_.service.generateKey(onMain([this, completion](std::optional<std::string> keyId) {
         auto keyHash = keyId ? FeedbackCrypto::sha256(*keyId) : std::nullopt;
         if (!keyHash) return completion(std::nullopt);
-        c_.service.attestKey(*keyId, *keyHash,
-                             onMain([this, completion, keyId = *keyId](std::optional<std::string> attestation) {
-                                 if (!attestation) return completion(std::nullopt);
-                                 c_.defaults.set(kKeyIdKey, keyId);
-                                 c_.defaults.set(kAttestationKey, platform::Bytes(attestation->begin(), attestation->end()));
-                                 completion(AttestedKey{keyId, FeedbackCrypto::base64(*attestation)});
-                             }));
+        c_.service.attestKey(
+            *keyId, *keyHash,
+            onMain([this, completion, keyId = *keyId](std::optional<std::string> attestation) {
+                if (!attestation) return completion(std::nullopt);
+                c_.defaults.set(kKeyIdKey, keyId);
+                c_.defaults.set(kAttestationKey, platform::Bytes(attestation->begin(), attestation->end()));
+                completion(AttestedKey{keyId, FeedbackCrypto::base64(*attestation)});
+            }));
     }));
 }
 

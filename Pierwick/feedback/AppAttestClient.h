@@ -16,7 +16,7 @@
 namespace pierwick {
 
 class AppAttestClient {
-public:
+  public:
     static constexpr const char* kKeyIdKey = "supportAttestKeyID";
     static constexpr const char* kAttestationKey = "supportAttestAttestation";
 
@@ -41,7 +41,7 @@ public:
     void assertion(std::string keyId, std::string message, std::string body,
                    std::function<void(std::optional<std::string>)> completion);
 
-private:
+  private:
     using Operation = std::function<void(std::function<void()> done)>;
     void enqueue(Operation operation);
     void runNext();

@@ -8,8 +8,7 @@ namespace FeedbackService {
 enum class Category { feedback, bug, feature };
 }
 
-template <>
-struct EnumNames<FeedbackService::Category> {
+template <> struct EnumNames<FeedbackService::Category> {
     static constexpr std::array<std::string_view, 3> names{"feedback", "bug", "feature"};
 };
 

@@ -7,10 +7,14 @@
 namespace pierwick::FeedbackCrypto {
 
 namespace {
-const unsigned char* bytesOf(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* bytesOf(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 } // namespace
 
-bool available() { return LibCrypto::get() != nullptr; }
+bool available() {
+    return LibCrypto::get() != nullptr;
+}
 
 std::optional<std::string> sha256(std::string_view bytes) {
     const LibCrypto* crypto = LibCrypto::get();
@@ -27,8 +31,9 @@ std::optional<std::string> hmacSha256(std::string_view key, std::string_view byt
     unsigned int length = 0;
     // An empty key still needs a valid pointer.
     static const unsigned char kNoKey = 0;
-    if (!crypto->HMAC(crypto->EVP_sha256(), key.empty() ? &kNoKey : bytesOf(key), static_cast<int>(key.size()),
-                      bytesOf(bytes), bytes.size(), reinterpret_cast<unsigned char*>(out.data()), &length))
+    if (!crypto->HMAC(crypto->EVP_sha256(), key.empty() ? &kNoKey : bytesOf(key),
+                      static_cast<int>(key.size()), bytesOf(bytes), bytes.size(),
+                      reinterpret_cast<unsigned char*>(out.data()), &length))
         return std::nullopt;
     out.resize(length);
     return out;
@@ -43,7 +48,8 @@ std::string base64(std::string_view bytes) {
         unsigned group = 0;
         for (size_t k = 0; k < 3; ++k)
             group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        for (size_t k = 0; k < 4; ++k)
+            out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
     }
     return out;
 }

@@ -4,9 +4,13 @@
 
 namespace pierwick {
 
-std::string FeedbackForm::trimmedMessage() const { return FeedbackText::trimmingSpacesAndLineBreaks(message.get()); }
+std::string FeedbackForm::trimmedMessage() const {
+    return FeedbackText::trimmingSpacesAndLineBreaks(message.get());
+}
 
-std::string FeedbackForm::trimmedEmail() const { return FeedbackText::trimmingSpaces(email.get()); }
+std::string FeedbackForm::trimmedEmail() const {
+    return FeedbackText::trimmingSpaces(email.get());
+}
 
 bool FeedbackForm::canSend() const {
     return !sending.get() && FeedbackText::characterCount(trimmedMessage()) >= kMinimumMessageLength &&

@@ -13,7 +13,7 @@
 namespace pierwick {
 
 class FeedbackForm {
-public:
+  public:
     static constexpr size_t kMinimumMessageLength = 3;
 
     explicit FeedbackForm(FeedbackService::Context context) : c_(context) {}
@@ -40,7 +40,7 @@ public:
     // Back to the empty form. A send still running goes on, but its outcome no longer shows.
     void reset();
 
-private:
+  private:
     FeedbackService::Context c_;
     // Bumped by reset(), so that an earlier send's answer is dropped.
     unsigned generation_ = 0;

@@ -67,9 +67,12 @@ std::optional<std::string> endpoint(const platform::Bundle& bundle) {
     return "https://" + *host + kPath;
 }
 
-bool isConfigured(const platform::Bundle& bundle) { return supportSecret(bundle) && supportHost(bundle); }
+bool isConfigured(const platform::Bundle& bundle) {
+    return supportSecret(bundle) && supportHost(bundle);
+}
 
-std::optional<std::string> signature(std::string_view timestamp, std::string_view body, std::string_view secret) {
+std::optional<std::string> signature(std::string_view timestamp, std::string_view body,
+                                     std::string_view secret) {
     std::string signed_;
     signed_.reserve(timestamp.size() + 1 + body.size());
     signed_.append(timestamp).append("\n").append(body);
@@ -90,9 +93,9 @@ void send(const Context& c, Category category, const std::string& message, const
         return;
     }
     std::map<std::string, std::string> fields{
-        {"app", appName(c.bundle)},          {"category", std::string(rawValue(category))},
-        {"message", message},                {"version", appVersion(c.bundle)},
-        {"platform", kPlatform},             {"os", osVersion(c.processes)},
+        {"app", appName(c.bundle)}, {"category", std::string(rawValue(category))},
+        {"message", message},       {"version", appVersion(c.bundle)},
+        {"platform", kPlatform},    {"os", osVersion(c.processes)},
     };
     if (auto trimmed = FeedbackText::trimmingSpaces(email); !trimmed.empty()) fields["email"] = trimmed;
 
@@ -137,7 +140,8 @@ void post(const Context& c, std::string body, const std::string& secret,
                 return completion(FeedbackError{FeedbackError::Kind::network, 0,
                                                 response.error.empty() ? "no response" : response.error});
             if (response.status == 200) return completion(std::nullopt);
-            completion(FeedbackError{FeedbackError::Kind::server, response.status, serverMessage(response.body)});
+            completion(
+                FeedbackError{FeedbackError::Kind::server, response.status, serverMessage(response.body)});
         });
     };
     if (!key) return transmit(std::nullopt);

@@ -50,12 +50,13 @@ bool isConfigured(const platform::Bundle& bundle);
 
 // Lowercase hex HMAC-SHA256 under `secret` of the timestamp, a line feed and the body; none when
 // libcrypto can't be loaded.
-std::optional<std::string> signature(std::string_view timestamp, std::string_view body, std::string_view secret);
+std::optional<std::string> signature(std::string_view timestamp, std::string_view body,
+                                     std::string_view secret);
 
 // Empty on success (status 200), else why it failed. Runs on the main loop.
 using Completion = std::function<void(std::optional<FeedbackError>)>;
-// Sends the feedback; refuses (signing) when nothing can be signed. `message` goes as given (the caller trims it); `email` is trimmed of white
-// space and left out when nothing remains.
+// Sends the feedback; refuses (signing) when nothing can be signed. `message` goes as given (the caller trims
+// it); `email` is trimmed of white space and left out when nothing remains.
 void send(const Context& context, Category category, const std::string& message, const std::string& email,
           Completion completion);
 

@@ -49,19 +49,22 @@ bool extendsPrevious(std::uint32_t c) {
            (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200D;
 }
 
-template <class Drop>
-std::string trimming(std::string_view text, Drop drop) {
+template <class Drop> std::string trimming(std::string_view text, Drop drop) {
     auto points = decode(text);
     size_t first = 0, last = points.size();
-    while (first < last && drop(points[first].value)) ++first;
-    while (last > first && drop(points[last - 1].value)) --last;
+    while (first < last && drop(points[first].value))
+        ++first;
+    while (last > first && drop(points[last - 1].value))
+        --last;
     if (first == last) return {};
     return std::string(text.substr(points[first].start, points[last - 1].end - points[first].start));
 }
 
 } // namespace
 
-std::string trimmingSpaces(std::string_view text) { return trimming(text, isSpace); }
+std::string trimmingSpaces(std::string_view text) {
+    return trimming(text, isSpace);
+}
 
 std::string trimmingSpacesAndLineBreaks(std::string_view text) {
     return trimming(text, [](std::uint32_t c) { return isSpace(c) || isLineBreak(c); });

@@ -36,7 +36,8 @@ const QColor kGreen(0x34, 0xC7, 0x59);
 
 } // namespace
 
-FeedbackView::FeedbackView(FeedbackService::Context context, QWidget* parent) : QWidget(parent), form_(context) {
+FeedbackView::FeedbackView(FeedbackService::Context context, QWidget* parent)
+    : QWidget(parent), form_(context) {
     setWindowTitle("Send Feedback");
     setObjectName("feedback");
     setFixedWidth(kWidth);
@@ -48,8 +49,8 @@ FeedbackView::FeedbackView(FeedbackService::Context context, QWidget* parent) : 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
     header->addWidget(label("Send Feedback", sized(font(), 20, QFont::Bold), this));
-    auto* intro = new Caption("What's working, what's broken, what you'd like. It goes straight to me.",
-                              this);
+    auto* intro =
+        new Caption("What's working, what's broken, what you'd like. It goes straight to me.", this);
     intro->setFont(sized(font(), 12));
     header->addWidget(intro);
     column->addLayout(header);
@@ -78,9 +79,10 @@ QWidget* FeedbackView::buildForm() {
     segments->setSpacing(0);
     categories_ = new QButtonGroup(picker);
     for (auto category : allCases<FeedbackService::Category>()) {
-        auto* segment = new QPushButton(QString::fromUtf8(FeedbackService::label(category).data(),
-                                                          static_cast<int>(FeedbackService::label(category).size())),
-                                        picker);
+        auto* segment =
+            new QPushButton(QString::fromUtf8(FeedbackService::label(category).data(),
+                                              static_cast<int>(FeedbackService::label(category).size())),
+                            picker);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setObjectName("segment");
@@ -115,7 +117,8 @@ QWidget* FeedbackView::buildForm() {
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
     errorIcon_ = new QLabel(errorRow_);
-    errorIcon_->setPixmap(SystemSymbol::pixmap("exclamationmark.triangle.fill", 12, kRed, devicePixelRatioF()));
+    errorIcon_->setPixmap(
+        SystemSymbol::pixmap("exclamationmark.triangle.fill", 12, kRed, devicePixelRatioF()));
     errorLine->addWidget(errorIcon_, 0, Qt::AlignTop);
     errorText_ = new Caption({}, kRed, errorRow_);
     errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -176,13 +179,14 @@ void FeedbackView::styleControls() {
     edge.setAlphaF(0.25);
     QString accent = palette().color(QPalette::Highlight).name();
     QString onAccent = palette().color(QPalette::HighlightedText).name();
-    QString sheet = QString("QPlainTextEdit#message { background: %1; border: 1px solid %2; border-radius: 8px;"
-                            " padding: 6px; }"
-                            "QPushButton#prominent { background: %3; color: %4; border-radius: 6px;"
-                            " padding: 4px 16px; min-width: 48px; min-height: 18px; }"
-                            "QPushButton#prominent:disabled { background: %2; }"
-                            "QPushButton#segment:checked { background: %3; color: %4; }")
-                        .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb), accent, onAccent);
+    QString sheet =
+        QString("QPlainTextEdit#message { background: %1; border: 1px solid %2; border-radius: 8px;"
+                " padding: 6px; }"
+                "QPushButton#prominent { background: %3; color: %4; border-radius: 6px;"
+                " padding: 4px 16px; min-width: 48px; min-height: 18px; }"
+                "QPushButton#prominent:disabled { background: %2; }"
+                "QPushButton#segment:checked { background: %3; color: %4; }")
+            .arg(fill.name(QColor::HexArgb), edge.name(QColor::HexArgb), accent, onAccent);
     // Setting the sheet may change palettes again; only a different accent restyles.
     if (styleSheet() != sheet) setStyleSheet(sheet);
 }

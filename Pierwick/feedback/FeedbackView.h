@@ -20,7 +20,7 @@ namespace pierwick {
 class FeedbackView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 460;
 
     explicit FeedbackView(FeedbackService::Context context, QWidget* parent = nullptr);
@@ -28,11 +28,11 @@ public:
     FeedbackForm& form() { return form_; }
     QPushButton& sendButton() { return *send_; }
 
-protected:
+  protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     QWidget* buildForm();
     QWidget* buildThanks();
     void styleControls();

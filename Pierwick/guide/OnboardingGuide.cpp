@@ -1,9 +1,9 @@
 #include "OnboardingGuide.h"
 
 #include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/updates/Updater.h"
 
 namespace pierwick {
@@ -28,7 +28,8 @@ void OnboardingGuide::setWatching(Page page, bool on) {
         on ? c_.screenRecording.beginWatching() : c_.screenRecording.endWatching();
         break;
     case Page::welcome:
-    case Page::updates: break;
+    case Page::updates:
+        break;
     }
 }
 
@@ -44,10 +45,14 @@ void OnboardingGuide::goTo(Page target) {
 
 std::vector<OnboardingGuide::FooterButton> OnboardingGuide::footerButtons() const {
     switch (page_.get()) {
-    case Page::welcome: return {{"Get Started", true, Page::accessibility}};
-    case Page::accessibility: return {{"Back", false, Page::welcome}, {"Continue", true, Page::screenRecording}};
-    case Page::screenRecording: return {{"Back", false, Page::accessibility}, {"Continue", true, Page::updates}};
-    case Page::updates: return {{"Back", false, Page::screenRecording}, {"Done", true, std::nullopt}};
+    case Page::welcome:
+        return {{"Get Started", true, Page::accessibility}};
+    case Page::accessibility:
+        return {{"Back", false, Page::welcome}, {"Continue", true, Page::screenRecording}};
+    case Page::screenRecording:
+        return {{"Back", false, Page::accessibility}, {"Continue", true, Page::updates}};
+    case Page::updates:
+        return {{"Back", false, Page::screenRecording}, {"Done", true, std::nullopt}};
     }
     return {};
 }
@@ -86,7 +91,8 @@ OnboardingGuide::Content OnboardingGuide::content(Page page) const {
 
     case Page::accessibility: {
         int version = c_.processes.systemMajorVersion();
-        Content c{"macwindow.and.cursorarrow", "Let Pierwick control windows",
+        Content c{"macwindow.and.cursorarrow",
+                  "Let Pierwick control windows",
                   "To see which Dock icon you are pointing at and to move, resize and focus windows, "
                   "macOS needs you to allow Pierwick under " +
                       accessibilityName(version) + ".",
@@ -99,17 +105,20 @@ OnboardingGuide::Content OnboardingGuide::content(Page page) const {
             AccessibilityMonitor& monitor = c_.accessibility;
             c.status.button = "Allow Window Control…";
             c.status.action = [&monitor] { monitor.requestAccess(); };
-            c.status.hint = version < 27 ? "Turn Pierwick on in the list that opens, then come back here."
-                                         : "If macOS asks, choose “Override System Protections”. “Choose Apps” "
-                                           "limits Pierwick to the apps you pick.";
-            c.footnote = "Everything except the menu bar hider needs this. You can allow it later in Settings, "
-                         "and the menu bar icon will remind you.";
+            c.status.hint = version < 27
+                                ? "Turn Pierwick on in the list that opens, then come back here."
+                                : "If macOS asks, choose “Override System Protections”. “Choose Apps” "
+                                  "limits Pierwick to the apps you pick.";
+            c.footnote =
+                "Everything except the menu bar hider needs this. You can allow it later in Settings, "
+                "and the menu bar icon will remind you.";
         }
         return c;
     }
 
     case Page::screenRecording: {
-        Content c{"photo.on.rectangle.angled", "See what is in each window",
+        Content c{"photo.on.rectangle.angled",
+                  "See what is in each window",
                   "Previews show a live picture of every window. macOS calls capturing the screen Screen "
                   "Recording, so it asks first.",
                   {},
@@ -118,7 +127,9 @@ OnboardingGuide::Content OnboardingGuide::content(Page page) const {
         ScreenRecordingPermission& permission = c_.screenRecording;
         platform::Workspace& workspace = c_.workspace;
         switch (permission.status()) {
-        case ScreenRecordingPermission::Status::granted: c.status.grantedLabel = "Window pictures are on"; break;
+        case ScreenRecordingPermission::Status::granted:
+            c.status.grantedLabel = "Window pictures are on";
+            break;
         case ScreenRecordingPermission::Status::denied:
             // Without a Screen Recording pane on this system there is nothing to open.
             if (!workspace.canOpenURL(ScreenRecordingPermission::kSettingsAddress)) break;
@@ -135,13 +146,15 @@ OnboardingGuide::Content OnboardingGuide::content(Page page) const {
     }
 
     case Page::updates:
-        return {"arrow.down.circle", "Keep Pierwick up to date?",
+        return {"arrow.down.circle",
+                "Keep Pierwick up to date?",
                 "Pierwick can check once a day for a new version and tell you when one is ready. Nothing is "
                 "installed without asking.",
                 {},
-                c_.updater.isConfigured() ? "You can change this, or check right away, in Settings and in the "
-                                            "Pierwick menu."
-                                          : "Updates aren't set up in this build."};
+                c_.updater.isConfigured()
+                    ? "You can change this, or check right away, in Settings and in the "
+                      "Pierwick menu."
+                    : "Updates aren't set up in this build."};
     }
     return {};
 }
@@ -152,7 +165,9 @@ const std::array<OnboardingGuide::Choice, 2>& OnboardingGuide::choices() {
     return list;
 }
 
-bool OnboardingGuide::choicesEnabled() const { return c_.updater.isConfigured(); }
+bool OnboardingGuide::choicesEnabled() const {
+    return c_.updater.isConfigured();
+}
 
 bool OnboardingGuide::isChosen(const Choice& choice) const {
     bool answered = answered_.get();

@@ -26,7 +26,7 @@ class ScreenRecordingPermission;
 class Updater;
 
 class OnboardingGuide {
-public:
+  public:
     enum class Page { welcome, accessibility, screenRecording, updates };
     static constexpr std::array<Page, 4> kPages = {Page::welcome, Page::accessibility, Page::screenRecording,
                                                    Page::updates};
@@ -106,7 +106,7 @@ public:
     // "Accessibility" before system 27, "System & App Protection Override" from 27 on.
     static std::string accessibilityName(int systemMajorVersion);
 
-private:
+  private:
     void setWatching(Page page, bool on);
 
     Context c_;

@@ -49,35 +49,38 @@ QLabel* textLabel(QWidget* parent, const std::string& text, const QFont& font, c
 
 QLabel* symbolLabel(QWidget* parent, const std::string& symbol, int size, const QColor& color) {
     auto* label = new QLabel(parent);
-    label->setPixmap(SystemSymbol::pixmap(QString::fromStdString(symbol), size, color, parent->devicePixelRatioF()));
+    label->setPixmap(
+        SystemSymbol::pixmap(QString::fromStdString(symbol), size, color, parent->devicePixelRatioF()));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
 // A filled button in the accent colour (the default button and the status areas' actions).
 void makeProminent(QPushButton* button, const QColor& accent) {
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                         " padding: 6px 16px; font-weight: 600; }"
-                                         "QPushButton:pressed { background: %2; }"
-                                         "QPushButton:disabled { background: palette(mid); }")
-                              .arg(accent.name(), accent.darker(120).name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                       " padding: 6px 16px; font-weight: 600; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { background: palette(mid); }")
+            .arg(accent.name(), accent.darker(120).name()));
 }
 
 // A bordered button; a chosen one takes the accent colour for its text and border.
 void makeBordered(QPushButton* button, const QColor& accent, bool tinted) {
     QString border = tinted ? accent.name() : QStringLiteral("palette(mid)");
     QString text = tinted ? accent.name() : QStringLiteral("palette(button-text)");
-    button->setStyleSheet(QStringLiteral("QPushButton { background: palette(button); color: %1; border: 1px solid %2;"
-                                         " border-radius: 6px; padding: 6px 14px; }"
-                                         "QPushButton:disabled { color: palette(mid); border-color: palette(midlight); }")
-                              .arg(text, border));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(button); color: %1; border: 1px solid %2;"
+                       " border-radius: 6px; padding: 6px 14px; }"
+                       "QPushButton:disabled { color: palette(mid); border-color: palette(midlight); }")
+            .arg(text, border));
 }
 
 // One dot per page, the current one in the accent colour.
 class PageDots : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     PageDots(QWidget* parent) : QWidget(parent) {
         setFixedSize(static_cast<int>(OnboardingGuide::kPages.size()) * 13 - 6, 12);
     }
@@ -87,7 +90,7 @@ public:
         update();
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -100,7 +103,7 @@ protected:
         }
     }
 
-private:
+  private:
     int current_ = 0;
     QColor accent_;
 };
@@ -117,8 +120,7 @@ OnboardingView::OnboardingView(OnboardingGuide::Context guide, platform::MainLoo
                                std::string bundleIcon, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       guide_(guide), loop_(loop), bundleIcon_(std::move(bundleIcon)), pageArea_(new QWidget(this)),
-      dots_(new PageDots(this)),
-      footerButtons_(new QHBoxLayout) {
+      dots_(new PageDots(this)), footerButtons_(new QHBoxLayout) {
     footerButtons_->setSpacing(8);
     setWindowTitle(QString::fromUtf8(OnboardingGuide::kWindowTitle));
     setFixedSize(kWidth, kHeight);
@@ -147,9 +149,13 @@ OnboardingView::~OnboardingView() {
     if (transition_) transition_->stop();
 }
 
-bool OnboardingView::isAnimating() const { return transition_ && transition_->state() == QAbstractAnimation::Running; }
+bool OnboardingView::isAnimating() const {
+    return transition_ && transition_->state() == QAbstractAnimation::Running;
+}
 
-QColor OnboardingView::accent() const { return palette().color(QPalette::Highlight); }
+QColor OnboardingView::accent() const {
+    return palette().color(QPalette::Highlight);
+}
 
 void OnboardingView::render() {
     renderPending_ = false;
@@ -200,7 +206,8 @@ QWidget* OnboardingView::makeWelcomePage() {
     auto content = guide_.content(Page::welcome);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(textLabel(w, content.title, fontOf(this, 24, QFont::Bold), palette().color(QPalette::WindowText)));
+    heading->addWidget(
+        textLabel(w, content.title, fontOf(this, 24, QFont::Bold), palette().color(QPalette::WindowText)));
     heading->addWidget(textLabel(w, content.explanation, fontOf(this, 13), secondaryColor(palette())));
     column->addLayout(heading);
 
@@ -217,8 +224,8 @@ QWidget* OnboardingView::makeWelcomePage() {
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(w, r.title, fontOf(this, 13, QFont::DemiBold), palette().color(QPalette::WindowText),
-                                   Qt::AlignLeft));
+        texts->addWidget(textLabel(w, r.title, fontOf(this, 13, QFont::DemiBold),
+                                   palette().color(QPalette::WindowText), Qt::AlignLeft));
         texts->addWidget(textLabel(w, r.detail, fontOf(this, 12), secondaryColor(palette()), Qt::AlignLeft));
         row->addLayout(texts, 1);
         rows->addLayout(row);
@@ -241,7 +248,8 @@ QWidget* OnboardingView::makeContentPage(Page page) {
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(textLabel(w, content.title, fontOf(this, 24, QFont::Bold), palette().color(QPalette::WindowText)));
+    heading->addWidget(
+        textLabel(w, content.title, fontOf(this, 24, QFont::Bold), palette().color(QPalette::WindowText)));
     heading->addWidget(textLabel(w, content.explanation, fontOf(this, 13), secondaryColor(palette())));
     column->addLayout(heading);
 
@@ -259,8 +267,9 @@ QWidget* OnboardingView::makeContentPage(Page page) {
             auto* button = new QPushButton(QString::fromStdString(choice.title), status);
             button->setObjectName(QString::fromStdString(choice.title));
             QColor tint = chosen ? accent() : palette().color(QPalette::ButtonText);
-            button->setIcon(QIcon(SystemSymbol::pixmap(QString::fromStdString(chosen ? "checkmark.circle.fill" : choice.symbol),
-                                                       16, tint, devicePixelRatioF())));
+            button->setIcon(QIcon(
+                SystemSymbol::pixmap(QString::fromStdString(chosen ? "checkmark.circle.fill" : choice.symbol),
+                                     16, tint, devicePixelRatioF())));
             button->setMinimumWidth(170);
             button->setEnabled(guide_.choicesEnabled());
             makeBordered(button, accent(), chosen);
@@ -289,7 +298,8 @@ QWidget* OnboardingView::makeContentPage(Page page) {
         });
         statusColumn->addWidget(button, 0, Qt::AlignCenter);
         if (!content.status.hint.empty())
-            statusColumn->addWidget(textLabel(status, content.status.hint, fontOf(this, 11), secondaryColor(palette())));
+            statusColumn->addWidget(
+                textLabel(status, content.status.hint, fontOf(this, 11), secondaryColor(palette())));
     }
     column->addWidget(status);
 
@@ -347,7 +357,8 @@ void OnboardingView::slideTo(QWidget* next) {
     next->show();
 
     auto* group = new QParallelAnimationGroup(this);
-    auto add = [group](QObject* target, const QByteArray& property, const QVariant& from, const QVariant& to) {
+    auto add = [group](QObject* target, const QByteArray& property, const QVariant& from,
+                       const QVariant& to) {
         auto* a = new QPropertyAnimation(target, property, group);
         a->setDuration(kTransitionMilliseconds);
         a->setEasingCurve(QEasingCurve::InOutQuad);

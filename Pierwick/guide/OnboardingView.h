@@ -1,8 +1,8 @@
 #pragma once
 // The first-run guide's window: the current page above a footer of page dots and buttons, at a
 // fixed 520 × 540. Pages slide in from the trailing edge. What it shows comes from OnboardingGuide
-// and is drawn again on the main loop after any value it read changes, and at once in a new accent. Closing the window by any
-// means ends the guide (its watches and the page animation) and then runs onClosed.
+// and is drawn again on the main loop after any value it read changes, and at once in a new accent. Closing
+// the window by any means ends the guide (its watches and the page animation) and then runs onClosed.
 
 #include "OnboardingGuide.h"
 
@@ -27,7 +27,7 @@ namespace pierwick {
 class OnboardingView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     using Page = OnboardingGuide::Page;
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 540;
@@ -49,13 +49,13 @@ public:
     QPushButton* defaultButton() const { return defaultButton_; }
     bool isAnimating() const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void render();
     QWidget* makePage(Page page);
     QWidget* makeWelcomePage();

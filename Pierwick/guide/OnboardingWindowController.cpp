@@ -1,12 +1,12 @@
 #include "OnboardingWindowController.h"
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/updates/Updater.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/WindowFront.h"
+#include "Pierwick/updates/Updater.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,9 +16,12 @@ namespace pierwick {
 OnboardingWindowController::Context OnboardingWindowController::sharedContext() {
     Services& s = Services::current();
     auto& p = s.platform();
-    return {.guide = {.preferences = s.preferences(), .accessibility = s.get<AccessibilityMonitor>(),
-             .screenRecording = ScreenRecordingPermission::shared(), .updater = s.get<Updater>(),
-             .workspace = p.workspace, .processes = p.processes},
+    return {.guide = {.preferences = s.preferences(),
+                      .accessibility = s.get<AccessibilityMonitor>(),
+                      .screenRecording = ScreenRecordingPermission::shared(),
+                      .updater = s.get<Updater>(),
+                      .workspace = p.workspace,
+                      .processes = p.processes},
             .accent = s.get<Accent>(),
             .loop = p.mainLoop,
             .bundle = p.bundle};

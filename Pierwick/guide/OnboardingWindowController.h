@@ -20,7 +20,7 @@ namespace pierwick {
 class Accent;
 
 class OnboardingWindowController final : public ControlledFeatures::Onboarding {
-public:
+  public:
     struct Context {
         OnboardingGuide::Context guide;
         Accent& accent;
@@ -39,7 +39,7 @@ public:
     // The open window, or none.
     OnboardingView* window() const { return window_; }
 
-private:
+  private:
     static Context sharedContext();
     void windowWillClose();
 

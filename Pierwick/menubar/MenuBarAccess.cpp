@@ -5,7 +5,8 @@ namespace pierwick {
 using platform::Value;
 
 MenuBarAccess::MenuBarAccess(MenuBarContext& context) : c_(context), log_(context.log, "menubar-access") {
-    for (auto container : allContainers) url(container);
+    for (auto container : allContainers)
+        url(container);
 }
 
 std::string MenuBarAccess::bookmarkKey(Container container) {
@@ -26,7 +27,8 @@ std::optional<std::string> MenuBarAccess::url(Container container) {
     resolved_[container] = resolved->path;
     granted.mutate([&](auto& set) { set.insert(container); });
     if (resolved->stale) {
-        if (auto fresh = c_.files.createBookmark(resolved->path)) c_.defaults.set(bookmarkKey(container), Value(*fresh));
+        if (auto fresh = c_.files.createBookmark(resolved->path))
+            c_.defaults.set(bookmarkKey(container), Value(*fresh));
     }
     return resolved->path;
 }
@@ -47,7 +49,8 @@ void MenuBarAccess::requestAccess(Container container) {
     auto picked = c_.files.runOpenPanel(panel);
     if (!picked) return;
     std::string path = *picked;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     auto slash = path.find_last_of('/');
     std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     if (last != name) {

@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class MenuBarAccess {
-public:
+  public:
     enum class Container { controlCenter, menuBar };
     static constexpr Container allContainers[] = {Container::controlCenter, Container::menuBar};
 
@@ -53,15 +53,15 @@ public:
     // The containers that are usable.
     Observable<std::set<Container>> granted;
 
-private:
+  private:
     MenuBarContext& c_;
     Logger log_;
     std::map<Container, std::string> resolved_;
 };
 
-template <>
-struct EnumNames<MenuBarAccess::Container> {
-    static constexpr std::array<std::string_view, 2> names{"group.com.apple.controlcenter", "com.apple.MenuBar"};
+template <> struct EnumNames<MenuBarAccess::Container> {
+    static constexpr std::array<std::string_view, 2> names{"group.com.apple.controlcenter",
+                                                           "com.apple.MenuBar"};
 };
 
 } // namespace pierwick

@@ -1,11 +1,11 @@
 // The diagnostic dump of a freshly granted folder (part of MenuBarAccess).
 
 #include "MenuBarAccess.h"
-#include "PrivateFile.h"
 #include "Pierwick/core/JsonDecoder.h"
 #include "Pierwick/core/Utf8.h"
 #include "Pierwick/core/ValueText.h"
 #include "Platform/PropertyList.h"
+#include "PrivateFile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -64,22 +64,31 @@ std::optional<platform::Bytes> readBounded(const fs::path& file) {
 }
 
 std::optional<Value> decodePlist(const platform::Bytes& bytes) {
-    return platform::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return platform::PropertyList::decode(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace
 
 std::string MenuBarAccess::typeName(const Value& value) {
     switch (value.type()) {
-    case Value::Type::String: return "string";
-    case Value::Type::Bool: return "bool";
+    case Value::Type::String:
+        return "string";
+    case Value::Type::Bool:
+        return "bool";
     case Value::Type::Integer:
-    case Value::Type::Real: return "number";
-    case Value::Type::Data: return "data";
-    case Value::Type::Date: return "date";
-    case Value::Type::Dictionary: return "dict(" + std::to_string(value.asDictionary()->size()) + ")";
-    case Value::Type::Array: return "array(" + std::to_string(value.asArray()->size()) + ")";
-    case Value::Type::Null: break;
+    case Value::Type::Real:
+        return "number";
+    case Value::Type::Data:
+        return "data";
+    case Value::Type::Date:
+        return "date";
+    case Value::Type::Dictionary:
+        return "dict(" + std::to_string(value.asDictionary()->size()) + ")";
+    case Value::Type::Array:
+        return "array(" + std::to_string(value.asArray()->size()) + ")";
+    case Value::Type::Null:
+        break;
     }
     return "null";
 }
@@ -95,7 +104,8 @@ std::string MenuBarAccess::shape(const Value& value) {
         return out + " }";
     }
     if (auto array = value.asArray())
-        return "array(" + std::to_string(array->size()) + ") of " + (array->empty() ? "?" : typeName(array->front()));
+        return "array(" + std::to_string(array->size()) + ") of " +
+               (array->empty() ? "?" : typeName(array->front()));
     return typeName(value);
 }
 
@@ -113,7 +123,8 @@ std::string MenuBarAccess::describe(const Value& value, int depth) {
     }
     if (auto array = value.asArray()) {
         std::string out = "[";
-        for (size_t i = 0; i < array->size() && i < limit; ++i) out += (i ? ", " : "") + describe((*array)[i], depth + 1);
+        for (size_t i = 0; i < array->size() && i < limit; ++i)
+            out += (i ? ", " : "") + describe((*array)[i], depth + 1);
         if (array->size() > limit) out += ", \u2026";
         return out + "]";
     }
@@ -124,7 +135,8 @@ std::string MenuBarAccess::describe(const Value& value, int depth) {
 void MenuBarAccess::dumpData(const platform::Bytes& data, const std::string& key) {
     log_.notice("      %{public}s: %{public}ld bytes, starts %{public}s",
                 {key, std::to_string(data.size()), hexStart(data)});
-    if (auto json = JsonDecoder::decode(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
+    if (auto json =
+            JsonDecoder::decode(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))) {
         log_.notice("      as JSON: %{public}s", {describe(*json, 0)});
         return;
     }
@@ -132,10 +144,12 @@ void MenuBarAccess::dumpData(const platform::Bytes& data, const std::string& key
         const Value* archiver = root->find("$archiver");
         if (archiver) {
             const Value* objects = root->find("$objects");
-            platform::ValueArray all = objects && objects->asArray() ? *objects->asArray() : platform::ValueArray{};
+            platform::ValueArray all =
+                objects && objects->asArray() ? *objects->asArray() : platform::ValueArray{};
             const size_t shown = std::min<size_t>(all.size(), 80);
             log_.notice("      as keyed archive, %{public}ld objects: %{public}s",
-                        {std::to_string(shown), describe(Value(platform::ValueArray(all.begin(), all.begin() + shown)), 0)});
+                        {std::to_string(shown),
+                         describe(Value(platform::ValueArray(all.begin(), all.begin() + shown)), 0)});
         } else {
             log_.notice("      as plist: %{public}s", {describe(*root, 0)});
         }
@@ -155,10 +169,12 @@ void MenuBarAccess::dumpPlists(Container container) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".plist") files.push_back(it->path());
-    log_.notice("%{public}s: %{public}ld plist files", {std::string(rawValue(container)), std::to_string(files.size())});
+    log_.notice("%{public}s: %{public}ld plist files",
+                {std::string(rawValue(container)), std::to_string(files.size())});
     for (auto& file : files) {
         std::string name = file.string();
-        for (auto at = name.find(*folder); at != std::string::npos; at = name.find(*folder)) name.erase(at, folder->size());
+        for (auto at = name.find(*folder); at != std::string::npos; at = name.find(*folder))
+            name.erase(at, folder->size());
         auto bytes = readBounded(file);
         auto root = bytes ? decodePlist(*bytes) : std::nullopt;
         const platform::ValueDict* entries = root ? root->asDictionary() : nullptr;

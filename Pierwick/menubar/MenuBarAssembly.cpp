@@ -19,24 +19,28 @@ struct Restore final : ControlledFeatures::MenuBarRestore {
 
 void provideMenuBarServices(Services& services, MenuBarServicePorts platform, platform::FileAccess& files,
                             std::string backupFolder, std::function<void()> beep) {
-    services.provide<MenuBarServices>([&services, platform, &files, backupFolder = std::move(backupFolder),
-                                       beep = std::move(beep)] {
-        Preferences& preferences = services.preferences();
-        MenuBarContext context{.defaults = services.appDefaults(),
-                               .containers = platform.containerPreferences, .files = files,
-                               .workspace = platform.workspace, .bundle = platform.bundle,
-                               .processes = platform.processes, .mainLoop = platform.mainLoop,
-                               .log = platform.log, .backupFolder = backupFolder,
-                               .hiderEnabled =
-                                   [&preferences] { return preferences.menuBarHiderEnabled.get(); },
-                               .beep = beep};
-        return std::make_unique<MenuBarServices>(
-            std::move(context), MenuBarPresence({.accessibility = platform.accessibility,
-                                                 .workspace = platform.workspace,
-                                                 .mainLoop = platform.mainLoop,
-                                                 .queues = platform.serialQueues})
-                                    .scan());
-    });
+    services.provide<MenuBarServices>(
+        [&services, platform, &files, backupFolder = std::move(backupFolder), beep = std::move(beep)] {
+            Preferences& preferences = services.preferences();
+            MenuBarContext context{
+                .defaults = services.appDefaults(),
+                .containers = platform.containerPreferences,
+                .files = files,
+                .workspace = platform.workspace,
+                .bundle = platform.bundle,
+                .processes = platform.processes,
+                .mainLoop = platform.mainLoop,
+                .log = platform.log,
+                .backupFolder = backupFolder,
+                .hiderEnabled = [&preferences] { return preferences.menuBarHiderEnabled.get(); },
+                .beep = beep};
+            return std::make_unique<MenuBarServices>(std::move(context),
+                                                     MenuBarPresence({.accessibility = platform.accessibility,
+                                                                      .workspace = platform.workspace,
+                                                                      .mainLoop = platform.mainLoop,
+                                                                      .queues = platform.serialQueues})
+                                                         .scan());
+        });
 }
 
 void addMenuBarFeatures(ControlledFeatures& features, Services& services, MenuBarFeaturePorts platform,
@@ -44,8 +48,11 @@ void addMenuBarFeatures(ControlledFeatures& features, Services& services, MenuBa
     MenuBarServices& menuBar = services.get<MenuBarServices>();
     Preferences& preferences = services.preferences();
     features.menuBarHider = std::make_shared<MenuBarHider>(MenuBarHider::Context{
-        .statusBar = platform.statusBar, .workspace = platform.workspace, .screens = platform.screens,
-        .mainLoop = platform.mainLoop, .visibility = menuBar.visibility,
+        .statusBar = platform.statusBar,
+        .workspace = platform.workspace,
+        .screens = platform.screens,
+        .mainLoop = platform.mainLoop,
+        .visibility = menuBar.visibility,
         .pointerLocation = [platform] { return platform.events.mouseLocation(); },
         .autoRehideSeconds = [&preferences] { return preferences.menuBarAutoRehideSeconds.get(); },
         .makeMenu = std::move(makeMenu)});

@@ -20,9 +20,9 @@ std::string MenuBarBackups::stamp(double secondsSince1970) {
     return buf;
 }
 
-std::optional<std::string> MenuBarBackups::write(platform::FileAccess& files, const std::string& folder, const std::string& prefix,
-                                                 const std::string& extension, double now,
-                                                 const std::string& bytes) {
+std::optional<std::string> MenuBarBackups::write(platform::FileAccess& files, const std::string& folder,
+                                                 const std::string& prefix, const std::string& extension,
+                                                 double now, const std::string& bytes) {
     if (auto problem = files.makePrivateFolder(folder)) return *problem;
     std::error_code ec;
     const fs::path target = fs::path(folder) / (prefix + stamp(now) + extension);
@@ -53,7 +53,8 @@ void MenuBarBackups::prune(const std::string& folder, const std::string& prefix)
     }
     std::sort(names.begin(), names.end());
     if (names.size() <= static_cast<size_t>(kKept)) return;
-    for (size_t i = 0; i + kKept < names.size(); ++i) fs::remove(fs::path(folder) / names[i], ec);
+    for (size_t i = 0; i + kKept < names.size(); ++i)
+        fs::remove(fs::path(folder) / names[i], ec);
 }
 
 } // namespace pierwick

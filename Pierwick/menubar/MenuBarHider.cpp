@@ -42,7 +42,8 @@ void MenuBarHider::install() {
 void MenuBarHider::toggle() {
     auto click = c_.statusBar.currentClick();
     if (click && (click->rightMouseUp || contains(click->modifierFlags, platform::EventFlags::control))) {
-        c_.statusBar.setMenu(*toggleItem_, c_.makeMenu ? c_.makeMenu() : std::vector<platform::StatusMenuEntry>{});
+        c_.statusBar.setMenu(*toggleItem_,
+                             c_.makeMenu ? c_.makeMenu() : std::vector<platform::StatusMenuEntry>{});
         c_.statusBar.performClick(*toggleItem_);
         c_.statusBar.setMenu(*toggleItem_, {});
         return;

@@ -5,8 +5,8 @@
 // lets launching apps show their items and has the saved order put back after each launch.
 
 #include "MenuBarVisibility.h"
-#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/SwitchableFeature.h"
 
 #include "Platform/Geometry.h"
 #include "Platform/Screens.h"
@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class MenuBarHider final : public SwitchableFeature {
-public:
+  public:
     static constexpr const char* kAutosaveName = "PierwickHiderToggle";
     static constexpr const char* kToolTip =
         "Show the overflow items (\u2325-click: everything hidden; right-click: Pierwick menu)";
@@ -53,7 +53,7 @@ public:
     bool isCollapsed() const { return isCollapsed_; }
     std::optional<platform::StatusBar::ItemId> toggleItem() const { return toggleItem_; }
 
-private:
+  private:
     void cancelRehide();
     void collapse();
 

@@ -12,7 +12,9 @@ using platform::ValueDict;
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 std::string lastComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -69,7 +71,8 @@ std::string MenuBarLayout::moduleName(const std::string& key) {
     if (name == "BentoBox-0" || name == "BentoBox") return "Control Center";
     if (name == "AudioVideoModule") return "Audio & Video";
     if (name == "FaceTime") return "FaceTime";
-    for (auto at = name.find("-0"); at != std::string::npos; at = name.find("-0")) name.erase(at, 2);
+    for (auto at = name.find("-0"); at != std::string::npos; at = name.find("-0"))
+        name.erase(at, 2);
     return name;
 }
 
@@ -89,13 +92,16 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         if (!app.bundlePath.empty()) pathById.emplace(app.bundleIdentifier, app.bundlePath);
     }
     auto anyKeyStartsWith = [&](const std::string& prefix) {
-        return std::any_of(positions->begin(), positions->end(), [&](auto& e) { return startsWith(e.first, prefix); });
+        return std::any_of(positions->begin(), positions->end(),
+                           [&](auto& e) { return startsWith(e.first, prefix); });
     };
     const std::string toggle = toggleKey();
     const std::string home = c_.files.homeDirectory();
     std::vector<Item> out;
     for (auto& [key, weight] : *positions) {
-        if (key == toggle || key.ends_with("::PierwickHiderToggle") || key.ends_with("::PierwickHiderDivider")) continue;
+        if (key == toggle || key.ends_with("::PierwickHiderToggle") ||
+            key.ends_with("::PierwickHiderDivider"))
+            continue;
         if (startsWith(key, "module:")) {
             out.push_back({key, std::nullopt, moduleName(key), weight});
             continue;
@@ -104,13 +110,17 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         std::string rest = key.substr(7);
         std::string identity = rest.substr(0, rest.find("::"));
         std::string bundleId;
-        if (present.count(identity) || running.count(identity)) bundleId = identity;
-        else if (auto it = idByExecutable.find(identity); it != idByExecutable.end()) bundleId = it->second;
-        else continue;
+        if (present.count(identity) || running.count(identity))
+            bundleId = identity;
+        else if (auto it = idByExecutable.find(identity); it != idByExecutable.end())
+            bundleId = it->second;
+        else
+            continue;
         if (!present.count(bundleId) && !running.count(bundleId)) continue;
         // The running application's bundle, else where the system finds it installed.
         auto pathIt = pathById.find(bundleId);
-        std::string path = pathIt != pathById.end() ? pathIt->second : c_.workspace.applicationPath(bundleId).value_or("");
+        std::string path =
+            pathIt != pathById.end() ? pathIt->second : c_.workspace.applicationPath(bundleId).value_or("");
         if (inApplicationsFolder(path, home) || startsWith(path, "/System/")) {
             if (identity != bundleId && anyKeyStartsWith("status:" + bundleId + "::")) continue;
         } else if (identity == bundleId && pathIt != pathById.end()) {
@@ -120,7 +130,8 @@ std::vector<MenuBarLayout::Item> MenuBarLayout::items(const std::set<std::string
         std::string name = path.empty() ? identity : withoutApp(lastComponent(path));
         out.push_back({key, bundleId, name, weight});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.weight > b.weight; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Item& a, const Item& b) { return a.weight > b.weight; });
     return out;
 }
 
@@ -133,7 +144,8 @@ MenuBarLayout::Positions MenuBarLayout::wantedWeights(const std::vector<std::str
     // weight of its leftmost place, and a key in two lists keeps the later list's.
     auto assign = [&](const std::vector<std::string>& keys, double base) {
         double weight = base;
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it) wanted[*it] = ++weight;
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            wanted[*it] = ++weight;
     };
     const double nS = static_cast<double>(shown.size()), nO = static_cast<double>(overflow.size());
     assign(shown, 0);
@@ -161,7 +173,8 @@ bool MenuBarLayout::write(const std::vector<std::string>& shown, const std::vect
         auto copied = domain->copy(kPositionsKey);
         if (!copied || !copied->asDictionary()) return false;
         ValueDict dict = *copied->asDictionary();
-        for (auto& [key, weight] : changes) dict[key] = Value(weight);
+        for (auto& [key, weight] : changes)
+            dict[key] = Value(weight);
         if (domain->set(kPositionsKey, Value(std::move(dict)))) domain->synchronize();
         auto reread = readPositions().value_or(Positions{});
         bool verified = std::all_of(changes.begin(), changes.end(), [&](auto& change) {
@@ -180,7 +193,8 @@ bool MenuBarLayout::write(const std::vector<std::string>& shown, const std::vect
 
 void MenuBarLayout::backup(const Positions& positions) {
     ValueDict dict;
-    for (auto& [key, weight] : positions) dict[key] = Value(weight);
+    for (auto& [key, weight] : positions)
+        dict[key] = Value(weight);
     MenuBarBackups::write(c_.files, c_.backupFolder, "positions-", ".plist", c_.mainLoop.nowWall(),
                           platform::PropertyList::encodeXml(Value(std::move(dict))));
 }

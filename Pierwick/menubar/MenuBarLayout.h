@@ -17,7 +17,7 @@
 namespace pierwick {
 
 class MenuBarLayout {
-public:
+  public:
     static constexpr const char* kPositionsKey = "TrailingItemPreferredPositions";
     static constexpr const char* kToggleName = "PierwickHiderToggle";
     using Positions = std::map<std::string, double>;
@@ -56,7 +56,8 @@ public:
     std::vector<Item> items(const std::set<std::string>& present);
 
     // The weights that put hidden left of overflow, the toggle item next, and shown rightmost.
-    static Positions wantedWeights(const std::vector<std::string>& shown, const std::vector<std::string>& overflow,
+    static Positions wantedWeights(const std::vector<std::string>& shown,
+                                   const std::vector<std::string>& overflow,
                                    const std::vector<std::string>& hidden, const std::string& toggleKey);
     // Writes the weights that differ; true when the stored positions now hold the wanted ones.
     bool write(const std::vector<std::string>& shown, const std::vector<std::string>& overflow,
@@ -64,7 +65,7 @@ public:
     // One positions backup; failures are ignored.
     void backup(const Positions& positions);
 
-private:
+  private:
     MenuBarContext& c_;
     MenuBarAccess& access_;
     Logger log_;

@@ -34,8 +34,8 @@ struct Scan : std::enable_shared_from_this<Scan> {
         lane.async([presence = presence, poster = loop.poster(), weak, candidate, &lane] {
             const bool has = presence.hasMenuBarExtras(candidate.pid);
             poster.post([weak, has, candidate, &lane] {
-                if (auto scan = weak.lock()) scan->finished(lane, has ? std::optional(candidate.bundleIdentifier)
-                                                                       : std::nullopt);
+                if (auto scan = weak.lock())
+                    scan->finished(lane, has ? std::optional(candidate.bundleIdentifier) : std::nullopt);
             });
         });
     }
@@ -92,7 +92,8 @@ void MenuBarPresence::appsWithMenuBarItems(std::function<void(std::set<std::stri
     const size_t lanes = std::min(scan->candidates.size(), static_cast<size_t>(kMaxProbes));
     for (size_t i = 0; i < lanes; ++i)
         scan->lanes.push_back(c_.queues.make(std::string(kQueueLabel) + "." + std::to_string(i)));
-    for (auto& lane : scan->lanes) scan->start(*lane);
+    for (auto& lane : scan->lanes)
+        scan->start(*lane);
 }
 
 } // namespace pierwick

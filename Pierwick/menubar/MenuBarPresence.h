@@ -20,7 +20,7 @@
 namespace pierwick {
 
 class MenuBarPresence {
-public:
+  public:
     static constexpr int kMaxProbes = 8;
     static constexpr float kMessagingTimeout = 0.25f;
     static constexpr const char* kMenuBarAgent = "com.apple.MenuBarAgent";
@@ -54,7 +54,7 @@ public:
         return [self = *this](auto done) { self.appsWithMenuBarItems(std::move(done)); };
     }
 
-private:
+  private:
     Context c_;
 };
 

@@ -19,7 +19,9 @@ struct MenuBarServices {
     MenuBarServices& operator=(const MenuBarServices&) = delete;
 
     // The backups' folder under this user's application data folder.
-    static std::string backupFolderIn(const std::string& dataFolder) { return dataFolder + "/Pierwick/MenuBarBackups"; }
+    static std::string backupFolderIn(const std::string& dataFolder) {
+        return dataFolder + "/Pierwick/MenuBarBackups";
+    }
 
     MenuBarContext context;
     MenuBarAccess access;

@@ -45,13 +45,15 @@ std::optional<bool> numericBool(const Value* v) {
 // ["a", "b"] as a bracketed list of quoted texts.
 std::string quotedList(const std::vector<std::string>& texts) {
     std::string out = "[";
-    for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", \"" : "\"") + texts[i] + "\"";
+    for (size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", \"" : "\"") + texts[i] + "\"";
     return out + "]";
 }
 
 std::vector<std::string> keysOf(const std::vector<MenuBarLayout::Item>& items) {
     std::vector<std::string> keys;
-    for (auto& item : items) keys.push_back(item.key);
+    for (auto& item : items)
+        keys.push_back(item.key);
     return keys;
 }
 
@@ -59,9 +61,12 @@ std::vector<std::string> keysOf(const std::vector<MenuBarLayout::Item>& items) {
 
 std::string MenuBarVisibility::errorDescription(VisibilityError error) {
     switch (error) {
-    case VisibilityError::noAccess: return "Grant access to Control Center's folder in Settings \u2192 Menu Bar first.";
-    case VisibilityError::unreadable: return "Couldn't read macOS's menu bar settings.";
-    case VisibilityError::writeFailed: return "macOS didn't accept the change, so nothing was changed.";
+    case VisibilityError::noAccess:
+        return "Grant access to Control Center's folder in Settings \u2192 Menu Bar first.";
+    case VisibilityError::unreadable:
+        return "Couldn't read macOS's menu bar settings.";
+    case VisibilityError::writeFailed:
+        return "macOS didn't accept the change, so nothing was changed.";
     }
     return {};
 }
@@ -113,9 +118,12 @@ bool MenuBarVisibility::ownIconShown() const {
     // Without the hider's arrow (switched off, or not supported here) nothing could bring it back.
     if (!c_.hiderEnabled() || !isSupported()) return true;
     switch (ownIconGroup()) {
-    case Group::shown: return true;
-    case Group::overflow: return reveal.get() != Reveal::none;
-    case Group::hidden: return reveal.get() == Reveal::all;
+    case Group::shown:
+        return true;
+    case Group::overflow:
+        return reveal.get() != Reveal::none;
+    case Group::hidden:
+        return reveal.get() == Reveal::all;
     }
     return true;
 }
@@ -159,7 +167,9 @@ std::vector<MenuBarLayout::Item> MenuBarVisibility::itemsIn(Group g) const {
     return out;
 }
 
-bool MenuBarVisibility::isTracked(const std::string& id) const { return switches.get().count(id) > 0; }
+bool MenuBarVisibility::isTracked(const std::string& id) const {
+    return switches.get().count(id) > 0;
+}
 
 bool MenuBarVisibility::canMove(const MenuBarLayout::Item& item) const {
     if (isOwnApp(item)) return true;
@@ -174,7 +184,8 @@ std::variant<ValueArray, MenuBarVisibility::VisibilityError> MenuBarVisibility::
     if (!domain) return VisibilityError::noAccess;
     auto data = readTrackedApplicationsData();
     if (!data) return VisibilityError::unreadable;
-    auto root = platform::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto root = platform::PropertyList::decode(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!root || !root->asArray()) return VisibilityError::unreadable;
     return *root->asArray();
 }
@@ -197,21 +208,24 @@ std::optional<std::string> MenuBarVisibility::bundleIdentifier(const Value* loca
 }
 
 std::optional<std::string> MenuBarVisibility::writeBackup(const platform::Bytes& data) {
-    return MenuBarBackups::write(c_.files, c_.backupFolder, "trackedApplications-", ".bplist", c_.mainLoop.nowWall(),
-                                 std::string(data.begin(), data.end()));
+    return MenuBarBackups::write(c_.files, c_.backupFolder, "trackedApplications-", ".bplist",
+                                 c_.mainLoop.nowWall(), std::string(data.begin(), data.end()));
 }
 
 void MenuBarVisibility::recordHeldOff(const std::set<std::string>& ids, bool held) {
     auto next = heldOff.get();
     for (auto& id : ids) {
-        if (held) next.insert(id);
-        else next.erase(id);
+        if (held)
+            next.insert(id);
+        else
+            next.erase(id);
     }
     storeSet(kHeldOffKey, next);
     heldOff.set(std::move(next));
 }
 
-std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(const std::map<std::string, bool>& wanted) {
+std::optional<MenuBarVisibility::WriteFailure>
+MenuBarVisibility::writeSwitches(const std::map<std::string, bool>& wanted) {
     auto domain = access_.domain(Container::controlCenter);
     if (!domain) return VisibilityError::noAccess;
     auto read = readTrackedApplications();
@@ -255,7 +269,8 @@ std::optional<MenuBarVisibility::WriteFailure> MenuBarVisibility::writeSwitches(
     }
 
     auto reread = readTrackedApplications();
-    ValueArray again = std::holds_alternative<ValueArray>(reread) ? std::get<ValueArray>(reread) : ValueArray{};
+    ValueArray again =
+        std::holds_alternative<ValueArray>(reread) ? std::get<ValueArray>(reread) : ValueArray{};
     bool verified = again.size() == entries.size();
     for (size_t i = 1; verified && i < again.size(); i += 2) {
         const ValueDict* entry = again[i].asDictionary();
@@ -300,11 +315,14 @@ void MenuBarVisibility::refresh() {
     }
     switches.set(next);
     std::set<std::string> tracked;
-    for (auto& [id, on] : next) tracked.insert(id);
+    for (auto& [id, on] : next)
+        tracked.insert(id);
     items.set(layout_.items(tracked));
 
-    if (scanHolds_ > 0) scanWanted_ = true;
-    else startPresenceScan();
+    if (scanHolds_ > 0)
+        scanWanted_ = true;
+    else
+        startPresenceScan();
     log_.notice("refresh: %{public}ld tracked apps, %{public}ld items",
                 {std::to_string(next.size()), std::to_string(items.get().size())});
 }
@@ -346,10 +364,14 @@ std::optional<std::string> MenuBarVisibility::applySwitches() {
     std::map<std::string, bool> changes;
     for (auto& [id, current] : switches.get()) {
         std::optional<bool> want;
-        if (isLetThrough(id)) want = true;
-        else if (overflowApps().count(id)) want = r != Reveal::none;
-        else if (hiddenApps().count(id)) want = r == Reveal::all;
-        else if (heldOff.get().count(id)) want = true;
+        if (isLetThrough(id))
+            want = true;
+        else if (overflowApps().count(id))
+            want = r != Reveal::none;
+        else if (hiddenApps().count(id))
+            want = r == Reveal::all;
+        else if (heldOff.get().count(id))
+            want = true;
         if (want && *want != current) changes[id] = *want;
     }
     if (changes.empty()) return std::nullopt;
@@ -388,10 +410,13 @@ bool MenuBarVisibility::managementAllowed() {
     return c_.hiderEnabled() && isSupported() && canManageMenuBar();
 }
 
-std::vector<std::string> MenuBarVisibility::keysIn(Group g) const { return keysOf(itemsIn(g)); }
+std::vector<std::string> MenuBarVisibility::keysIn(Group g) const {
+    return keysOf(itemsIn(g));
+}
 
 std::vector<std::string> MenuBarVisibility::keepingPlaces(const std::vector<std::string>& previous,
-                                                          std::vector<std::string> order, const std::string& toggleKey) {
+                                                          std::vector<std::string> order,
+                                                          const std::string& toggleKey) {
     const auto previousToggle = std::find(previous.begin(), previous.end(), toggleKey);
     // -1 left of the toggle key, 1 right of it (or the key itself), 0 when there is no toggle key.
     auto side = [&](const std::vector<std::string>& keys, auto at, auto toggle) {
@@ -407,7 +432,8 @@ std::vector<std::string> MenuBarVisibility::keepingPlaces(const std::vector<std:
             auto anchor = std::find(order.begin(), order.end(), previous[j]);
             if (anchor == order.end()) continue;
             // An anchor that moved to the toggle's other side would take this key across with it.
-            if (wanted && side(order, anchor, std::find(order.begin(), order.end(), toggleKey)) != wanted) continue;
+            if (wanted && side(order, anchor, std::find(order.begin(), order.end(), toggleKey)) != wanted)
+                continue;
             at = anchor + 1;
             break;
         }
@@ -416,7 +442,8 @@ std::vector<std::string> MenuBarVisibility::keepingPlaces(const std::vector<std:
     return order;
 }
 
-void MenuBarVisibility::applyOrder(const std::vector<std::string>& shown, const std::vector<std::string>& overflow,
+void MenuBarVisibility::applyOrder(const std::vector<std::string>& shown,
+                                   const std::vector<std::string>& overflow,
                                    const std::vector<std::string>& hidden) {
     auto hold = holdScans();
     std::vector<std::string> order(hidden.begin(), hidden.end());
@@ -438,7 +465,8 @@ void MenuBarVisibility::restoreSavedOrder() {
     auto hold = holdScans();
     refresh();
     std::map<std::string, size_t> index;
-    for (size_t i = 0; i < saved->size(); ++i) index.emplace((*saved)[i], i);
+    for (size_t i = 0; i < saved->size(); ++i)
+        index.emplace((*saved)[i], i);
     if (!layout_.write(orderedKeys(Group::shown, true, index), orderedKeys(Group::overflow, false, index),
                        orderedKeys(Group::hidden, false, index)))
         lastError.set(std::string(kOrderNotTaken));
@@ -451,13 +479,16 @@ std::vector<std::string> MenuBarVisibility::orderedKeys(Group g, bool unknownFir
     std::vector<std::string> unsaved;
     for (auto& item : items.get()) {
         if (group(item.bundleIdentifier) != g) continue;
-        if (auto it = order.find(item.key); it != order.end()) saved.emplace_back(it->second, item.key);
-        else unsaved.push_back(item.key);
+        if (auto it = order.find(item.key); it != order.end())
+            saved.emplace_back(it->second, item.key);
+        else
+            unsaved.push_back(item.key);
     }
     std::stable_sort(saved.begin(), saved.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<std::string> keys;
     if (unknownFirst) keys = unsaved;
-    for (auto& [i, key] : saved) keys.push_back(key);
+    for (auto& [i, key] : saved)
+        keys.push_back(key);
     if (!unknownFirst) keys.insert(keys.end(), unsaved.begin(), unsaved.end());
     return keys;
 }
@@ -473,8 +504,10 @@ void MenuBarVisibility::move(const MenuBarLayout::Item& item, Group target) {
             if (other.bundleIdentifier != item.bundleIdentifier)
                 lists[static_cast<int>(group(other.bundleIdentifier))].push_back(other.key);
         auto& list = lists[static_cast<int>(target)];
-        if (target == Group::shown) list.insert(list.begin(), item.key);
-        else list.push_back(item.key);
+        if (target == Group::shown)
+            list.insert(list.begin(), item.key);
+        else
+            list.push_back(item.key);
         applyOrder(lists[0], lists[1], lists[2]);
         return;
     }
@@ -493,15 +526,18 @@ void MenuBarVisibility::move(const MenuBarLayout::Item& item, Group target) {
     std::vector<std::string> lists[3];
     for (Group g : {Group::shown, Group::overflow, Group::hidden})
         for (auto& key : keysIn(g))
-            if (std::find(moved.begin(), moved.end(), key) == moved.end()) lists[static_cast<int>(g)].push_back(key);
+            if (std::find(moved.begin(), moved.end(), key) == moved.end())
+                lists[static_cast<int>(g)].push_back(key);
     auto& list = lists[static_cast<int>(target)];
     list.insert(target == Group::shown ? list.begin() : list.end(), moved.begin(), moved.end());
     applyOrder(lists[0], lists[1], lists[2]);
 }
 
 void MenuBarVisibility::applyOrderAround(Group g, const std::vector<std::string>& keys) {
-    if (g == Group::shown) applyOrder(keys, keysIn(Group::overflow), keysIn(Group::hidden));
-    else applyOrder(keysIn(Group::shown), keys, keysIn(Group::hidden));
+    if (g == Group::shown)
+        applyOrder(keys, keysIn(Group::overflow), keysIn(Group::hidden));
+    else
+        applyOrder(keysIn(Group::shown), keys, keysIn(Group::hidden));
 }
 
 bool MenuBarVisibility::reordersWithin(const std::string& draggedKey, Group g) {
@@ -551,7 +587,9 @@ void MenuBarVisibility::appLaunching(const std::string& id) {
     }));
 }
 
-void MenuBarVisibility::holdLaunching(const std::string& id) { ++launching_[id]; }
+void MenuBarVisibility::holdLaunching(const std::string& id) {
+    ++launching_[id];
+}
 
 void MenuBarVisibility::releaseLaunching(const std::string& id) {
     auto it = launching_.find(id);
@@ -574,7 +612,8 @@ void MenuBarVisibility::resetIcon(const MenuBarLayout::Item& item) {
     pollQuit(app->pid, id, app->bundlePath, item.name, 0);
 }
 
-void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath, std::string name, int pass) {
+void MenuBarVisibility::pollQuit(int pid, std::string id, std::string bundlePath, std::string name,
+                                 int pass) {
     auto info = c_.workspace.application(pid);
     const bool quit = !info || info->terminated;
     if (quit) {

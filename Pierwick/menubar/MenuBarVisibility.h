@@ -27,7 +27,7 @@
 namespace pierwick {
 
 class MenuBarVisibility {
-public:
+  public:
     static constexpr const char* kRestoreNotification = "com.quillmoor.pierwick.restoreMenuBar";
     // The command line's restore request to a running app: it stores a token under kRestoreRequestKey
     // before posting; the app answers under kRestoreResultKey with {"token", "error"} (error empty: done).
@@ -43,7 +43,8 @@ public:
     static constexpr const char* kOrderNotTaken = "macOS didn't take the new order.";
 
     // Menu-bar management needs system 27 or later and the three container-preference functions.
-    static bool isSupported(const platform::Processes& processes, const platform::ContainerPreferences& prefs) {
+    static bool isSupported(const platform::Processes& processes,
+                            const platform::ContainerPreferences& prefs) {
         return processes.systemMajorVersion() > 26 && prefs.copyFunctionFound() && prefs.setFunctionFound() &&
                prefs.synchronizeFunctionFound();
     }
@@ -90,7 +91,9 @@ public:
     std::vector<MenuBarLayout::Item> itemsIn(Group group) const;
     bool isTracked(const std::string& bundleIdentifier) const;
     bool canMove(const MenuBarLayout::Item& item) const;
-    bool isOwnApp(const MenuBarLayout::Item& item) const { return item.isOwnApp(layout_.ownBundleIdentifier()); }
+    bool isOwnApp(const MenuBarLayout::Item& item) const {
+        return item.isOwnApp(layout_.ownBundleIdentifier());
+    }
 
     void refresh();
     // Writes the switches the groups and the reveal call for; the failure's text when a write failed.
@@ -111,7 +114,8 @@ public:
     void applyOrder(const std::vector<std::string>& shown, const std::vector<std::string>& overflow,
                     const std::vector<std::string>& hidden);
     void restoreSavedOrder();
-    std::vector<std::string> orderedKeys(Group group, bool unknownFirst, const std::map<std::string, size_t>& order) const;
+    std::vector<std::string> orderedKeys(Group group, bool unknownFirst,
+                                         const std::map<std::string, size_t>& order) const;
     void move(const MenuBarLayout::Item& item, Group target);
     void move(const std::string& draggedKey, const MenuBarLayout::Item& before);
     void moveToEnd(const std::string& draggedKey, Group group);
@@ -121,7 +125,9 @@ public:
     // another still runs.
     void appLaunching(const std::string& bundleIdentifier);
     void resetIcon(const MenuBarLayout::Item& item);
-    bool isLetThrough(const std::string& bundleIdentifier) const { return launching_.count(bundleIdentifier) > 0; }
+    bool isLetThrough(const std::string& bundleIdentifier) const {
+        return launching_.count(bundleIdentifier) > 0;
+    }
 
     // Polling of a reset: 50 passes of 0.1 s, then 4 s for the reopened app to settle.
     static constexpr int kQuitPasses = 50;
@@ -131,9 +137,10 @@ public:
     // now) kept in their places: each right after the nearest key before it that is still there on the
     // same side of the toggle key (or right after the toggle key, or first).
     static std::vector<std::string> keepingPlaces(const std::vector<std::string>& previous,
-                                                  std::vector<std::string> order, const std::string& toggleKey);
+                                                  std::vector<std::string> order,
+                                                  const std::string& toggleKey);
 
-private:
+  private:
     // While a hold lives, refreshes reload the switches and items at once but leave the presence scan
     // to the end of the hold, so a reveal, a move or a restore of the order scans once.
     struct ScanHold;
@@ -166,8 +173,7 @@ private:
     Lifetime life_;
 };
 
-template <>
-struct EnumNames<MenuBarVisibility::Group> {
+template <> struct EnumNames<MenuBarVisibility::Group> {
     static constexpr std::array<std::string_view, 3> names{"shown", "overflow", "hidden"};
 };
 

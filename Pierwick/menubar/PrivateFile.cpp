@@ -15,8 +15,8 @@ namespace pierwick::PrivateFile {
 std::string safeName(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '_' || c == '-';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
         if (!plain) c = '_';
     }
     return out;
@@ -38,7 +38,8 @@ namespace {
 std::size_t cutAtCharacter(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) return text.size();
     std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     return end;
 }
 
@@ -52,7 +53,8 @@ std::optional<std::string> write(const std::string& folder, std::string_view nam
     // mkstemp creates the file anew (O_EXCL), readable by this user only.
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return std::nullopt;
-    const bool written = platform::writeAll(fd, text.substr(0, cutAtCharacter(text, kMaxBytes))) && ::fsync(fd) == 0;
+    const bool written =
+        platform::writeAll(fd, text.substr(0, cutAtCharacter(text, kMaxBytes))) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     // rename replaces the name itself: a link planted at the target is replaced, never followed.
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {

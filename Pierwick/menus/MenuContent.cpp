@@ -12,12 +12,11 @@ MenuContent::MenuContent(MenuItems items, platform::MainLoop& loop, Show show)
 void MenuContent::refresh() {
     refreshPending_ = false;
     // Told before the change happens: read the new values on a later turn, once, however many change.
-    current_ = withObservationTracking([this] { return items_.build(); },
-                                       life_.guard([this] {
-                                           if (refreshPending_) return;
-                                           refreshPending_ = true;
-                                           loop_.post(life_.guard([this] { refresh(); }));
-                                       }));
+    current_ = withObservationTracking([this] { return items_.build(); }, life_.guard([this] {
+        if (refreshPending_) return;
+        refreshPending_ = true;
+        loop_.post(life_.guard([this] { refresh(); }));
+    }));
     if (show_) show_(current_);
 }
 

@@ -16,7 +16,7 @@
 namespace pierwick {
 
 class MenuContent {
-public:
+  public:
     using Show = std::function<void(const std::vector<MenuItems::Item>&)>;
 
     MenuContent(MenuItems items, platform::MainLoop& loop, Show show);
@@ -29,7 +29,7 @@ public:
     // state; a note becomes a disabled entry.
     static std::vector<platform::StatusMenuEntry> entries(const std::vector<MenuItems::Item>& items);
 
-private:
+  private:
     void refresh();
 
     MenuItems items_;

@@ -8,7 +8,9 @@ namespace pierwick {
 
 namespace {
 
-MenuItems::Item separator() { return {}; }
+MenuItems::Item separator() {
+    return {};
+}
 
 MenuItems::Item action(std::string title, std::function<void()> run, std::string symbol = {}) {
     MenuItems::Item item;
@@ -37,14 +39,16 @@ std::vector<MenuItems::Item> MenuItems::build() const {
     Updater& updater = c_.updater;
 
     if (const auto& version = updater.availableVersion()) {
-        items.push_back(action("Update to Pierwick " + *version + "…", [&updater] { updater.checkForUpdates(); },
-                               "arrow.down.circle"));
+        items.push_back(action(
+            "Update to Pierwick " + *version + "…", [&updater] { updater.checkForUpdates(); },
+            "arrow.down.circle"));
         items.push_back(separator());
     }
 
     if (!c_.accessibility.isTrusted()) {
         AccessibilityMonitor& monitor = c_.accessibility;
-        items.push_back(action(kAllowTitle, [&monitor] { monitor.requestAccess(); }, "exclamationmark.triangle.fill"));
+        items.push_back(action(
+            kAllowTitle, [&monitor] { monitor.requestAccess(); }, "exclamationmark.triangle.fill"));
         Item note;
         note.kind = Kind::note;
         note.title = kNeededTitle;

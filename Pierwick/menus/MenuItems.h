@@ -15,7 +15,7 @@ class Preferences;
 class Updater;
 
 class MenuItems {
-public:
+  public:
     enum class Kind { action, toggle, note, separator };
 
     struct Item {
@@ -42,14 +42,15 @@ public:
     };
 
     static constexpr const char* kAllowTitle = "Allow Pierwick to Control Windows…";
-    static constexpr const char* kNeededTitle = "Needed for previews, snapping, modifier-drag and Dock actions.";
+    static constexpr const char* kNeededTitle =
+        "Needed for previews, snapping, modifier-drag and Dock actions.";
 
     explicit MenuItems(Context context) : c_(std::move(context)) {}
 
     // The items for the values of this moment, top to bottom.
     std::vector<Item> build() const;
 
-private:
+  private:
     Context c_;
 };
 

@@ -24,7 +24,8 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
     addAbilities();
     onAppear = [this, install] {
         connections_->refresh();
-        for (const auto& draw : drawRows_) draw();
+        for (const auto& draw : drawRows_)
+            draw();
         install->setChecked(connections_->isCommandInstalled());
     };
 }
@@ -34,14 +35,16 @@ AISettingsView::~AISettingsView() = default;
 void AISettingsView::addIntro() {
     const QColor secondary = Caption::secondary(palette());
     auto* intro = addSection();
-    auto* pitch = new QLabel(QStringLiteral("Let Claude, Codex and other AI tools set up Pierwick for you: turn features "
-                                            "on, change shortcuts and check what\u2019s missing, just by asking."));
+    auto* pitch = new QLabel(
+        QStringLiteral("Let Claude, Codex and other AI tools set up Pierwick for you: turn features "
+                       "on, change shortcuts and check what\u2019s missing, just by asking."));
     pitch->setWordWrap(true);
     intro->addRow(pitch);
-    intro->addRow(new SymbolLabel(QStringLiteral("lock"),
-                                  QStringLiteral("A skill teaches the tool to use the pierwick command on this Mac. "
-                                                 "Nothing is served on the network and nothing leaves your machine."),
-                                  secondary));
+    intro->addRow(
+        new SymbolLabel(QStringLiteral("lock"),
+                        QStringLiteral("A skill teaches the tool to use the pierwick command on this Mac. "
+                                       "Nothing is served on the network and nothing leaves your machine."),
+                        secondary));
 }
 
 void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform) {
@@ -62,22 +65,25 @@ void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Work
         auto* button = new QPushButton;
         line->addWidget(button, 0, Qt::AlignVCenter);
         skill->addRow(row);
-        connect(button, &QPushButton::clicked, this, [&c, host] { c.setLinked(host, !c.linked().count(host)); });
+        connect(button, &QPushButton::clicked, this,
+                [&c, host] { c.setLinked(host, !c.linked().count(host)); });
         // Drawn again whenever the links change and each time the page is shown, so a tool installed
         // meanwhile (its folder made) becomes linkable.
         drawRows_.push_back([&c, host, status, error, button] {
             const bool linked = c.linked().count(host) > 0;
             const bool folder = c.configDirectoryExists(host);
             const QString path = qs(c.displayPath(c.skillLinkPath(host)));
-            status->setText(linked ? QStringLiteral("Linked \u00B7 ") + path
-                                   : folder ? QStringLiteral("Not linked") : QStringLiteral("Not installed"));
+            status->setText(linked   ? QStringLiteral("Linked \u00B7 ") + path
+                            : folder ? QStringLiteral("Not linked")
+                                     : QStringLiteral("Not installed"));
             auto errors = c.errors();
             auto it = errors.find(host);
             error->setVisible(it != errors.end());
             if (it != errors.end()) error->setText(qs(it->second));
             button->setText(linked ? QStringLiteral("Unlink") : QStringLiteral("Link Skill"));
             button->setEnabled(linked || folder);
-            button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) + path);
+            button->setToolTip((linked ? QStringLiteral("Remove ") : QStringLiteral("Link the skill at ")) +
+                               path);
         });
         live_.push_back(std::make_unique<LiveUpdate>(platform.mainLoop, drawRows_.back()));
     }
@@ -88,14 +94,16 @@ void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Work
     });
     skill->addLabeledRow(QStringLiteral("Other tools"), reveal);
     if (c.bundleInPassingPlace())
-        skill->addRow(new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
-                                      QStringLiteral("This copy of Pierwick isn\u2019t in your Applications folder. "
-                                                     "Move it there first, or links will point at a path that may not "
-                                                     "last."),
-                                      Colors::orange()));
-    skill->setFooter(QStringLiteral("Link adds a pierwick folder link to the tool\u2019s skills, pointing into Pierwick, "
-                                    "so the skill stays current as the app updates. Unlink removes only that link. "
-                                    "Link again if you move Pierwick."));
+        skill->addRow(
+            new SymbolLabel(QStringLiteral("exclamationmark.triangle"),
+                            QStringLiteral("This copy of Pierwick isn\u2019t in your Applications folder. "
+                                           "Move it there first, or links will point at a path that may not "
+                                           "last."),
+                            Colors::orange()));
+    skill->setFooter(
+        QStringLiteral("Link adds a pierwick folder link to the tool\u2019s skills, pointing into Pierwick, "
+                       "so the skill stays current as the app updates. Unlink removes only that link. "
+                       "Link again if you move Pierwick."));
 }
 
 QCheckBox* AISettingsView::addCommandLine() {
@@ -122,23 +130,27 @@ QCheckBox* AISettingsView::addCommandLine() {
     ep.setColor(QPalette::WindowText, secondary);
     examples->setPalette(ep);
     command->addRow(examples);
-    command->addRow(new Caption(QStringLiteral("Links into ~/.local/bin. If your shell can\u2019t find pierwick, add "
-                                               "that folder to your PATH. Without it, the skill runs Pierwick by its "
-                                               "full path.")));
+    command->addRow(
+        new Caption(QStringLiteral("Links into ~/.local/bin. If your shell can\u2019t find pierwick, add "
+                                   "that folder to your PATH. Without it, the skill runs Pierwick by its "
+                                   "full path.")));
     return install;
 }
 
 void AISettingsView::addAbilities() {
     auto* can = addSection(QStringLiteral("What it can do"));
     const QColor text = palette().color(QPalette::WindowText);
-    can->addRow(new SymbolLabel(QStringLiteral("list.bullet"), QStringLiteral("Read every setting and its allowed values"),
-                                text, false));
+    can->addRow(new SymbolLabel(QStringLiteral("list.bullet"),
+                                QStringLiteral("Read every setting and its allowed values"), text, false));
     can->addRow(new SymbolLabel(QStringLiteral("slider.horizontal.3"),
-                                QStringLiteral("Turn features on and off, and change shortcuts"), text, false));
+                                QStringLiteral("Turn features on and off, and change shortcuts"), text,
+                                false));
     can->addRow(new SymbolLabel(QStringLiteral("checkmark.shield"),
-                                QStringLiteral("Check permissions and which features are running"), text, false));
-    can->addRow(new Caption(QStringLiteral("It can\u2019t grant permissions or change macOS\u2019s own settings; it tells "
-                                           "you what to do instead.")));
+                                QStringLiteral("Check permissions and which features are running"), text,
+                                false));
+    can->addRow(new Caption(
+        QStringLiteral("It can\u2019t grant permissions or change macOS\u2019s own settings; it tells "
+                       "you what to do instead.")));
 }
 
 } // namespace pierwick

@@ -20,12 +20,12 @@ class Services;
 class AISettingsView : public SettingsPage {
     Q_OBJECT
 
-public:
+  public:
     AISettingsView(Services& services, AgentConnections::Context connections, QWidget* parent = nullptr);
     ~AISettingsView() override;
     AgentConnections& connections() { return *connections_; }
 
-private:
+  private:
     void addIntro();
     void addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform);
     // The command's switch, shown as what is on disk.

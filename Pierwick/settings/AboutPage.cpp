@@ -8,13 +8,14 @@ namespace pierwick::AboutPage {
 
 std::string slug(const std::string& appName) {
     std::string out = appName;
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return c == ' ' ? '-' : static_cast<char>(std::tolower(c));
-    });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return c == ' ' ? '-' : static_cast<char>(std::tolower(c)); });
     return out;
 }
 
-std::string makerHost() { return PIERWICK_MAKER_HOST; }
+std::string makerHost() {
+    return PIERWICK_MAKER_HOST;
+}
 
 namespace {
 // Every byte but the unreserved characters of an address as %XX.

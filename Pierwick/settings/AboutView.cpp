@@ -1,14 +1,14 @@
 #include "Pierwick/settings/AboutView.h"
 
-#include "Pierwick/settings/AboutPage.h"
 #include "Pierwick/feedback/FeedbackService.h"
+#include "Pierwick/settings/AboutPage.h"
 
-#include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/ui/AppIconPicture.h"
 #include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/updates/Updater.h"
 
 #include <QApplication>
@@ -33,8 +33,8 @@ QLabel* footnote(const QString& text, const QColor& color, QWidget* parent) {
 
 } // namespace
 
-AboutView::AboutView(Services& services, std::function<void()> onShowWelcome, std::function<void()> openFeedback,
-                     QWidget* parent)
+AboutView::AboutView(Services& services, std::function<void()> onShowWelcome,
+                     std::function<void()> openFeedback, QWidget* parent)
     : QWidget(parent), services_(services), icon_(new QLabel(this)), footer_(nullptr) {
     const QString name = QString::fromStdString(FeedbackService::appName(services.platform().bundle));
     auto* outer = new QHBoxLayout(this);
@@ -73,9 +73,10 @@ QLayout* AboutView::header(const QString& name) {
     header->addWidget(title, 0, Qt::AlignHCenter);
     auto* versionRow = new QHBoxLayout;
     versionRow->setSpacing(8);
-    auto* version = footnote(QStringLiteral("Version ") +
-                                 QString::fromStdString(FeedbackService::appVersion(services_.platform().bundle)),
-                             Caption::secondary(palette()), this);
+    auto* version =
+        footnote(QStringLiteral("Version ") +
+                     QString::fromStdString(FeedbackService::appVersion(services_.platform().bundle)),
+                 Caption::secondary(palette()), this);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     versionRow->addStretch();
     versionRow->addWidget(version);
@@ -94,13 +95,15 @@ QLayout* AboutView::header(const QString& name) {
 QLayout* AboutView::actions(std::function<void()> onShowWelcome, std::function<void()> openFeedback) {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    auto* feedback = new QPushButton(QIcon(SystemSymbol::pixmap(QStringLiteral("paperplane"), 16,
-                                                                palette().color(QPalette::HighlightedText), 2.0)),
-                                     QStringLiteral("Send Feedback\u2026"), this);
+    auto* feedback =
+        new QPushButton(QIcon(SystemSymbol::pixmap(QStringLiteral("paperplane"), 16,
+                                                   palette().color(QPalette::HighlightedText), 2.0)),
+                        QStringLiteral("Send Feedback\u2026"), this);
     feedback->setObjectName(QStringLiteral("sendFeedback"));
     feedback->setMinimumHeight(32);
-    feedback->setStyleSheet(QStringLiteral("#sendFeedback { background: palette(highlight); color: palette(highlighted-text);"
-                                           " border-radius: 6px; padding: 4px 10px; }"));
+    feedback->setStyleSheet(
+        QStringLiteral("#sendFeedback { background: palette(highlight); color: palette(highlighted-text);"
+                       " border-radius: 6px; padding: 4px 10px; }"));
     connect(feedback, &QPushButton::clicked, this, [openFeedback] {
         if (openFeedback) openFeedback();
     });
@@ -128,7 +131,9 @@ QLayout* AboutView::links(const QString& name) {
         button->setFont(scaledFont(font(), 0.9)); // as the version line's
         button->setToolTip(QString::fromStdString(link.address));
         connect(button, &QPushButton::clicked, this,
-                [&workspace = services_.platform().workspace, address = link.address] { workspace.openURL(address); });
+                [&workspace = services_.platform().workspace, address = link.address] {
+                    workspace.openURL(address);
+                });
         links->addWidget(button);
     }
     links->addStretch();

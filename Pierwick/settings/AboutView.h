@@ -16,14 +16,14 @@ class Services;
 class AboutView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     AboutView(Services& services, std::function<void()> onShowWelcome, std::function<void()> openFeedback,
               QWidget* parent = nullptr);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     // The icon, name and version with the update check.
     QLayout* header(const QString& name);
     // Send Feedback and the welcome guide.

@@ -63,7 +63,8 @@ AccentPicker::AccentPicker(Accent& accent, QWidget* parent) : QWidget(parent) {
     row->addStretch();
     // Only a change of the choice redraws; storing the same choice again does not.
     subscription_ = accent.choiceObservable().observe([this, &accent] {
-        for (auto* swatch : swatches_) swatch->setChosen(accent.choice() == swatch->choice());
+        for (auto* swatch : swatches_)
+            swatch->setChosen(accent.choice() == swatch->choice());
     });
 }
 

@@ -15,16 +15,16 @@ namespace pierwick {
 class AccentSwatch : public ChoiceButton {
     Q_OBJECT
 
-public:
+  public:
     AccentSwatch(Accent& accent, AccentChoice choice, QWidget* parent = nullptr);
     AccentChoice choice() const { return choice_; }
     bool isSelectedSwatch() const { return isChosen(); }
     QSize sizeHint() const override { return {18, 18}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Accent& accent_;
     AccentChoice choice_;
 };
@@ -32,11 +32,11 @@ private:
 class AccentPicker : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit AccentPicker(Accent& accent, QWidget* parent = nullptr);
     const std::vector<AccentSwatch*>& swatches() const { return swatches_; }
 
-private:
+  private:
     std::vector<AccentSwatch*> swatches_;
     Subscription subscription_;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,8 +45,8 @@ AgentConnections::AgentConnections(Context context) : c_(std::move(context)) {}
 std::string AgentConnections::configDirectory(SkillHost host) const {
     // A relative or empty value would place the link wherever the app happens to run; only an
     // absolute folder is taken.
-    if (auto value = c_.environment(SkillHosts::environmentVariable(host)); value && !value->empty() &&
-                                                                          fs::path(*value).is_absolute())
+    if (auto value = c_.environment(SkillHosts::environmentVariable(host));
+        value && !value->empty() && fs::path(*value).is_absolute())
         return *value;
     return (fs::path(c_.home) / SkillHosts::defaultFolder(host)).string();
 }
@@ -73,7 +73,8 @@ std::string AgentConnections::commandPath() const {
 
 std::string AgentConnections::displayPath(const std::string& path) const {
     std::string home = c_.home;
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
     if (home.empty() || home == "/" || !path.starts_with(home)) return path;
     if (path.size() == home.size() || path[home.size()] == '/') return "~" + path.substr(home.size());
     return path;
@@ -134,9 +135,12 @@ void AgentConnections::setLinked(SkillHost host, bool on) {
         if (isOwnLink(link) && !fs::remove(link, ec) && ec) return setError(host, ec.message());
         if (!on) return;
         auto source = skillSourceURL();
-        if (!source) return setError(host, std::make_error_code(std::errc::no_such_file_or_directory).message());
+        if (!source)
+            return setError(host, std::make_error_code(std::errc::no_such_file_or_directory).message());
         if (fs::exists(link, ec))
-            return setError(host, displayPath(link) + " already exists and isn\u2019t Pierwick\u2019s, so it was left alone.");
+            return setError(host,
+                            displayPath(link) +
+                                " already exists and isn\u2019t Pierwick\u2019s, so it was left alone.");
         fs::create_directories(fs::path(link).parent_path(), ec);
         if (ec) return setError(host, ec.message());
         // Creating a link never replaces anything already there (a dangling foreign link included).

@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class AgentConnections {
-public:
+  public:
     static constexpr const char* kFallbackExecutable = "/Applications/Pierwick.app/Contents/MacOS/Pierwick";
     static constexpr const char* kCommandPath = ".local/bin/pierwick";
     static constexpr const char* kOwnMark = "Pierwick";
@@ -61,7 +61,7 @@ public:
     ObservableBase& linkedObservable() { return linked_; }
     ObservableBase& errorsObservable() { return errors_; }
 
-private:
+  private:
     void setError(SkillHost host, std::string text);
 
     Context c_;

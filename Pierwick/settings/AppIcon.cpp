@@ -10,15 +10,20 @@ namespace pierwick {
 
 namespace {
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 
 std::string AppIcon::Variant::suffix() const {
     switch (style) {
-    case Style::regular: return dark ? "Dark" : "Default";
-    case Style::clear: return dark ? "ClearDark" : "ClearLight";
-    case Style::tinted: return dark ? "TintedDark" : "TintedLight";
+    case Style::regular:
+        return dark ? "Dark" : "Default";
+    case Style::clear:
+        return dark ? "ClearDark" : "ClearLight";
+    case Style::tinted:
+        return dark ? "TintedDark" : "TintedLight";
     }
     return "Default";
 }
@@ -28,20 +33,29 @@ AppIcon::~AppIcon() {
     if (activationObserver_) c_.workspace.removeObserver(*activationObserver_);
 }
 
-AppIcon& AppIcon::shared() { return Services::current().get<AppIcon>(); }
+AppIcon& AppIcon::shared() {
+    return Services::current().get<AppIcon>();
+}
 
 AppIcon::Variant AppIcon::variantFor(const std::optional<std::string>& theme, bool fallbackDark) {
     const std::string t = theme.value_or("RegularAutomatic");
     Variant v;
-    if (startsWith(t, "Clear")) v.style = Variant::Style::clear;
-    else if (startsWith(t, "Tinted")) v.style = Variant::Style::tinted;
-    if (t.ends_with("Dark")) v.dark = true;
-    else if (t.ends_with("Light")) v.dark = false;
-    else v.dark = fallbackDark;
+    if (startsWith(t, "Clear"))
+        v.style = Variant::Style::clear;
+    else if (startsWith(t, "Tinted"))
+        v.style = Variant::Style::tinted;
+    if (t.ends_with("Dark"))
+        v.dark = true;
+    else if (t.ends_with("Light"))
+        v.dark = false;
+    else
+        v.dark = fallbackDark;
     return v;
 }
 
-AppIconOption AppIcon::current() const { return AppIcons::current(c_.defaults); }
+AppIconOption AppIcon::current() const {
+    return AppIcons::current(c_.defaults);
+}
 
 AppIcon::Variant AppIcon::currentVariant() {
     // The app's own domain first, then the global one, as the standard defaults search them.

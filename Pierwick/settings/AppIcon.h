@@ -21,7 +21,7 @@
 namespace pierwick {
 
 class AppIcon {
-public:
+  public:
     static constexpr const char* kThemeKey = "AppleIconAppearanceTheme";
     static constexpr const char* kGlobalDomain = "NSGlobalDomain";
 
@@ -71,7 +71,7 @@ public:
     // (the command line), so the picker can show the stored choice.
     ObservableBase& applications() { return applications_; }
 
-private:
+  private:
     void startObservingAppearance(const Variant& shown);
     // Sets the application's icon image ("" for the bundle's own), unless it shows that one already.
     void show(const std::string& picture);

@@ -22,7 +22,8 @@ void AppIconTile::setPicture(const std::optional<std::string>& file) {
         // Read at the size it is drawn: the files are far larger than a tile.
         QImageReader reader(QString::fromStdString(*file));
         const qreal ratio = devicePixelRatioF();
-        reader.setScaledSize(reader.size().scaled(QSize(kPictureSide, kPictureSide) * ratio, Qt::KeepAspectRatio));
+        reader.setScaledSize(
+            reader.size().scaled(QSize(kPictureSide, kPictureSide) * ratio, Qt::KeepAspectRatio));
         picture_ = QPixmap::fromImage(reader.read());
         picture_.setDevicePixelRatio(ratio);
     }
@@ -52,8 +53,8 @@ void AppIconTile::paintEvent(QPaintEvent*) {
     QColor text = palette().color(QPalette::WindowText);
     if (!isChosen()) text.setAlphaF(0.55);
     p.setPen(text);
-    p.drawText(QRectF(0, art.bottom() + 7, width(), height() - art.bottom() - 7), Qt::AlignHCenter | Qt::AlignTop,
-               this->text());
+    p.drawText(QRectF(0, art.bottom() + 7, width(), height() - art.bottom() - 7),
+               Qt::AlignHCenter | Qt::AlignTop, this->text());
 }
 
 AppIconPicker::AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent)
@@ -86,7 +87,8 @@ void AppIconPicker::reload() {
     look_ = look;
     for (auto* tile : tiles_) {
         tile->setChosen(stored == rawValue(tile->option()));
-        if (newLook) tile->setPicture(icons_.image(tile->option(), {AppIcon::Variant::Style::regular, look.dark}));
+        if (newLook)
+            tile->setPicture(icons_.image(tile->option(), {AppIcon::Variant::Style::regular, look.dark}));
     }
 }
 

@@ -17,7 +17,7 @@ namespace pierwick {
 class AppIconTile : public ChoiceButton {
     Q_OBJECT
 
-public:
+  public:
     AppIconTile(AppIconOption option, QWidget* parent = nullptr);
     AppIconOption option() const { return option_; }
     static constexpr int kPictureSide = 64;
@@ -26,10 +26,10 @@ public:
     const QPixmap& picture() const { return picture_; }
     QSize sizeHint() const override { return {84, 94}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     AppIconOption option_;
     QPixmap picture_;
 };
@@ -37,17 +37,17 @@ private:
 class AppIconPicker : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     AppIconPicker(UserDefaults& defaults, AppIcon& icons, QWidget* parent = nullptr);
     const std::vector<AppIconTile*>& tiles() const { return tiles_; }
     // Re-reads the stored choice, and the pictures when the window's look changed.
     void reload();
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     UserDefaults& defaults_;
     AppIcon& icons_;
     std::vector<AppIconTile*> tiles_;

@@ -1,11 +1,11 @@
 #include "DockSettings.h"
 
 #include "Pierwick/ui/Caption.h"
-#include "ValueFormatters.h"
 #include "Pierwick/ui/ValueSlider.h"
+#include "ValueFormatters.h"
 
-#include "Pierwick/core/Services.h"
 #include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/core/Services.h"
 
 namespace pierwick {
 
@@ -23,17 +23,21 @@ DockActionPicker::DockActionPicker(StoredSetting<DockAction>& setting, QWidget* 
 DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(parent) {
     auto& platform = services.platform();
     auto& prefs = services.preferences();
-    model_ = std::make_unique<DockSettingsModel>(DockSettingsModel::Context{
-        .preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
-        .screenRecording = services.get<ScreenRecordingPermission>(),
-        .calendar = services.get<CalendarPermission>(), .processes = platform.processes});
+    model_ = std::make_unique<DockSettingsModel>(
+        DockSettingsModel::Context{.preferences = prefs,
+                                   .accessibility = services.get<AccessibilityMonitor>(),
+                                   .screenRecording = services.get<ScreenRecordingPermission>(),
+                                   .calendar = services.get<CalendarPermission>(),
+                                   .processes = platform.processes});
     auto& m = *model_;
     auto& loop = platform.mainLoop;
     auto caption = [](const char* text) { return new Caption(QString::fromUtf8(text)); };
     auto show = [](Caption* label, const DockSettingsModel::Caption& c) {
         label->setText(QString::fromStdString(c.text));
-        if (c.orange) label->setColor(Colors::orange());
-        else label->setSecondary();
+        if (c.orange)
+            label->setColor(Colors::orange());
+        else
+            label->setSecondary();
     };
 
     auto* previews = addSection(QStringLiteral("Previews"));
@@ -41,23 +45,27 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
                                              prefs.previewsEnabled);
     previews->addRow(previewsToggle);
     previews->addRow(new ValueSlider(QStringLiteral("Hover delay"), prefs.hoverDelay, 0.05, formatSeconds));
-    previews->addRow(new ValueSlider(QStringLiteral("Thumbnail size"), prefs.thumbnailWidth, 20, formatPoints));
+    previews->addRow(
+        new ValueSlider(QStringLiteral("Thumbnail size"), prefs.thumbnailWidth, 20, formatPoints));
     auto* previewsCaption = new Caption(QString());
     previews->addRow(previewsCaption);
 
     auto* experimental = addSection(QStringLiteral("Experimental"));
     auto* watchdog = new SettingToggle(QStringLiteral("Hidden Dock Watchdog"), prefs.dockWatchdogEnabled);
     experimental->addRow(watchdog);
-    experimental->addRow(caption("For an automatically hiding Dock: keeps the Dock open while a preview is up, so it "
-                                 "doesn\u2019t slide away when you move up into the preview. Pierwick turns the "
-                                 "Dock\u2019s auto-hide off while the preview shows and back on when it closes, "
-                                 "including after a crash."));
+    experimental->addRow(
+        caption("For an automatically hiding Dock: keeps the Dock open while a preview is up, so it "
+                "doesn\u2019t slide away when you move up into the preview. Pierwick turns the "
+                "Dock\u2019s auto-hide off while the preview shows and back on when it closes, "
+                "including after a crash."));
 
     auto* widgets = addSection(QStringLiteral("Widgets"));
     widgets->addRow(new SettingToggle(QStringLiteral("Now Playing controls for Music and Spotify"),
                                       prefs.nowPlayingWidgetEnabled));
-    widgets->addRow(caption("macOS asks once to let Pierwick control each player, the first time you hover it."));
-    widgets->addRow(new SettingToggle(QStringLiteral("Upcoming events for Calendar"), prefs.calendarWidgetEnabled));
+    widgets->addRow(
+        caption("macOS asks once to let Pierwick control each player, the first time you hover it."));
+    widgets->addRow(
+        new SettingToggle(QStringLiteral("Upcoming events for Calendar"), prefs.calendarWidgetEnabled));
     auto* calendarCaption = new Caption(QString());
     widgets->addRow(calendarCaption);
 
@@ -87,7 +95,8 @@ DockSettings::DockSettings(Services& services, QWidget* parent) : SettingsPage(p
         calendarCaption->setVisible(calendar.has_value());
         if (calendar) show(calendarCaption, *calendar);
         bool actionsOn = m.actionsEnabled();
-        for (auto* row : pickers) row->setEnabled(actionsOn);
+        for (auto* row : pickers)
+            row->setEnabled(actionsOn);
         volume->setEnabled(actionsOn);
         auto last = m.closingCaption();
         closing->setVisible(last.has_value());

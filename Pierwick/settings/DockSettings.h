@@ -17,22 +17,22 @@ class Services;
 class DockActionPicker : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     explicit DockActionPicker(StoredSetting<DockAction>& setting, QWidget* parent = nullptr);
 
-private:
+  private:
     Subscription subscription_;
 };
 
 class DockSettings : public SettingsPage {
     Q_OBJECT
 
-public:
+  public:
     explicit DockSettings(Services& services, QWidget* parent = nullptr);
     ~DockSettings() override;
     DockSettingsModel& model() { return *model_; }
 
-private:
+  private:
     std::unique_ptr<DockSettingsModel> model_;
     std::vector<std::unique_ptr<LiveUpdate>> live_;
 };

@@ -14,13 +14,20 @@ DockSettingsModel::~DockSettingsModel() {
 
 const char* DockSettingsModel::title(DockAction action) {
     switch (action) {
-    case DockAction::none: return "Do nothing";
-    case DockAction::newWindow: return "Open a new window";
-    case DockAction::appExpose: return "Show all windows (App Expos\u00E9)";
-    case DockAction::hide: return "Hide app";
-    case DockAction::hideOthers: return "Hide other apps";
-    case DockAction::minimizeAll: return "Minimize all windows";
-    case DockAction::quit: return "Quit app";
+    case DockAction::none:
+        return "Do nothing";
+    case DockAction::newWindow:
+        return "Open a new window";
+    case DockAction::appExpose:
+        return "Show all windows (App Expos\u00E9)";
+    case DockAction::hide:
+        return "Hide app";
+    case DockAction::hideOthers:
+        return "Hide other apps";
+    case DockAction::minimizeAll:
+        return "Minimize all windows";
+    case DockAction::quit:
+        return "Quit app";
     }
     return "";
 }
@@ -32,7 +39,8 @@ std::string DockSettingsModel::missingAccessibilityText() const {
 DockSettingsModel::Caption DockSettingsModel::previewsCaption() const {
     if (!c_.accessibility.isTrusted()) return {missingAccessibilityText(), true};
     if (c_.screenRecording.status() != ScreenRecordingPermission::Status::granted)
-        return {"Without Screen Recording, previews list window titles but show no pictures. Allow it in General.",
+        return {"Without Screen Recording, previews list window titles but show no pictures. Allow it in "
+                "General.",
                 false};
     return {"Includes minimized windows and windows on other Spaces. Click one to bring it forward.", false};
 }

@@ -18,7 +18,7 @@ class AccessibilityMonitor;
 class Preferences;
 
 class DockSettingsModel {
-public:
+  public:
     struct Context {
         Preferences& preferences;
         AccessibilityMonitor& accessibility;
@@ -33,10 +33,9 @@ public:
         bool operator==(const Caption&) const = default;
     };
 
-    static constexpr std::array<DockAction, 7> kActions = {DockAction::none,        DockAction::newWindow,
-                                                           DockAction::appExpose,   DockAction::hide,
-                                                           DockAction::hideOthers,  DockAction::minimizeAll,
-                                                           DockAction::quit};
+    static constexpr std::array<DockAction, 7> kActions = {
+        DockAction::none,       DockAction::newWindow,   DockAction::appExpose, DockAction::hide,
+        DockAction::hideOthers, DockAction::minimizeAll, DockAction::quit};
     static const char* title(DockAction action);
 
     explicit DockSettingsModel(Context context);
@@ -58,7 +57,7 @@ public:
     void pageAppeared();
     void pageDisappeared();
 
-private:
+  private:
     Context c_;
     bool shown_ = false;
 };

@@ -2,19 +2,19 @@
 
 #include "AccentPicker.h"
 #include "AppIconPicker.h"
-#include "Pierwick/ui/Caption.h"
 #include "PermissionsSection.h"
+#include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/updates/AutomaticUpdatesToggle.h"
-#include "Pierwick/core/Services.h"
-#include "Pierwick/settings/SettingsServices.h"
-#include "Pierwick/updates/Updater.h"
-#include "Pierwick/ui/Accent.h"
-#include "Pierwick/settings/AppIcon.h"
-#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/access/CalendarPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/settings/SettingsServices.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/updates/AutomaticUpdatesToggle.h"
+#include "Pierwick/updates/Updater.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -58,7 +58,8 @@ void PresenceTile::paintEvent(QPaintEvent*) {
     p.setClipPath(outline);
     p.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 12), strip);
     const QColor barSymbol = choice_ == Choice::dock ? dim : accent;
-    QPixmap symbol = SystemSymbol::pixmap(QStringLiteral("dock.rectangle"), 8, barSymbol, devicePixelRatioF());
+    QPixmap symbol =
+        SystemSymbol::pixmap(QStringLiteral("dock.rectangle"), 8, barSymbol, devicePixelRatioF());
     p.drawPixmap(QPointF(screen.right() - 6 - 8, screen.top() + 2), symbol);
     const double dockWidth = 4 * 9 + 3 * 3 + 8;
     const QRectF dock(screen.center().x() - dockWidth / 2, screen.bottom() - 4 - 17, dockWidth, 17);
@@ -94,13 +95,17 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
     auto& platform = services.platform();
     loginItem_ = std::make_unique<LoginItem>(loginItemContext(services));
     model_ = std::make_unique<GeneralSettingsModel>(
-        GeneralSettingsModel::Context{.preferences = services.preferences(), .loginItem = *loginItem_,
-                                      .workspace = platform.workspace, .services = platform.serviceManagement,
-                                      .sound = platform.sound, .ownPid = platform.processes.ownPid()});
+        GeneralSettingsModel::Context{.preferences = services.preferences(),
+                                      .loginItem = *loginItem_,
+                                      .workspace = platform.workspace,
+                                      .services = platform.serviceManagement,
+                                      .sound = platform.sound,
+                                      .ownPid = platform.processes.ownPid()});
     addPresence(services.preferences(), platform.mainLoop);
     auto* icon = addSection(QStringLiteral("App Icon"));
     icon->addRow(new AppIconPicker(services.appDefaults(), services.get<AppIcon>()));
-    icon->setFooter(QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
+    icon->setFooter(
+        QStringLiteral("Shown in the Dock and on the About screen. Finder and Launchpad always show Razo."));
     auto* accent = addSection(QStringLiteral("Accent Color"));
     accent->addRow(new AccentPicker(services.get<Accent>()));
     accent->setFooter(QStringLiteral("System follows your Mac's accent color."));
@@ -108,8 +113,10 @@ GeneralSettings::GeneralSettings(Services& services, QWidget* parent) : Settings
         PermissionsModel::Context{.accessibility = services.get<AccessibilityMonitor>(),
                                   .screenRecording = services.get<ScreenRecordingPermission>(),
                                   .calendar = services.get<CalendarPermission>(),
-                                  .calendarStore = platform.calendar, .workspace = platform.workspace,
-                                  .pasteboard = platform.pasteboard, .loop = platform.mainLoop,
+                                  .calendarStore = platform.calendar,
+                                  .workspace = platform.workspace,
+                                  .pasteboard = platform.pasteboard,
+                                  .loop = platform.mainLoop,
                                   .processes = platform.processes},
         platform.mainLoop));
     addStartup(platform.mainLoop);
@@ -134,7 +141,8 @@ void GeneralSettings::addPresence(Preferences& prefs, platform::MainLoop& loop) 
     presence->addRow(tiles);
     live_.push_back(std::make_unique<LiveUpdate>(loop, [this] {
         const Choice current = model_->currentPresence();
-        for (auto* tile : presenceTiles_) tile->setChosen(tile->choice() == current);
+        for (auto* tile : presenceTiles_)
+            tile->setChosen(tile->choice() == current);
     }));
 }
 
@@ -169,9 +177,10 @@ void GeneralSettings::addStartup(platform::MainLoop& loop) {
             showStartup();
         });
         column->addWidget(reopens_);
-        column->addWidget(new Caption(QStringLiteral("If Pierwick ever crashes, it opens again within about 10 seconds, "
-                                                     "bringing back the arrow for your menu bar items in Overflow and "
-                                                     "Hidden.")));
+        column->addWidget(
+            new Caption(QStringLiteral("If Pierwick ever crashes, it opens again within about 10 seconds, "
+                                       "bringing back the arrow for your menu bar items in Overflow and "
+                                       "Hidden.")));
         startup->addRow(block);
     }
     live_.push_back(std::make_unique<LiveUpdate>(loop, [this] { showStartup(); }));

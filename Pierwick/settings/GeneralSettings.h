@@ -10,7 +10,6 @@
 
 #include <memory>
 
-
 namespace pierwick {
 
 class Services;
@@ -19,27 +18,27 @@ class Services;
 class PresenceTile : public ChoiceButton {
     Q_OBJECT
 
-public:
+  public:
     PresenceTile(AppPresence::Choice choice, QWidget* parent = nullptr);
     AppPresence::Choice choice() const { return choice_; }
     QSize sizeHint() const override { return {120, 104}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     AppPresence::Choice choice_;
 };
 
 class GeneralSettings : public SettingsPage {
     Q_OBJECT
 
-public:
+  public:
     explicit GeneralSettings(Services& services, QWidget* parent = nullptr);
     ~GeneralSettings() override;
     GeneralSettingsModel& model() { return *model_; }
 
-private:
+  private:
     void addPresence(Preferences& prefs, platform::MainLoop& loop);
     void addStartup(platform::MainLoop& loop);
     // The Startup toggles as the system holds them now.

@@ -18,9 +18,12 @@ GeneralSettingsModel::~GeneralSettingsModel() {
 
 const char* GeneralSettingsModel::title(Choice choice) {
     switch (choice) {
-    case Choice::both: return "Dock and menu bar";
-    case Choice::menuBar: return "Menu bar only";
-    case Choice::dock: return "Dock only";
+    case Choice::both:
+        return "Dock and menu bar";
+    case Choice::menuBar:
+        return "Menu bar only";
+    case Choice::dock:
+        return "Dock only";
     }
     return "";
 }
@@ -36,7 +39,8 @@ Choice GeneralSettingsModel::currentPresence() const {
 void GeneralSettingsModel::choosePresence(Choice choice) {
     c_.preferences.showsMenuBarIcon.set(choice != Choice::dock);
     c_.preferences.showsDockIcon.set(choice != Choice::menuBar);
-    ActivationPolicy wanted = choice == Choice::menuBar ? ActivationPolicy::accessory : ActivationPolicy::regular;
+    ActivationPolicy wanted =
+        choice == Choice::menuBar ? ActivationPolicy::accessory : ActivationPolicy::regular;
     if (c_.workspace.activationPolicy() != wanted) c_.workspace.setActivationPolicy(wanted);
     if (choice == Choice::menuBar) c_.workspace.activateSelf();
 }

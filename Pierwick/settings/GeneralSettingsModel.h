@@ -21,7 +21,7 @@ namespace pierwick {
 class Preferences;
 
 class GeneralSettingsModel {
-public:
+  public:
     static constexpr const char* kLoginItemsSettingsURL =
         "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
 
@@ -66,7 +66,7 @@ public:
     void pageDisappeared();
     bool isFollowingChanges() const { return serviceChanges_.has_value(); }
 
-private:
+  private:
     void applyStartup(const LoginItem::State& state);
 
     Context c_;

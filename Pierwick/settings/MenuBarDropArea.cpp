@@ -11,15 +11,22 @@ namespace {
 bool dragging = false;
 } // namespace
 
-MenuBarDropArea::MenuBarDropArea(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+MenuBarDropArea::MenuBarDropArea(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+}
 
-bool MenuBarDropArea::isDragging() { return dragging; }
+bool MenuBarDropArea::isDragging() {
+    return dragging;
+}
 
-void MenuBarDropArea::mousePressEvent(QMouseEvent* event) { pressedAt_ = event->position().toPoint(); }
+void MenuBarDropArea::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+}
 
 void MenuBarDropArea::mouseMoveEvent(QMouseEvent* event) {
     if (!dragKey || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    if ((event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
     mime->setText(QString::fromStdString(*dragKey));
@@ -45,8 +52,10 @@ void MenuBarDropArea::dropEvent(QDropEvent* event) {
     std::optional<std::string> dropped;
     if (event->mimeData()->hasText() && !event->mimeData()->text().isEmpty())
         dropped = event->mimeData()->text().toStdString();
-    if (drop && drop(dropped)) event->acceptProposedAction();
-    else event->ignore();
+    if (drop && drop(dropped))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 } // namespace pierwick

@@ -15,7 +15,7 @@ namespace pierwick {
 class MenuBarDropArea : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit MenuBarDropArea(QWidget* parent = nullptr);
 
     // Set on rows: the key a drag from here carries, and the picture shown under the pointer.
@@ -29,14 +29,14 @@ public:
     // Whether a drag started by a row is under way: the lists then keep every row they made.
     static bool isDragging();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     QPoint pressedAt_;
 };
 

@@ -1,9 +1,9 @@
 #include "MenuBarGroupList.h"
 
-#include "Pierwick/ui/Caption.h"
-#include "Pierwick/ui/EasedSwitch.h"
 #include "MenuBarDragPreview.h"
 #include "MenuBarRow.h"
+#include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/EasedSwitch.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,9 @@ namespace {
 
 using Group = MenuBarVisibility::Group;
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The last entry of a section: drop here for the group's left end (or, sorted, to move an app here).
 // Its hovered look eases in and out.
@@ -30,7 +32,7 @@ class EndZone : public MenuBarDropArea {
     // How far the hovered look has come in: 0 to 1.
     Q_PROPERTY(double highlightAmount READ highlightAmount)
 
-public:
+  public:
     explicit EndZone(platform::MainLoop& loop, QWidget* parent = nullptr)
         : MenuBarDropArea(parent), symbol_(new QLabel), label_(new QLabel),
           hovered_(loop, MenuBarGroupList::highlightEase(), [this] { update(); }) {
@@ -56,7 +58,7 @@ public:
     }
     double highlightAmount() const { return hovered_.amount(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +83,7 @@ protected:
         p.strokePath(shape(2), QPen(solid, 2));
     }
 
-private:
+  private:
     QLabel* symbol_;
     QLabel* label_;
     EasedSwitch hovered_;
@@ -91,8 +93,8 @@ private:
 
 MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, const QString& footer,
                                    platform::MainLoop& loop, QWidget* parent)
-    : FormSection(QString::fromUtf8(MenuBarSettingsModel::title(group)), parent), model_(model), group_(group),
-      loop_(loop), motion_(rows(), loop) {
+    : FormSection(QString::fromUtf8(MenuBarSettingsModel::title(group)), parent), model_(model),
+      group_(group), loop_(loop), motion_(rows(), loop) {
     setObjectName(QStringLiteral("group-%1").arg(QString::fromUtf8(MenuBarSettingsModel::title(group))));
     if (group == Group::shown) {
         auto* refresh = new QToolButton;
@@ -106,7 +108,9 @@ MenuBarGroupList::MenuBarGroupList(MenuBarSettingsModel& model, Group group, con
     }
     auto* zone = new EndZone(loop);
     zone->hover = [this](bool entered) { model_.hoverEnd(group_, entered); };
-    zone->drop = [this](const std::optional<std::string>& dropped) { return model_.dropOnEnd(dropped, group_); };
+    zone->drop = [this](const std::optional<std::string>& dropped) {
+        return model_.dropOnEnd(dropped, group_);
+    };
     endZone_ = zone;
     addRow(zone);
     setFooter(footer);
@@ -130,7 +134,8 @@ MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
         return model_.dropOnRow(dropped, view->item(), group_);
     };
     view->dragImage = [this, view] {
-        return MenuBarDragPreview::render(text(view->item().name), view->icon(), font(), palette(), devicePixelRatioF());
+        return MenuBarDragPreview::render(text(view->item().name), view->icon(), font(), palette(),
+                                          devicePixelRatioF());
     };
     view->onMove = [this, view](Group target) { model_.visibility().move(view->item(), target); };
     view->onResetIcon = [this, view] { confirmReset(view->item()); };
@@ -140,16 +145,20 @@ MenuBarRow* MenuBarGroupList::makeRow(const MenuBarSettingsModel::Row& row) {
 void MenuBarGroupList::refreshRows() {
     const auto listed = model_.rows(group_);
     std::vector<std::string> keys;
-    for (const auto& row : listed) keys.push_back(row.item.key);
+    for (const auto& row : listed)
+        keys.push_back(row.item.key);
     // The first filling just shows; every later change of the order is a motion.
     const bool reordered = live_ && isVisible() && keys != keys_;
     if (reordered) motion_.capture();
     // Take every entry out of the column without destroying it, then put them back in the new order.
-    while (QLayoutItem* entry = rows().takeAt(0)) delete entry; // the item only, not its widget
+    while (QLayoutItem* entry = rows().takeAt(0))
+        delete entry; // the item only, not its widget
     for (const auto& row : listed) {
         auto [it, made] = rows_.try_emplace(row.item.key, nullptr);
-        if (made) it->second = makeRow(row);
-        else it->second->setRow(row);
+        if (made)
+            it->second = makeRow(row);
+        else
+            it->second->setRow(row);
         rows().addWidget(it->second);
         it->second->setVisible(true);
     }

@@ -21,7 +21,7 @@ class MenuBarRow;
 class MenuBarGroupList : public FormSection {
     Q_OBJECT
 
-public:
+  public:
     // The lists' two motions: the spring of a changed order, the ease of a drop target's highlight.
     static Motion::Timing listSpring() { return Motion::Timing::spring(0.35, 0.85); }
     static Motion::Timing highlightEase() { return Motion::Timing::easeOut(0.12); }
@@ -33,7 +33,7 @@ public:
     std::vector<MenuBarRow*> listedRows();
     bool isMoving() const { return motion_.isRunning(); }
 
-private:
+  private:
     void refreshRows();
     MenuBarRow* makeRow(const MenuBarSettingsModel::Row& row);
     void confirmReset(const MenuBarLayout::Item& item);

@@ -18,9 +18,11 @@ using Group = MenuBarVisibility::Group;
 
 QPixmap MenuBarRow::iconPixmap(const platform::Picture* picture) {
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        picture->rgba.size() < static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
+        picture->rgba.size() <
+            static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4)
         return {};
-    QImage image(picture->rgba.data(), picture->width, picture->height, picture->width * 4, QImage::Format_RGBA8888);
+    QImage image(picture->rgba.data(), picture->width, picture->height, picture->width * 4,
+                 QImage::Format_RGBA8888);
     return QPixmap::fromImage(image.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
@@ -28,7 +30,8 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
                        QWidget* parent)
     : MenuBarDropArea(parent), row_(row), icon_(icon), handle_(new QLabel(this)), name_(new QLabel(this)),
       subtitle_(new Caption(QString(), this)), menuButton_(new QToolButton(this)),
-      highlight_(loop, MenuBarGroupList::highlightEase(), [this] { update(); }, row.isDropTarget) {
+      highlight_(
+          loop, MenuBarGroupList::highlightEase(), [this] { update(); }, row.isDropTarget) {
     setProperty("itemKey", QString::fromStdString(row.item.key));
     dragKey = row.item.key;
     auto* line = new QHBoxLayout(this);
@@ -36,7 +39,8 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     line->setSpacing(10);
     QColor tertiary = Caption::secondary(palette());
     tertiary.setAlphaF(0.35);
-    handle_->setPixmap(SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14, tertiary, devicePixelRatioF()));
+    handle_->setPixmap(
+        SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14, tertiary, devicePixelRatioF()));
     handle_->setToolTip(QStringLiteral("Drag to reorder; drop on another group to move it there"));
     line->addWidget(handle_);
     if (!icon_.isNull()) {
@@ -83,8 +87,8 @@ void MenuBarRow::fillMenu() {
     QMenu* menu = menuButton_->menu();
     menu->clear();
     for (Group target : row_.moveTargets)
-        menu->addAction(QStringLiteral("Move to ") + QString::fromUtf8(MenuBarSettingsModel::title(target)), this,
-                        [this, target] {
+        menu->addAction(QStringLiteral("Move to ") + QString::fromUtf8(MenuBarSettingsModel::title(target)),
+                        this, [this, target] {
                             if (onMove) onMove(target);
                         });
     if (row_.canResetIcon) {

@@ -21,7 +21,7 @@ class Caption;
 class MenuBarRow : public MenuBarDropArea {
     Q_OBJECT
 
-public:
+  public:
     MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, platform::MainLoop& loop,
                QWidget* parent = nullptr);
 
@@ -41,10 +41,10 @@ public:
     // The app's icon as the row draws it: 20 × 20 points.
     static QPixmap iconPixmap(const platform::Picture* picture);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void fillMenu();
 
     MenuBarSettingsModel::Row row_;

@@ -1,7 +1,7 @@
 #include "MenuBarSettings.h"
 
-#include "Pierwick/ui/Caption.h"
 #include "MenuBarGroupList.h"
+#include "Pierwick/ui/Caption.h"
 #include "Pierwick/ui/ValueSlider.h"
 
 #include "Pierwick/core/Services.h"
@@ -21,7 +21,9 @@ namespace {
 Caption* secondaryCaption(const char* text) {
     return new Caption(QString::fromUtf8(text));
 }
-Caption* orangeCaption(const char* text) { return new Caption(QString::fromUtf8(text), Colors::orange()); }
+Caption* orangeCaption(const char* text) {
+    return new Caption(QString::fromUtf8(text), Colors::orange());
+}
 
 } // namespace
 
@@ -32,10 +34,12 @@ MenuBarSettings::MenuBarSettings(Services& services, MenuBarServices& menuBar, Q
     loginItem_ = std::make_unique<LoginItem>(loginItemContext(services));
     // The user's language order; without a language ("C"), the common order of every language.
     auto collator = std::make_shared<QCollator>(QLocale().language() == QLocale::C ? QLocale(QLocale::English)
-                                                                                    : QLocale());
+                                                                                   : QLocale());
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     model_ = std::make_unique<MenuBarSettingsModel>(MenuBarSettingsModel::Context{
-        .preferences = prefs, .menuBar = menuBar, .loginItem = *loginItem_,
+        .preferences = prefs,
+        .menuBar = menuBar,
+        .loginItem = *loginItem_,
         .services = platform.serviceManagement,
         .compareNames = [collator](const std::string& a, const std::string& b) {
             return collator->compare(QString::fromStdString(a), QString::fromStdString(b));
@@ -62,21 +66,25 @@ void MenuBarSettings::addHider(Preferences& prefs) {
     auto* hider = addSection();
     toggle_ = new SettingToggle(QStringLiteral("Hide menu bar items"), prefs.menuBarHiderEnabled);
     hider->addRow(toggle_);
-    rehide_ = new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 5,
-                              [](double s) { return QString::fromStdString(MenuBarSettingsModel::rehideText(s)); });
+    rehide_ =
+        new ValueSlider(QStringLiteral("Hide overflow again after"), prefs.menuBarAutoRehideSeconds, 5,
+                        [](double s) { return QString::fromStdString(MenuBarSettingsModel::rehideText(s)); });
     hider->addRow(rehide_);
-    hider->addRow(secondaryCaption(
-        "Click the arrow in the menu bar to show Overflow for a while; \u2325-click to show Hidden too; right-click "
-        "for Pierwick\u2019s menu, so its own icon can go in any group. In menu bar order, drag a row\u2019s \u2261 "
-        "handle to rearrange; \u22ef moves an app to another group. Moving between groups works per app: all of an "
-        "app\u2019s items move together."));
+    hider->addRow(secondaryCaption("Click the arrow in the menu bar to show Overflow for a while; "
+                                   "\u2325-click to show Hidden too; right-click "
+                                   "for Pierwick\u2019s menu, so its own icon can go in any group. In menu "
+                                   "bar order, drag a row\u2019s \u2261 "
+                                   "handle to rearrange; \u22ef moves an app to another group. Moving "
+                                   "between groups works per app: all of an "
+                                   "app\u2019s items move together."));
     crashHint_ = new QWidget;
     crashHint_->setObjectName(QStringLiteral("crashHint"));
     auto* hintRow = new QHBoxLayout(crashHint_);
     hintRow->setContentsMargins(0, 0, 0, 0);
-    hintRow->addWidget(orangeCaption("If Pierwick stops unexpectedly, items in Overflow and Hidden stay hidden until "
-                                     "it opens again."),
-                       1, Qt::AlignTop);
+    hintRow->addWidget(
+        orangeCaption("If Pierwick stops unexpectedly, items in Overflow and Hidden stay hidden until "
+                      "it opens again."),
+        1, Qt::AlignTop);
     auto* reopen = new QPushButton(QStringLiteral("Reopen Automatically"));
     reopen->setFont(scaledFont(reopen->font(), 0.85));
     connect(reopen, &QPushButton::clicked, this, [this] { model_->reopenAutomatically(); });
@@ -100,9 +108,10 @@ void MenuBarSettings::addAccess() {
         access->addLabeledRow(QString::fromUtf8(MenuBarSettingsModel::label(c)), value);
         accessRows_.emplace_back(granted, grant);
     }
-    access->addRow(secondaryCaption("On macOS 27 the menu bar is managed through two protected macOS folders. "
-                                    "Pierwick backs up what it changes there first (Application "
-                                    "Support/Pierwick/MenuBarBackups)."));
+    access->addRow(
+        secondaryCaption("On macOS 27 the menu bar is managed through two protected macOS folders. "
+                         "Pierwick backs up what it changes there first (Application "
+                         "Support/Pierwick/MenuBarBackups)."));
 }
 
 void MenuBarSettings::addManagement(platform::MainLoop& loop) {
@@ -131,7 +140,8 @@ void MenuBarSettings::addManagement(platform::MainLoop& loop) {
     sort_->addRow(sortCaption_);
 
     for (Group g : MenuBarSettingsModel::kGroups) {
-        lists_.push_back(new MenuBarGroupList(*model_, g, QString::fromUtf8(MenuBarSettingsModel::footer(g)), loop));
+        lists_.push_back(
+            new MenuBarGroupList(*model_, g, QString::fromUtf8(MenuBarSettingsModel::footer(g)), loop));
         addSection(lists_.back());
     }
 }
@@ -141,9 +151,10 @@ void MenuBarSettings::addRestore() {
     auto* restoreButton = new QPushButton(QStringLiteral("Restore\u2026"));
     connect(restoreButton, &QPushButton::clicked, this, [this] { confirmRestore(); });
     restore_->addLabeledRow(QStringLiteral("Put every item back in the menu bar"), restoreButton);
-    restore_->addRow(secondaryCaption("Moves every app back to Shown and turns their Allow in the Menu Bar switches "
-                                      "back on. Switches you turned off in System Settings stay off. From Terminal, "
-                                      "\u201cpierwick restore\u201d does the same, even if Pierwick won\u2019t open."));
+    restore_->addRow(
+        secondaryCaption("Moves every app back to Shown and turns their Allow in the Menu Bar switches "
+                         "back on. Switches you turned off in System Settings stay off. From Terminal, "
+                         "\u201cpierwick restore\u201d does the same, even if Pierwick won\u2019t open."));
 }
 
 void MenuBarSettings::showState(Preferences& prefs) {
@@ -169,7 +180,8 @@ void MenuBarSettings::showState(Preferences& prefs) {
     sort_->setVisible(hiderOn && manageable);
     segments_->button(m.sortByName.get() ? 1 : 0)->setChecked(true);
     sortCaption_->setText(QString::fromStdString(m.sortCaption()));
-    for (auto* list : lists_) list->setVisible(hiderOn && manageable);
+    for (auto* list : lists_)
+        list->setVisible(hiderOn && manageable);
     restore_->setVisible(supported && manageable);
 }
 

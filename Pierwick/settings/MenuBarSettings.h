@@ -23,12 +23,12 @@ class ValueSlider;
 class MenuBarSettings : public SettingsPage {
     Q_OBJECT
 
-public:
+  public:
     MenuBarSettings(Services& services, MenuBarServices& menuBar, QWidget* parent = nullptr);
     ~MenuBarSettings() override;
     MenuBarSettingsModel& model() { return *model_; }
 
-private:
+  private:
     void addNotice();
     void addHider(Preferences& prefs);
     void addAccess();

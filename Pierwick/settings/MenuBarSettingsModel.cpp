@@ -12,31 +12,40 @@ namespace {
 // Ignoring ASCII case, byte by byte: the order without the page's collator.
 int compareBytes(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+        const int x = std::tolower(static_cast<unsigned char>(a[i])),
+                  y = std::tolower(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-bool isModule(const MenuBarLayout::Item& item) { return item.key.rfind("module:", 0) == 0; }
+bool isModule(const MenuBarLayout::Item& item) {
+    return item.key.rfind("module:", 0) == 0;
+}
 
 } // namespace
 
 const char* MenuBarSettingsModel::title(Group group) {
     switch (group) {
-    case Group::shown: return "Shown";
-    case Group::overflow: return "Overflow";
-    case Group::hidden: return "Hidden";
+    case Group::shown:
+        return "Shown";
+    case Group::overflow:
+        return "Overflow";
+    case Group::hidden:
+        return "Hidden";
     }
     return "";
 }
 
 const char* MenuBarSettingsModel::footer(Group group) {
     switch (group) {
-    case Group::shown: return "Always in the menu bar, right of the arrow.";
-    case Group::overflow: return "Behind the arrow: shown when you click it.";
+    case Group::shown:
+        return "Always in the menu bar, right of the arrow.";
+    case Group::overflow:
+        return "Behind the arrow: shown when you click it.";
     case Group::hidden:
-        return "Off even when the arrow is clicked; \u2325-click shows them. Apps turned off in System Settings stay "
+        return "Off even when the arrow is clicked; \u2325-click shows them. Apps turned off in System "
+               "Settings stay "
                "off.";
     }
     return "";
@@ -60,7 +69,8 @@ std::string MenuBarSettingsModel::unsupportedNotice() const {
     // From 27 on only the container functions can be missing: saying "needs macOS 27" would be wrong.
     if (c_.menuBar.context.processes.systemMajorVersion() > 26)
         return "Menu bar hiding isn\u2019t available on this system.";
-    return "Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It isn\u2019t available on "
+    return "Menu bar hiding needs macOS 27, where macOS manages menu bar items itself. It isn\u2019t "
+           "available on "
            "this version.";
 }
 
@@ -74,7 +84,9 @@ bool MenuBarSettingsModel::crashHintShown() const {
     return status != platform::ServiceStatus::enabled && status != platform::ServiceStatus::requiresApproval;
 }
 
-void MenuBarSettingsModel::reopenAutomatically() { c_.loginItem.apply({true, true}); }
+void MenuBarSettingsModel::reopenAutomatically() {
+    c_.loginItem.apply({true, true});
+}
 
 void MenuBarSettingsModel::setSortByName(bool byName) {
     c_.menuBar.context.defaults.set(kSortByNameKey, platform::Value(byName));
@@ -82,9 +94,10 @@ void MenuBarSettingsModel::setSortByName(bool byName) {
 }
 
 std::string MenuBarSettingsModel::sortCaption() const {
-    return sortByName.get() ? "Switch to menu bar order to rearrange items."
-                            : "Top to bottom is right to left in the menu bar: the top row sits nearest the clock. "
-                              "Drag a row by its handle to move it.";
+    return sortByName.get()
+               ? "Switch to menu bar order to rearrange items."
+               : "Top to bottom is right to left in the menu bar: the top row sits nearest the clock. "
+                 "Drag a row by its handle to move it.";
 }
 
 std::vector<MenuBarLayout::Item> MenuBarSettingsModel::list(Group group) const {
@@ -105,7 +118,8 @@ std::optional<std::string> MenuBarSettingsModel::subtitle(const Item& item) cons
     if (!item.bundleIdentifier) return std::nullopt;
     if (v.isOffInSystemSettings(*item.bundleIdentifier)) return "Off in System Settings";
     const bool own = v.isOwnApp(item);
-    if (!own && !v.isTracked(*item.bundleIdentifier)) return "Reorder only \u00b7 reopen the app to move it between groups";
+    if (!own && !v.isTracked(*item.bundleIdentifier))
+        return "Reorder only \u00b7 reopen the app to move it between groups";
     if (own) return "Right-click the arrow for the same menu";
     return std::nullopt;
 }
@@ -131,17 +145,20 @@ std::vector<MenuBarSettingsModel::Row> MenuBarSettingsModel::rows(Group group) c
 
 std::string MenuBarSettingsModel::endZoneText(Group group) const {
     const std::string name = title(group);
-    if (c_.menuBar.visibility.itemsIn(group).empty()) return "Nothing here. Drop an app to move it to " + name + ".";
+    if (c_.menuBar.visibility.itemsIn(group).empty())
+        return "Nothing here. Drop an app to move it to " + name + ".";
     if (isSorted(group)) return "Drop here to move an app to " + name;
     return "Drop here for the left end";
 }
 
-bool MenuBarSettingsModel::dropOnRow(const std::optional<std::string>& text, const Item& target, Group group) {
+bool MenuBarSettingsModel::dropOnRow(const std::optional<std::string>& text, const Item& target,
+                                     Group group) {
     if (!text) return false;
     auto& v = c_.menuBar.visibility;
     if (isSorted(group)) {
         const auto& items = v.items.get();
-        auto dragged = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.key == *text; });
+        auto dragged =
+            std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.key == *text; });
         if (dragged != items.end() && v.group(dragged->bundleIdentifier) == group) return false;
     }
     v.move(*text, target);
@@ -155,13 +172,17 @@ bool MenuBarSettingsModel::dropOnEnd(const std::optional<std::string>& text, Gro
 }
 
 void MenuBarSettingsModel::hoverRow(const std::string& key, bool entered) {
-    if (entered) dropTarget.set(key);
-    else if (dropTarget.get() == key) dropTarget.set(std::nullopt);
+    if (entered)
+        dropTarget.set(key);
+    else if (dropTarget.get() == key)
+        dropTarget.set(std::nullopt);
 }
 
 void MenuBarSettingsModel::hoverEnd(Group group, bool entered) {
-    if (entered) endTarget.set(group);
-    else if (endTarget.get() == group) endTarget.set(std::nullopt);
+    if (entered)
+        endTarget.set(group);
+    else if (endTarget.get() == group)
+        endTarget.set(std::nullopt);
 }
 
 std::string MenuBarSettingsModel::resetMessage(const Item& item) {
@@ -170,7 +191,8 @@ std::string MenuBarSettingsModel::resetMessage(const Item& item) {
 
 std::string MenuBarSettingsModel::resetInformative(const Item& item, Group group) {
     return item.name + " quits and opens again, with its icon allowed in the menu bar, so macOS shows it. " +
-           "It then goes back to " + title(group) + ". Use this when an icon is missing even though its group is showing.";
+           "It then goes back to " + title(group) +
+           ". Use this when an icon is missing even though its group is showing.";
 }
 
 void MenuBarSettingsModel::pageAppeared() {
@@ -178,11 +200,11 @@ void MenuBarSettingsModel::pageAppeared() {
     shown_ = true;
     auto& ctx = c_.menuBar.context;
     grantedChanges_ = c_.menuBar.access.granted.observe(life_.guard([this] { visibility().refresh(); }));
-    launches_ = ctx.workspace.observe(platform::Workspace::Notice::didLaunch,
-                                      life_.guard([this](const platform::RunningApplication&) {
-                                          c_.menuBar.context.mainLoop.after(
-                                              kLaunchRefreshDelay, life_.guard([this] { visibility().refresh(); }));
-                                      }));
+    launches_ = ctx.workspace.observe(
+        platform::Workspace::Notice::didLaunch, life_.guard([this](const platform::RunningApplication&) {
+            c_.menuBar.context.mainLoop.after(kLaunchRefreshDelay,
+                                              life_.guard([this] { visibility().refresh(); }));
+        }));
     visibility().refresh();
 }
 

@@ -22,7 +22,7 @@ namespace pierwick {
 class Preferences;
 
 class MenuBarSettingsModel {
-public:
+  public:
     using Group = MenuBarVisibility::Group;
     using Container = MenuBarAccess::Container;
     using Item = MenuBarLayout::Item;
@@ -116,7 +116,7 @@ public:
     void pageAppeared();
     void pageDisappeared();
 
-private:
+  private:
     Context c_;
     bool shown_ = false;
     Subscription grantedChanges_;

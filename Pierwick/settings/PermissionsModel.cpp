@@ -6,12 +6,14 @@
 namespace pierwick {
 
 namespace {
-template <class Status>
-PermissionsModel::StatusLabel threeValued(Status status) {
+template <class Status> PermissionsModel::StatusLabel threeValued(Status status) {
     switch (status) {
-    case Status::granted: return {"Granted", "checkmark.circle.fill", PermissionsModel::Tone::green};
-    case Status::denied: return {"Not granted", "xmark.circle", PermissionsModel::Tone::secondary};
-    case Status::notRequested: return {"Not requested", "circle.dashed", PermissionsModel::Tone::secondary};
+    case Status::granted:
+        return {"Granted", "checkmark.circle.fill", PermissionsModel::Tone::green};
+    case Status::denied:
+        return {"Not granted", "xmark.circle", PermissionsModel::Tone::secondary};
+    case Status::notRequested:
+        return {"Not requested", "circle.dashed", PermissionsModel::Tone::secondary};
     }
     return {};
 }
@@ -28,16 +30,20 @@ std::string PermissionsModel::accessibilityName() const {
 }
 
 const char* PermissionsModel::accessibilityReason() {
-    return "Pierwick reads the Dock to know which icon the pointer is on, and moves, resizes, focuses, minimizes "
-           "and closes windows for you. macOS only lets an app see the Dock and control other apps' windows with "
+    return "Pierwick reads the Dock to know which icon the pointer is on, and moves, resizes, focuses, "
+           "minimizes "
+           "and closes windows for you. macOS only lets an app see the Dock and control other apps' windows "
+           "with "
            "this permission.\n\n"
-           "It also lets Pierwick watch mouse clicks and scrolls, for snapping, modifier-drag and Dock actions. It "
+           "It also lets Pierwick watch mouse clicks and scrolls, for snapping, modifier-drag and Dock "
+           "actions. It "
            "never reads what you type.\n\n"
            "Without it, nothing but the menu bar hider works.";
 }
 
 const char* PermissionsModel::screenRecordingReason() {
-    return "Window previews are small pictures of each window. To take one, Pierwick needs Screen Recording, which "
+    return "Window previews are small pictures of each window. To take one, Pierwick needs Screen Recording, "
+           "which "
            "is what macOS calls any app that captures what is on screen.\n\n"
            "Pictures are taken only while a preview is showing, stay in memory, and are never saved or sent "
            "anywhere.\n\n"
@@ -45,7 +51,8 @@ const char* PermissionsModel::screenRecordingReason() {
 }
 
 const char* PermissionsModel::calendarsReason() {
-    return "Hovering Calendar in the Dock lists your next few events. Pierwick reads them from the calendars on "
+    return "Hovering Calendar in the Dock lists your next few events. Pierwick reads them from the calendars "
+           "on "
            "this Mac when the preview opens.\n\n"
            "It never changes or creates events, and nothing leaves this Mac.";
 }
@@ -82,11 +89,14 @@ std::optional<PermissionsModel::Help> PermissionsModel::screenRecordingHelp() co
     auto status = c_.screenRecording.status();
     if (status == ScreenRecordingPermission::Status::granted) return std::nullopt;
     Help help;
-    help.captions.push_back("Needed for window pictures in Dock previews. Without it, previews show titles only.");
+    help.captions.push_back(
+        "Needed for window pictures in Dock previews. Without it, previews show titles only.");
     if (status == ScreenRecordingPermission::Status::denied) {
         if (!c_.workspace.canOpenURL(ScreenRecordingPermission::kSettingsAddress)) return help;
         help.button = "Open Screen Recording Settings\u2026";
-        help.action = [&workspace = c_.workspace] { ScreenRecordingPermission::openSystemSettings(workspace); };
+        help.action = [&workspace = c_.workspace] {
+            ScreenRecordingPermission::openSystemSettings(workspace);
+        };
     } else {
         help.button = "Allow Screen Recording\u2026";
         help.action = [&permission = c_.screenRecording] { permission.request(); };

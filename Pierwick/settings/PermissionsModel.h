@@ -4,9 +4,9 @@
 // Accessibility reset command with its two-second "Copied".
 
 #include "Pierwick/access/CalendarPermission.h"
+#include "Pierwick/access/ScreenRecordingPermission.h"
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
-#include "Pierwick/access/ScreenRecordingPermission.h"
 
 #include "Platform/Calendar.h"
 #include "Platform/MainLoop.h"
@@ -23,7 +23,7 @@ namespace pierwick {
 class AccessibilityMonitor;
 
 class PermissionsModel {
-public:
+  public:
     static constexpr double kCopiedSeconds = 2.0;
     static constexpr const char* kResetCommand = "tccutil reset Accessibility com.quillmoor.pierwick";
 
@@ -89,7 +89,7 @@ public:
     void sectionAppeared();
     void sectionDisappeared();
 
-private:
+  private:
     Context c_;
     Observable<bool> copiedReset_{false};
     bool shown_ = false;

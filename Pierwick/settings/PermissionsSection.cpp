@@ -14,9 +14,12 @@ namespace {
 
 QColor toneColor(PermissionsModel::Tone tone, const QPalette& palette) {
     switch (tone) {
-    case PermissionsModel::Tone::green: return Colors::green();
-    case PermissionsModel::Tone::orange: return Colors::orange();
-    case PermissionsModel::Tone::secondary: break;
+    case PermissionsModel::Tone::green:
+        return Colors::green();
+    case PermissionsModel::Tone::orange:
+        return Colors::orange();
+    case PermissionsModel::Tone::secondary:
+        break;
     }
     return Caption::secondary(palette);
 }
@@ -79,9 +82,12 @@ void PermissionLabel::toggleReason() {
     popover_->show();
 }
 
-PermissionsSection::PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop, QWidget* parent)
-    : FormSection(QStringLiteral("Permissions"), parent), model_(std::make_unique<PermissionsModel>(context)) {
-    rows_ = {makeRow(PermissionsModel::accessibilityReason()), makeRow(PermissionsModel::screenRecordingReason()),
+PermissionsSection::PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop,
+                                       QWidget* parent)
+    : FormSection(QStringLiteral("Permissions"), parent),
+      model_(std::make_unique<PermissionsModel>(context)) {
+    rows_ = {makeRow(PermissionsModel::accessibilityReason()),
+             makeRow(PermissionsModel::screenRecordingReason()),
              makeRow(PermissionsModel::calendarsReason())};
     live_ = std::make_unique<LiveUpdate>(loop, [this] { refreshRows(); });
 }
@@ -114,10 +120,12 @@ void PermissionsSection::refreshRows() {
     const char* names[] = {accessibilityName.c_str(), "Screen Recording", "Calendars"};
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].label->setName(QString::fromUtf8(names[i]));
-        rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text), toneColor(statuses[i].tone, palette()));
+        rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text),
+                             toneColor(statuses[i].tone, palette()));
         // The keyboard focus stays on the same control of the rebuilt help (say, "Copy" turning "Copied").
         QWidget* focused = QApplication::focusWidget();
-        const QString focusedName = focused && rows_[i].help->isAncestorOf(focused) ? focused->objectName() : QString();
+        const QString focusedName =
+            focused && rows_[i].help->isAncestorOf(focused) ? focused->objectName() : QString();
         QWidget* help = remakeHelp(rows_[i], helps[i]);
         if (i == 0 && help) addResetCommand(*static_cast<QVBoxLayout*>(help->layout()), help, copyTitle);
         if (auto* again = help && !focusedName.isEmpty() ? help->findChild<QWidget*>(focusedName) : nullptr)
@@ -136,7 +144,8 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
     auto* column = new QVBoxLayout(fresh);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    for (const auto& caption : help->captions) column->addWidget(new Caption(qs(caption), fresh));
+    for (const auto& caption : help->captions)
+        column->addWidget(new Caption(qs(caption), fresh));
     if (help->button.empty()) return fresh; // a pane this system lacks
     auto* button = new QPushButton(literalText(qs(help->button)), fresh);
     button->setObjectName(QStringLiteral("helpAction"));
@@ -150,10 +159,11 @@ QWidget* PermissionsSection::remakeHelp(Row& row, const std::optional<Permission
 
 void PermissionsSection::addResetCommand(QVBoxLayout& column, QWidget* parent, const std::string& copyTitle) {
     column.addWidget(new Caption(QStringLiteral("Already ticked in System Settings?"), parent));
-    column.addWidget(new Caption(QStringLiteral("macOS keeps the checkbox on when an app is updated but stops "
-                                                "honoring it. Remove Pierwick from the list with \u2212 and add it "
-                                                "again, or run:"),
-                                 parent));
+    column.addWidget(
+        new Caption(QStringLiteral("macOS keeps the checkbox on when an app is updated but stops "
+                                   "honoring it. Remove Pierwick from the list with \u2212 and add it "
+                                   "again, or run:"),
+                    parent));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     auto* command = new QLabel(QString::fromUtf8(PermissionsModel::kResetCommand), parent);

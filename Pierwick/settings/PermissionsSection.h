@@ -18,13 +18,13 @@ namespace pierwick {
 class PermissionLabel : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     PermissionLabel(const QString& name, const QString& reason, QWidget* parent = nullptr);
     void setName(const QString& name);
     QToolButton& infoButton() { return *info_; }
     bool isShowingReason() const { return popover_ && popover_->isVisible(); }
 
-private:
+  private:
     void toggleReason();
 
     QString name_, reason_;
@@ -37,16 +37,17 @@ private:
 class PermissionsSection : public FormSection {
     Q_OBJECT
 
-public:
-    PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop, QWidget* parent = nullptr);
+  public:
+    PermissionsSection(PermissionsModel::Context context, platform::MainLoop& loop,
+                       QWidget* parent = nullptr);
     PermissionsModel& model() { return *model_; }
     PermissionLabel& label(std::size_t row) { return *rows_[row].label; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     struct Row {
         PermissionLabel* label;
         SymbolLabel* status;

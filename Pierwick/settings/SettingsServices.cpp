@@ -6,10 +6,14 @@ namespace pierwick {
 
 LoginItem::Context loginItemContext(Services& services) {
     auto& platform = services.platform();
-    return {.workspace = platform.workspace, .services = platform.serviceManagement,
+    return {.workspace = platform.workspace,
+            .services = platform.serviceManagement,
             .processes = platform.processes,
-            .bundle = platform.bundle, .loop = platform.mainLoop, .log = platform.log,
-            .defaults = services.appDefaults(), .runLoopFor = {}};
+            .bundle = platform.bundle,
+            .loop = platform.mainLoop,
+            .log = platform.log,
+            .defaults = services.appDefaults(),
+            .runLoopFor = {}};
 }
 
 void provideSettingsServices(Services& services) {
@@ -19,8 +23,10 @@ void provideSettingsServices(Services& services) {
                                                           .store = p.defaults,
                                                           .notifications = p.notifications,
                                                           .workspace = p.workspace,
-                                                          .appearance = p.appearance, .bundle = p.bundle,
-                                                          .loop = p.mainLoop, .ownPid = p.processes.ownPid(),
+                                                          .appearance = p.appearance,
+                                                          .bundle = p.bundle,
+                                                          .loop = p.mainLoop,
+                                                          .ownPid = p.processes.ownPid(),
                                                           .log = p.log});
     });
 }

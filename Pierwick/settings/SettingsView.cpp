@@ -11,8 +11,8 @@
 #include "Pierwick/settings/AboutView.h"
 
 #include <QDir>
-#include <utility>
 #include <QStandardPaths>
+#include <utility>
 
 #include <QEvent>
 #include <QFrame>
@@ -53,33 +53,41 @@ SettingsView::SettingsView(Actions actions, QWidget* parent)
         [&services, this] { return new DockSettings(services, pages_); },
         [&services, this] { return new WindowSettings(services, pages_); },
         [&services, this]() -> QWidget* {
-            if (auto* menuBar = services.find<MenuBarServices>()) return new MenuBarSettings(services, *menuBar, pages_);
+            if (auto* menuBar = services.find<MenuBarServices>())
+                return new MenuBarSettings(services, *menuBar, pages_);
             return new QWidget(pages_);
         },
         [&services, this] {
             return new AISettingsView(
                 services,
-                AgentConnections::Context{.home = QDir::homePath().toStdString(),
-                                          .environment = [](const char* name) -> std::optional<std::string> {
-                                              const char* value = std::getenv(name);
-                                              if (!value) return std::nullopt;
-                                              return std::string(value);
-                                          },
-                                          .bundle = services.platform().bundle,
-                                          .downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                                                           .toStdString()},
+                AgentConnections::Context{
+                    .home = QDir::homePath().toStdString(),
+                    .environment = [](const char* name) -> std::optional<std::string> {
+                        const char* value = std::getenv(name);
+                        if (!value) return std::nullopt;
+                        return std::string(value);
+                    },
+                    .bundle = services.platform().bundle,
+                    .downloads =
+                        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString()},
                 pages_);
         },
         [&services, this, actions] {
             return new AboutView(
-                services, [show = actions.showGuide] { if (show) show(); },
-                [open = actions.openFeedback] { if (open) open(); }, pages_);
+                services,
+                [show = actions.showGuide] {
+                    if (show) show();
+                },
+                [open = actions.openFeedback] {
+                    if (open) open();
+                },
+                pages_);
         }};
-    for (std::size_t i = 0; i < kTabs.size(); ++i) pages_->addWidget(new QWidget(pages_));
+    for (std::size_t i = 0; i < kTabs.size(); ++i)
+        pages_->addWidget(new QWidget(pages_));
     row->addStretch();
-    bar->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"
-        "QToolButton:checked { background: palette(midlight); }"));
+    bar->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; padding: 4px 6px; }"
+                                      "QToolButton:checked { background: palette(midlight); }"));
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -131,14 +139,15 @@ void SettingsView::changeEvent(QEvent* event) {
 void SettingsView::updateIcons() {
     const QPalette p = palette();
     // Palette changes that leave both colours alone (the window's own, the tint set again) draw nothing.
-    const std::pair<QRgb, QRgb> colours{p.color(QPalette::WindowText).rgba(), p.color(QPalette::Highlight).rgba()};
+    const std::pair<QRgb, QRgb> colours{p.color(QPalette::WindowText).rgba(),
+                                        p.color(QPalette::Highlight).rgba()};
     if (iconColours_ == colours) return;
     iconColours_ = colours;
     // Each symbol is drawn when its button is painted, at the size it is shown: the text colour, the
     // highlight for the chosen page.
     for (int i = 0; i < static_cast<int>(kTabs.size()); ++i)
-        buttons_->button(i)->setIcon(SystemSymbol::icon(QString::fromUtf8(kTabs[i].symbol),
-                                                        p.color(QPalette::WindowText), p.color(QPalette::Highlight)));
+        buttons_->button(i)->setIcon(SystemSymbol::icon(
+            QString::fromUtf8(kTabs[i].symbol), p.color(QPalette::WindowText), p.color(QPalette::Highlight)));
 }
 
 } // namespace pierwick

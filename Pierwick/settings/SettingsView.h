@@ -20,7 +20,7 @@ namespace pierwick {
 class SettingsView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 640;
 
@@ -52,10 +52,10 @@ public:
     // The page under tab `index`, made now if it was not yet.
     QWidget* page(int index);
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void updateIcons();
 
     QButtonGroup* buttons_;

@@ -1,9 +1,9 @@
 #include "ShortcutRecorder.h"
 
 #include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/AccentColor.h"
 #include "Pierwick/ui/SettingsForm.h"
 #include "ShortcutRecorderKeys.h"
-#include "Pierwick/ui/AccentColor.h"
 
 #include <QApplication>
 #include <QKeyEvent>

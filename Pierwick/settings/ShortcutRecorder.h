@@ -22,12 +22,12 @@ class Accent;
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 140;
     static constexpr int kHeight = 24;
     // Left Arrow with Control and Option, until the owner sets its value.
-    static constexpr Hotkey::Combination kInitial{platform::KeyCode::leftArrow,
-                                                  platform::HotKeyModifiers::control | platform::HotKeyModifiers::option};
+    static constexpr Hotkey::Combination kInitial{
+        platform::KeyCode::leftArrow, platform::HotKeyModifiers::control | platform::HotKeyModifiers::option};
 
     ShortcutRecorder(platform::KeyboardLayout& layout, platform::Sound& sound, Accent& accent,
                      QWidget* parent = nullptr);
@@ -45,13 +45,13 @@ public:
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void setRecording(bool on);
     // Takes or gives back the application's key events.
     void watchKeys(bool on);

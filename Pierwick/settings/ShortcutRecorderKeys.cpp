@@ -14,16 +14,36 @@ using platform::KeyCode;
 
 // Keys whose code does not depend on the layout.
 constexpr std::array<std::pair<int, KeyCode>, 31> kFixed = {{
-    {Qt::Key_Return, KeyCode::returnKey}, {Qt::Key_Enter, KeyCode{76}}, {Qt::Key_Tab, KeyCode::tab},
-    {Qt::Key_Backtab, KeyCode::tab}, {Qt::Key_Space, KeyCode::space}, {Qt::Key_Backspace, KeyCode::deleteKey},
-    {Qt::Key_Escape, KeyCode::escape}, {Qt::Key_Delete, KeyCode::forwardDelete}, {Qt::Key_Help, KeyCode{114}},
-    {Qt::Key_Home, KeyCode{115}}, {Qt::Key_PageUp, KeyCode{116}}, {Qt::Key_End, KeyCode{119}},
-    {Qt::Key_PageDown, KeyCode{121}}, {Qt::Key_Left, KeyCode::leftArrow}, {Qt::Key_Right, KeyCode::rightArrow},
-    {Qt::Key_Down, KeyCode::downArrow}, {Qt::Key_Up, KeyCode::upArrow}, {Qt::Key_F1, KeyCode{122}},
-    {Qt::Key_F2, KeyCode{120}}, {Qt::Key_F3, KeyCode{99}}, {Qt::Key_F4, KeyCode{118}},
-    {Qt::Key_F5, KeyCode{96}}, {Qt::Key_F6, KeyCode{97}}, {Qt::Key_F7, KeyCode{98}},
-    {Qt::Key_F8, KeyCode{100}}, {Qt::Key_F9, KeyCode{101}}, {Qt::Key_F10, KeyCode{109}},
-    {Qt::Key_F11, KeyCode{103}}, {Qt::Key_F12, KeyCode{111}}, {Qt::Key_F13, KeyCode{105}},
+    {Qt::Key_Return, KeyCode::returnKey},
+    {Qt::Key_Enter, KeyCode{76}},
+    {Qt::Key_Tab, KeyCode::tab},
+    {Qt::Key_Backtab, KeyCode::tab},
+    {Qt::Key_Space, KeyCode::space},
+    {Qt::Key_Backspace, KeyCode::deleteKey},
+    {Qt::Key_Escape, KeyCode::escape},
+    {Qt::Key_Delete, KeyCode::forwardDelete},
+    {Qt::Key_Help, KeyCode{114}},
+    {Qt::Key_Home, KeyCode{115}},
+    {Qt::Key_PageUp, KeyCode{116}},
+    {Qt::Key_End, KeyCode{119}},
+    {Qt::Key_PageDown, KeyCode{121}},
+    {Qt::Key_Left, KeyCode::leftArrow},
+    {Qt::Key_Right, KeyCode::rightArrow},
+    {Qt::Key_Down, KeyCode::downArrow},
+    {Qt::Key_Up, KeyCode::upArrow},
+    {Qt::Key_F1, KeyCode{122}},
+    {Qt::Key_F2, KeyCode{120}},
+    {Qt::Key_F3, KeyCode{99}},
+    {Qt::Key_F4, KeyCode{118}},
+    {Qt::Key_F5, KeyCode{96}},
+    {Qt::Key_F6, KeyCode{97}},
+    {Qt::Key_F7, KeyCode{98}},
+    {Qt::Key_F8, KeyCode{100}},
+    {Qt::Key_F9, KeyCode{101}},
+    {Qt::Key_F10, KeyCode{109}},
+    {Qt::Key_F11, KeyCode{103}},
+    {Qt::Key_F12, KeyCode{111}},
+    {Qt::Key_F13, KeyCode{105}},
     {Qt::Key_F14, KeyCode{107}},
 }};
 
@@ -47,7 +67,8 @@ std::optional<KeyCode> keyCode(int qtKey, platform::KeyboardLayout& layout) {
     for (std::uint32_t state : {0u, kShiftState})
         for (std::uint16_t code = 0; code <= kLastKeyCode; ++code) {
             std::u16string text;
-            if (layout.translateKey(KeyCode{code}, platform::KeyboardLayout::keyActionDisplay, state, 4, text) != 0)
+            if (layout.translateKey(KeyCode{code}, platform::KeyboardLayout::keyActionDisplay, state, 4,
+                                    text) != 0)
                 continue;
             if (text.empty()) continue;
             if (QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUpper() == wanted)

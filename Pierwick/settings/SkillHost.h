@@ -9,8 +9,7 @@ namespace pierwick {
 
 enum class SkillHost { claudeCode, codex };
 
-template <>
-struct EnumNames<SkillHost> {
+template <> struct EnumNames<SkillHost> {
     static constexpr std::array<std::string_view, 2> names = {"claudeCode", "codex"};
 };
 

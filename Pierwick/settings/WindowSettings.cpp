@@ -1,15 +1,15 @@
 #include "WindowSettings.h"
 
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/ValueSlider.h"
 #include "ShortcutRecorder.h"
 #include "ValueFormatters.h"
-#include "Pierwick/ui/ValueSlider.h"
 
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/ui/Accent.h"
-#include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/windows/SystemTiling.h"
 #include "Pierwick/windows/SnapShortcuts.h"
+#include "Pierwick/windows/SystemTiling.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -48,10 +48,13 @@ void ModifierToggles::refresh() {
 WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPage(parent) {
     auto& platform = services.platform();
     auto& prefs = services.preferences();
-    model_ = std::make_unique<WindowSettingsModel>(WindowSettingsModel::Context{
-        .preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
-        .tiling = services.get<SystemTiling>(), .shortcuts = services.get<SnapShortcuts>(),
-        .keyboardLayout = platform.keyboardLayout, .processes = platform.processes});
+    model_ = std::make_unique<WindowSettingsModel>(
+        WindowSettingsModel::Context{.preferences = prefs,
+                                     .accessibility = services.get<AccessibilityMonitor>(),
+                                     .tiling = services.get<SystemTiling>(),
+                                     .shortcuts = services.get<SnapShortcuts>(),
+                                     .keyboardLayout = platform.keyboardLayout,
+                                     .processes = platform.processes});
     addSnapping(prefs);
     addKeyboard(services);
     addMoveAndResize(prefs);
@@ -84,12 +87,15 @@ void WindowSettings::addSnapping(Preferences& prefs) {
     sides_ = tilingRow("Drag windows to left or right edge of screen to tile", prefs.snapSidesEnabled,
                        "Sides give half the screen; corners, a quarter.");
     top_ = tilingRow("Drag windows to menu bar to fill screen", prefs.snapTopEnabled, nullptr);
-    optionDrag_ = tilingRow("Hold Alt key while dragging windows to tile", prefs.snapOptionDragEnabled,
-                            "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
-    snappingRows_ = {sides_.row, top_.row, optionDrag_.row,
-                     new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),
-                     new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 1, formatPoints)};
-    for (auto* row : snappingRows_) snapping->addRow(row);
+    optionDrag_ =
+        tilingRow("Hold Alt key while dragging windows to tile", prefs.snapOptionDragEnabled,
+                  "Tile anywhere on screen: corners for quarters, sides for halves, middle to fill.");
+    snappingRows_ = {
+        sides_.row, top_.row, optionDrag_.row,
+        new SettingToggle(QStringLiteral("Tiled windows have margins"), prefs.tileMarginsEnabled),
+        new ValueSlider(QStringLiteral("Edge sensitivity"), prefs.snapEdgeThreshold, 1, formatPoints)};
+    for (auto* row : snappingRows_)
+        snapping->addRow(row);
     tilingFooter_ = new QWidget;
     auto* footerLine = new QHBoxLayout(tilingFooter_);
     footerLine->setContentsMargins(0, 4, 0, 0);
@@ -139,7 +145,8 @@ void WindowSettings::addMoveAndResize(Preferences& prefs) {
     auto* move = addSection(QStringLiteral("Move and resize"));
     move->addRow(new SettingToggle(QStringLiteral("Move and resize windows with modifier keys"),
                                    prefs.modifierDragEnabled));
-    drag_ = new ModifierToggles([&m] { return m.dragModifiers(); }, [&m](ModifierKeys keys) { m.setDragModifiers(keys); });
+    drag_ = new ModifierToggles([&m] { return m.dragModifiers(); },
+                                [&m](ModifierKeys keys) { m.setDragModifiers(keys); });
     drag_->setObjectName(QStringLiteral("dragModifiers"));
     markSettings(*drag_, {prefs.dragModifiers.key()});
     dragRow_ = move->addLabeledRow(QStringLiteral("Keys to hold"), drag_);
@@ -152,17 +159,21 @@ void WindowSettings::addMoveAndResize(Preferences& prefs) {
 
 void WindowSettings::showCaption(Caption* label, const WindowSettingsModel::Caption& caption) {
     label->setText(QString::fromStdString(caption.text));
-    if (caption.orange) label->setColor(Colors::orange());
-    else label->setSecondary();
+    if (caption.orange)
+        label->setColor(Colors::orange());
+    else
+        label->setSecondary();
 }
 
 void WindowSettings::showState() {
     auto& m = *model_;
     // Everything below the sections' headers follows the form-wide switch.
-    for (auto* section : sections_) section->setEnabled(m.formEnabled());
+    for (auto* section : sections_)
+        section->setEnabled(m.formEnabled());
 
     const bool snappingOn = m.snappingRowsEnabled();
-    for (auto* row : snappingRows_) row->setEnabled(snappingOn);
+    for (auto* row : snappingRows_)
+        row->setEnabled(snappingOn);
     sides_.note->setVisible(m.sidesConflict());
     top_.note->setVisible(m.topConflict());
     optionDrag_.note->setVisible(m.optionDragConflict());
@@ -179,7 +190,8 @@ void WindowSettings::showState() {
     auto failed = m.failureWarning();
     failures_->setVisible(failed.has_value());
     if (failed)
-        failures_->set(QStringLiteral("exclamationmark.triangle"), QString::fromStdString(*failed), Colors::orange());
+        failures_->set(QStringLiteral("exclamationmark.triangle"), QString::fromStdString(*failed),
+                       Colors::orange());
 
     const bool dragOn = m.dragRowsEnabled();
     dragRow_->setEnabled(dragOn);

@@ -23,14 +23,14 @@ class SymbolLabel;
 class ModifierToggles : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     ModifierToggles(std::function<ModifierKeys()> read, std::function<void(ModifierKeys)> write,
                     QWidget* parent = nullptr);
     // Shows the set as it is now.
     void refresh();
     QAbstractButton& button(std::size_t index) { return *buttons_[index]; }
 
-private:
+  private:
     std::function<ModifierKeys()> read_;
     std::vector<QAbstractButton*> buttons_;
 };
@@ -38,12 +38,12 @@ private:
 class WindowSettings : public SettingsPage {
     Q_OBJECT
 
-public:
+  public:
     explicit WindowSettings(Services& services, QWidget* parent = nullptr);
     ~WindowSettings() override;
     WindowSettingsModel& model() { return *model_; }
 
-private:
+  private:
     // A toggle with its caption and the note shown while the system tiles on the same gesture.
     struct TilingRow {
         QWidget* row;

@@ -44,7 +44,8 @@ bool WindowSettingsModel::optionDragConflict() const {
 
 bool WindowSettingsModel::showsTilingSettingsButton() const {
     // Read every switch, so a change of any of them brings the footer up to date.
-    const bool sides = c_.tiling.sides.get(), top = c_.tiling.top.get(), optionDrag = c_.tiling.optionDrag.get();
+    const bool sides = c_.tiling.sides.get(), top = c_.tiling.top.get(),
+               optionDrag = c_.tiling.optionDrag.get();
     return snappingRowsEnabled() && (sides || top || optionDrag) && c_.tiling.canOpenSettings();
 }
 
@@ -69,8 +70,8 @@ WindowSettingsModel::Caption WindowSettingsModel::arrowCaption() const {
     const ModifierKeys keys = arrowModifiers();
     if (keys.isEmpty()) return {"Choose at least one key to use the arrows.", true};
     auto with = [&keys](const char* arrow) { return keys.symbolsWith(arrow); };
-    return {with("←") + " or " + with("→") + " for the left or right half, " + with("↑") + " or " + with("↓") +
-                " for the top or bottom half. Hold two arrows for a corner: " + with("←") +
+    return {with("←") + " or " + with("→") + " for the left or right half, " + with("↑") + " or " +
+                with("↓") + " for the top or bottom half. Hold two arrows for a corner: " + with("←") +
                 " then ↑ for the top-left quarter.",
             false};
 }
@@ -100,7 +101,8 @@ std::optional<std::string> WindowSettingsModel::failureWarning() const {
     const auto& failed = c_.shortcuts.failed.get();
     if (failed.empty()) return std::nullopt;
     std::string list;
-    for (const auto& entry : failed) list += (list.empty() ? "" : ", ") + entry;
+    for (const auto& entry : failed)
+        list += (list.empty() ? "" : ", ") + entry;
     return "Another app is using " + list + ". Change the keys here, or turn them off in the other app.";
 }
 
@@ -120,14 +122,16 @@ WindowSettingsModel::Caption WindowSettingsModel::dragCaption() const {
     const ModifierKeys keys = dragModifiers();
     if (keys.isEmpty()) return {"Choose at least one key, or dragging does nothing.", true};
     return {"Hold " + keys.symbols() +
-                " and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from the "
+                " and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it "
+                "from the "
                 "nearest corner.",
             false};
 }
 
 std::optional<WindowSettingsModel::Caption> WindowSettingsModel::closingCaption() const {
     if (formEnabled()) return std::nullopt;
-    return Caption{"All of these need " + OnboardingGuide::accessibilityName(c_.processes.systemMajorVersion()) +
+    return Caption{"All of these need " +
+                       OnboardingGuide::accessibilityName(c_.processes.systemMajorVersion()) +
                        ", in General.",
                    true};
 }

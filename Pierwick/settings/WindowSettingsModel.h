@@ -21,7 +21,7 @@ class SnapShortcuts;
 class SystemTiling;
 
 class WindowSettingsModel {
-public:
+  public:
     struct Context {
         Preferences& preferences;
         AccessibilityMonitor& accessibility;
@@ -92,7 +92,7 @@ public:
     void pageAppeared();
     void pageDisappeared();
 
-private:
+  private:
     Context c_;
     bool shown_ = false;
 };

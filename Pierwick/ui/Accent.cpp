@@ -4,7 +4,9 @@
 
 namespace pierwick {
 
-Accent& Accent::shared() { return Services::current().get<Accent>(); }
+Accent& Accent::shared() {
+    return Services::current().get<Accent>();
+}
 
 AccentChoice Accent::storedChoice(const UserDefaults& defaults) {
     auto text = defaults.stringForKey(Accents::kKey);

@@ -9,7 +9,7 @@
 namespace pierwick {
 
 class Accent {
-public:
+  public:
     explicit Accent(UserDefaults& defaults) : defaults_(defaults), choice_(storedChoice(defaults)) {}
 
     static Accent& shared();
@@ -25,7 +25,7 @@ public:
     void load(AccentChoice c) { choice_.set(c); }
     ObservableBase& choiceObservable() { return choice_; }
 
-private:
+  private:
     UserDefaults& defaults_;
     Observable<AccentChoice> choice_;
 };

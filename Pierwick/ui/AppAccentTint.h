@@ -9,10 +9,10 @@ class QWidget;
 namespace pierwick {
 
 class AppAccentTint {
-public:
+  public:
     AppAccentTint(QWidget& content, Accent& accent);
 
-private:
+  private:
     void apply();
 
     QWidget& content_;

@@ -19,7 +19,9 @@ Caption::Caption(const QString& text, const QColor& color, QWidget* parent) : Ca
 }
 
 // The body font may be given in points or in pixels: scaledFont keeps whichever it is.
-QFont Caption::captionFont() { return scaledFont(QApplication::font(), kScale); }
+QFont Caption::captionFont() {
+    return scaledFont(QApplication::font(), kScale);
+}
 
 void Caption::setColor(const QColor& color) {
     delete secondary_;
@@ -31,6 +33,8 @@ void Caption::setSecondary() {
     if (!secondary_) secondary_ = new SecondaryTextColor(*this);
 }
 
-QColor Caption::secondary(const QPalette& palette) { return SecondaryTextColor::of(palette); }
+QColor Caption::secondary(const QPalette& palette) {
+    return SecondaryTextColor::of(palette);
+}
 
 } // namespace pierwick

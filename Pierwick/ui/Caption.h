@@ -14,7 +14,7 @@ class SecondaryTextColor;
 class Caption : public WrappingLabel {
     Q_OBJECT
 
-public:
+  public:
     static constexpr qreal kScale = 0.85;
 
     // In the secondary colour.
@@ -29,7 +29,7 @@ public:
     // The secondary text colour of `palette`, for explanations.
     static QColor secondary(const QPalette& palette);
 
-private:
+  private:
     SecondaryTextColor* secondary_ = nullptr; // while in the secondary colour
 };
 

@@ -8,14 +8,15 @@
 namespace pierwick {
 
 class EasedSwitch {
-public:
-    EasedSwitch(platform::MainLoop& loop, Motion::Timing timing, std::function<void()> changed, bool on = false);
+  public:
+    EasedSwitch(platform::MainLoop& loop, Motion::Timing timing, std::function<void()> changed,
+                bool on = false);
 
     bool isOn() const { return on_; }
     void set(bool on);
     double amount() const { return amount_; }
 
-private:
+  private:
     Motion::Timing timing_;
     std::function<void()> changed_;
     bool on_;

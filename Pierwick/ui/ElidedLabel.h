@@ -9,7 +9,7 @@ namespace pierwick {
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
@@ -17,11 +17,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void elide();
 
     QString full_;

@@ -86,8 +86,10 @@ void LayoutMotion::step(double progress) {
 void LayoutMotion::release() {
     for (Entry& e : entries_) {
         if (!e.widget) continue;
-        if (e.leaving) e.widget->deleteLater();
-        else if (e.fade) e.widget->setGraphicsEffect(nullptr);
+        if (e.leaving)
+            e.widget->deleteLater();
+        else if (e.fade)
+            e.widget->setGraphicsEffect(nullptr);
     }
     entries_.clear();
 }

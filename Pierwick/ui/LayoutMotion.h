@@ -7,8 +7,8 @@
 
 #include "Motion.h"
 
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 
 #include <map>
 #include <vector>
@@ -20,7 +20,7 @@ class QWidget;
 namespace pierwick {
 
 class LayoutMotion {
-public:
+  public:
     LayoutMotion(QBoxLayout& layout, platform::MainLoop& loop);
     ~LayoutMotion();
     LayoutMotion(const LayoutMotion&) = delete;
@@ -34,7 +34,7 @@ public:
     void play(const Motion::Timing& timing);
     bool isRunning() const { return motion_.isRunning(); }
 
-private:
+  private:
     struct Entry {
         QPointer<QWidget> widget;
         QPoint from;

@@ -50,9 +50,12 @@ double Motion::Timing::at(double seconds) const {
     return 1 - decay * (std::cos(damped * seconds) + zeta_ * omega_ / damped * std::sin(damped * seconds));
 }
 
-Motion::Motion(platform::MainLoop& loop, std::function<void(double)> step) : loop_(loop), step_(std::move(step)) {}
+Motion::Motion(platform::MainLoop& loop, std::function<void(double)> step)
+    : loop_(loop), step_(std::move(step)) {}
 
-Motion::~Motion() { stopTimer(); }
+Motion::~Motion() {
+    stopTimer();
+}
 
 void Motion::start(const Timing& timing) {
     stopTimer();

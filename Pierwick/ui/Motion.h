@@ -10,12 +10,12 @@
 namespace pierwick {
 
 class Motion {
-public:
+  public:
     static constexpr double kFrameInterval = 1.0 / 60;
 
     // How a motion runs: how long it lasts and how far it has come at a moment of it.
     class Timing {
-    public:
+      public:
         // Fast at first, slowing to a stop: the cubic Bézier (0, 0) (0.58, 1).
         static Timing easeOut(double seconds);
         // A damped spring that settles from 0 on 1: `response` is the undamped period in seconds,
@@ -26,7 +26,7 @@ public:
         // Progress at `seconds` into the motion; exactly 1 from the end on.
         double at(double seconds) const;
 
-    private:
+      private:
         enum class Kind { easeOut, spring };
         Kind kind_ = Kind::easeOut;
         double duration_ = 0;
@@ -48,7 +48,7 @@ public:
 
     static double mix(double from, double to, double progress) { return from + (to - from) * progress; }
 
-private:
+  private:
     void tick();
     void stopTimer();
 

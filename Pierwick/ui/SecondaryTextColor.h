@@ -16,7 +16,7 @@ namespace pierwick {
 class SecondaryTextColor : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit SecondaryTextColor(QWidget& label);
     ~SecondaryTextColor() override;
 
@@ -25,10 +25,10 @@ public:
     // Sets the label's text colour, dimmed while it is disabled.
     static void paint(QWidget& label, const QColor& color);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void follow();
 
     QWidget& label_;

@@ -5,8 +5,8 @@
 #include "Pierwick/ui/WrappingLabel.h"
 
 #include <QHBoxLayout>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace pierwick {
 
@@ -20,10 +20,10 @@ constexpr const char* kSettingsProperty = "settings";
 class FormPanel : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit FormPanel(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("formPanel")); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -142,11 +142,14 @@ void SettingsPage::hideEvent(QHideEvent* event) {
 
 void markSettings(QWidget& control, std::initializer_list<const char*> keys) {
     QStringList names;
-    for (const char* key : keys) names.append(QString::fromUtf8(key));
+    for (const char* key : keys)
+        names.append(QString::fromUtf8(key));
     control.setProperty(kSettingsProperty, names);
 }
 
-QStringList markedSettings(const QWidget& control) { return control.property(kSettingsProperty).toStringList(); }
+QStringList markedSettings(const QWidget& control) {
+    return control.property(kSettingsProperty).toStringList();
+}
 
 SettingToggle::SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent)
     : QCheckBox(literalText(title), parent) {
@@ -217,12 +220,20 @@ QFont scaledFont(QFont font, qreal factor) {
     return font;
 }
 
-QString literalText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString literalText(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 namespace Colors {
-QColor orange() { return QColor(0xF0, 0x8A, 0x00); }
-QColor green() { return QColor(0x28, 0xA7, 0x45); }
-QColor red() { return QColor(0xE0, 0x30, 0x2A); }
+QColor orange() {
+    return QColor(0xF0, 0x8A, 0x00);
+}
+QColor green() {
+    return QColor(0x28, 0xA7, 0x45);
+}
+QColor red() {
+    return QColor(0xE0, 0x30, 0x2A);
+}
 } // namespace Colors
 
 } // namespace pierwick

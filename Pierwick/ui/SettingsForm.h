@@ -29,10 +29,10 @@ QStringList markedSettings(const QWidget& control);
 
 // Runs `update` now and again after every change of what it read, on the main loop.
 class LiveUpdate {
-public:
+  public:
     LiveUpdate(platform::MainLoop& loop, std::function<void()> update);
 
-private:
+  private:
     void run();
 
     platform::MainLoop& loop_;
@@ -43,7 +43,7 @@ private:
 class FormSection : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit FormSection(const QString& header = {}, QWidget* parent = nullptr);
     // A full-width row.
     QWidget* addRow(QWidget* row);
@@ -56,7 +56,7 @@ public:
     QWidget* addHeaderAccessory(QWidget* accessory);
     QVBoxLayout& rows() { return *rows_; }
 
-private:
+  private:
     QVBoxLayout* rows_;
     QVBoxLayout* column_;
     QHBoxLayout* header_ = nullptr;
@@ -65,7 +65,7 @@ private:
 class SettingsPage : public QScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit SettingsPage(QWidget* parent = nullptr);
     FormSection* addSection(const QString& header = {});
     // A section made elsewhere, added below the others.
@@ -73,11 +73,11 @@ public:
     std::function<void()> onAppear;
     std::function<void()> onDisappear;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     QVBoxLayout* column_;
 };
 
@@ -85,10 +85,10 @@ private:
 class SettingToggle : public QCheckBox {
     Q_OBJECT
 
-public:
+  public:
     SettingToggle(const QString& title, StoredSetting<bool>& setting, QWidget* parent = nullptr);
 
-private:
+  private:
     Subscription subscription_;
 };
 
@@ -97,12 +97,12 @@ private:
 class ChoiceButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit ChoiceButton(QWidget* parent = nullptr);
     void setChosen(bool chosen) { setChecked(chosen); }
     bool isChosen() const { return isChecked(); }
 
-protected:
+  protected:
     void nextCheckState() override {}
 };
 
@@ -110,11 +110,11 @@ protected:
 class LinkButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit LinkButton(const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -122,7 +122,7 @@ protected:
 class SymbolLabel : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
                 QWidget* parent = nullptr);
     void set(const QString& symbol, const QString& text, const QColor& color);
@@ -130,7 +130,7 @@ public:
     // A row's value: one line at its own width, so the values of a column line up at the trailing edge.
     void keepOnOneLine();
 
-private:
+  private:
     QLabel* icon_;
     QLabel* text_;
     bool small_;

@@ -7,7 +7,8 @@
 namespace pierwick {
 
 SymbolButton::SymbolButton(const QString& symbol, int size, platform::MainLoop& loop, QWidget* parent)
-    : QToolButton(parent), symbol_(symbol), replace_(loop, [this](double progress) { showReplacing(progress); }) {
+    : QToolButton(parent), symbol_(symbol),
+      replace_(loop, [this](double progress) { showReplacing(progress); }) {
     setAutoRaise(true);
     setIconSize(QSize(size, size));
     setIcon(SystemSymbol::icon(symbol_, palette()));

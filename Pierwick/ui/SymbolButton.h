@@ -12,7 +12,7 @@ namespace pierwick {
 class SymbolButton : public QToolButton {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kReplaceSeconds = 0.25;
     // The size the old symbol shrinks to, and the new one grows from, as a share of the full size.
     static constexpr double kReplaceScale = 0.6;
@@ -25,7 +25,7 @@ public:
     // How far the replacement has come: 1 when none is under way.
     double replaceProgress() const { return progress_; }
 
-private:
+  private:
     void showReplacing(double progress);
 
     QString symbol_;

@@ -11,11 +11,13 @@
 
 namespace pierwick {
 
-SymbolIconEngine::SymbolIconEngine(QString name, Colors colors) : name_(std::move(name)), colors_(std::move(colors)) {}
+SymbolIconEngine::SymbolIconEngine(QString name, Colors colors)
+    : name_(std::move(name)), colors_(std::move(colors)) {}
 
 const SymbolIconEngine::Color* SymbolIconEngine::colorFor(QIcon::Mode mode, QIcon::State state) const {
     auto find = [this](QIcon::Mode m, QIcon::State s) -> const Color* {
-        auto it = std::find_if(colors_.begin(), colors_.end(), [&](const Color& c) { return c.mode == m && c.state == s; });
+        auto it = std::find_if(colors_.begin(), colors_.end(),
+                               [&](const Color& c) { return c.mode == m && c.state == s; });
         return it == colors_.end() ? nullptr : &*it;
     };
     const QIcon::State other = state == QIcon::On ? QIcon::Off : QIcon::On;
@@ -61,10 +63,16 @@ QSize SymbolIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
     return {side, side};
 }
 
-QIconEngine* SymbolIconEngine::clone() const { return new SymbolIconEngine(name_, colors_); }
+QIconEngine* SymbolIconEngine::clone() const {
+    return new SymbolIconEngine(name_, colors_);
+}
 
-QString SymbolIconEngine::key() const { return QStringLiteral("pierwick-symbol"); }
+QString SymbolIconEngine::key() const {
+    return QStringLiteral("pierwick-symbol");
+}
 
-QString SymbolIconEngine::iconName() { return name_; }
+QString SymbolIconEngine::iconName() {
+    return name_;
+}
 
 } // namespace pierwick

@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class SymbolIconEngine : public QIconEngine {
-public:
+  public:
     struct Color {
         QIcon::Mode mode;
         QColor color;
@@ -35,7 +35,7 @@ public:
     QString key() const override;
     QString iconName() override;
 
-private:
+  private:
     const Color* colorFor(QIcon::Mode mode, QIcon::State state) const;
 
     QString name_;

@@ -14,7 +14,8 @@ namespace pierwick {
 
 QString SystemSymbol::folder() {
     if (!Services::exists()) return {};
-    return QString::fromStdString(Services::current().platform().bundle.resourcesPath()) + QStringLiteral("/Symbols");
+    return QString::fromStdString(Services::current().platform().bundle.resourcesPath()) +
+           QStringLiteral("/Symbols");
 }
 
 static QString pathOf(const QString& name) {
@@ -56,13 +57,15 @@ QPixmap SystemSymbol::tinted(const QImage& shape, int size, const QColor& color,
 }
 
 QPixmap SystemSymbol::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-    return tinted(shape(name, static_cast<int>(std::ceil(size * devicePixelRatio))), size, color, devicePixelRatio);
+    return tinted(shape(name, static_cast<int>(std::ceil(size * devicePixelRatio))), size, color,
+                  devicePixelRatio);
 }
 
 QIcon SystemSymbol::icon(const QString& name, const QPalette& palette) {
-    return QIcon(new SymbolIconEngine(name, {{QIcon::Normal, palette.color(QPalette::Active, QPalette::WindowText)},
-                                             {QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)},
-                                             {QIcon::Selected, palette.color(QPalette::Active, QPalette::HighlightedText)}}));
+    return QIcon(new SymbolIconEngine(
+        name, {{QIcon::Normal, palette.color(QPalette::Active, QPalette::WindowText)},
+               {QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::WindowText)},
+               {QIcon::Selected, palette.color(QPalette::Active, QPalette::HighlightedText)}}));
 }
 
 QIcon SystemSymbol::icon(const QString& name, const QColor& color, const QColor& checked) {

@@ -12,7 +12,7 @@
 namespace pierwick {
 
 class SystemSymbol {
-public:
+  public:
     // Resources/Symbols of the running bundle.
     static QString folder();
     static bool exists(const QString& name);

@@ -51,7 +51,9 @@ ValueSlider::ValueSlider(const QString& title, StoredSetting<double>& value, dou
     subscription_ = value_.observe([this] { showValue(value_.get()); });
 }
 
-double ValueSlider::valueAt(int position) const { return std::min(maximum_, minimum_ + position * step_); }
+double ValueSlider::valueAt(int position) const {
+    return std::min(maximum_, minimum_ + position * step_);
+}
 
 int ValueSlider::positionOf(double value) const {
     double clamped = std::clamp(value, minimum_, maximum_);

@@ -16,7 +16,7 @@ namespace pierwick {
 class ValueSlider : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     using Format = std::function<QString(double)>;
 
     ValueSlider(const QString& title, StoredSetting<double>& value, double step, Format format,
@@ -26,7 +26,7 @@ public:
     QString valueText() const { return valueText_->text(); }
     QSlider& slider() { return *slider_; }
 
-private:
+  private:
     double valueAt(int position) const;
     int positionOf(double value) const;
     void showValue(double value);

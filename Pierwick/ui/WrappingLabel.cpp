@@ -2,11 +2,13 @@
 
 namespace pierwick {
 
-WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) {
+    setWordWrap(true);
+}
 
 WrappingLabel::Shape WrappingLabel::shape() const {
-    return {text(),   font(),        textFormat(),  alignment(),       wordWrap(),  buddy() != nullptr,
-            margin(), indent(),      maximumWidth(), logicalDpiX(),    logicalDpiY(), contentsMargins(),
+    return {text(),      font(),   textFormat(),   alignment(),   wordWrap(),    buddy() != nullptr,
+            margin(),    indent(), maximumWidth(), logicalDpiX(), logicalDpiY(), contentsMargins(),
             sizePolicy()};
 }
 

@@ -13,14 +13,14 @@ namespace pierwick {
 class WrappingLabel : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit WrappingLabel(QWidget* parent = nullptr);
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-private:
+  private:
     // What the label's text layout depends on.
     struct Shape {
         QString text;

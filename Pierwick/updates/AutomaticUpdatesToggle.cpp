@@ -9,7 +9,8 @@ namespace pierwick {
 AutomaticUpdatesToggle::AutomaticUpdatesToggle(Updater& updater, QWidget* parent)
     : QCheckBox(QString::fromUtf8(kTitle), parent), updater_(updater) {
     setEnabled(updater_.isConfigured());
-    connect(this, &QCheckBox::toggled, this, [this](bool on) { updater_.setAutomaticallyChecksForUpdates(on); });
+    connect(this, &QCheckBox::toggled, this,
+            [this](bool on) { updater_.setAutomaticallyChecksForUpdates(on); });
     UpdaterBinding::bind(this, updater_, [this] {
         QSignalBlocker quiet(this);
         setChecked(updater_.automaticallyChecksForUpdates());

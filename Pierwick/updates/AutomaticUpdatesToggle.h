@@ -9,12 +9,12 @@ namespace pierwick {
 class Updater;
 
 class AutomaticUpdatesToggle final : public QCheckBox {
-public:
+  public:
     static constexpr const char* kTitle = "Check for updates automatically";
 
     explicit AutomaticUpdatesToggle(Updater& updater, QWidget* parent = nullptr);
 
-private:
+  private:
     Updater& updater_;
 };
 

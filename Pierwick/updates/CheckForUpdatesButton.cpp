@@ -15,7 +15,8 @@ CheckForUpdatesButton::CheckForUpdatesButton(Updater& updater, QWidget* parent)
 QAction* CheckForUpdatesButton::makeAction(Updater& updater, QObject* parent) {
     auto* action = new QAction(QString::fromUtf8(kTitle), parent);
     QObject::connect(action, &QAction::triggered, action, [&updater] { updater.checkForUpdates(); });
-    UpdaterBinding::bind(action, updater, [action, &updater] { action->setEnabled(updater.canCheckForUpdates()); });
+    UpdaterBinding::bind(action, updater,
+                         [action, &updater] { action->setEnabled(updater.canCheckForUpdates()); });
     return action;
 }
 

@@ -13,7 +13,7 @@ class Updater;
 class CheckForUpdatesButton final : public QPushButton {
     Q_OBJECT
 
-public:
+  public:
     static constexpr const char* kTitle = "Check for Updates\u2026";
 
     explicit CheckForUpdatesButton(Updater& updater, QWidget* parent = nullptr);
@@ -21,7 +21,7 @@ public:
     // The same command as a menu action, owned by `parent`.
     static QAction* makeAction(Updater& updater, QObject* parent);
 
-private:
+  private:
     Updater& updater_;
 };
 

@@ -5,7 +5,8 @@
 namespace pierwick {
 
 UpdateEngine::Configuration UpdateEngine::Configuration::fromInfo(const platform::Bundle& bundle) {
-    return {bundle.infoString(UpdateFramework::kFeedUrlKey).value_or(""), bundle.infoString(UpdateFramework::kPublicKeyKey).value_or(""),
+    return {bundle.infoString(UpdateFramework::kFeedUrlKey).value_or(""),
+            bundle.infoString(UpdateFramework::kPublicKeyKey).value_or(""),
             bundle.infoString("CFBundleVersion").value_or("0"),
             bundle.infoString("CFBundleShortVersionString").value_or("")};
 }
@@ -21,7 +22,9 @@ UpdateEngine::UpdateEngine(platform::Ports<platform::MainLoop, platform::Workspa
     scheduleNextCheck();
 }
 
-UpdateEngine::~UpdateEngine() { loop_.cancel(scheduled_); }
+UpdateEngine::~UpdateEngine() {
+    loop_.cancel(scheduled_);
+}
 
 UpdateFramework::Factory UpdateEngine::factory(
     platform::Ports<platform::MainLoop, platform::Workspace, platform::Log, platform::Bundle> platform,
@@ -37,7 +40,9 @@ Subscription UpdateEngine::observeCanCheckForUpdates(std::function<void(bool)> o
     return canCheck_.observe([this, observer = std::move(observer)] { observer(canCheck_.get()); });
 }
 
-bool UpdateEngine::automaticallyChecksForUpdates() const { return defaults_.boolForKey(kAutomaticChecksKey); }
+bool UpdateEngine::automaticallyChecksForUpdates() const {
+    return defaults_.boolForKey(kAutomaticChecksKey);
+}
 
 void UpdateEngine::setAutomaticallyChecksForUpdates(bool value) {
     defaults_.set(kAutomaticChecksKey, value);
@@ -73,8 +78,10 @@ void UpdateEngine::checkForUpdates() {
 }
 
 void UpdateEngine::report(const Result& result) {
-    if (result.outcome == Outcome::found) delegate_.updateFound(result.item);
-    else if (result.outcome == Outcome::none) delegate_.noUpdateFound();
+    if (result.outcome == Outcome::found)
+        delegate_.updateFound(result.item);
+    else if (result.outcome == Outcome::none)
+        delegate_.noUpdateFound();
 }
 
 void UpdateEngine::showResult(const Result& result) {
@@ -108,7 +115,8 @@ void UpdateEngine::scheduleNextCheck() {
     if (busy_ || !automaticallyChecksForUpdates()) return;
     double delay = kFirstCheckDelay;
     if (auto last = defaults_.object(kLastCheckKey); last && last->asNumber())
-        delay = std::clamp(*last->asNumber() + kCheckInterval - loop_.nowWall(), kFirstCheckDelay, kCheckInterval);
+        delay = std::clamp(*last->asNumber() + kCheckInterval - loop_.nowWall(), kFirstCheckDelay,
+                           kCheckInterval);
     std::weak_ptr<int> alive = life_;
     scheduled_ = loop_.after(delay, [this, alive] {
         if (alive.expired()) return;
@@ -123,11 +131,13 @@ void UpdateEngine::checkOnSchedule() {
     fetch([this](Result result) {
         report(result);
         // A failure was logged; the next scheduled check tries again.
-        const bool show = result.outcome == Outcome::found &&
-                          (!delegate_.supportsGentleScheduledUpdateReminders() ||
-                           delegate_.shouldShowScheduledUpdate(result.item, false));
-        if (show) showResult(result);
-        else endSession();
+        const bool show =
+            result.outcome == Outcome::found && (!delegate_.supportsGentleScheduledUpdateReminders() ||
+                                                 delegate_.shouldShowScheduledUpdate(result.item, false));
+        if (show)
+            showResult(result);
+        else
+            endSession();
     });
 }
 
@@ -139,7 +149,9 @@ void UpdateEngine::fetch(std::function<void(Result)> then) {
         then(std::move(result));
     };
     if (!key_) {
-        loop_.post([deliver] { deliver({Outcome::failed, {}, "This copy of Pierwick can't verify updates."}); });
+        loop_.post([deliver] {
+            deliver({Outcome::failed, {}, "This copy of Pierwick can't verify updates."});
+        });
         return;
     }
     defaults_.set(kLastCheckKey, loop_.nowWall());
@@ -167,7 +179,8 @@ UpdateEngine::Result UpdateEngine::evaluate(const platform::HttpResponse& respon
         log_.error("The update feed is not a feed");
         return {Outcome::failed, {}, "The update information could not be read."};
     }
-    for (const auto& problem : feed->problems) log_.error("Update feed item dropped, %{public}s", {problem});
+    for (const auto& problem : feed->problems)
+        log_.error("Update feed item dropped, %{public}s", {problem});
 
     const UpdateFeed::Item* best = nullptr;
     for (const auto& item : feed->items) {

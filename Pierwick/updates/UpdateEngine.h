@@ -4,10 +4,10 @@
 // are on, and shows its windows through an UpdatePresenter. A download opens in the browser.
 
 #include "Pierwick/core/Logger.h"
+#include "Pierwick/core/UserDefaults.h"
 #include "Pierwick/updates/UpdateFramework.h"
 #include "Pierwick/updates/UpdateKey.h"
 #include "Pierwick/updates/UpdatePresenter.h"
-#include "Pierwick/core/UserDefaults.h"
 
 #include "Platform/Http.h"
 #include "Platform/Ports.h"
@@ -18,7 +18,7 @@
 namespace pierwick {
 
 class UpdateEngine final : public UpdateFramework {
-public:
+  public:
     // Defaults of the app's domain.
     static constexpr const char* kAutomaticChecksKey = "updates.automaticallyChecks";
     static constexpr const char* kLastCheckKey = "updates.lastCheckTime";
@@ -51,7 +51,7 @@ public:
     void setAutomaticallyChecksForUpdates(bool value) override;
     void checkForUpdates() override;
 
-private:
+  private:
     enum class Outcome { found, none, failed };
     struct Result {
         Outcome outcome = Outcome::failed;
@@ -81,8 +81,8 @@ private:
     Logger log_;
     std::optional<UpdateKey> key_;
     Observable<bool> canCheck_{true};
-    bool busy_ = false;              // a check or a window is under way
-    std::uint64_t generation_ = 0;   // bumped to abandon the check in flight
+    bool busy_ = false;            // a check or a window is under way
+    std::uint64_t generation_ = 0; // bumped to abandon the check in flight
     platform::TimerId scheduled_ = 0;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -9,7 +9,8 @@ namespace pierwick {
 namespace {
 
 bool isVersion(std::string_view v) {
-    if (v.empty() || v.size() > UpdateFeed::kMaxVersionBytes || v.front() == '.' || v.back() == '.') return false;
+    if (v.empty() || v.size() > UpdateFeed::kMaxVersionBytes || v.front() == '.' || v.back() == '.')
+        return false;
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == '.' ? (i > 0 && v[i - 1] == '.') : (v[i] < '0' || v[i] > '9')) return false;
     }
@@ -17,7 +18,8 @@ bool isVersion(std::string_view v) {
 }
 
 bool hasControlCharacters(std::string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 // Undoes the value escapes: "\n" and "\\". Empty for any other escape.
@@ -30,9 +32,12 @@ std::optional<std::string> unescape(std::string_view v) {
             continue;
         }
         if (++i == v.size()) return std::nullopt;
-        if (v[i] == 'n') out.push_back('\n');
-        else if (v[i] == '\\') out.push_back('\\');
-        else return std::nullopt;
+        if (v[i] == 'n')
+            out.push_back('\n');
+        else if (v[i] == '\\')
+            out.push_back('\\');
+        else
+            return std::nullopt;
     }
     return out;
 }
@@ -118,8 +123,10 @@ std::optional<UpdateFeed::Parsed> UpdateFeed::parse(std::string_view text) {
         if (line == "end") {
             Item item;
             if (problem.empty()) problem = checkItem(*fields, item);
-            if (problem.empty()) parsed.items.push_back(std::move(item));
-            else drop(itemLine, problem);
+            if (problem.empty())
+                parsed.items.push_back(std::move(item));
+            else
+                drop(itemLine, problem);
             fields.reset();
             continue;
         }

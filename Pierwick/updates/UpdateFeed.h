@@ -28,7 +28,7 @@
 namespace pierwick {
 
 class UpdateFeed {
-public:
+  public:
     static constexpr const char* kHeader = "pierwick-update-feed 1";
     // Field limits: a longer value drops its item.
     static constexpr std::size_t kMaxVersionBytes = 32;

@@ -11,14 +11,14 @@
 namespace pierwick {
 
 class UpdateFramework {
-public:
+  public:
     // Info-list entries: the feed's address and the feed's Ed25519 public key (base64).
     static constexpr const char* kFeedUrlKey = "SUFeedURL";
     static constexpr const char* kPublicKeyKey = "SUPublicEDKey";
 
     // The owner's side. Every call comes on the main thread.
     class Delegate {
-    public:
+      public:
         virtual ~Delegate() = default;
         // A check found a newer, correctly signed update.
         virtual void updateFound(const UpdateFeed::Item& item) = 0;

@@ -74,7 +74,8 @@ std::optional<UpdateKey> UpdateKey::fromBase64(std::string_view text) {
     if (!key || crypto->EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
     if (p != reinterpret_cast<const unsigned char*>(bytes->data()) + bytes->size()) return std::nullopt;
     size_t length = raw.size();
-    if (crypto->EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size()) return std::nullopt;
+    if (crypto->EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size())
+        return std::nullopt;
     return UpdateKey(raw);
 }
 
@@ -86,8 +87,9 @@ bool UpdateKey::verify(std::string_view message, std::string_view signatureBase6
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(crypto->EVP_MD_CTX_new());
     if (!key || !context) return false;
     if (crypto->EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return crypto->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    return crypto->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()),
+                                    signature->size(), reinterpret_cast<const unsigned char*>(message.data()),
+                                    message.size()) == 1;
 }
 
 } // namespace pierwick

@@ -11,7 +11,7 @@
 namespace pierwick {
 
 class UpdatePresenter {
-public:
+  public:
     enum class Choice { download, later };
 
     virtual ~UpdatePresenter() = default;

@@ -54,9 +54,13 @@ std::string clean(std::string_view text, std::size_t maxCharacters, bool keepLin
 
 } // namespace
 
-std::string line(std::string_view text, std::size_t maxCharacters) { return clean(text, maxCharacters, false); }
+std::string line(std::string_view text, std::size_t maxCharacters) {
+    return clean(text, maxCharacters, false);
+}
 
-std::string notes(std::string_view text, std::size_t maxCharacters) { return clean(text, maxCharacters, true); }
+std::string notes(std::string_view text, std::size_t maxCharacters) {
+    return clean(text, maxCharacters, true);
+}
 
 std::string escapingMnemonics(std::string_view text) {
     std::string out;

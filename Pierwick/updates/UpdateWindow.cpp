@@ -1,7 +1,7 @@
 #include "Pierwick/updates/UpdateWindow.h"
 
-#include "Pierwick/updates/UpdateText.h"
 #include "Pierwick/ui/WindowFront.h"
+#include "Pierwick/updates/UpdateText.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -13,7 +13,9 @@
 namespace pierwick {
 
 namespace {
-QString plain(const std::string& text) { return QString::fromStdString(UpdateText::line(text)); }
+QString plain(const std::string& text) {
+    return QString::fromStdString(UpdateText::line(text));
+}
 } // namespace
 
 UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
@@ -55,7 +57,8 @@ void UpdateWindow::present(const QString& heading, const QString& message, const
     for (auto& button : buttons) {
         // Titles are fixed texts of this window; none carries a mnemonic.
         QPushButton* b = buttons_->addButton(button.title, QDialogButtonBox::ActionRole);
-        connect(b, &QPushButton::clicked, this, [this, action = std::move(button.action)] { finish(action); });
+        connect(b, &QPushButton::clicked, this,
+                [this, action = std::move(button.action)] { finish(action); });
     }
     onClose_ = std::move(onClose);
     WindowFront::bring(*this);
@@ -80,28 +83,37 @@ void UpdateWindow::showUpdate(const UpdateFeed::Item& item, const std::string& c
                               std::function<void(Choice)> done) {
     auto later = [done] { done(Choice::later); };
     present("A new version of Pierwick is available",
-            QString("Pierwick %1 is available; you have %2.").arg(plain(item.shortVersion), plain(currentVersion)),
+            QString("Pierwick %1 is available; you have %2.")
+                .arg(plain(item.shortVersion), plain(currentVersion)),
             QString::fromStdString(UpdateText::notes(item.notes)),
             {{"Download\u2026", [done] { done(Choice::download); }}, {"Later", later}}, later);
 }
 
 void UpdateWindow::showUpToDate(const std::string& currentVersion, std::function<void()> done) {
-    present("You\u2019re up to date", QString("Pierwick %1 is the newest version.").arg(plain(currentVersion)), {},
-            {{"OK", done}}, done);
+    present("You\u2019re up to date",
+            QString("Pierwick %1 is the newest version.").arg(plain(currentVersion)), {}, {{"OK", done}},
+            done);
 }
 
 void UpdateWindow::showError(const std::string& message, std::function<void()> done) {
     present("Update check failed", QString::fromStdString(message), {}, {{"OK", done}}, done);
 }
 
-QString UpdateWindow::heading() const { return heading_ ? heading_->text() : QString(); }
-QString UpdateWindow::message() const { return message_ ? message_->text() : QString(); }
-QString UpdateWindow::notes() const { return notes_ ? notes_->toPlainText() : QString(); }
+QString UpdateWindow::heading() const {
+    return heading_ ? heading_->text() : QString();
+}
+QString UpdateWindow::message() const {
+    return message_ ? message_->text() : QString();
+}
+QString UpdateWindow::notes() const {
+    return notes_ ? notes_->toPlainText() : QString();
+}
 
 QStringList UpdateWindow::buttons() const {
     QStringList titles;
     if (buttons_)
-        for (auto* b : buttons_->buttons()) titles << b->text();
+        for (auto* b : buttons_->buttons())
+            titles << b->text();
     return titles;
 }
 

@@ -16,7 +16,7 @@ namespace pierwick {
 class UpdateWindow final : public QWidget, public UpdatePresenter {
     Q_OBJECT
 
-public:
+  public:
     explicit UpdateWindow(QWidget* parent = nullptr);
 
     void showChecking(std::function<void()> cancel) override;
@@ -33,17 +33,17 @@ public:
     // Presses the button titled `title`; false when there is none.
     bool press(const QString& title);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     struct Button {
         QString title;
         std::function<void()> action;
     };
     // Shows one state; `onClose` runs when the window is closed instead of a button pressed.
-    void present(const QString& heading, const QString& message, const QString& notes, std::vector<Button> buttons,
-                 std::function<void()> onClose);
+    void present(const QString& heading, const QString& message, const QString& notes,
+                 std::vector<Button> buttons, std::function<void()> onClose);
     // Hides the window and runs `action` (at most one per state).
     void finish(std::function<void()> action);
     // Makes the window's contents when it is first shown: an app that never checks never builds them.

@@ -32,7 +32,9 @@ Updater::~Updater() {
     controller_.reset();
 }
 
-Updater& Updater::shared() { return Services::current().get<Updater>(); }
+Updater& Updater::shared() {
+    return Services::current().get<Updater>();
+}
 
 void Updater::setAutomaticallyChecksForUpdates(bool value) {
     automaticallyChecksForUpdates_.set(value);
@@ -49,7 +51,8 @@ Subscription Updater::observe(std::function<void()> observer) {
     (*subscriptions)[1] = availableVersion_.observe(observer);
     (*subscriptions)[2] = automaticallyChecksForUpdates_.observe(observer);
     return Subscription(life_, [subscriptions] {
-        for (auto& s : *subscriptions) s.reset();
+        for (auto& s : *subscriptions)
+            s.reset();
     });
 }
 

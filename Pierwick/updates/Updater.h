@@ -19,7 +19,7 @@ namespace pierwick {
 class Preferences;
 
 class Updater final : public UpdateFramework::Delegate {
-public:
+  public:
     // Without a framework factory (a run that has no update windows) the service is unconfigured.
     Updater(const platform::Bundle& bundle, Preferences& preferences, platform::MainLoop& loop,
             const UpdateFramework::Factory& makeFramework);
@@ -52,7 +52,7 @@ public:
     bool shouldShowScheduledUpdate(const UpdateFeed::Item& item, bool immediateFocus) override;
     void updateSessionWillEnd() override;
 
-private:
+  private:
     // Runs `change` on a later turn of the main loop, while this instance exists.
     void later(std::function<void(Updater&)> change);
 

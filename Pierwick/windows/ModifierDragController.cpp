@@ -30,10 +30,11 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
         trace_([&] {
             const auto& s = *session_;
             const double dx = event.location.x - s.startMouse.x, dy = event.location.y - s.startMouse.y;
-            return "release: " + WindowTraceText::window(c_.platform.accessibility, s.window) + " last asked for " +
+            return "release: " + WindowTraceText::window(c_.platform.accessibility, s.window) +
+                   " last asked for " +
                    platform::text(s.mode == Session::Mode::move
-                                      ? TopLeftRect{s.startFrame.x + dx, s.startFrame.y + dy, s.startFrame.width,
-                                                    s.startFrame.height}
+                                      ? TopLeftRect{s.startFrame.x + dx, s.startFrame.y + dy,
+                                                    s.startFrame.width, s.startFrame.height}
                                       : resized(s, dx, dy));
         });
         session_.reset();
@@ -51,7 +52,8 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
         session_.reset();
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -65,8 +67,8 @@ bool ModifierDragController::begin(bool resize, const InputEvent& event) {
     if (!window || !window->isStandardWindow()) {
         trace_([&] {
             return "press at " + platform::text(p) +
-                   (window ? ": " + WindowTraceText::window(ax, window->element()) + " is not a standard window (" +
-                                 window->subroleText() + "), passed on"
+                   (window ? ": " + WindowTraceText::window(ax, window->element()) +
+                                 " is not a standard window (" + window->subroleText() + "), passed on"
                            : std::string(": no window there, passed on"));
         });
         return false;
@@ -76,12 +78,14 @@ bool ModifierDragController::begin(bool resize, const InputEvent& event) {
     if (!position || !size) return false;
     const auto frame = TopLeftRect::make(*position, *size);
     trace_([&] {
-        return std::string(resize ? "resize" : "move") + " " + WindowTraceText::window(ax, window->element()) +
-               " from frame " + platform::text(frame) + ", press at " + platform::text(p);
+        return std::string(resize ? "resize" : "move") + " " +
+               WindowTraceText::window(ax, window->element()) + " from frame " + platform::text(frame) +
+               ", press at " + platform::text(p);
     });
 
     int pid = 0;
-    if (c_.preferences.raiseOnModifierDrag.get() && ax.pid(window->element(), pid) == platform::AXError::success) {
+    if (c_.preferences.raiseOnModifierDrag.get() &&
+        ax.pid(window->element(), pid) == platform::AXError::success) {
         auto app = ax.createApplication(pid);
         ax.setMessagingTimeout(app, kAppMessagingTimeout);
         ax.setAttributeValue(app, platform::AXAttribute::frontmost, platform::Value(true));

@@ -17,7 +17,7 @@ namespace pierwick {
 class Preferences;
 
 class ModifierDragController final : public ControlledFeatures::TapFeature {
-public:
+  public:
     static constexpr double kMinWidth = 160;
     static constexpr double kMinHeight = 100;
     static constexpr float kAppMessagingTimeout = 0.5f;
@@ -55,7 +55,7 @@ public:
     // The frame a resize gives for the pointer moved by (dx, dy) from the press.
     static platform::TopLeftRect resized(const Session& session, double dx, double dy);
 
-private:
+  private:
     bool begin(bool resize, const platform::InputEvent& event);
     void applyDrag(const Session& session, platform::TopLeftPoint to);
 

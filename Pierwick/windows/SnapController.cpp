@@ -17,7 +17,9 @@ using platform::BottomLeftRect;
 using platform::InputEvent;
 
 namespace {
-double distance(BottomLeftPoint a, BottomLeftPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double distance(BottomLeftPoint a, BottomLeftPoint b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 } // namespace
 
 SnapController::SnapController(Context context)
@@ -25,10 +27,14 @@ SnapController::SnapController(Context context)
 
 void SnapController::handle(std::uint32_t type) {
     switch (type) {
-    case InputEvent::leftMouseDown: return press(c_.platform.events.mouseLocation());
-    case InputEvent::leftMouseDragged: return drag(c_.platform.events.mouseLocation());
-    case InputEvent::leftMouseUp: return release();
-    default: return;
+    case InputEvent::leftMouseDown:
+        return press(c_.platform.events.mouseLocation());
+    case InputEvent::leftMouseDragged:
+        return drag(c_.platform.events.mouseLocation());
+    case InputEvent::leftMouseUp:
+        return release();
+    default:
+        return;
     }
 }
 
@@ -54,7 +60,8 @@ void SnapController::press(BottomLeftPoint p) {
     // A press in what panels reserve at the top of the screen is never a window drag.
     const double band = top - screen->visibleFrame.maxY();
     if (band > 0 && p.y >= top - band) {
-        trace_([&] { return "press in the top band of " + platform::numberText(band) + ": not a window drag"; });
+        trace_(
+            [&] { return "press in the top band of " + platform::numberText(band) + ": not a window drag"; });
         state_ = Ignored{};
     } else {
         state_ = Pending{p, windowAt(p)};
@@ -77,8 +84,7 @@ std::optional<SnapController::Checking> SnapController::windowAt(BottomLeftPoint
         }
     trace_([&] {
         return (window ? WindowTraceText::window(ax, window->element()) + " under the press at " +
-                             platform::text(p0) + " is not a standard window (" +
-                             window->subroleText() + ")"
+                             platform::text(p0) + " is not a standard window (" + window->subroleText() + ")"
                        : "no window under the press at " + platform::text(p0)) +
                ": not a window drag";
     });
@@ -98,13 +104,13 @@ void SnapController::drag(BottomLeftPoint p) {
         state_ = checking;
     } else if (auto* checking = std::get_if<Checking>(&state_)) {
         auto now = windowBounds(checking->number);
-        const bool resized = now && (now->width != checking->bounds.width || now->height != checking->bounds.height);
+        const bool resized =
+            now && (now->width != checking->bounds.width || now->height != checking->bounds.height);
         // A window that leaves the maximised state takes its earlier size as it starts to move.
-        const bool unzoomed =
-            resized && checking->zoomed &&
-            !AXUIElement(c_.platform.accessibility, checking->window)
-                 .boolean(platform::AXAttribute::zoomed)
-                 .value_or(false);
+        const bool unzoomed = resized && checking->zoomed &&
+                              !AXUIElement(c_.platform.accessibility, checking->window)
+                                   .boolean(platform::AXAttribute::zoomed)
+                                   .value_or(false);
         if (!now || (resized && !unzoomed)) {
             trace_([&] {
                 return now ? "the window's size changed to " + platform::text(*now) + ": a resize, not a drag"
@@ -113,13 +119,15 @@ void SnapController::drag(BottomLeftPoint p) {
             state_ = Ignored{};
         } else if (unzoomed || now->x != checking->bounds.x || now->y != checking->bounds.y) {
             trace_([&] {
-                return "the window moves: frame " + platform::text(*now) + (unzoomed ? " (left the maximised state)" : "");
+                return "the window moves: frame " + platform::text(*now) +
+                       (unzoomed ? " (left the maximised state)" : "");
             });
             state_ = Moving{checking->window};
             updateZone(p);
         } else if (distance(checking->press, p) > kGiveUp &&
                    c_.platform.mainLoop.nowMonotonic() - checking->since >= kFollowTime) {
-            trace_([] { return std::string("the window stays while the pointer travels: a drag inside it"); });
+            trace_(
+                [] { return std::string("the window stays while the pointer travels: a drag inside it"); });
             state_ = Ignored{}; // the press drags something inside the window
         }
     } else if (std::holds_alternative<Moving>(state_)) {
@@ -129,14 +137,16 @@ void SnapController::drag(BottomLeftPoint p) {
 
 void SnapController::release() {
     if (auto* moving = std::get_if<Moving>(&state_); moving && zone_) {
-        const auto target = Coordinates::flipped(SnapZones::frame(zone_->zone, zone_->screen.visibleFrame, margin()),
-                                                 c_.platform.screens);
+        const auto target = Coordinates::flipped(
+            SnapZones::frame(zone_->zone, zone_->screen.visibleFrame, margin()), c_.platform.screens);
         trace_([&] {
             return "release on " + std::string(rawValue(zone_->zone)) + ": " +
                    WindowTraceText::window(c_.platform.accessibility, moving->window) + " on " +
-                   WindowTraceText::screen(zone_->screen, c_.platform.screens) + " → target " + platform::text(target);
+                   WindowTraceText::screen(zone_->screen, c_.platform.screens) + " → target " +
+                   platform::text(target);
         });
-        c_.platform.mainLoop.after(kMoveDelay, life_.guard([this, window = moving->window, target] { move(window, target); }));
+        c_.platform.mainLoop.after(
+            kMoveDelay, life_.guard([this, window = moving->window, target] { move(window, target); }));
     } else if (std::holds_alternative<Moving>(state_)) {
         trace_([] { return std::string("release outside every zone: the window stays"); });
     }
@@ -157,8 +167,8 @@ double SnapController::margin() const {
     return c_.preferences.tileMarginsEnabled.get() ? SnapZones::kTileMargin : 0;
 }
 
-std::optional<SnapZone> SnapController::edgeZone(BottomLeftPoint p, const BottomLeftRect& r, double d, bool sides,
-                                                 bool top) {
+std::optional<SnapZone> SnapController::edgeZone(BottomLeftPoint p, const BottomLeftRect& r, double d,
+                                                 bool sides, bool top) {
     const double x = p.x, y = p.y;
     const double L = r.minX(), Rt = r.maxX(), B = r.minY(), T = r.maxY();
     const double c = kCornerReach;
@@ -205,11 +215,13 @@ void SnapController::move(const platform::Element& window, const platform::TopLe
     auto size = w.size();
     trace_([&] {
         return "move " + WindowTraceText::window(c_.platform.accessibility, window) + " from " +
-               (position && size ? platform::text(platform::TopLeftRect::make(*position, *size)) : "an unread frame") +
+               (position && size ? platform::text(platform::TopLeftRect::make(*position, *size))
+                                 : "an unread frame") +
                " to " + platform::text(target);
     });
     if (position && size)
-        c_.animator.animate(window, platform::TopLeftRect::make(*position, *size), target, WindowAnimator::kSnapDuration);
+        c_.animator.animate(window, platform::TopLeftRect::make(*position, *size), target,
+                            WindowAnimator::kSnapDuration);
     else
         w.setFrame(target);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Edge snapping: watches the left mouse button through a global monitor, decides whether a drag
-// really moves the standard window found under the press, maps the pointer to a zone (screen edges and corners, or the
-// three-by-three grid with Option held), previews it, and tiles the window at the release.
+// really moves the standard window found under the press, maps the pointer to a zone (screen edges and
+// corners, or the three-by-three grid with Option held), previews it, and tiles the window at the release.
 // The window manager moves a dragged window on its own time, possibly after the app has seen the
 // pointer travel well past the give-up distance: a press is only given up as a drag inside the
 // window once the window has also had kFollowTime to start moving.
@@ -15,8 +15,8 @@
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/Lifetime.h"
+#include "Pierwick/core/SwitchableFeature.h"
 
 #include "Platform/Ports.h"
 #include "Platform/Trace.h"
@@ -29,7 +29,7 @@ namespace pierwick {
 class Preferences;
 
 class SnapController final : public SwitchableFeature {
-public:
+  public:
     // Left mouse down, up and dragged: the drag monitor's events.
     static constexpr std::uint64_t kDragMask = 0x46;
     static constexpr double kDragStart = 3;
@@ -53,7 +53,7 @@ public:
         platform::Element window;
         std::uint32_t number = 0;
         platform::TopLeftRect bounds;
-        double since = 0; // when the drag started (monotonic seconds)
+        double since = 0;    // when the drag started (monotonic seconds)
         bool zoomed = false; // maximised by the window manager when found
     };
     struct Pending {
@@ -91,10 +91,11 @@ public:
     const std::optional<ChosenZone>& zone() const { return zone_; }
 
     // The edge or corner zone of a pointer on a screen's frame, by the current settings.
-    static std::optional<SnapZone> edgeZone(platform::BottomLeftPoint p, const platform::BottomLeftRect& frame,
-                                            double threshold, bool sides, bool top);
+    static std::optional<SnapZone> edgeZone(platform::BottomLeftPoint p,
+                                            const platform::BottomLeftRect& frame, double threshold,
+                                            bool sides, bool top);
 
-private:
+  private:
     void press(platform::BottomLeftPoint p);
     std::optional<Checking> windowAt(platform::BottomLeftPoint p0);
     void drag(platform::BottomLeftPoint p);

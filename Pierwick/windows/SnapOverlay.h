@@ -9,7 +9,7 @@
 namespace pierwick {
 
 class SnapOverlay {
-public:
+  public:
     // The panel is this much smaller on every side than the zone's frame.
     static constexpr double kInset = 6;
     // How long the panel glides from one zone to the next.

@@ -16,7 +16,8 @@ SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platfor
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint),
-      overlay_(overlay), accent_(accent), screens_(screens), fade_(new QPropertyAnimation(this, "windowOpacity", this)),
+      overlay_(overlay), accent_(accent), screens_(screens),
+      fade_(new QPropertyAnimation(this, "windowOpacity", this)),
       glide_(new QPropertyAnimation(this, "geometry", this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -58,7 +59,8 @@ void SnapOverlayPanel::follow() {
         glide_->stop();
         hide();
         break;
-    case SnapOverlay::Transition::none: break;
+    case SnapOverlay::Transition::none:
+        break;
     }
 }
 
@@ -75,7 +77,8 @@ void SnapOverlayPanel::paintEvent(QPaintEvent*) {
     // The border lies inside the shape's edge.
     const double half = kBorderWidth / 2;
     QPainterPath border;
-    border.addRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half, kCornerRadius - half);
+    border.addRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half,
+                          kCornerRadius - half);
     QColor line = accent;
     line.setAlphaF(static_cast<float>(kBorderOpacity));
     p.setPen(QPen(line, kBorderWidth));

@@ -1,7 +1,7 @@
 #pragma once
 // The zone preview on screen: a frameless, translucent, click-through window over every other
-// window that takes no focus and has no taskbar entry, drawing a rounded rectangle tinted with the accent colour. It follows a SnapOverlay:
-// fades in where it appears, glides between zones, and hides at once.
+// window that takes no focus and has no taskbar entry, drawing a rounded rectangle tinted with the accent
+// colour. It follows a SnapOverlay: fades in where it appears, glides between zones, and hides at once.
 
 #include "SnapOverlay.h"
 
@@ -18,7 +18,7 @@ namespace pierwick {
 class SnapOverlayPanel : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kCornerRadius = 18;
     static constexpr double kBorderWidth = 2;
     static constexpr double kFillOpacity = 0.12;
@@ -30,10 +30,10 @@ public:
     // The accent colour the panel draws with.
     QColor accentColor() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void follow();
 
     SnapOverlay& overlay_;

@@ -22,7 +22,8 @@ constexpr SnapShortcuts::Arrow kArrows[] = {SnapShortcuts::Arrow::left, SnapShor
 std::string arrowNames(const std::set<SnapShortcuts::Arrow>& arrows) {
     static const char* names[] = {"left", "right", "up", "down"};
     std::string out;
-    for (auto a : arrows) out += (out.empty() ? "" : "+") + std::string(names[static_cast<int>(a)]);
+    for (auto a : arrows)
+        out += (out.empty() ? "" : "+") + std::string(names[static_cast<int>(a)]);
     return out;
 }
 } // namespace
@@ -30,10 +31,14 @@ std::string arrowNames(const std::set<SnapShortcuts::Arrow>& arrows) {
 platform::KeyCode SnapShortcuts::keyCode(Arrow arrow) {
     using platform::KeyCode;
     switch (arrow) {
-    case Arrow::left: return KeyCode::leftArrow;
-    case Arrow::right: return KeyCode::rightArrow;
-    case Arrow::up: return KeyCode::upArrow;
-    case Arrow::down: return KeyCode::downArrow;
+    case Arrow::left:
+        return KeyCode::leftArrow;
+    case Arrow::right:
+        return KeyCode::rightArrow;
+    case Arrow::up:
+        return KeyCode::upArrow;
+    case Arrow::down:
+        return KeyCode::downArrow;
     }
     return KeyCode{};
 }
@@ -41,21 +46,28 @@ platform::KeyCode SnapShortcuts::keyCode(Arrow arrow) {
 SnapShortcuts::SnapShortcuts(Context context)
     : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
-SnapShortcuts::~SnapShortcuts() { unregisterAll(); }
+SnapShortcuts::~SnapShortcuts() {
+    unregisterAll();
+}
 
-SnapShortcuts& SnapShortcuts::shared() { return Services::current().get<SnapShortcuts>(); }
+SnapShortcuts& SnapShortcuts::shared() {
+    return Services::current().get<SnapShortcuts>();
+}
 
 void SnapShortcuts::unregisterAll() {
-    for (auto& hotkey : hotkeys_) hotkey->unregister();
+    for (auto& hotkey : hotkeys_)
+        hotkey->unregister();
     hotkeys_.clear();
 }
 
 std::vector<Hotkey::Combination> SnapShortcuts::wanted() const {
     std::vector<Hotkey::Combination> out;
-    const platform::HotKeyModifiers mask = ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
+    const platform::HotKeyModifiers mask =
+        ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
     // Plain arrow keys are never taken.
     if (mask != platform::HotKeyModifiers::none)
-        for (Arrow arrow : kArrows) out.push_back({keyCode(arrow), mask});
+        for (Arrow arrow : kArrows)
+            out.push_back({keyCode(arrow), mask});
     out.push_back(maximizeCombination());
     return out;
 }
@@ -70,9 +82,10 @@ void SnapShortcuts::reload() {
     auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
         if (!ModifierKeys::fromCarbonFlags(combination.modifiers).isEmpty())
-            hotkey = c_.hotkeys.registerHotkey(combination, [alive, action = std::move(action)](const HotKeyEvent& press) {
-                if (!alive.expired()) action(press);
-            });
+            hotkey = c_.hotkeys.registerHotkey(combination,
+                                               [alive, action = std::move(action)](const HotKeyEvent& press) {
+                                                   if (!alive.expired()) action(press);
+                                               });
         if (hotkey)
             hotkeys_.push_back(std::move(hotkey));
         else
@@ -81,11 +94,14 @@ void SnapShortcuts::reload() {
     // Every combination but the last is an arrow's, in the order of kArrows.
     const std::size_t arrows = registered_.size() - 1;
     for (std::size_t i = 0; i < arrows; ++i)
-        add(registered_[i], [this, arrow = kArrows[i]](const HotKeyEvent& press) { arrowPressed(arrow, press); });
-    add(registered_.back(), [this](const HotKeyEvent& press) { snapFocusedWindow(SnapZone::maximize, press); });
+        add(registered_[i],
+            [this, arrow = kArrows[i]](const HotKeyEvent& press) { arrowPressed(arrow, press); });
+    add(registered_.back(),
+        [this](const HotKeyEvent& press) { snapFocusedWindow(SnapZone::maximize, press); });
     trace_([&] {
         std::string text = "keys registered: " + std::to_string(hotkeys_.size());
-        for (const auto& f : failures) text += ", refused " + f;
+        for (const auto& f : failures)
+            text += ", refused " + f;
         return text;
     });
     failed.set(std::move(failures));
@@ -135,8 +151,9 @@ void SnapShortcuts::arrowPressed(Arrow arrow, const HotKeyEvent& press) {
     std::set<Arrow> held{arrow};
     for (Arrow a : kArrows) {
         const platform::KeyCode code = keyCode(a);
-        const bool down = press.keysDown ? std::count(press.keysDown->begin(), press.keysDown->end(), code) > 0
-                                         : c_.platform.events.keyState(code);
+        const bool down = press.keysDown
+                              ? std::count(press.keysDown->begin(), press.keysDown->end(), code) > 0
+                              : c_.platform.events.keyState(code);
         if (down) held.insert(a);
     }
     const auto z = zone(held);
@@ -182,7 +199,9 @@ void SnapShortcuts::snapFocusedWindow(SnapZone zone, const HotKeyEvent& press) {
     if (p.accessibilityTrust.isProcessTrusted()) window = activeWindow(press, gone);
     if (gone) {
         // The window the key was meant for has closed since: no other window takes its place.
-        trace_([&] { return "snap " + std::string(rawValue(zone)) + ": the window active at the press is gone"; });
+        trace_([&] {
+            return "snap " + std::string(rawValue(zone)) + ": the window active at the press is gone";
+        });
         return;
     }
     if (window) read = window->frame();
@@ -214,9 +233,11 @@ void SnapShortcuts::snapFocusedWindow(SnapZone zone, const HotKeyEvent& press) {
     const double margin = c_.preferences.tileMarginsEnabled.get() ? SnapZones::kTileMargin : 0;
     const auto target = Coordinates::flipped(SnapZones::frame(zone, chosen->visibleFrame, margin), p.screens);
     trace_([&] {
-        return "snap " + std::string(rawValue(zone)) + ": " + WindowTraceText::window(p.accessibility, window->element()) +
-               (press.activeWindow ? " (active at the press)" : " (focused now)") + " frame " + platform::text(frame) +
-               " on " + WindowTraceText::screen(*chosen, p.screens) + " → target " + platform::text(target);
+        return "snap " + std::string(rawValue(zone)) + ": " +
+               WindowTraceText::window(p.accessibility, window->element()) +
+               (press.activeWindow ? " (active at the press)" : " (focused now)") + " frame " +
+               platform::text(frame) + " on " + WindowTraceText::screen(*chosen, p.screens) + " → target " +
+               platform::text(target);
     });
     c_.animator.animate(window->element(), frame, target, WindowAnimator::kSnapDuration);
 }

@@ -28,7 +28,7 @@ namespace pierwick {
 class Preferences;
 
 class SnapShortcuts {
-public:
+  public:
     enum class Arrow { left, right, up, down };
     static platform::KeyCode keyCode(Arrow arrow);
 
@@ -86,7 +86,7 @@ public:
 
     const std::vector<std::shared_ptr<Hotkey>>& hotkeys() const { return hotkeys_; }
 
-private:
+  private:
     void unregisterAll();
     // The arrows (when an arrow modifier is chosen) and the maximise shortcut, in registration order.
     std::vector<Hotkey::Combination> wanted() const;

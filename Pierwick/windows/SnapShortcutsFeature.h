@@ -8,7 +8,7 @@
 namespace pierwick {
 
 class SnapShortcutsFeature final : public ControlledFeatures::SnapShortcuts {
-public:
+  public:
     explicit SnapShortcutsFeature(pierwick::SnapShortcuts& shortcuts) : s_(shortcuts) {}
     bool shouldRun(const Conditions& now) const override { return now.keyboardSnapping(); }
     // Starting registers the keys; while they run they are not registered again.
@@ -22,7 +22,7 @@ public:
         if (s_.isRunning.get()) s_.reloadIfChanged();
     }
 
-private:
+  private:
     pierwick::SnapShortcuts& s_;
 };
 

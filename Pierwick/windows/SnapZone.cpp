@@ -11,15 +11,24 @@ BottomLeftRect frame(SnapZone zone, const BottomLeftRect& r) {
     const double hh = std::round(r.height / 2);
     const double X = r.x, Y = r.y, W = r.width, H = r.height;
     switch (zone) {
-    case SnapZone::leftHalf: return {X, Y, hw, H};
-    case SnapZone::rightHalf: return {X + hw, Y, W - hw, H};
-    case SnapZone::topHalf: return {X, Y + hh, W, H - hh};
-    case SnapZone::bottomHalf: return {X, Y, W, hh};
-    case SnapZone::maximize: return r;
-    case SnapZone::topLeft: return {X, Y + hh, hw, H - hh};
-    case SnapZone::topRight: return {X + hw, Y + hh, W - hw, H - hh};
-    case SnapZone::bottomLeft: return {X, Y, hw, hh};
-    case SnapZone::bottomRight: return {X + hw, Y, W - hw, hh};
+    case SnapZone::leftHalf:
+        return {X, Y, hw, H};
+    case SnapZone::rightHalf:
+        return {X + hw, Y, W - hw, H};
+    case SnapZone::topHalf:
+        return {X, Y + hh, W, H - hh};
+    case SnapZone::bottomHalf:
+        return {X, Y, W, hh};
+    case SnapZone::maximize:
+        return r;
+    case SnapZone::topLeft:
+        return {X, Y + hh, hw, H - hh};
+    case SnapZone::topRight:
+        return {X + hw, Y + hh, W - hw, H - hh};
+    case SnapZone::bottomLeft:
+        return {X, Y, hw, hh};
+    case SnapZone::bottomRight:
+        return {X + hw, Y, W - hw, hh};
     }
     return r;
 }

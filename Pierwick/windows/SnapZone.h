@@ -10,12 +10,22 @@
 
 namespace pierwick {
 
-enum class SnapZone { leftHalf, rightHalf, topHalf, bottomHalf, maximize, topLeft, topRight, bottomLeft, bottomRight };
+enum class SnapZone {
+    leftHalf,
+    rightHalf,
+    topHalf,
+    bottomHalf,
+    maximize,
+    topLeft,
+    topRight,
+    bottomLeft,
+    bottomRight
+};
 
-template <>
-struct EnumNames<SnapZone> {
-    static constexpr std::array<std::string_view, 9> names{
-        "leftHalf", "rightHalf", "topHalf", "bottomHalf", "maximize", "topLeft", "topRight", "bottomLeft", "bottomRight"};
+template <> struct EnumNames<SnapZone> {
+    static constexpr std::array<std::string_view, 9> names{"leftHalf",   "rightHalf",  "topHalf",
+                                                           "bottomHalf", "maximize",   "topLeft",
+                                                           "topRight",   "bottomLeft", "bottomRight"};
 };
 
 namespace SnapZones {

@@ -14,7 +14,9 @@ SystemTiling::~SystemTiling() {
     if (timer_) c_.loop.cancel(*timer_);
 }
 
-SystemTiling& SystemTiling::shared() { return Services::current().get<SystemTiling>(); }
+SystemTiling& SystemTiling::shared() {
+    return Services::current().get<SystemTiling>();
+}
 
 bool SystemTiling::readSwitch(const std::string& key) {
     if (!systemTiles_) return false;
@@ -54,6 +56,8 @@ void SystemTiling::stopWatching() {
     if (timer_) c_.loop.cancel(*std::exchange(timer_, std::nullopt));
 }
 
-void SystemTiling::openSettings() { c_.workspace.openURL(kSettingsURL); }
+void SystemTiling::openSettings() {
+    c_.workspace.openURL(kSettingsURL);
+}
 
 } // namespace pierwick

@@ -14,12 +14,13 @@
 namespace pierwick {
 
 class SystemTiling {
-public:
+  public:
     static constexpr const char* kDomain = "com.apple.WindowManager";
     static constexpr const char* kSidesKey = "EnableTilingByEdgeDrag";
     static constexpr const char* kTopKey = "EnableTopTilingByEdgeDrag";
     static constexpr const char* kOptionDragKey = "EnableTilingOptionAccelerator";
-    static constexpr const char* kSettingsURL = "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
+    static constexpr const char* kSettingsURL =
+        "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
     static constexpr double kRefreshInterval = 1.0;
 
     struct Context {
@@ -55,7 +56,7 @@ public:
     int watchers() const { return watchers_; }
     bool isRefreshing() const { return timer_.has_value(); }
 
-private:
+  private:
     bool readSwitch(const std::string& key);
 
     Context c_;

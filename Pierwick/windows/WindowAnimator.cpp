@@ -20,11 +20,12 @@ constexpr platform::AXAttribute kEnhancedUI = platform::AXAttribute::enhancedUse
 } // namespace
 
 class WindowAnimator::Animation : public std::enable_shared_from_this<Animation> {
-public:
+  public:
     Animation(Context& c, const platform::Trace& trace, std::uint32_t number, Element window, Element app,
               TopLeftRect start, TopLeftRect end, double duration, std::function<void(Animation*)> onFinish)
-        : c_(c), trace_(trace), number_(number), window_(std::move(window)), app_(std::move(app)), start_(start), end_(end), duration_(duration),
-          onFinish_(std::move(onFinish)), began_(c.loop.nowMonotonic()) {}
+        : c_(c), trace_(trace), number_(number), window_(std::move(window)), app_(std::move(app)),
+          start_(start), end_(end), duration_(duration), onFinish_(std::move(onFinish)),
+          began_(c.loop.nowMonotonic()) {}
 
     void start() {
         if (app_ && AXUIElement(c_.accessibility, app_).boolean(kEnhancedUI) == true) {
@@ -65,19 +66,20 @@ public:
         if (finished_) return;
         finished_ = true;
         trace_([&] {
-            return WindowTraceText::window(number_) +
-                   (applyFinal ? " ends at " + platform::text(end_) : std::string(" cancelled before its end"));
+            return WindowTraceText::window(number_) + (applyFinal ? " ends at " + platform::text(end_)
+                                                                  : std::string(" cancelled before its end"));
         });
         if (displayLink_) c_.screens.invalidateDisplayLink(*std::exchange(displayLink_, std::nullopt));
         auto& ax = c_.accessibility;
-        c_.queue.async([&ax, window = window_, app = app_, end = end_, applyFinal, restore = restoreEnhancedUI_] {
-            if (applyFinal) AXUIElement(ax, window).setFrame(end);
-            if (app && restore) ax.setAttributeValue(app, kEnhancedUI, platform::Value(true));
-        });
+        c_.queue.async(
+            [&ax, window = window_, app = app_, end = end_, applyFinal, restore = restoreEnhancedUI_] {
+                if (applyFinal) AXUIElement(ax, window).setFrame(end);
+                if (app && restore) ax.setAttributeValue(app, kEnhancedUI, platform::Value(true));
+            });
         if (auto done = std::move(onFinish_)) done(this);
     }
 
-private:
+  private:
     // The first screen that the end frame touches, else the main screen.
     std::optional<platform::Screen> screenOfEnd() {
         const auto end = Coordinates::flipped(end_, c_.screens);
@@ -106,12 +108,16 @@ WindowAnimator::WindowAnimator(Context context)
 
 WindowAnimator::~WindowAnimator() {
     auto registry = std::move(registry_);
-    for (auto& [number, animation] : registry) animation->finish(false);
+    for (auto& [number, animation] : registry)
+        animation->finish(false);
 }
 
-WindowAnimator& WindowAnimator::shared() { return Services::current().get<WindowAnimator>(); }
+WindowAnimator& WindowAnimator::shared() {
+    return Services::current().get<WindowAnimator>();
+}
 
-void WindowAnimator::animate(const Element& window, const TopLeftRect& from, const TopLeftRect& to, double duration) {
+void WindowAnimator::animate(const Element& window, const TopLeftRect& from, const TopLeftRect& to,
+                             double duration) {
     std::uint32_t number = 0;
     if (c_.accessibility.windowNumber(window, number) != platform::AXError::success) number = 0;
     if (auto running = registry_.find(number); running != registry_.end()) {
@@ -126,15 +132,17 @@ void WindowAnimator::animate(const Element& window, const TopLeftRect& from, con
         c_.accessibility.setMessagingTimeout(app, kAppMessagingTimeout);
     }
     trace_([&] {
-        return WindowTraceText::window(number) + " from " + platform::text(from) + " to " + platform::text(to) +
-               " over " + platform::numberText(duration) + " s";
+        return WindowTraceText::window(number) + " from " + platform::text(from) + " to " +
+               platform::text(to) + " over " + platform::numberText(duration) + " s";
     });
     auto animation = std::make_shared<Animation>(c_, trace_, number, window, app, from, to, duration,
                                                  [this, number](Animation* done) {
-        // Only this animation's own entry: a newer one may already hold the number.
-        auto it = registry_.find(number);
-        if (it != registry_.end() && it->second.get() == done) registry_.erase(it);
-    });
+                                                     // Only this animation's own entry: a newer one may
+                                                     // already hold the number.
+                                                     auto it = registry_.find(number);
+                                                     if (it != registry_.end() && it->second.get() == done)
+                                                         registry_.erase(it);
+                                                 });
     registry_[number] = animation;
     animation->start();
 }

@@ -20,7 +20,7 @@
 namespace pierwick {
 
 class WindowAnimator {
-public:
+  public:
     static constexpr const char* kQueueLabel = "com.quillmoor.pierwick.window-animation";
     // How long a snap moves the window.
     static constexpr double kSnapDuration = 0.22;
@@ -43,8 +43,8 @@ public:
     static WindowAnimator& shared();
 
     // Animates the window from `from` to `to` (top-left global coordinates) over `duration` seconds.
-    void animate(const platform::Element& window, const platform::TopLeftRect& from, const platform::TopLeftRect& to,
-                 double duration);
+    void animate(const platform::Element& window, const platform::TopLeftRect& from,
+                 const platform::TopLeftRect& to, double duration);
 
     // Cubic ease-out of t in [0, 1].
     static double eased(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
@@ -53,7 +53,7 @@ public:
     std::size_t running() const { return registry_.size(); }
     bool isAnimating(std::uint32_t windowNumber) const { return registry_.count(windowNumber) > 0; }
 
-private:
+  private:
     class Animation;
     Context c_;
     platform::Trace trace_;

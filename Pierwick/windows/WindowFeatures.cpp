@@ -16,9 +16,11 @@ WindowFeatures::~WindowFeatures() = default;
 
 void WindowFeatures::addTo(ControlledFeatures& features) {
     panel_ = std::make_unique<SnapOverlayPanel>(overlay_, services_.get<Accent>(), windows_.screens);
-    features.snapping = std::make_shared<SnapController>(SnapController::Context{
-        .platform = windows_, .preferences = services_.preferences(),
-        .animator = services_.get<WindowAnimator>(), .overlay = overlay_});
+    features.snapping =
+        std::make_shared<SnapController>(SnapController::Context{.platform = windows_,
+                                                                 .preferences = services_.preferences(),
+                                                                 .animator = services_.get<WindowAnimator>(),
+                                                                 .overlay = overlay_});
     features.snapShortcuts = std::make_shared<SnapShortcutsFeature>(services_.get<SnapShortcuts>());
     features.modifierDrag = std::make_shared<ModifierDragController>(
         ModifierDragController::Context{.platform = windows_, .preferences = services_.preferences()});

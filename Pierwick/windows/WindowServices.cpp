@@ -24,19 +24,22 @@ void provideWindowServices(Services& services, WindowServicePorts windows) {
     services.provide<WindowAnimator>([&services, windows] {
         platform::SerialQueue& queue = *services.get<WindowAnimationQueue>().queue;
         return std::make_unique<WindowAnimator>(
-            WindowAnimator::Context{.accessibility = windows.accessibility, .screens = windows.screens,
-                                    .loop = windows.mainLoop, .queue = queue, .log = windows.log});
+            WindowAnimator::Context{.accessibility = windows.accessibility,
+                                    .screens = windows.screens,
+                                    .loop = windows.mainLoop,
+                                    .queue = queue,
+                                    .log = windows.log});
     });
     services.provide<SnapShortcuts>([&services, windows] {
         return std::make_unique<SnapShortcuts>(
-            SnapShortcuts::Context{.platform = windows, .preferences = services.preferences(),
+            SnapShortcuts::Context{.platform = windows,
+                                   .preferences = services.preferences(),
                                    .animator = services.get<WindowAnimator>(),
                                    .hotkeys = services.get<HotkeyCenter>()});
     });
     services.provide<SystemTiling>([windows] {
-        return std::make_unique<SystemTiling>(
-            SystemTiling::Context{.defaults = windows.defaults, .loop = windows.mainLoop,
-                                  .workspace = windows.workspace});
+        return std::make_unique<SystemTiling>(SystemTiling::Context{
+            .defaults = windows.defaults, .loop = windows.mainLoop, .workspace = windows.workspace});
     });
 }
 

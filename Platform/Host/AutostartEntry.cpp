@@ -27,11 +27,20 @@ std::string stringValue(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -42,8 +51,11 @@ std::string stringValue(const std::string& text) {
 bool isUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                            : lead >= 0xF0 && lead < 0xF5                    ? 4 : 0;
+        const size_t length = lead < 0x80                   ? 1
+                              : lead >= 0xC2 && lead < 0xE0 ? 2
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                            : 0;
         if (length == 0 || i + length > text.size()) return false;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
         for (size_t k = 1; k < length; ++k) {
@@ -51,7 +63,8 @@ bool isUtf8(const std::string& text) {
             if ((next & 0xC0) != 0x80) return false;
             c = (c << 6) | (next & 0x3F);
         }
-        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
+            (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
             return false;
         i += length;
     }
@@ -87,13 +100,17 @@ std::optional<std::vector<std::string>> words(const std::string& exec) {
         }
         if (!word) word.emplace();
         if (quote == '\'') {
-            if (ch == '\'') quote = 0;
-            else *word += ch;
+            if (ch == '\'')
+                quote = 0;
+            else
+                *word += ch;
         } else if (ch == '\\' && i + 1 < exec.size() && (!quote || std::strchr("\"`$\\", exec[i + 1]))) {
             *word += exec[++i];
         } else if (quote == '"') {
-            if (ch == '"') quote = 0;
-            else *word += ch;
+            if (ch == '"')
+                quote = 0;
+            else
+                *word += ch;
         } else if (ch == '"' || ch == '\'') {
             quote = ch;
         } else {
@@ -112,9 +129,8 @@ std::vector<std::string> programsOf(const std::vector<std::string>& command) {
     if (command.empty()) return programs;
     programs.push_back(command[0]);
     if (command[0] != "env" && command[0] != "/usr/bin/env") return programs;
-    auto run = std::find_if(command.begin() + 1, command.end(), [](const std::string& word) {
-        return word.find('=') == std::string::npos;
-    });
+    auto run = std::find_if(command.begin() + 1, command.end(),
+                            [](const std::string& word) { return word.find('=') == std::string::npos; });
     if (run != command.end()) programs.push_back(*run);
     return programs;
 }
@@ -153,7 +169,8 @@ bool replaceIn(int folder, const std::string& name, const std::string& bytes) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(folder, temp.c_str(), flags, 0600);
     // Whatever is in the way was left by a killed writer.
-    if (fd < 0 && errno == EEXIST && ::unlinkat(folder, temp.c_str(), 0) == 0) fd = ::openat(folder, temp.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlinkat(folder, temp.c_str(), 0) == 0)
+        fd = ::openat(folder, temp.c_str(), flags, 0600);
     if (fd < 0) return false;
     const bool written = platform::writeAll(fd, bytes) && ::fsync(fd) == 0;
     ::close(fd);
@@ -187,14 +204,19 @@ std::string AutostartEntry::execValue(const std::vector<std::string>& command) {
     return stringValue(exec);
 }
 
-std::vector<std::string> AutostartEntry::command(const std::string& program, const std::vector<std::string>& arguments,
+std::vector<std::string> AutostartEntry::command(const std::string& program,
+                                                 const std::vector<std::string>& arguments,
                                                  const std::string& assignment) {
     std::vector<std::string> out;
     const bool direct = program.rfind('/', 0) == 0 && program.find('%') == std::string::npos &&
                         (assignment.empty() || program.find('=') == std::string::npos);
-    if (direct && assignment.empty()) out = {program};
-    else if (direct) out = {"/usr/bin/env", assignment, program};
-    else out = {"/bin/sh", "-c", (assignment.empty() ? "" : "export " + assignment + "; ") + "exec \"$0\" \"$@\"", program};
+    if (direct && assignment.empty())
+        out = {program};
+    else if (direct)
+        out = {"/usr/bin/env", assignment, program};
+    else
+        out = {"/bin/sh", "-c",
+               (assignment.empty() ? "" : "export " + assignment + "; ") + "exec \"$0\" \"$@\"", program};
     out.insert(out.end(), arguments.begin(), arguments.end());
     return out;
 }
@@ -205,7 +227,8 @@ AutostartEntry::Reading AutostartEntry::read() const {
     if (contents.state != SettingsFile::Contents::State::read) return Reading::off;
     const auto entry = DesktopEntryFile::parse(contents.bytes);
     if (!entry || entry->string("Type") != "Application") return Reading::off;
-    if (entry->boolean("Hidden") == true || entry->boolean("X-GNOME-Autostart-enabled") == false) return Reading::off;
+    if (entry->boolean("Hidden") == true || entry->boolean("X-GNOME-Autostart-enabled") == false)
+        return Reading::off;
     if (!shownHere(*entry)) return Reading::off;
     const auto exec = entry->string("Exec");
     const auto command = exec ? words(*exec) : std::nullopt;
@@ -215,7 +238,8 @@ AutostartEntry::Reading AutostartEntry::read() const {
     return std::all_of(programs.begin(), programs.end(), programFound) ? Reading::on : Reading::programGone;
 }
 
-std::optional<std::string> AutostartEntry::write(const std::string& title, const std::vector<std::string>& command,
+std::optional<std::string> AutostartEntry::write(const std::string& title,
+                                                 const std::vector<std::string>& command,
                                                  const std::string& program) const {
     if (folder_.empty()) return "There is no autostart folder: the home folder is unknown.";
     // The session's reader refuses a whole entry that is not UTF-8.
@@ -224,16 +248,19 @@ std::optional<std::string> AutostartEntry::write(const std::string& title, const
         return "Pierwick can't start at login from " + shown(program) +
                ": the path is not UTF-8 text, which autostart entries can't hold. Move Pierwick to a folder "
                "whose name is.";
-    if (auto problem = PrivateFolder::make(folder_)) return "The autostart folder can't be used: " + *problem + ".";
+    if (auto problem = PrivateFolder::make(folder_))
+        return "The autostart folder can't be used: " + *problem + ".";
     int folder = -1;
-    if (auto problem = PrivateFolder::open(folder_, folder)) return "The autostart folder can't be used: " + *problem + ".";
+    if (auto problem = PrivateFolder::open(folder_, folder))
+        return "The autostart folder can't be used: " + *problem + ".";
     const std::string entry = "[Desktop Entry]\nType=Application\nName=" + stringValue(title) +
                               "\nTryExec=" + stringValue(program) + "\nExec=" + execValue(command) + "\n";
     const std::string name = path_.substr(folder_.size() + 1);
     const bool written = replaceIn(folder, name, entry);
     const int error = errno;
     ::close(folder);
-    if (!written) return "The autostart entry " + path_ + " could not be written: " + std::strerror(error) + ".";
+    if (!written)
+        return "The autostart entry " + path_ + " could not be written: " + std::strerror(error) + ".";
     return std::nullopt;
 }
 

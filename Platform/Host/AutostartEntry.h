@@ -3,8 +3,9 @@
 // and starts. It reads as on when a session would start it: a readable desktop entry of an
 // application with a command, not hidden (Hidden, GNOME's X-GNOME-Autostart-enabled), shown on this
 // desktop ($XDG_CURRENT_DESKTOP against OnlyShowIn and NotShowIn) and whose programs (TryExec, the
-// command's first word, and the program env runs) are there. Only a folder that is this user's own is used; an entry is written
-// through a temporary file renamed over it, so a link at its name is replaced, never followed.
+// command's first word, and the program env runs) are there. Only a folder that is this user's own is used;
+// an entry is written through a temporary file renamed over it, so a link at its name is replaced, never
+// followed.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@
 namespace pierwick::host {
 
 class AutostartEntry {
-public:
+  public:
     // $XDG_CONFIG_HOME/autostart (~/.config/autostart); empty when the user has no home folder.
     static std::string defaultFolder();
     // The Exec value that runs `command` (program first): each argument in double quotes with `"`,
@@ -23,10 +24,12 @@ public:
     // in its environment. Sessions look for an entry's first word before undoing its "%%", and env
     // takes any word with "=" for an assignment, so a program whose path holds either is started by
     // /bin/sh, which receives the path as an argument and never reads it as code.
-    static std::vector<std::string> command(const std::string& program, const std::vector<std::string>& arguments,
+    static std::vector<std::string> command(const std::string& program,
+                                            const std::vector<std::string>& arguments,
                                             const std::string& assignment = {});
 
-    AutostartEntry(std::string folder, const std::string& name) : folder_(std::move(folder)), path_(folder_ + "/" + name + ".desktop") {}
+    AutostartEntry(std::string folder, const std::string& name)
+        : folder_(std::move(folder)), path_(folder_ + "/" + name + ".desktop") {}
 
     const std::string& path() const { return path_; }
 
@@ -40,7 +43,7 @@ public:
                                      const std::string& program) const;
     std::optional<std::string> remove() const;
 
-private:
+  private:
     std::string folder_, path_;
 };
 

@@ -21,7 +21,7 @@ constexpr timeval kAnswerTimeout{5, 0};
 
 // One message in little-endian wire form: the fixed header, the header fields, the body.
 class Message {
-public:
+  public:
     enum Type : char { methodCall = 1, signal = 4 };
     enum Field : char { path = 1, interface = 2, member = 3, destination = 6, signature = 8 };
 
@@ -36,8 +36,10 @@ public:
         align(8);
         bytes_ += code;
         bytes_ += {1, type, 0};
-        if (type == 'g') signatureText(value);
-        else text(value);
+        if (type == 'g')
+            signatureText(value);
+        else
+            text(value);
     }
 
     std::string finish(std::string_view stringBody) {
@@ -51,14 +53,16 @@ public:
         return std::move(bytes_);
     }
 
-private:
+  private:
     void align(size_t n) { bytes_.resize((bytes_.size() + n - 1) / n * n, '\0'); }
     void u32(uint32_t v) {
         align(4);
-        for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes_ += static_cast<char>(v >> (8 * i));
     }
     void put32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes_[at + i] = static_cast<char>(v >> (8 * i));
     }
     void text(std::string_view s) {
         u32(static_cast<uint32_t>(s.size()));
@@ -180,8 +184,9 @@ namespace {
 
 // "unix:path=…" for a socket of this user's at `path`, escaped for an address; empty when there is none.
 std::string ownSocketAddress(const std::string& path) {
-    struct stat st{};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return {};
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+        return {};
     std::string escaped;
     for (char c : path) {
         if (c == '%' || c == ',' || c == ';' || c == '=') {

@@ -12,7 +12,7 @@
 namespace pierwick::host {
 
 class BusSignalSender {
-public:
+  public:
     enum class Result { sent, failed, unsupported };
 
     // `address` is a D-Bus server address list, as in DBUS_SESSION_BUS_ADDRESS.
@@ -35,7 +35,7 @@ public:
     static std::string signalMessage(uint32_t serial, std::string_view path, std::string_view interface,
                                      std::string_view member, std::string_view argument);
 
-private:
+  private:
     Result connect();
     bool stillOpen();
     void disconnect();

@@ -16,13 +16,31 @@ namespace {
 
 // libdbus is loaded on first use, so a process that never touches the bus (a command-line read)
 // does not pay for loading it and everything it links.
-#define PIERWICK_DBUS_FUNCTIONS(X)                                                                                     \
-    X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_flush) X(dbus_connection_get_unix_fd)            \
-    X(dbus_connection_open_private) X(dbus_connection_pop_message) X(dbus_connection_read_write)                     \
-    X(dbus_connection_send) X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_unref) X(dbus_error_free)      \
-    X(dbus_error_init) X(dbus_error_is_set) X(dbus_message_append_args) X(dbus_message_get_args)                       \
-    X(dbus_message_is_signal) X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_threads_init_default)           \
-    X(dbus_message_new_method_call) X(dbus_message_get_type) X(dbus_message_get_reply_serial)
+// clang-format off
+#define PIERWICK_DBUS_FUNCTIONS(X) \
+    X(dbus_bus_register) \
+    X(dbus_connection_close) \
+    X(dbus_connection_flush) \
+    X(dbus_connection_get_unix_fd) \
+    X(dbus_connection_open_private) \
+    X(dbus_connection_pop_message) \
+    X(dbus_connection_read_write) \
+    X(dbus_connection_send) \
+    X(dbus_connection_set_exit_on_disconnect) \
+    X(dbus_connection_unref) \
+    X(dbus_error_free) \
+    X(dbus_error_init) \
+    X(dbus_error_is_set) \
+    X(dbus_message_append_args) \
+    X(dbus_message_get_args) \
+    X(dbus_message_is_signal) \
+    X(dbus_message_new_signal) \
+    X(dbus_message_unref) \
+    X(dbus_threads_init_default) \
+    X(dbus_message_new_method_call) \
+    X(dbus_message_get_type) \
+    X(dbus_message_get_reply_serial)
+// clang-format on
 
 struct LibDBus {
 #define PIERWICK_DECLARE(name) decltype(&::name) name = nullptr;
@@ -36,8 +54,8 @@ const LibDBus* dbus() {
         void* handle = ::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
         if (!handle) return nullptr;
         static LibDBus lib;
-#define PIERWICK_RESOLVE(name)                                                                                         \
-    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                          \
+#define PIERWICK_RESOLVE(name)                                                                               \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                 \
     if (!lib.name) return nullptr;
         PIERWICK_DBUS_FUNCTIONS(PIERWICK_RESOLVE)
 #undef PIERWICK_RESOLVE
@@ -69,7 +87,8 @@ DBusConnection* connectSession() {
 // notification posted (its own included).
 std::string matchRule(const std::string& name) {
     std::string quoted;
-    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : name)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return std::string("type='signal',interface='") + DBusNotifications::kInterface + "',member='" +
            DBusNotifications::kMember + "',arg0='" + quoted + "'";
 }
@@ -96,7 +115,8 @@ DBusNotifications::~DBusNotifications() {
 
 bool DBusNotifications::post(const std::string& name) {
     if (address_.empty()) return false;
-    if (BusSignalSender::Result r = wire_.send(kPath, kInterface, kMember, name); r != BusSignalSender::Result::unsupported)
+    if (BusSignalSender::Result r = wire_.send(kPath, kInterface, kMember, name);
+        r != BusSignalSender::Result::unsupported)
         return r == BusSignalSender::Result::sent;
     if (!sender_) sender_ = connectSession();
     if (!sender_) return false;
@@ -154,7 +174,8 @@ void DBusNotifications::addRequestedMatches() {
         const std::string rule = matchRule(name);
         const char* text = rule.c_str();
         dbus_uint32_t serial = 0;
-        const bool sent = m && dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
+        const bool sent = m &&
+                          dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
                           dbus()->dbus_connection_send(reader_, m, &serial);
         if (m) dbus()->dbus_message_unref(m);
         if (sent) {
@@ -192,7 +213,8 @@ void DBusNotifications::readLoop() {
             ++heard_;
             const int type = dbus()->dbus_message_get_type(m);
             if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
-                if (auto asked = awaiting_.find(dbus()->dbus_message_get_reply_serial(m)); asked != awaiting_.end()) {
+                if (auto asked = awaiting_.find(dbus()->dbus_message_get_reply_serial(m));
+                    asked != awaiting_.end()) {
                     const std::string name = asked->second;
                     awaiting_.erase(asked);
                     asked_.erase(name);

@@ -1,8 +1,9 @@
 #pragma once
 // Distributed notifications as signals on the D-Bus session bus.
-// Posting needs no main loop and, on a bus reached by a Unix socket, no D-Bus library; observing runs a reader thread that hands notifications to the main loop.
-// Notifications carry nothing but their name, so a burst is handed over as one: an observer has at most
-// one delivery waiting on the main loop, and the work a flood of signals causes stays bounded.
+// Posting needs no main loop and, on a bus reached by a Unix socket, no D-Bus library; observing runs a
+// reader thread that hands notifications to the main loop. Notifications carry nothing but their name, so a
+// burst is handed over as one: an observer has at most one delivery waiting on the main loop, and the work a
+// flood of signals causes stays bounded.
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Host/BusSignalSender.h"
@@ -10,8 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ struct DBusConnection;
 namespace pierwick::host {
 
 class DBusNotifications final : public platform::DistributedNotifications {
-public:
+  public:
     static constexpr const char* kPath = "/com/quillmoor/pierwick/DistributedNotifications";
     static constexpr const char* kInterface = "com.quillmoor.pierwick.DistributedNotifications";
     static constexpr const char* kMember = "Posted";
@@ -36,7 +37,7 @@ public:
     ObserverId observe(const std::string& name, std::function<void()> handler) override;
     void removeObserver(ObserverId id) override;
 
-private:
+  private:
     bool startReader();
     // Asks the bus for the signals of `name`, once per name; true once the bus has the rule.
     bool listenFor(const std::string& name);

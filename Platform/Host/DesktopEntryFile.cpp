@@ -55,11 +55,20 @@ std::optional<std::string> DesktopEntryFile::string(const std::string& key) cons
         char ch = (*value)[i];
         if (ch == '\\' && i + 1 < value->size()) {
             switch ((*value)[++i]) {
-            case 's': ch = ' '; break;
-            case 'n': ch = '\n'; break;
-            case 't': ch = '\t'; break;
-            case 'r': ch = '\r'; break;
-            default: ch = (*value)[i];
+            case 's':
+                ch = ' ';
+                break;
+            case 'n':
+                ch = '\n';
+                break;
+            case 't':
+                ch = '\t';
+                break;
+            case 'r':
+                ch = '\r';
+                break;
+            default:
+                ch = (*value)[i];
             }
         }
         out += ch;

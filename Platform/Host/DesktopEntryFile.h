@@ -13,7 +13,7 @@
 namespace pierwick::host {
 
 class DesktopEntryFile {
-public:
+  public:
     // Empty when the file is no desktop entry at all.
     static std::optional<DesktopEntryFile> parse(const std::string& text);
 
@@ -26,7 +26,7 @@ public:
     // The items of a ";"-separated list.
     std::vector<std::string> list(const std::string& key) const;
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

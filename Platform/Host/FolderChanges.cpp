@@ -10,16 +10,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kInFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
-                               IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kInFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                               IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // A folder on the way matters only when the entry that leads on is made, removed or renamed (a link
 // counts as much as a folder), or when it goes itself.
-constexpr uint32_t kInOnTheWay = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                 IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kInOnTheWay =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 } // namespace
 
-FolderChanges::FolderChanges(platform::MainLoop& loop, std::vector<std::string> folders, std::function<void()> changed)
+FolderChanges::FolderChanges(platform::MainLoop& loop, std::vector<std::string> folders,
+                             std::function<void()> changed)
     : loop_(loop), folders_(std::move(folders)), changed_(std::move(changed)),
       fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_ < 0) return; // no notices: the owner still reads when it is shown
@@ -34,7 +35,8 @@ FolderChanges::~FolderChanges() {
 }
 
 void FolderChanges::watchAll() {
-    for (auto& [wd, role] : roles_) ::inotify_rm_watch(fd_, wd);
+    for (auto& [wd, role] : roles_)
+        ::inotify_rm_watch(fd_, wd);
     roles_.clear();
     // One folder may stand for several (a folder, and one on the way to another): its watch takes
     // every mask and every role.

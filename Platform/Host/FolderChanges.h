@@ -17,13 +17,13 @@
 namespace pierwick::host {
 
 class FolderChanges {
-public:
+  public:
     FolderChanges(platform::MainLoop& loop, std::vector<std::string> folders, std::function<void()> changed);
     ~FolderChanges();
     FolderChanges(const FolderChanges&) = delete;
     FolderChanges& operator=(const FolderChanges&) = delete;
 
-private:
+  private:
     // Watches each folder that exists and every existing folder on the way to it.
     void watchAll();
     void readChanges();

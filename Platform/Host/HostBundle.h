@@ -9,7 +9,7 @@
 namespace pierwick::host {
 
 class HostBundle final : public platform::Bundle {
-public:
+  public:
     // `executablePath` as started; relative paths are taken against the working folder.
     explicit HostBundle(std::string executablePath);
     // The path the main bundle is found from: the path this process was started with (the kernel's
@@ -25,7 +25,7 @@ public:
     const platform::ValueDict& infoDictionary() const override;
     std::string resourcesPath() const override { return resources_; }
 
-private:
+  private:
     std::string executable_, bundle_, resources_;
     bool hasInfo_ = false; // a bundle's Contents/MacOS holds the executable
     mutable std::once_flag infoRead_;

@@ -6,11 +6,12 @@
 namespace pierwick::host {
 
 class HostContainerPreferences final : public platform::ContainerPreferences {
-public:
+  public:
     bool copyFunctionFound() const override { return false; }
     bool setFunctionFound() const override { return false; }
     bool synchronizeFunctionFound() const override { return false; }
-    std::optional<platform::Value> copyAppValue(const std::string&, const std::string&, const std::string&) override {
+    std::optional<platform::Value> copyAppValue(const std::string&, const std::string&,
+                                                const std::string&) override {
         return std::nullopt;
     }
     void setAppValue(const std::string&, const std::optional<platform::Value>&, const std::string&,

@@ -1,9 +1,9 @@
 #include "HostDefaults.h"
 
+#include "Platform/PropertyList.h"
 #include "PrivateFolder.h"
 #include "SettingsFile.h"
 #include "UserFolders.h"
-#include "Platform/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,7 +29,7 @@ bool validDomain(const std::string& domain) {
 // The domain's lock, held while it lives: every writer of the domain takes it around its read,
 // change and rename.
 class DomainLock {
-public:
+  public:
     explicit DomainLock(const std::string& settingsPath)
         : fd_(::open((settingsPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         if (fd_ < 0) return;
@@ -47,7 +47,7 @@ public:
     DomainLock& operator=(const DomainLock&) = delete;
     bool held() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -62,7 +62,9 @@ std::string HostDefaults::defaultFolder() {
     return config.empty() ? std::string() : config + "/Pierwick/Preferences";
 }
 
-std::string HostDefaults::pathFor(const std::string& domain) const { return folder_ + "/" + domain + ".plist"; }
+std::string HostDefaults::pathFor(const std::string& domain) const {
+    return folder_ + "/" + domain + ".plist";
+}
 
 void HostDefaults::tell(const std::string& message) {
     if (report_ && told_.insert(message).second) report_(message);
@@ -102,7 +104,8 @@ bool HostDefaults::load(const std::string& domain, Cache& cache, bool writing) {
         contents.reason = "it is not a settings property list";
     }
     // Only a write, which would replace it, moves the file out of the way; a read leaves it where it is.
-    const std::string unreadable = "the settings file " + file.path() + " could not be read (" + contents.reason + ")";
+    const std::string unreadable =
+        "the settings file " + file.path() + " could not be read (" + contents.reason + ")";
     const std::string inUse = unreadable + "; the defaults are in use.";
     const std::string moved = writing ? file.aside() : std::string();
     if (moved.empty()) {
@@ -130,10 +133,11 @@ HostDefaults::Cache& HostDefaults::refresh(const std::string& domain) {
     if (cache.loaded && freshness_ == Freshness::onSynchronize) return cache;
     struct stat st {};
     bool exists = ::stat(pathFor(domain).c_str(), &st) == 0;
-    bool same = cache.loaded && (exists ? (st.st_ino == cache.ino && st.st_dev == cache.dev &&
-                                           st.st_size == cache.size && st.st_mtim.tv_sec == cache.mtime.tv_sec &&
-                                           st.st_mtim.tv_nsec == cache.mtime.tv_nsec)
-                                        : cache.size == -1);
+    bool same =
+        cache.loaded &&
+        (exists ? (st.st_ino == cache.ino && st.st_dev == cache.dev && st.st_size == cache.size &&
+                   st.st_mtim.tv_sec == cache.mtime.tv_sec && st.st_mtim.tv_nsec == cache.mtime.tv_nsec)
+                : cache.size == -1);
     if (!same) load(domain, cache, false);
     return cache;
 }
@@ -151,7 +155,8 @@ std::vector<std::string> HostDefaults::keys(const std::string& domain) {
     std::vector<std::string> out;
     if (!validDomain(domain)) return out;
     std::lock_guard lock(mutex_);
-    for (auto& [k, v] : refresh(domain).values) out.push_back(k);
+    for (auto& [k, v] : refresh(domain).values)
+        out.push_back(k);
     return out;
 }
 
@@ -167,7 +172,8 @@ bool HostDefaults::synchronize(const std::string& domain) {
     return load(domain, caches_[domain], false);
 }
 
-bool HostDefaults::setValue(const std::string& domain, const std::string& key, const std::optional<Value>& value) {
+bool HostDefaults::setValue(const std::string& domain, const std::string& key,
+                            const std::optional<Value>& value) {
     return setValues(domain, {{key, value}});
 }
 
@@ -186,8 +192,10 @@ bool HostDefaults::setValues(const std::string& domain, const Changes& changes) 
     if (!load(domain, cache, true)) return false;
     ValueDict next = cache.values;
     for (auto& [key, value] : changes) {
-        if (value) next[key] = *value;
-        else next.erase(key);
+        if (value)
+            next[key] = *value;
+        else
+            next.erase(key);
     }
     auto written = SettingsFile(path).replace(platform::PropertyList::encodeBinary(Value(next)));
     if (!written) return false;

@@ -16,7 +16,7 @@
 namespace pierwick::host {
 
 class HostDefaults final : public platform::Defaults {
-public:
+  public:
     // Receives one sentence for the user about a settings file or folder that can't be used.
     using Report = std::function<void(const std::string& message)>;
 
@@ -44,7 +44,7 @@ public:
 
     std::string pathFor(const std::string& domain) const;
 
-private:
+  private:
     struct Cache {
         platform::ValueDict values;
         bool loaded = false;

@@ -3,16 +3,16 @@
 // folder exists, and access needs no start. There is no open panel outside the app's windows: the
 // panel reports a cancel.
 
+#include "Platform/FileAccess.h"
 #include "PrivateFolder.h"
 #include "UserFolders.h"
-#include "Platform/FileAccess.h"
 
 #include <filesystem>
 
 namespace pierwick::host {
 
 class HostFileAccess final : public platform::FileAccess {
-public:
+  public:
     std::optional<platform::Bytes> createBookmark(const std::string& path) override {
         std::error_code ec;
         if (!std::filesystem::is_directory(path, ec)) return std::nullopt;
@@ -21,7 +21,8 @@ public:
     std::optional<Resolved> resolveBookmark(const platform::Bytes& bookmark) override {
         std::string path(bookmark.begin(), bookmark.end());
         std::error_code ec;
-        if (path.empty() || path.front() != '/' || !std::filesystem::is_directory(path, ec)) return std::nullopt;
+        if (path.empty() || path.front() != '/' || !std::filesystem::is_directory(path, ec))
+            return std::nullopt;
         return Resolved{path, false};
     }
     bool startAccessing(const std::string&) override { return true; }
@@ -35,7 +36,9 @@ public:
         if (cache && *cache == '/') return cache;
         return homeDirectory() + "/.cache";
     }
-    std::optional<std::string> makePrivateFolder(const std::string& path) override { return PrivateFolder::make(path); }
+    std::optional<std::string> makePrivateFolder(const std::string& path) override {
+        return PrivateFolder::make(path);
+    }
 };
 
 } // namespace pierwick::host

@@ -2,8 +2,8 @@
 
 #include "HostDefaults.h"
 #include "HostProcesses.h"
-#include "PrivateFolder.h"
 #include "Platform/PropertyList.h"
+#include "PrivateFolder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string pidFile(const std::string& folder, const std::string& label) { return folder + "/" + label + ".pid"; }
+std::string pidFile(const std::string& folder, const std::string& label) {
+    return folder + "/" + label + ".pid";
+}
 
 // Whether only this user or the system could have put the program there: the program and every folder
 // above it must be owned by this user or root and writable by nobody else, except a root-owned folder
@@ -64,7 +66,8 @@ int HostLaunchd::runningInstance(const std::string& label, const std::string& pr
 bool HostLaunchd::start(const std::string& bundlePath, const std::string& plistName) {
     if (plistName.find('/') != std::string::npos || plistName.size() <= 6) return false;
     const std::string label = plistName.substr(0, plistName.size() - 6);
-    auto plist = platform::PropertyList::decode(readText(bundlePath + "/Contents/Library/LaunchAgents/" + plistName));
+    auto plist =
+        platform::PropertyList::decode(readText(bundlePath + "/Contents/Library/LaunchAgents/" + plistName));
     if (!plist || !plist->isDictionary()) return false;
     const auto& dict = *plist->asDictionary();
     auto labelIt = dict.find("Label");
@@ -77,14 +80,16 @@ bool HostLaunchd::start(const std::string& bundlePath, const std::string& plistN
     const fs::path bundle = fs::canonical(bundlePath, ec);
     if (ec) return false;
     const fs::path program = fs::canonical(bundle / *programIt->second.asString(), ec);
-    if (ec || !fs::is_regular_file(program) || program.string().rfind(bundle.string() + "/", 0) != 0) return false;
+    if (ec || !fs::is_regular_file(program) || program.string().rfind(bundle.string() + "/", 0) != 0)
+        return false;
     if (!trustedPath(program)) return false;
 
     if (runningInstance(label, program.string())) return true;
     // As launchd does: a session of its own, no arguments, standard streams on the null device.
     auto pid = HostProcesses().spawn(program.string(), {});
     if (!pid) return false;
-    if (!PrivateFolder::make(folder_)) std::ofstream(pidFile(folder_, label), std::ios::trunc) << *pid << "\n";
+    if (!PrivateFolder::make(folder_))
+        std::ofstream(pidFile(folder_, label), std::ios::trunc) << *pid << "\n";
     return true;
 }
 
@@ -95,7 +100,8 @@ bool HostLaunchd::kickstart(const std::string& label) {
     const std::string suffix = ".agent." + label + ".plist";
     for (const auto& entry : fs::directory_iterator(folder_, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         std::string bundlePath;
         std::getline(std::ifstream(entry.path()) >> std::ws, bundlePath);

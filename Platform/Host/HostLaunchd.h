@@ -8,7 +8,7 @@
 namespace pierwick::host {
 
 class HostLaunchd {
-public:
+  public:
     explicit HostLaunchd(std::string folder) : folder_(std::move(folder)) {}
     // The registrations folder beside the settings: <settings folder>/LaunchServices; empty when the
     // user has no settings folder.
@@ -24,7 +24,7 @@ public:
     // Ends the running instance of the agent with this label, if any.
     void stop(const std::string& label);
 
-private:
+  private:
     int runningInstance(const std::string& label, const std::string& program) const;
 
     std::string folder_;

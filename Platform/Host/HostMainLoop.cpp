@@ -66,7 +66,9 @@ platform::WatchId HostMainLoop::beforeSleep(std::function<void()> hook) {
     return watches_.beforeSleep(std::move(hook));
 }
 
-void HostMainLoop::cancelWatch(platform::WatchId id) { watches_.cancel(id); }
+void HostMainLoop::cancelWatch(platform::WatchId id) {
+    watches_.cancel(id);
+}
 
 void HostMainLoop::quit(int status) {
     {

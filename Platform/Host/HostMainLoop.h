@@ -14,7 +14,7 @@
 namespace pierwick::host {
 
 class HostMainLoop final : public platform::MainLoop {
-public:
+  public:
     HostMainLoop();
     ~HostMainLoop() override;
     HostMainLoop(const HostMainLoop&) = delete;
@@ -35,7 +35,7 @@ public:
     // Makes run() return `status` once the work in hand is done. Safe to call from any thread.
     void quit(int status);
 
-private:
+  private:
     struct Timer {
         double due;
         double interval; // 0 for one-shot

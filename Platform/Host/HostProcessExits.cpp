@@ -11,7 +11,9 @@ namespace pierwick::host {
 
 namespace {
 
-int openProcessFd(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int openProcessFd(int pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 // Blocks until the process ends (true) or the wake-up descriptor is written (false).
 bool waitForExit(int processFd, int wakeFd) {
@@ -33,7 +35,8 @@ HostProcessExits::~HostProcessExits() {
         std::lock_guard lock(mutex_);
         watches.swap(watches_);
     }
-    for (auto& [id, watch] : watches) stop(watch);
+    for (auto& [id, watch] : watches)
+        stop(watch);
 }
 
 platform::ProcessExits::WatchId HostProcessExits::watch(int pid, std::function<void()> handler) {

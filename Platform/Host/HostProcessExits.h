@@ -14,14 +14,14 @@
 namespace pierwick::host {
 
 class HostProcessExits final : public platform::ProcessExits {
-public:
+  public:
     explicit HostProcessExits(platform::MainLoop& loop) : loop_(loop) {}
     ~HostProcessExits() override;
 
     WatchId watch(int pid, std::function<void()> handler) override;
     void cancel(WatchId id) override;
 
-private:
+  private:
     struct Watch {
         int processFd = -1;
         int wakeFd = -1;

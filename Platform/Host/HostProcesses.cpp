@@ -6,19 +6,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -27,12 +27,14 @@ namespace pierwick::host {
 
 namespace {
 
-std::vector<char*> argv(const std::string& path, const std::vector<std::string>& args, std::vector<std::string>& keep) {
+std::vector<char*> argv(const std::string& path, const std::vector<std::string>& args,
+                        std::vector<std::string>& keep) {
     keep.clear();
     keep.push_back(path);
     keep.insert(keep.end(), args.begin(), args.end());
     std::vector<char*> out;
-    for (auto& s : keep) out.push_back(s.data());
+    for (auto& s : keep)
+        out.push_back(s.data());
     out.push_back(nullptr);
     return out;
 }
@@ -44,12 +46,14 @@ std::vector<char*> environmentWith(const std::vector<std::string>& entries, std:
     for (char** e = environ; e && *e; ++e) {
         std::string entry = *e;
         bool replaced = false;
-        for (const auto& added : entries) replaced = replaced || name(added) == name(entry);
+        for (const auto& added : entries)
+            replaced = replaced || name(added) == name(entry);
         if (!replaced) keep.push_back(std::move(entry));
     }
     keep.insert(keep.end(), entries.begin(), entries.end());
     std::vector<char*> out;
-    for (auto& s : keep) out.push_back(s.data());
+    for (auto& s : keep)
+        out.push_back(s.data());
     out.push_back(nullptr);
     return out;
 }
@@ -70,7 +74,8 @@ double startTimeOf(const std::string& pid, double boot) {
     for (int field = 3; field <= 22; ++field) {
         if (at >= stat.size() || stat[at] != ' ') return 0;
         ++at;
-        if (field == 22) return boot + std::strtod(stat.c_str() + at, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (field == 22)
+            return boot + std::strtod(stat.c_str() + at, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
         at = stat.find(' ', at);
     }
     return 0;
@@ -124,9 +129,15 @@ HostProcesses::~HostProcesses() {
     }
 }
 
-int HostProcesses::ownPid() const { return static_cast<int>(::getpid()); }
-unsigned HostProcesses::ownUid() const { return ::getuid(); }
-std::string HostProcesses::ownExecutablePath() const { return resolvePath("/proc/self/exe"); }
+int HostProcesses::ownPid() const {
+    return static_cast<int>(::getpid());
+}
+unsigned HostProcesses::ownUid() const {
+    return ::getuid();
+}
+std::string HostProcesses::ownExecutablePath() const {
+    return resolvePath("/proc/self/exe");
+}
 
 std::vector<platform::ProcessInfo> HostProcesses::list() const {
     std::vector<platform::ProcessInfo> out;
@@ -187,7 +198,8 @@ platform::ChildResult HostProcesses::run(const std::string& path, const std::vec
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     char buf[4096];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timedOut = true;
             break;
@@ -235,7 +247,8 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
         pid_t program = ::fork();
         if (program == 0) {
             int devnull = ::open("/dev/null", O_RDWR);
-            for (int fd = 0; fd < 3 && devnull >= 0; ++fd) ::dup2(devnull, fd);
+            for (int fd = 0; fd < 3 && devnull >= 0; ++fd)
+                ::dup2(devnull, fd);
             ::execve(path.c_str(), v.data(), envp.data());
             char failed = 1;
             (void)!::write(execPipe[1], &failed, 1);
@@ -260,7 +273,9 @@ std::optional<int> HostProcesses::spawn(const std::string& path, const std::vect
     return static_cast<int>(program);
 }
 
-bool HostProcesses::signal(int pid, int signalNumber) { return ::kill(pid, signalNumber) == 0; }
+bool HostProcesses::signal(int pid, int signalNumber) {
+    return ::kill(pid, signalNumber) == 0;
+}
 
 std::string HostProcesses::runtimeFolderPath() {
     // The session's runtime folder is the user's own and local; without one, a folder under the
@@ -283,9 +298,12 @@ std::string HostProcesses::runtimeFolder(std::string* problem) {
 bool HostProcesses::collectWait(const std::string& name) {
     auto wait = waits_.at(name);
     std::lock_guard guard(wait->lock);
-    if (wait->granted) held_[name] = wait->fd;
-    else if (wait->failed) ::close(wait->fd);
-    else return false;
+    if (wait->granted)
+        held_[name] = wait->fd;
+    else if (wait->failed)
+        ::close(wait->fd);
+    else
+        return false;
     waits_.erase(name);
     return held_.count(name) > 0;
 }

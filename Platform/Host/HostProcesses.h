@@ -9,7 +9,7 @@
 namespace pierwick::host {
 
 class HostProcesses final : public platform::Processes {
-public:
+  public:
     HostProcesses() = default;
     HostProcesses(const HostProcesses&) = delete;
     HostProcesses& operator=(const HostProcesses&) = delete;
@@ -41,7 +41,7 @@ public:
     // Where that folder is, without making it or looking at it; empty when no place can be named.
     static std::string runtimeFolderPath();
 
-private:
+  private:
     // Markers this process holds. A record lock ends when the process closes any descriptor of the
     // file, so a held marker is never opened a second time.
     std::map<std::string, int> held_;

@@ -16,7 +16,9 @@ using platform::ServiceStatus;
 
 namespace {
 
-std::string labelOf(const ServiceRef& agent) { return fs::path(agent.plistName).stem().string(); }
+std::string labelOf(const ServiceRef& agent) {
+    return fs::path(agent.plistName).stem().string();
+}
 
 } // namespace
 
@@ -40,12 +42,14 @@ std::vector<std::string> HostServiceManagement::autostartCommand(const ServiceRe
     // The agent starts as launchd starts it, one instance per label, by the bundle's own launchctl;
     // the helper it runs opens the app in the background, as the app's own entry does.
     if (service.kind == ServiceRef::Kind::agent)
-        return AutostartEntry::command(launchctlPath(),
-                                       {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + labelOf(service)});
-    return AutostartEntry::command(autostartProgram(service), {}, std::string(HostWorkspace::kOpenedInBackground) + "=1");
+        return AutostartEntry::command(
+            launchctlPath(), {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + labelOf(service)});
+    return AutostartEntry::command(autostartProgram(service), {},
+                                   std::string(HostWorkspace::kOpenedInBackground) + "=1");
 }
 
-std::optional<std::string> HostServiceManagement::writeEntry(const ServiceRef& service, const std::string& title) const {
+std::optional<std::string> HostServiceManagement::writeEntry(const ServiceRef& service,
+                                                             const std::string& title) const {
     return autostartEntry(service).write(title, autostartCommand(service), autostartProgram(service));
 }
 
@@ -64,7 +68,8 @@ bool HostServiceManagement::plistPresent(const ServiceRef& service) const {
 ServiceStatus HostServiceManagement::status(const ServiceRef& service) {
     if (!plistPresent(service)) return ServiceStatus::notFound;
     // An entry in a folder others can change says nothing about what this user chose.
-    if (PrivateFolder::problem(autostartFolder_) || !autostartEntry(service).enabled()) return ServiceStatus::notRegistered;
+    if (PrivateFolder::problem(autostartFolder_) || !autostartEntry(service).enabled())
+        return ServiceStatus::notRegistered;
     if (service.kind == ServiceRef::Kind::mainApp) return ServiceStatus::enabled;
     // A record in a folder others can change says nothing about what this user registered.
     if (PrivateFolder::problem(folder_)) return ServiceStatus::notRegistered;
@@ -79,7 +84,8 @@ std::optional<std::string> HostServiceManagement::registerService(const ServiceR
 
 std::optional<std::string> HostServiceManagement::registerAgent(const ServiceRef& agent) {
     if (!plistPresent(agent)) return "The service's property list is not in the application bundle.";
-    if (auto problem = PrivateFolder::make(folder_)) return "The registration could not be recorded: " + *problem + ".";
+    if (auto problem = PrivateFolder::make(folder_))
+        return "The registration could not be recorded: " + *problem + ".";
     std::ofstream out(recordPath(agent), std::ios::trunc);
     out << bundle_.bundlePath() << "\n";
     if (!out) return "The registration could not be recorded.";
@@ -106,9 +112,11 @@ std::optional<std::string> HostServiceManagement::unregisterService(const Servic
 std::vector<std::string> HostServiceManagement::followBundle(const std::vector<ServiceRef>& services) {
     std::vector<std::string> followed;
     for (const auto& service : services) {
-        if (!plistPresent(service) || autostartEntry(service).read() != AutostartEntry::Reading::programGone) continue;
+        if (!plistPresent(service) || autostartEntry(service).read() != AutostartEntry::Reading::programGone)
+            continue;
         const auto error = registerService(service);
-        followed.push_back(error ? "The " + service.description() + " entry could not follow the app here: " + *error
+        followed.push_back(error ? "The " + service.description() +
+                                       " entry could not follow the app here: " + *error
                                  : "The " + service.description() + " entry now starts the app here.");
     }
     return followed;
@@ -118,13 +126,15 @@ platform::ServiceManagement::ObserverId HostServiceManagement::observeChanges(st
     ObserverId id = nextObserver_++;
     observers_[id] = std::make_shared<std::function<void()>>(std::move(changed));
     if (!folderChanges_)
-        folderChanges_ = std::make_unique<FolderChanges>(loop_, std::vector<std::string>{autostartFolder_, folder_}, [this] {
-            // An observer may remove itself or another while it is told.
-            std::vector<std::weak_ptr<std::function<void()>>> told;
-            for (auto& [key, observer] : observers_) told.push_back(observer);
-            for (auto& weak : told)
-                if (auto observer = weak.lock()) (*observer)();
-        });
+        folderChanges_ = std::make_unique<FolderChanges>(
+            loop_, std::vector<std::string>{autostartFolder_, folder_}, [this] {
+                // An observer may remove itself or another while it is told.
+                std::vector<std::weak_ptr<std::function<void()>>> told;
+                for (auto& [key, observer] : observers_)
+                    told.push_back(observer);
+                for (auto& weak : told)
+                    if (auto observer = weak.lock()) (*observer)();
+            });
     return id;
 }
 

@@ -21,16 +21,19 @@
 namespace pierwick::host {
 
 class HostServiceManagement final : public platform::ServiceManagement {
-public:
+  public:
     HostServiceManagement(platform::MainLoop& loop, const platform::Bundle& bundle, std::string folder,
                           std::string autostartFolder)
-        : loop_(loop), bundle_(bundle), folder_(std::move(folder)), autostartFolder_(std::move(autostartFolder)) {}
+        : loop_(loop), bundle_(bundle), folder_(std::move(folder)),
+          autostartFolder_(std::move(autostartFolder)) {}
 
     platform::ServiceStatus status(const platform::ServiceRef& service) override;
     std::optional<std::string> registerService(const platform::ServiceRef& service) override;
     std::optional<std::string> unregisterService(const platform::ServiceRef& service) override;
     // The launchctl stand-in of this OS, inside the bundle.
-    std::string launchctlPath() const override { return bundle_.bundlePath() + "/Contents/Library/LaunchServices/launchctl"; }
+    std::string launchctlPath() const override {
+        return bundle_.bundlePath() + "/Contents/Library/LaunchServices/launchctl";
+    }
     // The autostart folder and the records' folder are watched from the first observer to the last.
     ObserverId observeChanges(std::function<void()> changed) override;
     void removeObserver(ObserverId id) override;
@@ -47,12 +50,13 @@ public:
     // entry that starts another copy still there is left alone. One message for each entry followed.
     std::vector<std::string> followBundle(const std::vector<platform::ServiceRef>& services);
 
-private:
+  private:
     bool plistPresent(const platform::ServiceRef& service) const;
     // The bundle's name as the session lists it ("Pierwick").
     std::string bundleName() const;
     std::optional<std::string> registerAgent(const platform::ServiceRef& agent);
-    std::optional<std::string> writeEntry(const platform::ServiceRef& service, const std::string& title) const;
+    std::optional<std::string> writeEntry(const platform::ServiceRef& service,
+                                          const std::string& title) const;
 
     platform::MainLoop& loop_;
     const platform::Bundle& bundle_;

@@ -108,13 +108,15 @@ std::vector<RunningApplication> HostWorkspace::runningApplications() {
 std::vector<RunningApplication> HostWorkspace::runningApplications(const std::string& bundleIdentifier) {
     std::vector<RunningApplication> apps;
     auto add = [&](int pid) {
-        if (auto app = application(pid); app && app->bundleIdentifier == bundleIdentifier) apps.push_back(*app);
+        if (auto app = application(pid); app && app->bundleIdentifier == bundleIdentifier)
+            apps.push_back(*app);
     };
     add(processes_.ownPid());
     if (!bundleIdentifier.empty())
         if (auto holder = processes_.markerHolder(bundleIdentifier + ".app")) add(*holder);
-    std::stable_sort(apps.begin(), apps.end(),
-                     [](const RunningApplication& a, const RunningApplication& b) { return a.launchTime < b.launchTime; });
+    std::stable_sort(apps.begin(), apps.end(), [](const RunningApplication& a, const RunningApplication& b) {
+        return a.launchTime < b.launchTime;
+    });
     return apps;
 }
 
@@ -139,16 +141,21 @@ bool HostWorkspace::activate(int pid, bool) {
     return notifications_.post(activationRequestName(pid));
 }
 
-bool HostWorkspace::terminate(int pid) { return application(pid) && processes_.signal(pid, SIGTERM); }
+bool HostWorkspace::terminate(int pid) {
+    return application(pid) && processes_.signal(pid, SIGTERM);
+}
 
-bool HostWorkspace::forceTerminate(int pid) { return application(pid) && processes_.signal(pid, SIGKILL); }
+bool HostWorkspace::forceTerminate(int pid) {
+    return application(pid) && processes_.signal(pid, SIGKILL);
+}
 
 bool HostWorkspace::openApplication(const std::string& bundlePath, bool activate) {
     const std::string name = lastComponent(bundlePath);
     if (name.size() <= 4) return false;
     std::vector<std::string> environment;
     if (!activate) environment.push_back(std::string(kOpenedInBackground) + "=1");
-    return processes_.spawn(bundlePath + "/Contents/MacOS/" + name.substr(0, name.size() - 4), {}, environment)
+    return processes_
+        .spawn(bundlePath + "/Contents/MacOS/" + name.substr(0, name.size() - 4), {}, environment)
         .has_value();
 }
 
@@ -169,18 +176,23 @@ bool HostWorkspace::openURL(const std::string& url) {
 }
 
 void HostWorkspace::activateFileViewerSelecting(const std::string& path) {
-    if (fileViewer) fileViewer(path);
-    else processes_.spawn("/usr/bin/xdg-open", {path});
+    if (fileViewer)
+        fileViewer(path);
+    else
+        processes_.spawn("/usr/bin/xdg-open", {path});
 }
 
-platform::Workspace::ObserverId HostWorkspace::observe(Notice notice,
-                                                       std::function<void(const RunningApplication&)> handler) {
+platform::Workspace::ObserverId
+HostWorkspace::observe(Notice notice, std::function<void(const RunningApplication&)> handler) {
     ObserverId id = nextId_++;
-    observers_[id] = {notice, std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
+    observers_[id] = {notice,
+                      std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
     return id;
 }
 
-void HostWorkspace::removeObserver(ObserverId id) { observers_.erase(id); }
+void HostWorkspace::removeObserver(ObserverId id) {
+    observers_.erase(id);
+}
 
 bool HostWorkspace::setActivationPolicy(platform::ActivationPolicy policy) {
     policy_ = policy;

@@ -18,7 +18,7 @@
 namespace pierwick::host {
 
 class HostWorkspace final : public platform::Workspace {
-public:
+  public:
     // The notification that asks the application with this pid to come forward.
     static std::string activationRequestName(int pid);
     // Set ("1") in the environment of an application opened without activating it.
@@ -34,7 +34,8 @@ public:
     std::vector<platform::RunningApplication> runningApplications() override;
     // This process and the holder of the identifier's marker: only they can be listed under it, so no
     // other process is read.
-    std::vector<platform::RunningApplication> runningApplications(const std::string& bundleIdentifier) override;
+    std::vector<platform::RunningApplication>
+    runningApplications(const std::string& bundleIdentifier) override;
     std::optional<platform::RunningApplication> application(int pid) override;
     std::optional<platform::RunningApplication> frontmostApplication() override;
     bool activate(int pid, bool allWindows) override;
@@ -48,7 +49,8 @@ public:
     bool canOpenURL(const std::string& url) override;
     // Through `fileViewer` when the app set one, else the desktop's opener shows the item itself.
     void activateFileViewerSelecting(const std::string& path) override;
-    ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
+    ObserverId observe(Notice notice,
+                       std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
     platform::ActivationPolicy activationPolicy() override { return policy_; }
     bool setActivationPolicy(platform::ActivationPolicy policy) override;
@@ -73,7 +75,7 @@ public:
     // Set by the app: shows a path selected in the desktop's file manager.
     std::function<void(const std::string& path)> fileViewer;
 
-private:
+  private:
     std::optional<platform::RunningApplication> describe(const platform::ProcessInfo& process);
     std::string bundleIdentifierAt(const std::string& bundlePath);
     void postActivationNotice();
@@ -86,7 +88,8 @@ private:
     platform::ActivationPolicy policy_; // from the start, the policy the bundle declares
     bool active_ = false;
     std::map<std::string, std::string> identifiers_; // bundle path → identifier
-    std::map<ObserverId, std::pair<Notice, std::shared_ptr<std::function<void(const platform::RunningApplication&)>>>>
+    std::map<ObserverId,
+             std::pair<Notice, std::shared_ptr<std::function<void(const platform::RunningApplication&)>>>>
         observers_;
     ObserverId nextId_ = 1;
     std::shared_ptr<char> life_ = std::make_shared<char>();

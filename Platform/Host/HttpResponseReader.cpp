@@ -16,14 +16,15 @@ constexpr std::size_t kMaxChunkLine = 1024;
 constexpr std::size_t kEncodingSlack = 64 * 1024;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -46,7 +47,7 @@ bool parseNumber(std::string_view text, int base, std::size_t maxDigits, unsigne
 
 // A gzip or zlib stream (told apart by its header), decoded as it arrives.
 class HttpResponseReader::Inflater {
-public:
+  public:
     enum class Result { more, ended, error };
 
     Inflater() { ok_ = ::inflateInit2(&z_, 15 + 32) == Z_OK; }
@@ -83,7 +84,7 @@ public:
         return Result::more;
     }
 
-private:
+  private:
     z_stream z_{};
     bool ok_ = false, ended_ = false;
 };
@@ -148,13 +149,16 @@ HttpResponseReader::State HttpResponseReader::take(std::string_view bytes) {
         }
         case Part::chunkData:
         case Part::sizedBody: {
-            const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(remaining_, bytes.size()));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<unsigned long long>(remaining_, bytes.size()));
             const bool more = bodyBytes(bytes.substr(0, n));
             bytes.remove_prefix(n);
             remaining_ -= n;
             if (!more || remaining_ > 0) break;
-            if (part_ == Part::chunkData) part_ = Part::chunkEnd;
-            else bodyEnded();
+            if (part_ == Part::chunkData)
+                part_ = Part::chunkEnd;
+            else
+                bodyEnded();
             break;
         }
         case Part::bodyToClose:
@@ -173,8 +177,9 @@ HttpResponseReader::State HttpResponseReader::closed() {
     if (state_ == State::headRead) take({});
     if (state_ != State::reading) return state_;
     if (part_ == Part::bodyToClose) return bodyEnded();
-    return fail(part_ == Part::statusLine && headTaken_ == 0 ? "the server closed the connection without answering"
-                                                              : "the server closed the connection before the response ended");
+    return fail(part_ == Part::statusLine && headTaken_ == 0
+                    ? "the server closed the connection without answering"
+                    : "the server closed the connection before the response ended");
 }
 
 // Moves bytes up to the end of a line onto `line`; true once the line is whole (its end dropped).
@@ -204,8 +209,8 @@ bool HttpResponseReader::headLine(const std::string& line) {
     if (part_ == Part::statusLine) {
         unsigned long long status = 0;
         if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || line[8] != ' ' ||
-            !parseNumber(std::string_view(line).substr(9, 3), 10, 3, status) || (line.size() > 12 && line[12] != ' ') ||
-            status < 100) {
+            !parseNumber(std::string_view(line).substr(9, 3), 10, 3, status) ||
+            (line.size() > 12 && line[12] != ' ') || status < 100) {
             fail("not an HTTP response");
             return false;
         }
@@ -310,7 +315,8 @@ bool HttpResponseReader::bodyBytes(std::string_view bytes) {
 
 HttpResponseReader::State HttpResponseReader::bodyEnded() {
     const bool cut = limits_.cutBodyAtLimit && limits_.bodyBytes && body_.size() >= limits_.bodyBytes;
-    if (inflater_ && rawBody_ > 0 && !inflater_->ended() && !cut) return fail("the response could not be decoded");
+    if (inflater_ && rawBody_ > 0 && !inflater_->ended() && !cut)
+        return fail("the response could not be decoded");
     part_ = Part::finished;
     state_ = State::done;
     return state_;

@@ -14,7 +14,7 @@
 namespace pierwick::host {
 
 class HttpResponseReader {
-public:
+  public:
     struct Limits {
         std::size_t headBytes = 32 * 1024;
         std::size_t bodyBytes = 0; // 0: none
@@ -46,8 +46,18 @@ public:
     std::string& body() { return body_; }
     const std::string& error() const { return error_; }
 
-private:
-    enum class Part { statusLine, headers, chunkSize, chunkData, chunkEnd, trailers, sizedBody, bodyToClose, finished };
+  private:
+    enum class Part {
+        statusLine,
+        headers,
+        chunkSize,
+        chunkData,
+        chunkEnd,
+        trailers,
+        sizedBody,
+        bodyToClose,
+        finished
+    };
     class Inflater;
 
     State fail(std::string why);

@@ -40,7 +40,8 @@ std::string JournalSocket::encode(const Fields& fields) {
         }
         out += name + "\n";
         std::uint64_t size = value.size();
-        for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
         out += value + "\n";
     }
     return out;
@@ -49,7 +50,8 @@ std::string JournalSocket::encode(const Fields& fields) {
 bool JournalSocket::send(const Fields& fields) const {
     if (fd_ < 0) return false;
     const std::string datagram = encode(fields);
-    return ::send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(datagram.size());
+    return ::send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(datagram.size());
 }
 
 } // namespace pierwick::host

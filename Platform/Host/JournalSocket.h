@@ -10,7 +10,7 @@
 namespace pierwick::host {
 
 class JournalSocket {
-public:
+  public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     // Connects to `path`; the socket is unreachable when that fails.
@@ -28,7 +28,7 @@ public:
     // Sends one entry; false when the journal did not take it.
     bool send(const Fields& fields) const;
 
-private:
+  private:
     int fd_ = -1;
 };
 

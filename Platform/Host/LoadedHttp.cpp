@@ -14,7 +14,8 @@ void LoadedHttp::send(platform::HttpRequest request, Completion completion) {
         if (make) http_.reset(make(loop_));
         if (!http_) {
             const char* why = ::dlerror();
-            failure_ = "the network module " + path_ + " could not be loaded" + (why ? std::string(": ") + why : "");
+            failure_ =
+                "the network module " + path_ + " could not be loaded" + (why ? std::string(": ") + why : "");
         }
     }
     if (http_) {
@@ -23,7 +24,8 @@ void LoadedHttp::send(platform::HttpRequest request, Completion completion) {
     }
     platform::HttpResponse response;
     response.error = failure_;
-    loop_.post([completion = std::move(completion), response = std::move(response)] { completion(response); });
+    loop_.post(
+        [completion = std::move(completion), response = std::move(response)] { completion(response); });
 }
 
 } // namespace pierwick::host

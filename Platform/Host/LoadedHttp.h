@@ -13,19 +13,20 @@
 namespace pierwick::host {
 
 class LoadedHttp final : public platform::Http {
-public:
+  public:
     // What the module exports: a new Http over `loop`, owned by the caller.
     using Make = platform::Http* (*)(platform::MainLoop& loop);
     static constexpr const char* kMakeSymbol = "pierwick_http_make";
 
-    LoadedHttp(std::string modulePath, platform::MainLoop& loop) : path_(std::move(modulePath)), loop_(loop) {}
+    LoadedHttp(std::string modulePath, platform::MainLoop& loop)
+        : path_(std::move(modulePath)), loop_(loop) {}
     ~LoadedHttp() override;
     LoadedHttp(const LoadedHttp&) = delete;
     LoadedHttp& operator=(const LoadedHttp&) = delete;
 
     void send(platform::HttpRequest request, Completion completion) override;
 
-private:
+  private:
     std::string path_;
     platform::MainLoop& loop_;
     std::unique_ptr<platform::Http> http_;

@@ -7,7 +7,7 @@
 namespace pierwick::host {
 
 class LogFile {
-public:
+  public:
     static constexpr long kMaxBytes = 1024 * 1024;
 
     // <folder>/<name>; the folder is made (private) on the first line.
@@ -17,7 +17,7 @@ public:
     bool append(const std::string& line) const;
     std::string path() const { return folder_ + "/" + name_; }
 
-private:
+  private:
     std::string folder_, name_;
 };
 

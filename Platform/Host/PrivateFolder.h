@@ -10,7 +10,7 @@
 namespace pierwick::host {
 
 class PrivateFolder {
-public:
+  public:
     // Why `path` is no such folder ("… belongs to another user", "… does not exist"); empty when it is
     // one. `missing`, when given, tells whether nothing is at the path.
     static std::optional<std::string> problem(const std::string& path, bool* missing = nullptr);

@@ -21,7 +21,9 @@ platform::Appearance::ObserverId QtAppearance::observe(std::function<void()> han
     return id;
 }
 
-void QtAppearance::removeObserver(ObserverId id) { observers_.erase(id); }
+void QtAppearance::removeObserver(ObserverId id) {
+    observers_.erase(id);
+}
 
 bool QtAppearance::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
@@ -29,8 +31,10 @@ bool QtAppearance::eventFilter(QObject* watched, QEvent* event) {
         if (dark != lastDark_) {
             lastDark_ = dark;
             std::vector<std::shared_ptr<std::function<void()>>> list;
-            for (auto& [id, h] : observers_) list.push_back(h);
-            for (auto& h : list) (*h)();
+            for (auto& [id, h] : observers_)
+                list.push_back(h);
+            for (auto& h : list)
+                (*h)();
         }
     }
     return QObject::eventFilter(watched, event);

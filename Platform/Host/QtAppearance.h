@@ -11,16 +11,16 @@
 namespace pierwick::host {
 
 class QtAppearance final : public QObject, public platform::Appearance {
-public:
+  public:
     QtAppearance();
     bool isDark() override;
     ObserverId observe(std::function<void()> handler) override;
     void removeObserver(ObserverId id) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool lastDark_;
     std::map<ObserverId, std::shared_ptr<std::function<void()>>> observers_;
     ObserverId nextId_ = 1;

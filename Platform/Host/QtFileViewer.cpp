@@ -17,7 +17,8 @@ void QtFileViewer::reveal(const std::string& path) {
     const std::string url = fileURL(path);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return open_(url);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
     call << QStringList{QString::fromStdString(url)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMilliseconds));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

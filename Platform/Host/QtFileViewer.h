@@ -9,7 +9,7 @@
 namespace pierwick::host {
 
 class QtFileViewer {
-public:
+  public:
     static constexpr const char* kService = "org.freedesktop.FileManager1";
     static constexpr const char* kPath = "/org/freedesktop/FileManager1";
     static constexpr int kTimeoutMilliseconds = 5000;
@@ -23,7 +23,7 @@ public:
     // Asks the file manager; the answer comes on Qt's event loop, and a failed one opens `path`.
     void reveal(const std::string& path);
 
-private:
+  private:
     std::function<void(const std::string&)> open_;
 };
 

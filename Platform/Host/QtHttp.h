@@ -14,14 +14,14 @@ namespace pierwick::host {
 class QtHttpExchange;
 
 class QtHttp final : public platform::Http {
-public:
+  public:
     // Needs a running Qt event loop on the main thread.
     explicit QtHttp(platform::MainLoop& loop);
     ~QtHttp() override;
 
     void send(platform::HttpRequest request, Completion completion) override;
 
-private:
+  private:
     platform::MainLoop& loop_;
     std::shared_ptr<int> life_;
     std::map<QtHttpExchange*, std::unique_ptr<QtHttpExchange>> exchanges_;

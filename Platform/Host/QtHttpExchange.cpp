@@ -16,15 +16,18 @@ namespace {
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // A header line may not break the request's own lines.
-bool safeHeaderText(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+bool safeHeaderText(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -43,7 +46,8 @@ QtHttpExchange::~QtHttpExchange() {
 
 void QtHttpExchange::start() {
     for (const auto& [name, value] : request_.headers)
-        if (name.empty() || !safeHeaderText(name) || !safeHeaderText(value)) return fail("invalid request header");
+        if (name.empty() || !safeHeaderText(name) || !safeHeaderText(value))
+            return fail("invalid request header");
     timer_ = loop_.after(std::max(request_.timeout, 0.001), [this] {
         timer_ = 0;
         fail("timed out");
@@ -67,10 +71,11 @@ void QtHttpExchange::connectTo(const QUrl& url) {
     socket->setReadBufferSize(kReadBufferBytes);
     QObject::connect(socket, &QAbstractSocket::readyRead, context_.get(), [this] { read(); });
     QObject::connect(socket, &QAbstractSocket::disconnected, context_.get(), [this] { closed(); });
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, context_.get(), [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError) return closed();
-        fail(socket_->errorString().toStdString());
-    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, context_.get(),
+                     [this](QAbstractSocket::SocketError e) {
+                         if (e == QAbstractSocket::RemoteHostClosedError) return closed();
+                         fail(socket_->errorString().toStdString());
+                     });
     const quint16 port = static_cast<quint16>(url.port(secure ? 443 : 80));
     if (secure) {
         auto* tls = static_cast<QSslSocket*>(socket);
@@ -90,11 +95,12 @@ void QtHttpExchange::sendRequest() {
     if (target.isEmpty()) target = "/";
     if (url_.hasQuery()) target += "?" + url_.query(QUrl::FullyEncoded).toUtf8();
 
-    QByteArray head = QByteArray::fromStdString(request_.method) + " " + target + " HTTP/1.1\r\nHost: " + host +
-                      "\r\nConnection: close\r\n";
+    QByteArray head = QByteArray::fromStdString(request_.method) + " " + target +
+                      " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
     bool acceptsEncoding = false;
     for (const auto& [name, value] : request_.headers) {
-        if (sameName(name, "Host") || sameName(name, "Connection") || sameName(name, "Content-Length")) continue;
+        if (sameName(name, "Host") || sameName(name, "Connection") || sameName(name, "Content-Length"))
+            continue;
         acceptsEncoding = acceptsEncoding || sameName(name, "Accept-Encoding");
         head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
     }

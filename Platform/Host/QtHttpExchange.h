@@ -20,7 +20,7 @@ class QObject;
 namespace pierwick::host {
 
 class QtHttpExchange {
-public:
+  public:
     // Runs once, with the outcome; it may destroy the exchange.
     using Finished = std::function<void(QtHttpExchange&, platform::HttpResponse)>;
 
@@ -34,7 +34,7 @@ public:
 
     void start();
 
-private:
+  private:
     struct SocketDeleter {
         void operator()(QAbstractSocket* socket) const;
     };

@@ -14,8 +14,10 @@ QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()) {}
 
 QtMainLoop::~QtMainLoop() {
     retirePosters();
-    for (auto& [id, timer] : timers_) delete timer;
-    for (auto& [id, watch] : watches_) delete watch.owner;
+    for (auto& [id, timer] : timers_)
+        delete timer;
+    for (auto& [id, watch] : watches_)
+        delete watch.owner;
 }
 
 void QtMainLoop::post(std::function<void()> work) {
@@ -63,9 +65,10 @@ platform::WatchId QtMainLoop::watchReadable(int fd, std::function<void()> callba
     const platform::WatchId id = nextWatch_++;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context_.get());
     auto active = std::make_shared<bool>(true);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [active, callback = std::move(callback)] {
-        if (*active) callback();
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [active, callback = std::move(callback)] {
+                         if (*active) callback();
+                     });
     watches_[id] = {notifier, active};
     return id;
 }
@@ -75,9 +78,10 @@ platform::WatchId QtMainLoop::beforeSleep(std::function<void()> hook) {
     auto* owner = new QObject(context_.get());
     auto active = std::make_shared<bool>(true);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(context_->thread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, owner, [active, hook = std::move(hook)] {
-            if (*active) hook();
-        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, owner,
+                         [active, hook = std::move(hook)] {
+                             if (*active) hook();
+                         });
     watches_[id] = {owner, active};
     return id;
 }

@@ -15,7 +15,7 @@ class QTimer;
 namespace pierwick::host {
 
 class QtMainLoop final : public platform::MainLoop {
-public:
+  public:
     QtMainLoop();
     ~QtMainLoop() override;
 
@@ -33,7 +33,7 @@ public:
     // Safe to call from a signal handler.
     void halt() { halted_.store(true, std::memory_order_relaxed); }
 
-private:
+  private:
     platform::TimerId schedule(double seconds, bool repeats, std::function<void()> work);
 
     std::unique_ptr<QObject> context_;

@@ -6,7 +6,7 @@
 namespace pierwick::host {
 
 class QtPasteboard final : public platform::Pasteboard {
-public:
+  public:
     void clearContents() override;
     bool setString(const std::string& text) override;
     std::optional<std::string> string() const override;

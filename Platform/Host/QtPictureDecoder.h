@@ -7,8 +7,9 @@
 namespace pierwick::host {
 
 class QtPictureDecoder final : public platform::PictureDecoder {
-public:
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight) override;
+  public:
+    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth,
+                                            int maxHeight) override;
 };
 
 } // namespace pierwick::host

@@ -6,7 +6,7 @@
 namespace pierwick::host {
 
 class QtSound final : public platform::Sound {
-public:
+  public:
     void beep() override;
 };
 

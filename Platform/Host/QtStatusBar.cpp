@@ -44,7 +44,8 @@ struct QtStatusBar::Item : QObject {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].keyEquivalent.empty() || pressed != QKeySequence(shortcutText(entries[i].keyEquivalent)))
+            if (entries[i].keyEquivalent.empty() ||
+                pressed != QKeySequence(shortcutText(entries[i].keyEquivalent)))
                 continue;
             menu->hide();
             choose(i);
@@ -106,13 +107,17 @@ void QtStatusBar::activated(ItemId id, int reason) {
     }
 }
 
-std::optional<platform::StatusBar::Click> QtStatusBar::currentClick() { return click_; }
+std::optional<platform::StatusBar::Click> QtStatusBar::currentClick() {
+    return click_;
+}
 
 void QtStatusBar::performClick(ItemId id) {
     if (QMenu* shown = menu(id)) shown->exec(QCursor::pos());
 }
 
-void QtStatusBar::removeItem(ItemId item) { items_.erase(item); }
+void QtStatusBar::removeItem(ItemId item) {
+    items_.erase(item);
+}
 
 void QtStatusBar::setSymbol(ItemId id, const std::string& symbolName) {
     Item* item = find(id);
@@ -146,8 +151,9 @@ void QtStatusBar::setMenu(ItemId id, std::vector<platform::StatusMenuEntry> entr
     Item* item = find(id);
     if (!item) return;
     QMenu& menu = *item->menu;
-    const bool sameRows = std::equal(entries.begin(), entries.end(), item->entries.begin(), item->entries.end(),
-                                     [](const auto& a, const auto& b) { return a.isSeparator() == b.isSeparator(); });
+    const bool sameRows =
+        std::equal(entries.begin(), entries.end(), item->entries.begin(), item->entries.end(),
+                   [](const auto& a, const auto& b) { return a.isSeparator() == b.isSeparator(); });
     std::vector<platform::StatusMenuEntry> before = std::exchange(item->entries, std::move(entries));
     // The same menu throughout, and the same rows while their kinds stay: an open menu stays open and
     // shows the change where it is.

@@ -23,7 +23,7 @@ class QSystemTrayIcon;
 namespace pierwick::host {
 
 class QtStatusBar final : public platform::StatusBar {
-public:
+  public:
     // Draws a system symbol by name, coloured for a menu or the tray.
     using Symbols = std::function<QIcon(const std::string& symbolName)>;
 
@@ -53,7 +53,7 @@ public:
     // The key sequence of a key equivalent: "Ctrl+," for ",".
     static QString shortcutText(const std::string& keyEquivalent);
 
-private:
+  private:
     struct Item;
     Item* find(ItemId id) const;
     // A click on an item's tray icon (QSystemTrayIcon::ActivationReason): a menu without an action

@@ -31,7 +31,9 @@ std::string nameOf(const std::string& path) {
 
 // The one temporary file of `name`: only a writer holding the domain's lock uses it, so whatever is
 // there when it starts was left by a killed writer.
-std::string temporaryName(const std::string& name) { return "." + name + ".pierwick-write"; }
+std::string temporaryName(const std::string& name) {
+    return "." + name + ".pierwick-write";
+}
 
 // Renames without ever replacing an existing file.
 bool renameNoReplace(const std::string& from, const std::string& to) {
@@ -83,9 +85,12 @@ SettingsFile::Contents SettingsFile::read() const {
         if (c.bytes.size() > static_cast<size_t>(kMaxBytes)) break;
     }
     ::close(fd);
-    if (failed) c.reason = "it could not be read to its end";
-    else if (c.bytes.size() > static_cast<size_t>(kMaxBytes)) c.reason = "it is larger than 16 MB";
-    else c.state = Contents::State::read;
+    if (failed)
+        c.reason = "it could not be read to its end";
+    else if (c.bytes.size() > static_cast<size_t>(kMaxBytes))
+        c.reason = "it is larger than 16 MB";
+    else
+        c.state = Contents::State::read;
     if (c.state != Contents::State::read) c.bytes.clear();
     return c;
 }

@@ -12,16 +12,16 @@
 namespace pierwick::host {
 
 class SettingsFile {
-public:
+  public:
     static constexpr off_t kMaxBytes = 16 * 1024 * 1024;
 
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
 
     struct Contents {
         enum class State { missing, read, unreadable } state = State::missing;
-        std::string bytes;     // when read
+        std::string bytes;       // when read
         struct stat identity {}; // of what was read
-        std::string reason;    // why it is unreadable
+        std::string reason;      // why it is unreadable
     };
     Contents read() const;
 
@@ -38,7 +38,7 @@ public:
     std::string target() const;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -9,18 +9,18 @@
 namespace pierwick::host {
 
 class StderrLog final : public platform::Log {
-public:
+  public:
     void write(platform::LogLevel level, const std::string& subsystem, const std::string& category,
                const std::string& message) override;
 
     // "<date> <time> <pid> <level> <subsystem>[<category>] <message>" and a newline.
-    static std::string line(platform::LogLevel level, const std::string& subsystem, const std::string& category,
-                            const std::string& message);
+    static std::string line(platform::LogLevel level, const std::string& subsystem,
+                            const std::string& category, const std::string& message);
     static const char* levelName(platform::LogLevel level);
     // Appends the line to $PIERWICK_LOG_FILE, when it is set.
     static void appendToRequestedFile(const std::string& line);
 
-private:
+  private:
     std::mutex mutex_;
 };
 

@@ -13,7 +13,8 @@ namespace {
 
 // Whether standard error leads anywhere a person could read it.
 bool stderrSeen() {
-    struct stat err {}, null {};
+    struct stat err {
+    }, null{};
     if (::fstat(2, &err) != 0) return false;
     return ::stat("/dev/null", &null) != 0 || err.st_rdev != null.st_rdev || err.st_ino != null.st_ino ||
            err.st_dev != null.st_dev;
@@ -22,11 +23,16 @@ bool stderrSeen() {
 // The journal's priorities, as syslog numbers them.
 const char* priority(platform::LogLevel level) {
     switch (level) {
-    case platform::LogLevel::Debug: return "7";
-    case platform::LogLevel::Info: return "6";
-    case platform::LogLevel::Notice: return "5";
-    case platform::LogLevel::Error: return "3";
-    case platform::LogLevel::Fault: return "2";
+    case platform::LogLevel::Debug:
+        return "7";
+    case platform::LogLevel::Info:
+        return "6";
+    case platform::LogLevel::Notice:
+        return "5";
+    case platform::LogLevel::Error:
+        return "3";
+    case platform::LogLevel::Fault:
+        return "2";
     }
     return "5";
 }
@@ -39,8 +45,8 @@ std::string logFolder() {
 } // namespace
 
 SystemLog::SystemLog(std::string process)
-    : process_(std::move(process)), journal_(JournalSocket::defaultPath()), file_(logFolder(), process_ + ".log"),
-      stderrSeen_(stderrSeen()) {
+    : process_(std::move(process)), journal_(JournalSocket::defaultPath()),
+      file_(logFolder(), process_ + ".log"), stderrSeen_(stderrSeen()) {
     if (const char* debug = std::getenv("PIERWICK_DEBUG")) traced_ = categories(debug);
 }
 
@@ -50,8 +56,10 @@ std::set<std::string> SystemLog::categories(std::string_view list) {
         const size_t comma = list.find(',');
         std::string_view name = list.substr(0, comma);
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
         if (!name.empty()) names.emplace(name);
     }
     return names;

@@ -16,7 +16,7 @@
 namespace pierwick::host {
 
 class SystemLog final : public platform::Log {
-public:
+  public:
     // `process` names the program in the journal and the log file ("Pierwick", "PierwickHelper").
     explicit SystemLog(std::string process);
 
@@ -27,7 +27,7 @@ public:
     // The categories of a comma-separated list, blanks around each name ignored.
     static std::set<std::string> categories(std::string_view list);
 
-private:
+  private:
     std::string process_;
     JournalSocket journal_;
     LogFile file_;

@@ -6,7 +6,7 @@
 namespace pierwick::host {
 
 class UnsupportedAppAttest final : public platform::AppAttest {
-public:
+  public:
     bool isSupported() const override { return false; }
     void generateKey(Completion completion) override { completion(std::nullopt, kError); }
     void attestKey(const std::string&, const std::string&, Completion completion) override {
@@ -16,7 +16,7 @@ public:
         completion(std::nullopt, kError);
     }
 
-private:
+  private:
     static constexpr const char* kError = "App Attest is not supported on this system";
 };
 

@@ -7,7 +7,7 @@
 namespace pierwick::host {
 
 class UserFolders {
-public:
+  public:
     // $HOME when it is an absolute path, else the home folder of the user database; empty when the
     // user has none there either.
     static std::string home();
@@ -18,7 +18,7 @@ public:
     static std::string stateHome();
     static std::string dataHome();
 
-private:
+  private:
     static std::string xdg(const char* variable, const char* underHome);
 };
 

@@ -21,18 +21,23 @@ bool MemoryDefaults::setValues(const std::string& domain, const Changes& changes
     ++writes_[domain];
     for (auto& [key, value] : changes) {
         writtenKeys_[domain].push_back(key);
-        if (value) domains_[domain][key] = *value;
-        else domains_[domain].erase(key);
+        if (value)
+            domains_[domain][key] = *value;
+        else
+            domains_[domain].erase(key);
     }
     return true;
 }
 
-bool MemoryDefaults::synchronize(const std::string&) { return true; }
+bool MemoryDefaults::synchronize(const std::string&) {
+    return true;
+}
 
 std::vector<std::string> MemoryDefaults::keys(const std::string& domain) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& [k, v] : domains_[domain]) out.push_back(k);
+    for (auto& [k, v] : domains_[domain])
+        out.push_back(k);
     return out;
 }
 

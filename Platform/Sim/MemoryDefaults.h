@@ -10,7 +10,7 @@
 namespace pierwick::sim {
 
 class MemoryDefaults final : public platform::Defaults {
-public:
+  public:
     std::optional<platform::Value> value(const std::string& domain, const std::string& key) override;
     bool setValue(const std::string& domain, const std::string& key,
                   const std::optional<platform::Value>& value) override;
@@ -28,7 +28,7 @@ public:
     // The keys each domain's writes changed, one entry per key of each write, in order.
     std::vector<std::string> writtenKeys(const std::string& domain) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::ValueDict> domains_;
     std::map<std::string, int> writes_;

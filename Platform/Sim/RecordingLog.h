@@ -10,7 +10,7 @@
 namespace pierwick::sim {
 
 class RecordingLog final : public platform::Log {
-public:
+  public:
     struct Entry {
         platform::LogLevel level;
         std::string subsystem, category, message;
@@ -21,11 +21,11 @@ public:
     }
     bool traces(const std::string& category) const override { return traced.count(category) != 0; }
     bool contains(const std::string& message) const {
-        return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.message == message; });
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const Entry& e) { return e.message == message; });
     }
     std::vector<Entry> entries;
     std::set<std::string> traced; // the categories whose traces are kept
-
 };
 
 } // namespace pierwick::sim

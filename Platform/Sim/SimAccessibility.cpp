@@ -30,13 +30,17 @@ struct SimElementRef final : platform::ElementRef {
     mutable float timeout; // 0: the default
 };
 
-const SimElementRef* refOf(const Element& e) { return dynamic_cast<const SimElementRef*>(e.ref()); }
+const SimElementRef* refOf(const Element& e) {
+    return dynamic_cast<const SimElementRef*>(e.ref());
+}
 
 std::string describe(const AttributeValue& v) {
     char buf[96];
     if (auto g = v.asGeometry()) {
-        if (g->kind == AXGeometry::Kind::size) std::snprintf(buf, sizeof buf, "%gx%g", g->a, g->b);
-        else std::snprintf(buf, sizeof buf, "(%g,%g)", g->a, g->b);
+        if (g->kind == AXGeometry::Kind::size)
+            std::snprintf(buf, sizeof buf, "%gx%g", g->a, g->b);
+        else
+            std::snprintf(buf, sizeof buf, "(%g,%g)", g->a, g->b);
         return buf;
     }
     if (auto e = v.asValue()) {
@@ -59,7 +63,8 @@ SimAccessibility::SimAccessibility(SimDesktop& desktop) : desktop_(desktop) {
     nodes_[desktopId_].fixed.emplace(AXAttribute::role, AXRole::scrollArea);
 }
 
-std::uint64_t SimAccessibility::newNode(Node::Kind kind, int pid, std::uint32_t window, std::uint64_t parent) {
+std::uint64_t SimAccessibility::newNode(Node::Kind kind, int pid, std::uint32_t window,
+                                        std::uint64_t parent) {
     std::uint64_t id = nextId_++;
     Node& n = nodes_[id];
     n.kind = kind;
@@ -69,7 +74,9 @@ std::uint64_t SimAccessibility::newNode(Node::Kind kind, int pid, std::uint32_t 
     return id;
 }
 
-Element SimAccessibility::handle(std::uint64_t id) { return Element(std::make_shared<SimElementRef>(id, 0.0f)); }
+Element SimAccessibility::handle(std::uint64_t id) {
+    return Element(std::make_shared<SimElementRef>(id, 0.0f));
+}
 
 SimAccessibility::Node* SimAccessibility::node(const Element& element, std::uint64_t* id) {
     auto ref = refOf(element);
@@ -88,8 +95,12 @@ std::uint64_t SimAccessibility::applicationNode(int pid) {
     return id;
 }
 
-Element SimAccessibility::createSystemWide() { return handle(systemWideId_); }
-Element SimAccessibility::createApplication(int pid) { return handle(applicationNode(pid)); }
+Element SimAccessibility::createSystemWide() {
+    return handle(systemWideId_);
+}
+Element SimAccessibility::createApplication(int pid) {
+    return handle(applicationNode(pid));
+}
 
 Element SimAccessibility::windowElement(std::uint32_t number) {
     auto it = windows_.find(number);
@@ -113,7 +124,8 @@ void SimAccessibility::windowRemoved(const SimWindow& window) {
     windows_.erase(it);
 }
 
-Element SimAccessibility::addElement(const Element& parent, std::map<AXAttribute, AttributeValue> attributes) {
+Element SimAccessibility::addElement(const Element& parent,
+                                     std::map<AXAttribute, AttributeValue> attributes) {
     std::uint64_t parentId = 0;
     Node* p = node(parent, &parentId);
     if (!p) return {};
@@ -183,9 +195,12 @@ std::string SimAccessibility::performed(const std::string& who, AXAction action)
 
 std::string SimAccessibility::who(std::uint64_t id, const Node& n) const {
     switch (n.kind) {
-    case Node::Kind::application: return "app " + std::to_string(n.pid);
-    case Node::Kind::window: return "window " + std::to_string(n.window);
-    default: return "element " + std::to_string(id);
+    case Node::Kind::application:
+        return "app " + std::to_string(n.pid);
+    case Node::Kind::window:
+        return "window " + std::to_string(n.window);
+    default:
+        return "element " + std::to_string(id);
     }
 }
 
@@ -279,7 +294,8 @@ platform::Accessibility::Copied SimAccessibility::copyAttributeValue(const Eleme
         };
         adopt(*value);
         if (auto arr = value->asArray())
-            for (auto& m : *arr) adopt(m);
+            for (auto& m : *arr)
+                adopt(m);
     }
     return {error, std::move(value)};
 }
@@ -325,14 +341,16 @@ AXError SimAccessibility::writeLive(std::uint64_t id, Node& n, AXAttribute attri
             auto b = value.truth();
             if (!b) return AXError::illegalArgument;
             if (*b) {
-                for (SimApp* other : desktop_.runningApps()) other->active = false;
+                for (SimApp* other : desktop_.runningApps())
+                    other->active = false;
                 app->active = true;
             }
             return AXError::success;
         }
         if (attribute == AXAttribute::focusedWindow) {
             Node* target = value.asElement() ? node(*value.asElement()) : nullptr;
-            if (!target || target->kind != Node::Kind::window || target->pid != n.pid) return AXError::illegalArgument;
+            if (!target || target->kind != Node::Kind::window || target->pid != n.pid)
+                return AXError::illegalArgument;
             focusedWindow_[n.pid] = target->window;
             emit(id, AXNotification::focusedWindowChanged);
             return AXError::success;
@@ -387,8 +405,10 @@ AXError SimAccessibility::performAction(const Element& element, AXAction action)
     if (!n) return AXError::illegalArgument;
     AXError result = reach(element, *n);
     if (result == AXError::success) {
-        if (n->kind == Node::Kind::window && action == AXAction::raise) desktop_.windowServer.raise(n->window);
-        else if (n->kind != Node::Kind::window || action != AXAction::press) result = AXError::actionUnsupported;
+        if (n->kind == Node::Kind::window && action == AXAction::raise)
+            desktop_.windowServer.raise(n->window);
+        else if (n->kind != Node::Kind::window || action != AXAction::press)
+            result = AXError::actionUnsupported;
     }
     journal.push_back(performed(who(id, *n), action) + (result == AXError::success ? "" : " refused"));
     return result;
@@ -398,8 +418,10 @@ AXError SimAccessibility::setMessagingTimeout(const Element& element, float seco
     std::uint64_t id = 0;
     Node* n = node(element, &id);
     if (!n || seconds < 0) return AXError::illegalArgument;
-    if (n->kind == Node::Kind::systemWide) defaultTimeout_ = seconds > 0 ? seconds : 6.0f;
-    else refOf(element)->timeout = seconds;
+    if (n->kind == Node::Kind::systemWide)
+        defaultTimeout_ = seconds > 0 ? seconds : 6.0f;
+    else
+        refOf(element)->timeout = seconds;
     return AXError::success;
 }
 
@@ -412,14 +434,16 @@ std::uint64_t SimAccessibility::hit(std::uint64_t id, double x, double y) {
         if (child.gone || p == child.fixed.end() || s == child.fixed.end()) continue;
         auto pg = p->second.asGeometry();
         auto sg = s->second.asGeometry();
-        if (pg && sg && x >= pg->a && x < pg->a + sg->a && y >= pg->b && y < pg->b + sg->b) return hit(c, x, y);
+        if (pg && sg && x >= pg->a && x < pg->a + sg->a && y >= pg->b && y < pg->b + sg->b)
+            return hit(c, x, y);
     }
     return id;
 }
 
 AXError SimAccessibility::copyElementAtPosition(const Element& element, float x, float y, Element& found) {
     Node* n = node(element);
-    if (!n || (n->kind != Node::Kind::systemWide && n->kind != Node::Kind::application)) return AXError::illegalArgument;
+    if (!n || (n->kind != Node::Kind::systemWide && n->kind != Node::Kind::application))
+        return AXError::illegalArgument;
     if (AXError e = reach(element, *n); e != AXError::success) return e;
     int onlyPid = n->kind == Node::Kind::application ? n->pid : 0;
     for (SimWindow* w : desktop_.windowServer.windows(onlyPid)) {
@@ -480,11 +504,14 @@ AXError SimAccessibility::removeNotification(ObserverId observer, const Element&
     if (!node(element, &id) || o == observers_.end()) return AXError::illegalArgument;
     auto& regs = o->second.registrations;
     auto before = regs.size();
-    std::erase_if(regs, [&](const Registration& r) { return r.node == id && r.notification == notification; });
+    std::erase_if(regs,
+                  [&](const Registration& r) { return r.node == id && r.notification == notification; });
     return regs.size() == before ? AXError::notificationUnsupported : AXError::success;
 }
 
-void SimAccessibility::destroyObserver(ObserverId observer) { observers_.erase(observer); }
+void SimAccessibility::destroyObserver(ObserverId observer) {
+    observers_.erase(observer);
+}
 
 void SimAccessibility::post(const Element& element, AXNotification notification) {
     std::uint64_t id = 0;

@@ -20,7 +20,7 @@ class SimDesktop;
 struct SimWindow;
 
 class SimAccessibility final : public platform::Accessibility {
-public:
+  public:
     explicit SimAccessibility(SimDesktop& desktop);
 
     platform::Element createSystemWide() override;
@@ -76,7 +76,8 @@ public:
     // names as `axName` gives them), with " refused" appended when it failed. <who> is "app <pid>",
     // "window <number>" or "element <id>".
     std::vector<std::string> journal;
-    static std::string written(const std::string& who, platform::AXAttribute attribute, const std::string& value);
+    static std::string written(const std::string& who, platform::AXAttribute attribute,
+                               const std::string& value);
     static std::string performed(const std::string& who, platform::AXAction action);
     // How long callers were blocked by applications that did not answer in time.
     double blockedSeconds = 0;
@@ -85,7 +86,7 @@ public:
     void windowAdded(const SimWindow& window);
     void windowRemoved(const SimWindow& window);
 
-private:
+  private:
     struct Node {
         enum class Kind { systemWide, desktop, application, window, other } kind = Kind::other;
         int pid = 0;
@@ -115,8 +116,8 @@ private:
     std::uint64_t applicationNode(int pid);
     // Success when the element's application is there and answers within the element's time-out.
     platform::AXError reach(const platform::Element& element, Node& node);
-    std::optional<platform::AttributeValue> live(std::uint64_t id, Node& node, platform::AXAttribute attribute,
-                                                 platform::AXError& error);
+    std::optional<platform::AttributeValue> live(std::uint64_t id, Node& node,
+                                                 platform::AXAttribute attribute, platform::AXError& error);
     platform::AXError writeLive(std::uint64_t id, Node& node, platform::AXAttribute attribute,
                                 const platform::AttributeValue& value);
     std::string who(std::uint64_t id, const Node& node) const;

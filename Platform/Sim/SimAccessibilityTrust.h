@@ -9,7 +9,7 @@
 namespace pierwick::sim {
 
 class SimAccessibilityTrust final : public platform::AccessibilityTrust {
-public:
+  public:
     SimAccessibilityTrust(SimDesktop& desktop, platform::DistributedNotifications& notifications)
         : desktop_(desktop), notifications_(notifications) {}
 
@@ -48,7 +48,7 @@ public:
     int prompts = 0;
     int postEventRequests = 0;
 
-private:
+  private:
     SimDesktop& desktop_;
     platform::DistributedNotifications& notifications_;
 };

@@ -11,7 +11,7 @@
 namespace pierwick::sim {
 
 class SimAppAttest final : public platform::AppAttest {
-public:
+  public:
     explicit SimAppAttest(platform::MainLoop& loop) : loop_(loop) {}
 
     bool isSupported() const override { return supported; }
@@ -22,7 +22,8 @@ public:
         answer(std::move(completion), "sim-key-" + std::to_string(++keysMade_));
     }
 
-    void attestKey(const std::string& keyId, const std::string& clientDataHash, Completion completion) override {
+    void attestKey(const std::string& keyId, const std::string& clientDataHash,
+                   Completion completion) override {
         calls.push_back("attestKey");
         attestedHashes.push_back(clientDataHash);
         if (failAttestKey) return answer(std::move(completion), std::nullopt);
@@ -51,10 +52,12 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> attestedHashes, assertedHashes;
 
-private:
+  private:
     void answer(Completion completion, std::optional<std::string> value) {
         std::string error = value ? "" : "the App Attest service failed";
-        loop_.post([completion = std::move(completion), value = std::move(value), error] { completion(value, error); });
+        loop_.post([completion = std::move(completion), value = std::move(value), error] {
+            completion(value, error);
+        });
     }
 
     platform::MainLoop& loop_;

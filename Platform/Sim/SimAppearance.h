@@ -10,7 +10,7 @@
 namespace pierwick::sim {
 
 class SimAppearance final : public platform::Appearance {
-public:
+  public:
     explicit SimAppearance(platform::MainLoop& loop) : loop_(loop) {}
 
     bool isDark() override { return dark_; }
@@ -33,7 +33,7 @@ public:
         }
     }
 
-private:
+  private:
     platform::MainLoop& loop_;
     bool dark_ = false;
     std::map<ObserverId, std::shared_ptr<std::function<void()>>> observers_;

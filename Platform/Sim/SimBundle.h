@@ -6,13 +6,13 @@
 namespace pierwick::sim {
 
 class SimBundle final : public platform::Bundle {
-public:
+  public:
     SimBundle()
-        : executable_("/Applications/Pierwick.app/Contents/MacOS/Pierwick"), bundle_("/Applications/Pierwick.app"),
-          info_{{"CFBundleIdentifier", "com.quillmoor.pierwick"},
-                {"CFBundleShortVersionString", "1.0.0"},
-                {"CFBundleVersion", "1"},
-                {"CFBundleIconFile", "AppIcon"}} {}
+        : executable_("/Applications/Pierwick.app/Contents/MacOS/Pierwick"),
+          bundle_("/Applications/Pierwick.app"), info_{{"CFBundleIdentifier", "com.quillmoor.pierwick"},
+                                                       {"CFBundleShortVersionString", "1.0.0"},
+                                                       {"CFBundleVersion", "1"},
+                                                       {"CFBundleIconFile", "AppIcon"}} {}
 
     std::string executablePath() const override { return executable_; }
     std::string bundlePath() const override { return bundle_; }

@@ -7,12 +7,13 @@
 namespace pierwick::sim {
 
 class SimCalendar final : public platform::Calendar {
-public:
+  public:
     int authorizationStatusForEvents() override { return authorization; }
     // The user's answer to a request: full access or denied, or the store's error; `done` hears it at once.
     void requestFullAccessToEvents(AccessAnswer done) override {
         ++requests;
-        if (!requestError && authorization == notDetermined) authorization = grantsRequest ? fullAccess : denied;
+        if (!requestError && authorization == notDetermined)
+            authorization = grantsRequest ? fullAccess : denied;
         if (done) done(!requestError && authorization == fullAccess, requestError);
     }
     // The store's events overlapping the range (only with full access, as the system answers),

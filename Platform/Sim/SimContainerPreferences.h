@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimContainerPreferences final : public platform::ContainerPreferences {
-public:
+  public:
     bool copyFunctionFound() const override { return found && copyFound; }
     bool setFunctionFound() const override { return found && setFound; }
     bool synchronizeFunctionFound() const override { return found && synchronizeFound; }
@@ -27,8 +27,10 @@ public:
     void setAppValue(const std::string& key, const std::optional<platform::Value>& value,
                      const std::string& applicationID, const std::string& containerPath) override {
         ++sets;
-        if (value) values[{containerPath, applicationID, key}] = *value;
-        else values.erase({containerPath, applicationID, key});
+        if (value)
+            values[{containerPath, applicationID, key}] = *value;
+        else
+            values.erase({containerPath, applicationID, key});
         if (afterSet) afterSet(key, applicationID, containerPath);
     }
     bool synchronize(const std::string& applicationID, const std::string& containerPath) override {
@@ -52,7 +54,8 @@ public:
     bool copyFound = true, setFound = true, synchronizeFound = true;
     bool synchronizeResult = true;
     // Runs after each set, as the system's own process might rewrite what was stored.
-    std::function<void(const std::string& key, const std::string& applicationID, const std::string& containerPath)>
+    std::function<void(const std::string& key, const std::string& applicationID,
+                       const std::string& containerPath)>
         afterSet;
     int copies = 0, sets = 0, synchronizes = 0;
     std::map<std::tuple<std::string, std::string, std::string>, platform::Value> values;

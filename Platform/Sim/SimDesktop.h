@@ -37,7 +37,7 @@ struct SimApp {
 };
 
 class SimDesktop {
-public:
+  public:
     explicit SimDesktop(platform::MainLoop& loop) : loop_(loop) { screens.useLoop(loop); }
     SimDesktop(const SimDesktop&) = delete;
     SimDesktop& operator=(const SimDesktop&) = delete;
@@ -78,7 +78,7 @@ public:
     // Where the pointer is, top-left coordinates (moved by injected mouse events).
     platform::TopLeftPoint pointer;
 
-private:
+  private:
     platform::MainLoop& loop_;
     std::vector<SimApp> apps_;
     int nextPid_ = 500;

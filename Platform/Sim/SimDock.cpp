@@ -5,7 +5,9 @@
 
 namespace pierwick::sim {
 
-SimDock::~SimDock() { unload(); }
+SimDock::~SimDock() {
+    unload();
+}
 
 bool SimDock::load(const std::string& plugInBundlePath) {
     unload();

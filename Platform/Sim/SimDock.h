@@ -12,10 +12,10 @@
 namespace pierwick::sim {
 
 class SimDock {
-public:
+  public:
     // A tile that keeps its content view and every redisplay.
     class Tile final : public platform::DockTile {
-    public:
+      public:
         double width() const override { return size; }
         double height() const override { return size; }
         bool hasContentView() const override { return content.has_value(); }
@@ -45,7 +45,7 @@ public:
     const std::string& lastError() const { return error_; }
     Tile tile;
 
-private:
+  private:
     platform::DockTilePlugIn::Environment environment_;
     void* library_ = nullptr;
     platform::DockTilePlugIn* plugIn_ = nullptr;

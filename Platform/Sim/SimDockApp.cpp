@@ -27,7 +27,9 @@ SimDockApp::Item SimDockApp::applicationItem(const std::string& title, const std
     return Item{title, "file://" + bundlePath + "/", platform::AXSubrole::applicationDockItem, frame};
 }
 
-bool SimDockApp::running() const { return pid_ != 0 && desktop_.app(pid_) != nullptr; }
+bool SimDockApp::running() const {
+    return pid_ != 0 && desktop_.app(pid_) != nullptr;
+}
 
 void SimDockApp::start(int pid) {
     auto& ax = desktop_.accessibility;
@@ -37,7 +39,8 @@ void SimDockApp::start(int pid) {
     list_ = ax.addElement(app_, {{AXAttribute::role, platform::AXRole::list}});
     ax.setAttribute(list_, AXAttribute::selectedChildren, AttributeValue::Array{});
     elements_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) build(i);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        build(i);
 }
 
 void SimDockApp::build(std::size_t index) {

@@ -19,7 +19,7 @@ class SimDesktop;
 struct SimApp;
 
 class SimDockApp final : public platform::DockControl {
-public:
+  public:
     struct Item {
         std::string title;              // empty: the item has no title attribute
         std::optional<std::string> url; // the address as the Dock gives it ("file:///Applications/Mail.app/")
@@ -38,7 +38,8 @@ public:
     // Adds an item at the end of the list; returns its index.
     std::size_t addItem(Item item);
     // An application's item for the bundle at `bundlePath`, with its title.
-    static Item applicationItem(const std::string& title, const std::string& bundlePath, platform::TopLeftRect frame);
+    static Item applicationItem(const std::string& title, const std::string& bundlePath,
+                                platform::TopLeftRect frame);
     const std::vector<Item>& items() const { return items_; }
     platform::Element itemElement(std::size_t index) const;
     platform::Element listElement() const { return list_; }
@@ -68,7 +69,7 @@ public:
     int autoHideChanges = 0;        // calls of setAutoHideEnabled
     std::vector<std::string> notificationsSent;
 
-private:
+  private:
     void build(std::size_t index);
     bool running() const;
 

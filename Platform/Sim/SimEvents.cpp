@@ -36,7 +36,9 @@ SimEvents::addGlobalMonitor(std::uint64_t mask, std::function<void(const InputEv
     return id;
 }
 
-void SimEvents::removeMonitor(MonitorId monitor) { monitors_.erase(monitor); }
+void SimEvents::removeMonitor(MonitorId monitor) {
+    monitors_.erase(monitor);
+}
 
 platform::BottomLeftPoint SimEvents::mouseLocation() {
     const double h = desktop_.screens.list.empty() ? 0 : desktop_.screens.list.front().frame.height;
@@ -44,19 +46,33 @@ platform::BottomLeftPoint SimEvents::mouseLocation() {
 }
 
 bool SimEvents::inject(const InputEvent& event) {
-    const bool mouse = (event.type >= InputEvent::leftMouseDown && event.type <= InputEvent::rightMouseDragged) ||
-                       event.type == InputEvent::scrollWheel ||
-                       (event.type >= InputEvent::otherMouseDown && event.type <= InputEvent::otherMouseDragged);
+    const bool mouse =
+        (event.type >= InputEvent::leftMouseDown && event.type <= InputEvent::rightMouseDragged) ||
+        event.type == InputEvent::scrollWheel ||
+        (event.type >= InputEvent::otherMouseDown && event.type <= InputEvent::otherMouseDragged);
     if (mouse) desktop_.pointer = event.location;
     if (mouse) flags_ = event.modifierFlags;
     switch (event.type) {
-    case InputEvent::leftMouseDown: buttonsDown_.insert(0); break;
-    case InputEvent::leftMouseUp: buttonsDown_.erase(0); break;
-    case InputEvent::rightMouseDown: buttonsDown_.insert(1); break;
-    case InputEvent::rightMouseUp: buttonsDown_.erase(1); break;
-    case InputEvent::otherMouseDown: buttonsDown_.insert(event.buttonNumber); break;
-    case InputEvent::otherMouseUp: buttonsDown_.erase(event.buttonNumber); break;
-    default: break;
+    case InputEvent::leftMouseDown:
+        buttonsDown_.insert(0);
+        break;
+    case InputEvent::leftMouseUp:
+        buttonsDown_.erase(0);
+        break;
+    case InputEvent::rightMouseDown:
+        buttonsDown_.insert(1);
+        break;
+    case InputEvent::rightMouseUp:
+        buttonsDown_.erase(1);
+        break;
+    case InputEvent::otherMouseDown:
+        buttonsDown_.insert(event.buttonNumber);
+        break;
+    case InputEvent::otherMouseUp:
+        buttonsDown_.erase(event.buttonNumber);
+        break;
+    default:
+        break;
     }
     if (event.type == InputEvent::mouseMoved) desktop_.dock.pointerMoved(event.location);
     const std::uint64_t bit = event.type < 64 ? InputEvent::maskBit(event.type) : 0;
@@ -68,19 +84,24 @@ bool SimEvents::inject(const InputEvent& event) {
     for (auto& [id, m] : monitors_)
         if (m.mask & bit) watchers.push_back(m.handler);
     followWindowDrag(event);
-    for (auto& w : watchers) (*w)(event);
+    for (auto& w : watchers)
+        (*w)(event);
     delivered.push_back(event);
     return true;
 }
 
 void SimEvents::setKeyDown(platform::KeyCode key, bool down) {
-    if (down) keysDown_.insert(key);
-    else keysDown_.erase(key);
+    if (down)
+        keysDown_.insert(key);
+    else
+        keysDown_.erase(key);
 }
 
 void SimEvents::setButtonDown(std::int64_t button, bool down) {
-    if (down) buttonsDown_.insert(button);
-    else buttonsDown_.erase(button);
+    if (down)
+        buttonsDown_.insert(button);
+    else
+        buttonsDown_.erase(button);
 }
 
 void SimEvents::followWindowDrag(const InputEvent& event) {

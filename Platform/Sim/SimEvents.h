@@ -13,7 +13,7 @@
 namespace pierwick::sim {
 
 class SimEvents final : public platform::Events {
-public:
+  public:
     explicit SimEvents(SimDesktop& desktop) : desktop_(desktop) {}
 
     std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
@@ -23,10 +23,11 @@ public:
     void setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) override {
         tapModifierCombinations = combinations;
     }
-    std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
-                                              std::function<void(const platform::InputEvent&)> handler) override;
+    std::optional<MonitorId>
+    addGlobalMonitor(std::uint64_t mask, std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
-    bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) override {
+    bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown,
+                           platform::EventFlags flags) override {
         postedKeys.push_back({pid, key, keyDown, flags});
         return true;
     }
@@ -68,7 +69,7 @@ public:
     };
     std::vector<PostedKey> postedKeys;
 
-private:
+  private:
     struct Tap {
         std::uint64_t mask;
         bool enabled;

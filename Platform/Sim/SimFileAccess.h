@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimFileAccess final : public platform::FileAccess {
-public:
+  public:
     std::optional<platform::Bytes> createBookmark(const std::string& path) override {
         if (refuseBookmarks) return std::nullopt;
         std::string data = "bookmark:" + std::to_string(++bookmarksMade) + ":" + path;

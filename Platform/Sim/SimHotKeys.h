@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimHotKeys final : public platform::HotKeys {
-public:
+  public:
     platform::HotKeyStatus installHandler(Handler handler, HandlerRef& ref) override;
     platform::HotKeyStatus registerHotKey(platform::KeyCode key, platform::HotKeyModifiers modifiers,
                                           platform::HotKeyID id, HotKeyRef& ref) override;
@@ -33,7 +33,7 @@ public:
     bool handlerInstallFails = false;
     int handlerInstalls = 0;
 
-private:
+  private:
     struct Registration {
         platform::KeyCode key;
         platform::HotKeyModifiers modifiers;

@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimHttp final : public platform::Http {
-public:
+  public:
     using Handler = std::function<platform::HttpResponse(const platform::HttpRequest&)>;
 
     explicit SimHttp(platform::MainLoop& loop) : loop_(loop) {}
@@ -37,7 +37,9 @@ public:
                 }
             }
         }
-        loop_.after(delay, [completion = std::move(completion), response = std::move(response)] { completion(response); });
+        loop_.after(delay, [completion = std::move(completion), response = std::move(response)] {
+            completion(response);
+        });
     }
 
     // Answers requests for `url` with `handler` (replacing an earlier one).
@@ -57,7 +59,7 @@ public:
     double latency = 0.05;
     std::vector<platform::HttpRequest> requests;
 
-private:
+  private:
     platform::MainLoop& loop_;
     std::map<std::string, Handler> routes_;
 };

@@ -9,7 +9,7 @@
 namespace pierwick::sim {
 
 class SimKeyboardLayout final : public platform::KeyboardLayout {
-public:
+  public:
     SimKeyboardLayout();
     bool hasUnicodeLayout() override { return available; }
     int translateKey(platform::KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState,

@@ -28,7 +28,7 @@ std::optional<int> integer(std::string_view text) {
 } // namespace
 
 class SimMusicPlayers::SimScript final : public platform::Scripting::Script {
-public:
+  public:
     SimScript(SimMusicPlayers& players, std::string source) : players_(players), source_(std::move(source)) {}
     std::optional<Value> execute() override {
         if (!compiled_) {
@@ -38,7 +38,7 @@ public:
         return players_.run(source_);
     }
 
-private:
+  private:
     SimMusicPlayers& players_;
     std::string source_;
     bool compiled_ = false;
@@ -87,7 +87,8 @@ std::optional<Value> SimMusicPlayers::run(const std::string& source) {
     return std::nullopt;
 }
 
-std::optional<Value> SimMusicPlayers::answer(Player& player, const std::string& identifier, const std::string& body) {
+std::optional<Value> SimMusicPlayers::answer(Player& player, const std::string& identifier,
+                                             const std::string& body) {
     std::string_view rest = body;
     const Track* track = player.track();
     if (rest == "\n    if player state is stopped then return {\"stopped\"}"
@@ -95,8 +96,8 @@ std::optional<Value> SimMusicPlayers::answer(Player& player, const std::string& 
                 "\n    return {player state as text, name of t, artist of t, album of t, sound volume}"
                 "\nend tell") {
         if (player.state == "stopped" || !track) return Value(ValueArray{Value("stopped")});
-        return Value(ValueArray{Value(player.state), Value(track->title), Value(track->artist), Value(track->album),
-                                Value(std::int64_t{player.volume})});
+        return Value(ValueArray{Value(player.state), Value(track->title), Value(track->artist),
+                                Value(track->album), Value(std::int64_t{player.volume})});
     }
     if (consume(rest, " to set sound volume to ")) {
         auto volume = integer(rest);
@@ -113,8 +114,10 @@ std::optional<Value> SimMusicPlayers::answer(Player& player, const std::string& 
         return Value();
     }
     if (rest == " to playpause") {
-        if (player.state == "playing") player.state = "paused";
-        else if (track) player.state = "playing";
+        if (player.state == "playing")
+            player.state = "paused";
+        else if (track)
+            player.state = "playing";
         postState(identifier);
         return Value();
     }

@@ -16,19 +16,19 @@
 namespace pierwick::sim {
 
 class SimMusicPlayers final : public platform::Scripting {
-public:
+  public:
     struct Track {
         std::string title;
         std::string artist;
         std::string album;
         double duration = 180;
-        platform::Bytes artwork;  // Music: the cover's raw data; empty: none
-        std::string artworkURL;   // Spotify: the cover's address; empty: none
+        platform::Bytes artwork; // Music: the cover's raw data; empty: none
+        std::string artworkURL;  // Spotify: the cover's address; empty: none
     };
 
     struct Player {
-        std::string scriptName;    // "Music", "Spotify"
-        std::string notification;  // "com.apple.Music.playerInfo", "com.spotify.client.PlaybackStateChanged"
+        std::string scriptName;   // "Music", "Spotify"
+        std::string notification; // "com.apple.Music.playerInfo", "com.spotify.client.PlaybackStateChanged"
         std::string state = "stopped"; // "playing", "paused" or "stopped"
         std::vector<Track> queue;
         std::size_t current = 0;
@@ -64,10 +64,11 @@ public:
     // How many script objects compiled their source.
     int compilations = 0;
 
-private:
+  private:
     class SimScript;
     std::optional<platform::Value> run(const std::string& source);
-    std::optional<platform::Value> answer(Player& player, const std::string& bundleIdentifier, const std::string& body);
+    std::optional<platform::Value> answer(Player& player, const std::string& bundleIdentifier,
+                                          const std::string& body);
 
     SimDesktop& desktop_;
     SimNotifications& notifications_;

@@ -2,7 +2,9 @@
 
 namespace pierwick::sim {
 
-bool SimNotifications::post(const std::string& name) { return post(name, platform::ValueDict{}); }
+bool SimNotifications::post(const std::string& name) {
+    return post(name, platform::ValueDict{});
+}
 
 bool SimNotifications::post(const std::string& name, const platform::ValueDict& userInfo) {
     posted_.push_back(name);
@@ -17,17 +19,22 @@ bool SimNotifications::post(const std::string& name, const platform::ValueDict& 
 }
 
 platform::DistributedNotifications::ObserverId SimNotifications::observe(const std::string& name,
-                                                                        std::function<void()> handler) {
-    return observeWithUserInfo(name, [handler = std::move(handler)](const platform::ValueDict&) { handler(); });
+                                                                         std::function<void()> handler) {
+    return observeWithUserInfo(name,
+                               [handler = std::move(handler)](const platform::ValueDict&) { handler(); });
 }
 
 platform::DistributedNotifications::ObserverId
-SimNotifications::observeWithUserInfo(const std::string& name, std::function<void(const platform::ValueDict&)> handler) {
+SimNotifications::observeWithUserInfo(const std::string& name,
+                                      std::function<void(const platform::ValueDict&)> handler) {
     ObserverId id = nextId_++;
-    observers_[id] = Observer{name, std::make_shared<std::function<void(const platform::ValueDict&)>>(std::move(handler))};
+    observers_[id] =
+        Observer{name, std::make_shared<std::function<void(const platform::ValueDict&)>>(std::move(handler))};
     return id;
 }
 
-void SimNotifications::removeObserver(ObserverId id) { observers_.erase(id); }
+void SimNotifications::removeObserver(ObserverId id) {
+    observers_.erase(id);
+}
 
 } // namespace pierwick::sim

@@ -11,7 +11,7 @@
 namespace pierwick::sim {
 
 class SimNotifications final : public platform::DistributedNotifications {
-public:
+  public:
     explicit SimNotifications(platform::MainLoop& loop) : loop_(loop) {}
 
     bool post(const std::string& name) override;
@@ -25,7 +25,7 @@ public:
     // Every name posted so far, in order.
     const std::vector<std::string>& posted() const { return posted_; }
 
-private:
+  private:
     struct Observer {
         std::string name;
         std::shared_ptr<std::function<void(const platform::ValueDict&)>> handler;

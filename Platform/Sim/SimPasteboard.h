@@ -6,7 +6,7 @@
 namespace pierwick::sim {
 
 class SimPasteboard final : public platform::Pasteboard {
-public:
+  public:
     void clearContents() override {
         text_.reset();
         ++clears;
@@ -19,7 +19,7 @@ public:
 
     int clears = 0;
 
-private:
+  private:
     std::optional<std::string> text_;
 };
 

@@ -6,11 +6,14 @@ namespace pierwick::sim {
 
 SimProcessExits::SimProcessExits(SimDesktop& desktop, SimWorkspace& workspace)
     : desktop_(desktop), workspace_(workspace) {
-    observer_ = workspace_.observe(platform::Workspace::Notice::didTerminate,
-                                   [this](const platform::RunningApplication& app) { processEnded(app.pid); });
+    observer_ =
+        workspace_.observe(platform::Workspace::Notice::didTerminate,
+                           [this](const platform::RunningApplication& app) { processEnded(app.pid); });
 }
 
-SimProcessExits::~SimProcessExits() { workspace_.removeObserver(observer_); }
+SimProcessExits::~SimProcessExits() {
+    workspace_.removeObserver(observer_);
+}
 
 platform::ProcessExits::WatchId SimProcessExits::watch(int pid, std::function<void()> handler) {
     SimApp* app = desktop_.app(pid);
@@ -20,7 +23,9 @@ platform::ProcessExits::WatchId SimProcessExits::watch(int pid, std::function<vo
     return id;
 }
 
-void SimProcessExits::cancel(WatchId id) { watches_.erase(id); }
+void SimProcessExits::cancel(WatchId id) {
+    watches_.erase(id);
+}
 
 void SimProcessExits::processEnded(int pid) {
     std::vector<std::shared_ptr<std::function<void()>>> due;
@@ -32,7 +37,8 @@ void SimProcessExits::processEnded(int pid) {
             ++it;
         }
     }
-    for (auto& handler : due) (*handler)();
+    for (auto& handler : due)
+        (*handler)();
 }
 
 } // namespace pierwick::sim

@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimProcessExits final : public platform::ProcessExits {
-public:
+  public:
     SimProcessExits(SimDesktop& desktop, SimWorkspace& workspace);
     ~SimProcessExits() override;
 
@@ -22,7 +22,7 @@ public:
     // How many watches are armed.
     size_t activeWatches() const { return watches_.size(); }
 
-private:
+  private:
     struct Watch {
         int pid;
         std::shared_ptr<std::function<void()>> handler;

@@ -9,7 +9,7 @@
 namespace pierwick::sim {
 
 class SimProcesses final : public platform::Processes {
-public:
+  public:
     int ownPid() const override { return pid; }
     unsigned ownUid() const override { return uid; }
     std::string ownExecutablePath() const override { return executable; }
@@ -30,7 +30,8 @@ public:
     platform::ChildResult run(const std::string& path, const std::vector<std::string>& args,
                               double timeoutSeconds) override {
         runs.push_back({path, args});
-        return runHandler ? runHandler(path, args, timeoutSeconds) : platform::ChildResult{true, false, 0, {}};
+        return runHandler ? runHandler(path, args, timeoutSeconds)
+                          : platform::ChildResult{true, false, 0, {}};
     }
     std::optional<int> spawn(const std::string& path, const std::vector<std::string>& args,
                              const std::vector<std::string>& = {}) override {
@@ -66,7 +67,8 @@ public:
     std::vector<platform::ProcessInfo> processes;
     std::map<std::string, std::string> links;
     std::map<std::string, int> markers;
-    std::function<platform::ChildResult(const std::string&, const std::vector<std::string>&, double)> runHandler;
+    std::function<platform::ChildResult(const std::string&, const std::vector<std::string>&, double)>
+        runHandler;
     std::vector<Call> execs, runs, spawns;
     std::vector<std::pair<int, int>> signals;
     int nextSpawnPid = 9000;

@@ -21,11 +21,13 @@ bool SimScreenCapture::requestAccess() {
     return p.screenRecording;
 }
 
-void SimScreenCapture::getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly, ContentHandler done) {
+void SimScreenCapture::getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
+                                           ContentHandler done) {
     ++contentRequests;
     std::shared_ptr<ShareableContent> content;
     std::string error = contentError;
-    if (error.empty() && !desktop_.permissions.screenRecording) error = "The user declined TCCs for application, window, display capture";
+    if (error.empty() && !desktop_.permissions.screenRecording)
+        error = "The user declined TCCs for application, window, display capture";
     if (error.empty()) {
         content = std::make_shared<ShareableContent>();
         for (SimWindow* w : desktop_.windowServer.windows()) {
@@ -70,14 +72,17 @@ void SimScreenCapture::drawNext() {
     std::shared_ptr<Picture> picture;
     std::string error = captureError;
     if (error.empty() && !desktop_.permissions.screenRecording) error = "The user declined TCCs";
-    if (error.empty() && !desktop_.windowServer.window(window.windowID)) error = "The window is no longer available";
-    if (error.empty() && (configuration.width <= 0 || configuration.height <= 0)) error = "Invalid configuration";
+    if (error.empty() && !desktop_.windowServer.window(window.windowID))
+        error = "The window is no longer available";
+    if (error.empty() && (configuration.width <= 0 || configuration.height <= 0))
+        error = "Invalid configuration";
     if (error.empty()) {
         picture = std::make_shared<Picture>();
         picture->width = configuration.width;
         picture->height = configuration.height;
         std::uint32_t c = colourOf(window.windowID);
-        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(c & 0xff), static_cast<std::uint8_t>((c >> 8) & 0xff),
+        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(c & 0xff),
+                                       static_cast<std::uint8_t>((c >> 8) & 0xff),
                                        static_cast<std::uint8_t>((c >> 16) & 0xff), 0xff};
         auto& rgba = picture->rgba;
         rgba.resize(static_cast<std::size_t>(configuration.width) * configuration.height * 4);

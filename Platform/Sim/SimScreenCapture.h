@@ -17,14 +17,15 @@ namespace pierwick::sim {
 class SimDesktop;
 
 class SimScreenCapture final : public platform::ScreenCapture {
-public:
+  public:
     explicit SimScreenCapture(SimDesktop& desktop) : desktop_(desktop) {}
 
     bool preflightAccess() override;
     bool requestAccess() override;
-    void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly, ContentHandler done) override;
-    void captureWindow(const platform::ShareableWindow& window, const platform::CaptureConfiguration& configuration,
-                       PictureHandler done) override;
+    void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
+                             ContentHandler done) override;
+    void captureWindow(const platform::ShareableWindow& window,
+                       const platform::CaptureConfiguration& configuration, PictureHandler done) override;
 
     // Seconds until an answer; a negative delay never answers.
     double contentDelay = 0.05;
@@ -42,7 +43,7 @@ public:
     // The colour every picture of this window is filled with.
     static std::uint32_t colourOf(std::uint32_t windowNumber);
 
-private:
+  private:
     struct Request {
         platform::ShareableWindow window;
         platform::CaptureConfiguration configuration;

@@ -2,7 +2,9 @@
 
 namespace pierwick::sim {
 
-SimScreens::SimScreens() { add({0, 0, 1440, 900}); }
+SimScreens::SimScreens() {
+    add({0, 0, 1440, 900});
+}
 
 std::optional<platform::Screen> SimScreens::mainScreen() {
     if (!hasMainScreen || list.empty()) return std::nullopt;
@@ -11,11 +13,13 @@ std::optional<platform::Screen> SimScreens::mainScreen() {
     return list[i];
 }
 
-std::optional<platform::Screens::DisplayLinkId> SimScreens::createDisplayLink(std::uint32_t displayID,
-                                                                             std::function<void()> callback) {
+std::optional<platform::Screens::DisplayLinkId>
+SimScreens::createDisplayLink(std::uint32_t displayID, std::function<void()> callback) {
     bool known = false;
-    for (const auto& s : list) known = known || s.displayID == displayID;
-    if (!loop_ || !known || withoutDisplayLink.count(displayID) || !callback || !(refreshRate > 0)) return std::nullopt;
+    for (const auto& s : list)
+        known = known || s.displayID == displayID;
+    if (!loop_ || !known || withoutDisplayLink.count(displayID) || !callback || !(refreshRate > 0))
+        return std::nullopt;
     displayLinksMade.push_back(displayID);
     DisplayLinkId id = nextLink_++;
     links_[id] = loop_->repeating(1.0 / refreshRate, std::move(callback));

@@ -12,13 +12,14 @@
 namespace pierwick::sim {
 
 class SimScreens final : public platform::Screens {
-public:
+  public:
     SimScreens();
 
     std::vector<platform::Screen> screens() override { return list; }
     std::optional<platform::Screen> mainScreen() override;
     // Display links tick on the main loop `refreshRate` times a second.
-    std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID, std::function<void()> callback) override;
+    std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID,
+                                                   std::function<void()> callback) override;
     void invalidateDisplayLink(DisplayLinkId link) override;
 
     // The loop that display links run on; without one no display link is given.
@@ -41,7 +42,7 @@ public:
     // The system may report no main screen (for instance while the displays reconfigure).
     bool hasMainScreen = true;
 
-private:
+  private:
     std::uint32_t nextDisplayID_ = 1;
     platform::MainLoop* loop_ = nullptr;
     std::map<DisplayLinkId, platform::TimerId> links_;

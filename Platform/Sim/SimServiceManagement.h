@@ -11,7 +11,7 @@
 namespace pierwick::sim {
 
 class SimServiceManagement final : public platform::ServiceManagement {
-public:
+  public:
     platform::ServiceStatus status(const platform::ServiceRef& s) override { return statuses[key(s)]; }
     std::optional<std::string> registerService(const platform::ServiceRef& s) override {
         calls.push_back("register " + key(s));
@@ -37,7 +37,8 @@ public:
     void changeOutside(const std::string& key, platform::ServiceStatus status) {
         statuses[key] = status;
         auto told = observers_;
-        for (auto& [id, observer] : told) observer();
+        for (auto& [id, observer] : told)
+            observer();
     }
     size_t observerCount() const { return observers_.size(); }
 
@@ -50,7 +51,7 @@ public:
     bool needsApproval = false; // registrations end awaiting the user's approval
     std::vector<std::string> calls;
 
-private:
+  private:
     std::map<ObserverId, std::function<void()>> observers_;
     ObserverId nextObserver_ = 1;
 };

@@ -6,7 +6,7 @@
 namespace pierwick::sim {
 
 class SimSound final : public platform::Sound {
-public:
+  public:
     void beep() override { ++beeps; }
     int beeps = 0;
 };

@@ -10,7 +10,7 @@
 namespace pierwick::sim {
 
 class SimStatusBar final : public platform::StatusBar {
-public:
+  public:
     struct Item {
         std::string autosaveName, symbol, title, accessibilityLabel, toolTip;
         std::vector<platform::StatusMenuEntry> menu;
@@ -26,12 +26,18 @@ public:
         return id;
     }
     void removeItem(ItemId item) override { items_.erase(item); }
-    void setSymbol(ItemId item, const std::string& name) override { with(item, [&](Item& i) { i.symbol = name; }); }
-    void setTitle(ItemId item, const std::string& title) override { with(item, [&](Item& i) { i.title = title; }); }
+    void setSymbol(ItemId item, const std::string& name) override {
+        with(item, [&](Item& i) { i.symbol = name; });
+    }
+    void setTitle(ItemId item, const std::string& title) override {
+        with(item, [&](Item& i) { i.title = title; });
+    }
     void setAccessibilityLabel(ItemId item, const std::string& label) override {
         with(item, [&](Item& i) { i.accessibilityLabel = label; });
     }
-    void setToolTip(ItemId item, const std::string& tip) override { with(item, [&](Item& i) { i.toolTip = tip; }); }
+    void setToolTip(ItemId item, const std::string& tip) override {
+        with(item, [&](Item& i) { i.toolTip = tip; });
+    }
     void setMenu(ItemId item, std::vector<platform::StatusMenuEntry> menu) override {
         with(item, [&](Item& i) { i.menu = std::move(menu); });
     }
@@ -92,9 +98,8 @@ public:
         if (handler) loop_.post(std::move(handler));
     }
 
-private:
-    template <class F>
-    void with(ItemId id, F&& f) {
+  private:
+    template <class F> void with(ItemId id, F&& f) {
         auto it = items_.find(id);
         if (it != items_.end()) f(it->second);
     }

@@ -81,7 +81,8 @@ platform::WindowServerWindow SimWindowServer::entry(const SimWindow& w) {
     return r;
 }
 
-std::optional<Value> SimWindowServer::copySpacesForWindows(int mask, const std::vector<std::uint32_t>& numbers) {
+std::optional<Value> SimWindowServer::copySpacesForWindows(int mask,
+                                                           const std::vector<std::uint32_t>& numbers) {
     if (spaceQueriesFail) return std::nullopt;
     ValueArray ids;
     for (auto n : numbers)
@@ -97,8 +98,8 @@ std::optional<Value> SimWindowServer::copyManagedDisplaySpaces() {
     ValueArray displays;
     for (auto s : currentSpaces) {
         ValueDict current{{"id64", Value(static_cast<std::int64_t>(s))}, {"type", Value(0)}};
-        displays.emplace_back(ValueDict{{"Current Space", Value(std::move(current))},
-                                        {"Display Identifier", Value("Main")}});
+        displays.emplace_back(
+            ValueDict{{"Current Space", Value(std::move(current))}, {"Display Identifier", Value("Main")}});
     }
     return Value(std::move(displays));
 }

@@ -30,12 +30,13 @@ struct SimWindow {
 };
 
 class SimWindowServer final : public platform::WindowServer {
-public:
+  public:
     explicit SimWindowServer(SimDesktop& desktop) : desktop_(desktop) {}
 
     std::vector<platform::WindowServerWindow> windowList(bool onScreenOnly) override;
     std::vector<platform::WindowServerWindow> windowListIncluding(std::uint32_t number) override;
-    std::optional<platform::Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) override;
+    std::optional<platform::Value> copySpacesForWindows(int mask,
+                                                        const std::vector<std::uint32_t>& windows) override;
     std::optional<platform::Value> copyManagedDisplaySpaces() override;
     bool composites() override { return compositing; }
     // Test-facing: whether a compositor blends translucent windows.
@@ -57,7 +58,7 @@ public:
     // Makes the private Space queries fail (absent answers).
     bool spaceQueriesFail = false;
 
-private:
+  private:
     platform::WindowServerWindow entry(const SimWindow& window);
 
     SimDesktop& desktop_;

@@ -17,9 +17,15 @@ platform::RunningApplication SimWorkspace::describe(const SimApp& app) const {
     r.executablePath = app.executablePath;
     r.name = app.name;
     switch (app.activationPolicy) {
-    case SimApp::Policy::regular: r.activationPolicy = ActivationPolicy::regular; break;
-    case SimApp::Policy::accessory: r.activationPolicy = ActivationPolicy::accessory; break;
-    case SimApp::Policy::prohibited: r.activationPolicy = ActivationPolicy::prohibited; break;
+    case SimApp::Policy::regular:
+        r.activationPolicy = ActivationPolicy::regular;
+        break;
+    case SimApp::Policy::accessory:
+        r.activationPolicy = ActivationPolicy::accessory;
+        break;
+    case SimApp::Policy::prohibited:
+        r.activationPolicy = ActivationPolicy::prohibited;
+        break;
     }
     r.hidden = app.hidden;
     r.active = app.active;
@@ -31,7 +37,8 @@ platform::RunningApplication SimWorkspace::describe(const SimApp& app) const {
 
 std::vector<RunningApplication> SimWorkspace::runningApplications() {
     std::vector<RunningApplication> out;
-    for (SimApp* app : desktop_.runningApps()) out.push_back(describe(*app));
+    for (SimApp* app : desktop_.runningApps())
+        out.push_back(describe(*app));
     return out;
 }
 
@@ -49,7 +56,8 @@ std::optional<RunningApplication> SimWorkspace::frontmostApplication() {
 bool SimWorkspace::activate(int pid, bool) {
     SimApp* target = desktop_.app(pid);
     if (!target) return false;
-    for (SimApp* app : desktop_.runningApps()) app->active = false;
+    for (SimApp* app : desktop_.runningApps())
+        app->active = false;
     target->active = true;
     target->hidden = false;
     notify(Notice::didActivate, pid);
@@ -107,14 +115,17 @@ bool SimWorkspace::canOpenURL(const std::string& url) {
     return !url.empty() && !schemesWithoutHandler.count(url.substr(0, url.find(':')));
 }
 
-platform::Workspace::ObserverId SimWorkspace::observe(Notice notice,
-                                                      std::function<void(const RunningApplication&)> handler) {
+platform::Workspace::ObserverId
+SimWorkspace::observe(Notice notice, std::function<void(const RunningApplication&)> handler) {
     ObserverId id = nextId_++;
-    observers_[id] = {notice, std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
+    observers_[id] = {notice,
+                      std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
     return id;
 }
 
-void SimWorkspace::removeObserver(ObserverId id) { observers_.erase(id); }
+void SimWorkspace::removeObserver(ObserverId id) {
+    observers_.erase(id);
+}
 
 bool SimWorkspace::setActivationPolicy(ActivationPolicy policy) {
     policy_ = policy;

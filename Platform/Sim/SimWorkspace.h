@@ -12,7 +12,7 @@
 namespace pierwick::sim {
 
 class SimWorkspace final : public platform::Workspace {
-public:
+  public:
     // `ownPid` is this application's pid on the desktop (it may or may not be listed there).
     SimWorkspace(SimDesktop& desktop, int ownPid) : desktop_(desktop), ownPid_(ownPid) {}
 
@@ -30,7 +30,8 @@ public:
     bool canOpenURL(const std::string& url) override;
     void activateFileViewerSelecting(const std::string& path) override { revealedPaths.push_back(path); }
 
-    ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
+    ObserverId observe(Notice notice,
+                       std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
 
     platform::ActivationPolicy activationPolicy() override { return policy_; }
@@ -68,7 +69,7 @@ public:
     std::vector<std::string> openedApplications;
     int selfActivations = 0;
 
-private:
+  private:
     void notify(Notice notice, int pid);
     void notify(Notice notice, const platform::RunningApplication& app);
     platform::RunningApplication describe(const SimApp& app) const;

@@ -23,7 +23,9 @@ platform::TimerId VirtualMainLoop::repeating(double interval, std::function<void
     return id;
 }
 
-void VirtualMainLoop::cancel(platform::TimerId id) { timers_.erase(id); }
+void VirtualMainLoop::cancel(platform::TimerId id) {
+    timers_.erase(id);
+}
 
 bool VirtualMainLoop::runPosted() {
     bool ran = false;
@@ -48,7 +50,9 @@ platform::WatchId VirtualMainLoop::beforeSleep(std::function<void()> hook) {
     return watches_.beforeSleep(std::move(hook));
 }
 
-void VirtualMainLoop::cancelWatch(platform::WatchId id) { watches_.cancel(id); }
+void VirtualMainLoop::cancelWatch(platform::WatchId id) {
+    watches_.cancel(id);
+}
 
 void VirtualMainLoop::settle() {
     for (;;) {

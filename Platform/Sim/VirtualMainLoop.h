@@ -15,7 +15,7 @@
 namespace pierwick::sim {
 
 class VirtualMainLoop final : public platform::MainLoop {
-public:
+  public:
     explicit VirtualMainLoop(double startWall = 1'800'000'000.0) : wall0_(startWall) {}
     ~VirtualMainLoop() override { retirePosters(); }
 
@@ -35,7 +35,7 @@ public:
     void runPending() { advance(0); }
     size_t pendingTimers() const { return timers_.size(); }
 
-private:
+  private:
     struct Timer {
         double due;
         double interval; // 0 for one-shot

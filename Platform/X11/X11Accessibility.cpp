@@ -18,12 +18,20 @@ using platform::Element;
 using platform::Value;
 
 namespace {
-platform::Accessibility::Copied found(AttributeValue v) { return {AXError::success, std::move(v)}; }
-platform::Accessibility::Copied failed(AXError e) { return {e, std::nullopt}; }
+platform::Accessibility::Copied found(AttributeValue v) {
+    return {AXError::success, std::move(v)};
+}
+platform::Accessibility::Copied failed(AXError e) {
+    return {e, std::nullopt};
+}
 } // namespace
 
-Element X11Accessibility::createSystemWide() { return X11Element::make(Kind::systemWide, 0, XCB_NONE); }
-Element X11Accessibility::createApplication(int pid) { return X11Element::make(Kind::application, pid, XCB_NONE); }
+Element X11Accessibility::createSystemWide() {
+    return X11Element::make(Kind::systemWide, 0, XCB_NONE);
+}
+Element X11Accessibility::createApplication(int pid) {
+    return X11Element::make(Kind::application, pid, XCB_NONE);
+}
 
 Element X11Accessibility::element(const X11Element& from, Kind kind, xcb_window_t window) {
     // Elements handed out wait as long as the element they were read from.
@@ -67,10 +75,13 @@ platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Eleme
             return found(X11Element::make(Kind::application, clients_.pid(active), XCB_NONE, e->timeout));
         }
         return failed(AXError::attributeUnsupported);
-    case Kind::application: return application(*e, attribute);
-    case Kind::window: return window(*e, attribute);
+    case Kind::application:
+        return application(*e, attribute);
+    case Kind::window:
+        return window(*e, attribute);
     case Kind::closeButton:
-    case Kind::minimizeButton: return button(*e, attribute);
+    case Kind::minimizeButton:
+        return button(*e, attribute);
     }
     return failed(AXError::illegalArgument);
 }
@@ -78,12 +89,13 @@ platform::Accessibility::Copied X11Accessibility::copyAttributeValue(const Eleme
 platform::Accessibility::Copied X11Accessibility::application(const X11Element& e, AXAttribute attribute) {
     if (!processExists(e.pid)) return failed(AXError::invalidUIElement);
     // The window list costs a state read per window: only for the attributes that need it.
-    static const std::set<AXAttribute> fromWindows{AXAttribute::title, AXAttribute::windows, AXAttribute::children,
-                                                   AXAttribute::hidden};
+    static const std::set<AXAttribute> fromWindows{AXAttribute::title, AXAttribute::windows,
+                                                   AXAttribute::children, AXAttribute::hidden};
     const auto windows = fromWindows.count(attribute) ? windowsOf(e.pid) : std::vector<xcb_window_t>{};
     auto list = [&] {
         AttributeValue::Array out;
-        for (xcb_window_t w : windows) out.emplace_back(element(e, Kind::window, w));
+        for (xcb_window_t w : windows)
+            out.emplace_back(element(e, Kind::window, w));
         return AttributeValue(std::move(out));
     };
     if (attribute == AXAttribute::role) return found(AXRole::application);
@@ -126,7 +138,8 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, AX
     if (attribute == AXAttribute::size) return found(AXGeometry::size(s->frame.size()));
     if (attribute == AXAttribute::frame) return found(AXGeometry::rect(s->frame));
     if (attribute == AXAttribute::minimized) return found(Value(s->hidden));
-    if (attribute == AXAttribute::fullScreen) return found(Value(s->has(x_.atom(Atom::NetWmStateFullscreen))));
+    if (attribute == AXAttribute::fullScreen)
+        return found(Value(s->has(x_.atom(Atom::NetWmStateFullscreen))));
     // Maximised by the window manager, in either direction (a manager's side tiling included).
     if (attribute == AXAttribute::zoomed)
         return found(Value(s->has(x_.atom(Atom::NetWmStateMaximizedVert)) ||
@@ -138,12 +151,14 @@ platform::Accessibility::Copied X11Accessibility::window(const X11Element& e, AX
     if (attribute == AXAttribute::closeButton) return found(element(e, Kind::closeButton, w));
     if (attribute == AXAttribute::minimizeButton) return found(element(e, Kind::minimizeButton, w));
     if (attribute == AXAttribute::children)
-        return found(AttributeValue::Array{element(e, Kind::closeButton, w), element(e, Kind::minimizeButton, w)});
+        return found(
+            AttributeValue::Array{element(e, Kind::closeButton, w), element(e, Kind::minimizeButton, w)});
     return failed(AXError::attributeUnsupported);
 }
 
 platform::Accessibility::Copied X11Accessibility::button(const X11Element& e, AXAttribute attribute) {
-    if (!clients_.isClient(e.window) || !clients_.seenState(e.window)) return failed(AXError::invalidUIElement);
+    if (!clients_.isClient(e.window) || !clients_.seenState(e.window))
+        return failed(AXError::invalidUIElement);
     if (attribute == AXAttribute::role) return found(AXRole::button);
     if (attribute == AXAttribute::subrole)
         return found(e.kind == Kind::closeButton ? AXSubrole::closeButton : AXSubrole::minimizeButton);
@@ -163,7 +178,8 @@ AXError X11Accessibility::setAttributeValue(const Element& element, AXAttribute 
     return AXError::attributeUnsupported;
 }
 
-AXError X11Accessibility::setOnWindow(const X11Element& e, AXAttribute attribute, const AttributeValue& value) {
+AXError X11Accessibility::setOnWindow(const X11Element& e, AXAttribute attribute,
+                                      const AttributeValue& value) {
     const xcb_window_t w = e.window;
     if (!clients_.isClient(w)) return AXError::invalidUIElement;
     const auto* g = value.asGeometry();
@@ -239,7 +255,8 @@ AXError X11Accessibility::performAction(const Element& element, AXAction action)
     if (x_.isLost()) return AXError::cannotComplete;
     if (e->kind != Kind::systemWide && e->kind != Kind::application && !clients_.isClient(e->window))
         return AXError::invalidUIElement;
-    if (e->kind == Kind::window && action == AXAction::raise) return actions_.activate(e->window, timeout(*e));
+    if (e->kind == Kind::window && action == AXAction::raise)
+        return actions_.activate(e->window, timeout(*e));
     if (e->kind == Kind::closeButton && action == AXAction::press) return actions_.close(e->window);
     if (e->kind == Kind::minimizeButton && action == AXAction::press)
         return actions_.setMinimized(e->window, true, timeout(*e));
@@ -249,8 +266,10 @@ AXError X11Accessibility::performAction(const Element& element, AXAction action)
 AXError X11Accessibility::setMessagingTimeout(const Element& element, float seconds) {
     const X11Element* e = X11Element::of(element);
     if (!e || seconds < 0) return AXError::illegalArgument;
-    if (e->kind == Kind::systemWide) setDefaultTimeout(seconds);
-    else e->timeout = seconds;
+    if (e->kind == Kind::systemWide)
+        setDefaultTimeout(seconds);
+    else
+        e->timeout = seconds;
     return AXError::success;
 }
 

@@ -18,7 +18,7 @@
 namespace pierwick::x11 {
 
 class X11Accessibility final : public platform::Accessibility {
-public:
+  public:
     static constexpr float kDefaultTimeout = 6.0f;
 
     X11Accessibility(X11Connection& x, X11Clients& clients, X11WindowActions& actions)
@@ -48,7 +48,7 @@ public:
     // The time-out of elements that have none of their own (the system-wide setting).
     void setDefaultTimeout(float seconds) { defaultTimeout_ = seconds > 0 ? seconds : kDefaultTimeout; }
 
-private:
+  private:
     using Kind = X11Element::Kind;
     // The application's windows front to back: those on the current desktop, and minimised ones.
     std::vector<xcb_window_t> windowsOf(int pid);

@@ -9,7 +9,7 @@
 namespace pierwick::x11 {
 
 class X11AccessibilityTrust final : public platform::AccessibilityTrust {
-public:
+  public:
     explicit X11AccessibilityTrust(X11Accessibility& accessibility) : accessibility_(accessibility) {}
 
     bool isProcessTrusted() override { return true; }
@@ -24,7 +24,7 @@ public:
         return true;
     }
 
-private:
+  private:
     X11Accessibility& accessibility_;
 };
 

@@ -11,14 +11,14 @@
 namespace pierwick::x11 {
 
 class X11AtomTable {
-public:
+  public:
     X11AtomTable() = default;
     // Blocks for the replies; an atom the server did not answer is XCB_ATOM_NONE.
     explicit X11AtomTable(xcb_connection_t* c);
 
     xcb_atom_t operator[](Atom which) const { return atoms_[static_cast<std::size_t>(which)]; }
 
-private:
+  private:
     std::array<xcb_atom_t, kAtomCount> atoms_{};
 };
 

@@ -21,7 +21,9 @@ X11Clients::X11Clients(X11Connection& x, X11Screens& screens) : x_(x), screens_(
     active_ = activeWindow();
 }
 
-X11Clients::~X11Clients() { x_.unsubscribe(handler_); }
+X11Clients::~X11Clients() {
+    x_.unsubscribe(handler_);
+}
 
 std::uint64_t X11Clients::listen(Listener listener) {
     const std::uint64_t id = nextListener_++;
@@ -29,11 +31,14 @@ std::uint64_t X11Clients::listen(Listener listener) {
     return id;
 }
 
-void X11Clients::unlisten(std::uint64_t id) { listeners_.erase(id); }
+void X11Clients::unlisten(std::uint64_t id) {
+    listeners_.erase(id);
+}
 
 void X11Clients::emit(Change change, xcb_window_t window) {
     std::vector<std::weak_ptr<Listener>> listeners;
-    for (auto& [id, l] : listeners_) listeners.push_back(l);
+    for (auto& [id, l] : listeners_)
+        listeners.push_back(l);
     for (auto& weak : listeners)
         if (auto l = weak.lock()) (*l)(change, window);
 }
@@ -51,10 +56,11 @@ void X11Clients::readClientList(bool announce) {
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
     const std::vector<xcb_window_t> tail(newFrom, list.end());
     listed_ = std::move(list);
-    for (xcb_window_t w : added) x_.selectClientEvents(w);
+    for (xcb_window_t w : added)
+        x_.selectClientEvents(w);
     screens_.clientsChanged(added, gone);
     for (xcb_window_t w : gone) {
-        if (!clients_.count(w)) continue; // destroyed meanwhile
+        if (!clients_.count(w)) continue;       // destroyed meanwhile
         if (announce) emit(Change::removed, w); // listeners may still ask for its pid
         forgetTopLevel(w, clients_[w]);
         clients_.erase(w);
@@ -82,12 +88,14 @@ bool X11Clients::isHidden(xcb_window_t w) const {
 void X11Clients::handle(const xcb_generic_event_t& e) {
     // A state read before this event may not show it.
     const auto older = [&](Client& client) {
-        if (auto& last = client.lastRead; last && static_cast<std::int32_t>(e.full_sequence - last->sequence) >= 0)
+        if (auto& last = client.lastRead;
+            last && static_cast<std::int32_t>(e.full_sequence - last->sequence) >= 0)
             last->current = false;
     };
     if (auto subject = subjectOf(e)) {
         if (*subject == XCB_NONE)
-            for (auto& [w, client] : clients_) older(client);
+            for (auto& [w, client] : clients_)
+                older(client);
         else if (auto it = clients_.find(*subject); it != clients_.end())
             older(it->second);
     }
@@ -95,7 +103,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
     case XCB_PROPERTY_NOTIFY: {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         if (p.window == x_.root()) {
-            if (p.atom == x_.atom(Atom::NetClientList)) readClientList(true);
+            if (p.atom == x_.atom(Atom::NetClientList))
+                readClientList(true);
             else if (p.atom == x_.atom(Atom::NetActiveWindow)) {
                 xcb_window_t now = activeWindow();
                 if (now != active_) {
@@ -136,13 +145,15 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
             return;
         // A state read after this event (the one a placement waited for, say) shows it already.
         const auto& last = it->second.lastRead;
-        auto s = last && static_cast<std::int32_t>(last->sequence - e.full_sequence) > 0 ? std::optional(last->state)
-                                                                                         : state(c.window);
+        auto s = last && static_cast<std::int32_t>(last->sequence - e.full_sequence) > 0
+                     ? std::optional(last->state)
+                     : state(c.window);
         if (!s || s->hidden || !clients_.count(c.window)) return;
         const auto before = std::exchange(clients_[c.window].announced, s->frame);
         if (!before) return;
         if (s->frame.x != before->x || s->frame.y != before->y) emit(Change::moved, c.window);
-        if (s->frame.width != before->width || s->frame.height != before->height) emit(Change::resized, c.window);
+        if (s->frame.width != before->width || s->frame.height != before->height)
+            emit(Change::resized, c.window);
         return;
     }
     case XCB_REPARENT_NOTIFY: {
@@ -159,7 +170,8 @@ void X11Clients::handle(const xcb_generic_event_t& e) {
         clients_.erase(d.window);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -168,7 +180,8 @@ std::vector<xcb_window_t> X11Clients::frontToBack() {
     // The server's stacking of the windows under the root decides: some managers (fluxbox) keep
     // _NET_CLIENT_LIST_STACKING in mapping order whatever they raise. A window whose frame is not
     // among the root's children keeps the list's order, behind the others. Both asked at once.
-    const auto stacking = xcb_get_property(x_.c(), 0, x_.root(), x_.atom(Atom::NetClientListStacking), XCB_ATOM_WINDOW, 0, 1 << 16);
+    const auto stacking = xcb_get_property(x_.c(), 0, x_.root(), x_.atom(Atom::NetClientListStacking),
+                                           XCB_ATOM_WINDOW, 0, 1 << 16);
     const auto children = xcb_query_tree(x_.c(), x_.root());
     auto list = x_.cardinals(stacking, XCB_ATOM_WINDOW);
     auto tree = x_.reply(xcb_query_tree_reply(x_.c(), children, nullptr));
@@ -176,16 +189,19 @@ std::vector<xcb_window_t> X11Clients::frontToBack() {
     std::map<xcb_window_t, int> level; // a child of the root → its place, bottom first
     if (tree) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0, n = xcb_query_tree_children_length(tree.get()); i < n; ++i) level[children[i]] = i;
+        for (int i = 0, n = xcb_query_tree_children_length(tree.get()); i < n; ++i)
+            level[children[i]] = i;
     }
     std::vector<std::pair<int, xcb_window_t>> ordered;
     for (auto w = list.rbegin(); w != list.rend(); ++w) {
         auto it = level.find(topLevel(*w));
         ordered.emplace_back(it == level.end() ? -1 : it->second, *w);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<xcb_window_t> out;
-    for (const auto& [place, w] : ordered) out.push_back(w);
+    for (const auto& [place, w] : ordered)
+        out.push_back(w);
     return out;
 }
 
@@ -233,7 +249,8 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     auto shadowCookie = xcb_get_property(c, 0, w, x_.atom(Atom::GtkFrameExtents), XCB_ATOM_CARDINAL, 0, 4);
     auto statesCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmState), XCB_ATOM_ATOM, 0, 64);
     auto desktopCookie = xcb_get_property(c, 0, w, x_.atom(Atom::NetWmDesktop), XCB_ATOM_CARDINAL, 0, 1);
-    auto currentCookie = xcb_get_property(c, 0, x_.root(), x_.atom(Atom::NetCurrentDesktop), XCB_ATOM_CARDINAL, 0, 1);
+    auto currentCookie =
+        xcb_get_property(c, 0, x_.root(), x_.atom(Atom::NetCurrentDesktop), XCB_ATOM_CARDINAL, 0, 1);
     auto geometry = x_.reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     auto place = x_.reply(xcb_translate_coordinates_reply(c, placeCookie, nullptr));
     auto words = [&](xcb_get_property_cookie_t cookie) {
@@ -259,8 +276,10 @@ std::optional<X11Clients::State> X11Clients::state(xcb_window_t w) {
     // a move or resize of it counts.
     s.hidden = s.has(x_.atom(Atom::NetWmStateHidden)) && !s.has(x_.atom(Atom::NetWmStateShaded));
     if (auto it = clients_.find(w); it != clients_.end()) {
-        if (!s.hidden) it->second.shownFrame = s.frame;
-        else if (it->second.shownFrame) s.frame = *it->second.shownFrame;
+        if (!s.hidden)
+            it->second.shownFrame = s.frame;
+        else if (it->second.shownFrame)
+            s.frame = *it->second.shownFrame;
         it->second.lastRead = Client::Read{geometryCookie.sequence, s};
     }
     return s;
@@ -284,11 +303,16 @@ std::optional<xcb_window_t> X11Clients::subjectOf(const xcb_generic_event_t& e) 
         const xcb_window_t window = reinterpret_cast<const xcb_configure_notify_event_t&>(e).window;
         return window == x_.root() ? XCB_NONE : about(window);
     }
-    case XCB_MAP_NOTIFY: return about(reinterpret_cast<const xcb_map_notify_event_t&>(e).window);
-    case XCB_UNMAP_NOTIFY: return about(reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window);
-    case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).window;
-    case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window;
-    default: return std::nullopt;
+    case XCB_MAP_NOTIFY:
+        return about(reinterpret_cast<const xcb_map_notify_event_t&>(e).window);
+    case XCB_UNMAP_NOTIFY:
+        return about(reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window);
+    case XCB_REPARENT_NOTIFY:
+        return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).window;
+    case XCB_DESTROY_NOTIFY:
+        return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -303,7 +327,8 @@ std::optional<X11Clients::State> X11Clients::seenState(xcb_window_t w) {
     const bool changed = x_.queuedAhead([this, w, since = last.sequence](const xcb_generic_event_t& e) {
         // An event sent before the read is shown by it.
         const auto subject = subjectOf(e);
-        return subject && (*subject == w || *subject == XCB_NONE) && static_cast<std::int32_t>(e.full_sequence - since) >= 0;
+        return subject && (*subject == w || *subject == XCB_NONE) &&
+               static_cast<std::int32_t>(e.full_sequence - since) >= 0;
     });
     if (changed) return state(w);
     // Where the screens are may have moved since: the frame is placed among them again.
@@ -314,7 +339,8 @@ std::optional<X11Clients::State> X11Clients::seenState(xcb_window_t w) {
 
 X11Clients::PidRequest X11Clients::askPid(xcb_window_t w) {
     // Asked together: without the property, the server knows the pid of a local client.
-    PidRequest asked{xcb_get_property(x_.c(), 0, w, x_.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 0, 1), std::nullopt};
+    PidRequest asked{xcb_get_property(x_.c(), 0, w, x_.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 0, 1),
+                     std::nullopt};
     xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     if (resourceExtension_) asked.ids = xcb_res_query_client_ids(x_.c(), 1, &spec);
     return asked;
@@ -328,7 +354,8 @@ int X11Clients::pidOf(const PidRequest& asked) {
         xcb_get_property_value_length(property.get()) >= 4)
         return static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(property.get())));
     if (!ids) return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it))
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
+         xcb_res_client_id_value_next(&it))
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(it.data) >= 1)
             return static_cast<int>(*xcb_res_client_id_value_value(it.data));

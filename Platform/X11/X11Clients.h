@@ -26,15 +26,15 @@
 namespace pierwick::x11 {
 
 class X11Clients {
-public:
+  public:
     enum class Change { added, removed, moved, resized, retitled, minimized, restored, activated };
     using Listener = std::function<void(Change, xcb_window_t)>;
     static constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
     // One window as the server reports it now.
     struct State {
-        platform::TopLeftRect frame; // as seen: decorations included, a client's shadow left out
-        X11FrameGeometry geometry;   // where it comes from (without size hints), root coordinates
+        platform::TopLeftRect frame;    // as seen: decorations included, a client's shadow left out
+        X11FrameGeometry geometry;      // where it comes from (without size hints), root coordinates
         std::vector<xcb_atom_t> states; // _NET_WM_STATE
         std::optional<std::uint32_t> desktop;
         std::uint32_t currentDesktop = 0; // the root's, asked with the window's
@@ -87,7 +87,7 @@ public:
     std::uint64_t listen(Listener listener);
     void unlisten(std::uint64_t id);
 
-private:
+  private:
     struct Client {
         std::optional<platform::TopLeftRect> shownFrame; // the last frame read while shown
         std::optional<platform::TopLeftRect> announced;  // the frame listeners last heard of
@@ -101,7 +101,7 @@ private:
         std::optional<Read> lastRead;
         bool hidden = false;
         std::optional<Names> names;
-        int pid = -1; // -1: not yet read
+        int pid = -1;                     // -1: not yet read
         xcb_window_t topLevel = XCB_NONE; // its ancestor under the root (its frame); none: not yet read
     };
     void handle(const xcb_generic_event_t& event);
@@ -130,7 +130,7 @@ private:
     X11Connection::HandlerId handler_;
     std::map<xcb_window_t, Client> clients_;
     std::multimap<xcb_window_t, xcb_window_t> frames_; // a followed top level → its clients
-    std::vector<xcb_window_t> listed_; // the client list as last read
+    std::vector<xcb_window_t> listed_;                 // the client list as last read
     xcb_window_t active_ = XCB_NONE;
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
     std::uint64_t nextListener_ = 1;

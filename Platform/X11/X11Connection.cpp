@@ -16,7 +16,8 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
         return nullptr;
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
     if (!it.rem) {
         xcb_disconnect(c);
         return nullptr;
@@ -70,7 +71,8 @@ bool X11Connection::isLost() {
     loop_.post([this, alive] {
         if (alive.expired()) return;
         auto handlers = lostHandlers_;
-        for (auto& h : handlers) h();
+        for (auto& h : handlers)
+            h();
     });
     return true;
 }
@@ -89,7 +91,8 @@ void X11Connection::afterReply() {
 }
 
 void X11Connection::takeQueued() {
-    while (auto* e = xcb_poll_for_queued_event(c_)) pending_.emplace_back(e);
+    while (auto* e = xcb_poll_for_queued_event(c_))
+        pending_.emplace_back(e);
 }
 
 void X11Connection::takeArrived() {
@@ -99,7 +102,8 @@ void X11Connection::takeArrived() {
 }
 
 void X11Connection::readSocket() {
-    while (auto* e = xcb_poll_for_event(c_)) pending_.emplace_back(e);
+    while (auto* e = xcb_poll_for_event(c_))
+        pending_.emplace_back(e);
     isLost();
 }
 
@@ -120,7 +124,8 @@ void X11Connection::dispatch() {
         Reply<xcb_generic_event_t> event = std::move(pending_.front());
         pending_.pop_front();
         std::vector<std::weak_ptr<EventHandler>> handlers;
-        for (auto& [id, h] : handlers_) handlers.push_back(h);
+        for (auto& [id, h] : handlers_)
+            handlers.push_back(h);
         for (auto& weak : handlers)
             if (auto h = weak.lock()) (*h)(*event);
     }
@@ -139,7 +144,9 @@ X11Connection::HandlerId X11Connection::subscribe(EventHandler handler) {
     return id;
 }
 
-void X11Connection::unsubscribe(HandlerId id) { handlers_.erase(id); }
+void X11Connection::unsubscribe(HandlerId id) {
+    handlers_.erase(id);
+}
 
 void X11Connection::selectRootEvents(std::uint32_t mask) {
     if ((rootEvents_ | mask) == rootEvents_) return;
@@ -149,7 +156,8 @@ void X11Connection::selectRootEvents(std::uint32_t mask) {
 }
 
 void X11Connection::selectClientEvents(xcb_window_t window) {
-    static constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    static constexpr std::uint32_t kClientEvents =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &kClientEvents);
 }
 
@@ -159,10 +167,12 @@ std::uint8_t X11Connection::firstEvent(xcb_extension_t& extension) {
     return data && data->present ? data->first_event : 0;
 }
 
-bool X11Connection::waitForEvent(unsigned int sequence, const std::function<bool(const xcb_generic_event_t&)>& match,
+bool X11Connection::waitForEvent(unsigned int sequence,
+                                 const std::function<bool(const xcb_generic_event_t&)>& match,
                                  double seconds) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto seen = [&](const xcb_generic_event_t& e) {
         // Sequence numbers are compared in the 32-bit circle.
         return static_cast<std::int32_t>(e.full_sequence - sequence) >= 0 && match(e);
@@ -177,7 +187,8 @@ bool X11Connection::waitForEvent(unsigned int sequence, const std::function<bool
                 scheduleDispatch();
                 return true;
             }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             scheduleDispatch();
             return false;
@@ -199,7 +210,8 @@ std::vector<std::uint32_t> X11Connection::cardinals(xcb_get_property_cookie_t as
     return std::vector<std::uint32_t>(words, words + xcb_get_property_value_length(r.get()) / 4);
 }
 
-std::optional<std::uint32_t> X11Connection::cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::uint32_t> X11Connection::cardinal(xcb_window_t window, xcb_atom_t property,
+                                                     xcb_atom_t type) {
     auto words = cardinals(window, property, type, 1);
     if (words.empty()) return std::nullopt;
     return words.front();
@@ -216,14 +228,16 @@ std::optional<std::string> X11Connection::text(xcb_get_property_cookie_t asked) 
                        static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
 }
 
-unsigned int X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+unsigned int X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type,
+                                       std::array<std::uint32_t, 5> data) {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
     event.type = type;
-    for (int i = 0; i < 5; ++i) event.data.data32[i] = data[i];
+    for (int i = 0; i < 5; ++i)
+        event.data.data32[i] = data[i];
     auto cookie = xcb_send_event(c_, 0, root(),
                                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                                  reinterpret_cast<const char*>(&event));

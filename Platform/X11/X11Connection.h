@@ -37,11 +37,10 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 // A reply or event as xcb hands it over.
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 class X11Connection {
-public:
+  public:
     using EventHandler = std::function<void(const xcb_generic_event_t&)>;
     using HandlerId = std::uint64_t;
     static constexpr const char* kLogCategory = "x11";
@@ -72,8 +71,7 @@ public:
     xcb_atom_t atom(Atom which) const { return atoms_[which]; }
 
     // Takes a reply that a blocking wait returned (null after an error or a lost connection).
-    template <class T>
-    Reply<T> reply(T* raw) {
+    template <class T> Reply<T> reply(T* raw) {
         afterReply();
         return Reply<T>(raw);
     }
@@ -104,11 +102,13 @@ public:
     void takeArrived();
     // The first event queued behind the one being handled that `match` accepts (null when none); a
     // handler looks ahead with it to skip work a later event makes stale.
-    const xcb_generic_event_t* queuedAhead(const std::function<bool(const xcb_generic_event_t&)>& match) const;
+    const xcb_generic_event_t*
+    queuedAhead(const std::function<bool(const xcb_generic_event_t&)>& match) const;
 
     // Properties, read in one round trip each. Absent or of another format: empty.
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property,
-                                         xcb_atom_t type = XCB_ATOM_CARDINAL, std::uint32_t maxWords = 1 << 16);
+                                         xcb_atom_t type = XCB_ATOM_CARDINAL,
+                                         std::uint32_t maxWords = 1 << 16);
     std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t property,
                                           xcb_atom_t type = XCB_ATOM_CARDINAL);
     // The words of a property asked earlier, so that it shares a round trip with other requests.
@@ -121,8 +121,9 @@ public:
     // that window managers listen on (EWMH); returns the request's sequence number.
     unsigned int sendToRoot(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data);
 
-private:
-    X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop, platform::Log& log);
+  private:
+    X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop,
+                  platform::Log& log);
     void afterReply();
     void readSocket();
     void takeQueued();

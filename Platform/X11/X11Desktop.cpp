@@ -37,20 +37,39 @@ bool X11Desktop::displayAnswers() const {
 }
 
 platform::Platform X11Desktop::over(const platform::Platform& b, platform::Workspace& applications) {
-    return platform::Platform{b.mainLoop,     b.defaults,        b.notifications,        b.log,
-                              b.bundle,       b.processes,       b.containerPreferences, applications,
-                              screens_,       accessibility_,    windowServer_,          b.screenCapture,
-                              b.calendar,     hotKeys_,          keyboardLayout_,        trust_,
-                              events_,        b.serviceManagement, b.statusBar,          b.appearance,
-                              b.pasteboard,   b.sound,           b.dockControl,          b.serialQueues};
+    return platform::Platform{b.mainLoop,
+                              b.defaults,
+                              b.notifications,
+                              b.log,
+                              b.bundle,
+                              b.processes,
+                              b.containerPreferences,
+                              applications,
+                              screens_,
+                              accessibility_,
+                              windowServer_,
+                              b.screenCapture,
+                              b.calendar,
+                              hotKeys_,
+                              keyboardLayout_,
+                              trust_,
+                              events_,
+                              b.serviceManagement,
+                              b.statusBar,
+                              b.appearance,
+                              b.pasteboard,
+                              b.sound,
+                              b.dockControl,
+                              b.serialQueues};
 }
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, std::string displayName)
-    : displayName_(std::move(displayName)), connection_(std::move(connection)), keymap_(*connection_), screens_(*connection_),
-      clients_(*connection_, screens_), actions_(*connection_, clients_, screens_),
+    : displayName_(std::move(displayName)), connection_(std::move(connection)), keymap_(*connection_),
+      screens_(*connection_), clients_(*connection_, screens_), actions_(*connection_, clients_, screens_),
       accessibility_(*connection_, clients_, actions_), windowServer_(*connection_, clients_),
-      rawInput_(*connection_), heldKeys_(*connection_, rawInput_), hotKeys_(*connection_, keymap_, heldKeys_, clients_),
-      keyboardLayout_(*connection_, keymap_), events_(*connection_, rawInput_, keymap_, screens_, clients_, actions_), workspace_(*connection_, clients_, actions_),
-      trust_(accessibility_) {}
+      rawInput_(*connection_), heldKeys_(*connection_, rawInput_),
+      hotKeys_(*connection_, keymap_, heldKeys_, clients_), keyboardLayout_(*connection_, keymap_),
+      events_(*connection_, rawInput_, keymap_, screens_, clients_, actions_),
+      workspace_(*connection_, clients_, actions_), trust_(accessibility_) {}
 
 } // namespace pierwick::x11

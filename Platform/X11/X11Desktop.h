@@ -4,8 +4,8 @@
 // display, the server does not answer, or no EWMH window manager runs; the caller then keeps the
 // window features on the simulated desktop. Everything runs on the given main loop.
 
-#include "X11AccessibilityTrust.h"
 #include "X11Accessibility.h"
+#include "X11AccessibilityTrust.h"
 #include "X11Clients.h"
 #include "X11Connection.h"
 #include "X11Events.h"
@@ -26,7 +26,7 @@
 namespace pierwick::x11 {
 
 class X11Desktop {
-public:
+  public:
     // `displayName` empty: $DISPLAY.
     static std::unique_ptr<X11Desktop> connect(const std::string& displayName, platform::MainLoop& loop,
                                                platform::Log& log);
@@ -53,7 +53,7 @@ public:
     // server has gone rather than that it closed this connection alone.
     bool displayAnswers() const;
 
-private:
+  private:
     X11Desktop(std::unique_ptr<X11Connection> connection, std::string displayName);
 
     std::string displayName_;

@@ -18,18 +18,21 @@ struct X11Element final : platform::ElementRef {
         return o && o->kind == kind && o->window == window && (kind != Kind::application || o->pid == pid);
     }
     std::size_t hash() const override {
-        return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(kind) << 60) ^
-                                          (kind == Kind::application ? static_cast<std::uint64_t>(pid) : window));
+        return std::hash<std::uint64_t>()(
+            (static_cast<std::uint64_t>(kind) << 60) ^
+            (kind == Kind::application ? static_cast<std::uint64_t>(pid) : window));
     }
-    static const X11Element* of(const platform::Element& e) { return dynamic_cast<const X11Element*>(e.ref()); }
+    static const X11Element* of(const platform::Element& e) {
+        return dynamic_cast<const X11Element*>(e.ref());
+    }
     static platform::Element make(Kind kind, int pid, xcb_window_t window, float timeout = 0) {
         return platform::Element(std::make_shared<X11Element>(kind, pid, window, timeout));
     }
 
     const Kind kind;
-    const int pid;              // the application's; for windows and buttons as read when made
-    const xcb_window_t window;  // the client window of a window or button
-    mutable float timeout;      // how long calls to it wait; 0: the default
+    const int pid;             // the application's; for windows and buttons as read when made
+    const xcb_window_t window; // the client window of a window or button
+    mutable float timeout;     // how long calls to it wait; 0: the default
 };
 
 } // namespace pierwick::x11

@@ -28,8 +28,8 @@ std::uint16_t buttonMask(std::uint32_t button) {
 }
 } // namespace
 
-X11Events::X11Events(X11Connection& x, X11RawInput& raw, X11Keymap& keymap, X11Screens& screens, X11Clients& clients,
-                     X11WindowActions& actions)
+X11Events::X11Events(X11Connection& x, X11RawInput& raw, X11Keymap& keymap, X11Screens& screens,
+                     X11Clients& clients, X11WindowActions& actions)
     : x_(x), rawInput_(raw), keymap_(keymap), screens_(screens), clients_(clients), actions_(actions),
       xinput_(raw.opcode()) {
     if (const auto* data = xcb_get_extension_data(x_.c(), &xcb_test_id); data && data->present) xtest_ = true;
@@ -57,7 +57,9 @@ std::optional<InputEvent> X11Events::buttonEvent(std::uint32_t button, bool down
     e.location = screens_.global(rootX, rootY);
     e.modifierFlags = X11Keymap::flags(state);
     switch (button) {
-    case 1: e.type = down ? InputEvent::leftMouseDown : InputEvent::leftMouseUp; break;
+    case 1:
+        e.type = down ? InputEvent::leftMouseDown : InputEvent::leftMouseUp;
+        break;
     case 3:
         e.type = down ? InputEvent::rightMouseDown : InputEvent::rightMouseUp;
         e.buttonNumber = 1;
@@ -71,10 +73,12 @@ std::optional<InputEvent> X11Events::buttonEvent(std::uint32_t button, bool down
         e.scrollPointDeltaY = e.scrollDeltaY * 10;
         break;
     case 6:
-    case 7: return std::nullopt; // sideways scrolling
+    case 7:
+        return std::nullopt; // sideways scrolling
     default:
         e.type = down ? InputEvent::otherMouseDown : InputEvent::otherMouseUp;
-        e.buttonNumber = button == 2 ? 2 : static_cast<std::int64_t>(button) - 5; // 8, 9, … are buttons 3, 4, …
+        e.buttonNumber =
+            button == 2 ? 2 : static_cast<std::int64_t>(button) - 5; // 8, 9, … are buttons 3, 4, …
         break;
     }
     return e;
@@ -141,9 +145,12 @@ void X11Events::raw(std::uint16_t type, std::uint32_t button) {
     delivering_ = p;
     if (type == XCB_INPUT_RAW_MOTION) {
         toMonitors(motionEvent(p->rootX, p->rootY, state));
-    } else if (auto event = buttonEvent(button, type == XCB_INPUT_RAW_BUTTON_PRESS, p->rootX, p->rootY, state)) {
-        if (type == XCB_INPUT_RAW_BUTTON_PRESS && tapWants(p->state)) heldRaw_ = event;
-        else toMonitors(*event);
+    } else if (auto event =
+                   buttonEvent(button, type == XCB_INPUT_RAW_BUTTON_PRESS, p->rootX, p->rootY, state)) {
+        if (type == XCB_INPUT_RAW_BUTTON_PRESS && tapWants(p->state))
+            heldRaw_ = event;
+        else
+            toMonitors(*event);
     }
     delivering_.reset();
 }
@@ -153,8 +160,8 @@ bool X11Events::motionQueuedAhead() const {
         if ((e.response_type & 0x7f) != XCB_GE_GENERIC) return false;
         const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(e);
         return ge.extension == xinput_ &&
-               (ge.event_type == XCB_INPUT_RAW_BUTTON_PRESS || ge.event_type == XCB_INPUT_RAW_BUTTON_RELEASE ||
-                ge.event_type == XCB_INPUT_RAW_MOTION);
+               (ge.event_type == XCB_INPUT_RAW_BUTTON_PRESS ||
+                ge.event_type == XCB_INPUT_RAW_BUTTON_RELEASE || ge.event_type == XCB_INPUT_RAW_MOTION);
     });
     return next && reinterpret_cast<const xcb_ge_generic_event_t*>(next)->event_type == XCB_INPUT_RAW_MOTION;
 }
@@ -168,7 +175,8 @@ void X11Events::grabbedPress(const xcb_button_press_event_t& press) {
     const bool taken = !swallowing_ && event && toTaps(*event);
     if (swallowing_ && event) toTaps(*event); // another button during a taken drag
     // Answered at once: the pointer is frozen until then.
-    xcb_allow_events(x_.c(), taken || swallowing_ ? XCB_ALLOW_ASYNC_POINTER : XCB_ALLOW_REPLAY_POINTER, press.time);
+    xcb_allow_events(x_.c(), taken || swallowing_ ? XCB_ALLOW_ASYNC_POINTER : XCB_ALLOW_REPLAY_POINTER,
+                     press.time);
     x_.flush();
     if (taken) {
         swallowing_ = true;
@@ -190,7 +198,8 @@ void X11Events::toMonitors(const InputEvent& event) {
     std::vector<std::shared_ptr<std::function<void(const InputEvent&)>>> watchers;
     for (auto& [id, m] : monitors_)
         if (m.mask & InputEvent::maskBit(event.type)) watchers.push_back(m.handler);
-    for (auto& w : watchers) (*w)(event);
+    for (auto& w : watchers)
+        (*w)(event);
 }
 
 std::optional<platform::Events::TapId> X11Events::createSessionTap(std::uint64_t mask, TapCallback callback) {
@@ -225,19 +234,25 @@ void X11Events::setTapModifierCombinations(const std::vector<platform::EventFlag
 
 void X11Events::updateGrabs() {
     std::vector<std::uint16_t> wanted;
-    const bool tapping = std::any_of(taps_.begin(), taps_.end(), [](const auto& t) { return t.second.enabled; });
+    const bool tapping =
+        std::any_of(taps_.begin(), taps_.end(), [](const auto& t) { return t.second.enabled; });
     if (tapping)
         for (std::uint16_t m : combinations_)
-            for (std::uint16_t v : keymap_.lockVariants(m)) wanted.push_back(v);
+            for (std::uint16_t v : keymap_.lockVariants(m))
+                wanted.push_back(v);
     if (wanted == grabbed_ || x_.isLost()) return;
-    for (std::uint16_t m : grabbed_) xcb_ungrab_button(x_.c(), XCB_BUTTON_INDEX_ANY, x_.root(), m);
+    for (std::uint16_t m : grabbed_)
+        xcb_ungrab_button(x_.c(), XCB_BUTTON_INDEX_ANY, x_.root(), m);
     grabbed_.clear();
     for (std::uint16_t m : wanted) {
-        const int error = x_.check(xcb_grab_button_checked(x_.c(), 0, x_.root(), kGrabEvents, XCB_GRAB_MODE_SYNC,
-                                                           XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                                           XCB_BUTTON_INDEX_ANY, m));
-        if (error == 0) grabbed_.push_back(m);
-        else x_.log(platform::LogLevel::Notice, "Another program holds the pointer grab of a modifier combination");
+        const int error = x_.check(xcb_grab_button_checked(x_.c(), 0, x_.root(), kGrabEvents,
+                                                           XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                           XCB_NONE, XCB_BUTTON_INDEX_ANY, m));
+        if (error == 0)
+            grabbed_.push_back(m);
+        else
+            x_.log(platform::LogLevel::Notice,
+                   "Another program holds the pointer grab of a modifier combination");
     }
     x_.flush();
 }
@@ -287,13 +302,17 @@ bool X11Events::postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, 
     if (target == XCB_NONE) return false;
     if (keyDown && clients_.activeWindow() != target) actions_.activate(target, kActivationTimeout);
     auto modifiers = keymap_.modifierKeys(X11Keymap::fromFlags(flags));
-    auto fake = [&](std::uint8_t type, xcb_keycode_t k) { xcb_test_fake_input(x_.c(), type, k, 0, x_.root(), 0, 0, 0); };
+    auto fake = [&](std::uint8_t type, xcb_keycode_t k) {
+        xcb_test_fake_input(x_.c(), type, k, 0, x_.root(), 0, 0, 0);
+    };
     if (keyDown) {
-        for (xcb_keycode_t m : modifiers) fake(XCB_KEY_PRESS, m);
+        for (xcb_keycode_t m : modifiers)
+            fake(XCB_KEY_PRESS, m);
         fake(XCB_KEY_PRESS, keycodes.front());
     } else {
         fake(XCB_KEY_RELEASE, keycodes.front());
-        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) fake(XCB_KEY_RELEASE, *m);
+        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+            fake(XCB_KEY_RELEASE, *m);
     }
     x_.flush();
     return true;
@@ -319,12 +338,16 @@ bool X11Events::keyState(platform::KeyCode key) {
     if (keycodes.empty()) return false;
     auto r = x_.reply(xcb_query_keymap_reply(x_.c(), xcb_query_keymap(x_.c()), nullptr));
     if (!r) return false;
-    return std::any_of(keycodes.begin(), keycodes.end(), [&](xcb_keycode_t k) { return r->keys[k / 8] & (1 << (k % 8)); });
+    return std::any_of(keycodes.begin(), keycodes.end(),
+                       [&](xcb_keycode_t k) { return r->keys[k / 8] & (1 << (k % 8)); });
 }
 
 bool X11Events::buttonState(std::int64_t button) {
     auto l = x_.lock();
-    const std::uint16_t mask = button == 0 ? XCB_BUTTON_MASK_1 : button == 1 ? XCB_BUTTON_MASK_3 : button == 2 ? XCB_BUTTON_MASK_2 : 0;
+    const std::uint16_t mask = button == 0   ? XCB_BUTTON_MASK_1
+                               : button == 1 ? XCB_BUTTON_MASK_3
+                               : button == 2 ? XCB_BUTTON_MASK_2
+                                             : 0;
     auto p = queryPointer();
     return mask && p && (p->state & mask);
 }

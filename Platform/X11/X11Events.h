@@ -27,7 +27,7 @@
 namespace pierwick::x11 {
 
 class X11Events final : public platform::Events {
-public:
+  public:
     static constexpr double kActivationTimeout = 0.5;
 
     X11Events(X11Connection& x, X11RawInput& raw, X11Keymap& keymap, X11Screens& screens, X11Clients& clients,
@@ -38,8 +38,8 @@ public:
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
     void setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) override;
-    std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
-                                              std::function<void(const platform::InputEvent&)> handler) override;
+    std::optional<MonitorId>
+    addGlobalMonitor(std::uint64_t mask, std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
     bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) override;
     platform::BottomLeftPoint mouseLocation() override;
@@ -47,7 +47,7 @@ public:
     bool keyState(platform::KeyCode key) override;
     bool buttonState(std::int64_t button) override;
 
-private:
+  private:
     struct Tap {
         std::uint64_t mask;
         bool enabled;
@@ -63,8 +63,8 @@ private:
     };
     std::optional<Pointer> queryPointer();
     // An event of a button press or release (absent for buttons the app has no event for).
-    std::optional<platform::InputEvent> buttonEvent(std::uint32_t button, bool down, double rootX, double rootY,
-                                                    std::uint16_t state);
+    std::optional<platform::InputEvent> buttonEvent(std::uint32_t button, bool down, double rootX,
+                                                    double rootY, std::uint16_t state);
     platform::InputEvent motionEvent(double rootX, double rootY, std::uint16_t state);
     void handle(const xcb_generic_event_t& event);
     void raw(std::uint16_t type, std::uint32_t button);
@@ -90,13 +90,13 @@ private:
     std::vector<std::pair<TapId, Tap>> taps_; // head first
     std::map<MonitorId, Monitor> monitors_;
     std::uint64_t nextId_ = 1;
-    std::set<std::uint16_t> combinations_;          // X modifier masks the taps are told of
-    std::vector<std::uint16_t> grabbed_;             // the masks grabbed now, lock variants included
-    std::uint16_t rawButtons_ = 0; // buttons down as the raw events tell
+    std::set<std::uint16_t> combinations_; // X modifier masks the taps are told of
+    std::vector<std::uint16_t> grabbed_;   // the masks grabbed now, lock variants included
+    std::uint16_t rawButtons_ = 0;         // buttons down as the raw events tell
     // A raw press that a grabbed press may follow: the monitors get it only if the tap passes it on.
     std::optional<platform::InputEvent> heldRaw_;
     std::optional<Pointer> delivering_; // the position of the raw event the monitors are handling
-    bool swallowing_ = false; // the tap took the press: its drag and release are its own
+    bool swallowing_ = false;           // the tap took the press: its drag and release are its own
 };
 
 } // namespace pierwick::x11

@@ -30,15 +30,16 @@ std::pair<int, int> X11FrameGeometry::SizeHints::clamped(int width, int height) 
 }
 
 X11FrameGeometry::Rect X11FrameGeometry::frame() const {
-    return {client.x - border - decorations.left + shadow.left, client.y - border - decorations.top + shadow.top,
+    return {client.x - border - decorations.left + shadow.left,
+            client.y - border - decorations.top + shadow.top,
             client.width + 2 * border + decorations.left + decorations.right - shadow.left - shadow.right,
             client.height + 2 * border + decorations.top + decorations.bottom - shadow.top - shadow.bottom};
 }
 
 X11FrameGeometry::Rect X11FrameGeometry::request(const Rect& target) const {
-    const auto [width, height] =
-        hints.clamped(target.width - 2 * border - decorations.left - decorations.right + shadow.left + shadow.right,
-                      target.height - 2 * border - decorations.top - decorations.bottom + shadow.top + shadow.bottom);
+    const auto [width, height] = hints.clamped(
+        target.width - 2 * border - decorations.left - decorations.right + shadow.left + shadow.right,
+        target.height - 2 * border - decorations.top - decorations.bottom + shadow.top + shadow.bottom);
     return {target.x - shadow.left, target.y - shadow.top, width, height};
 }
 
@@ -48,8 +49,11 @@ bool X11FrameGeometry::reached(const Rect& sent) const {
 }
 
 bool X11FrameGeometry::sized(const Rect& sent) const {
-    const auto fits = [](int got, int asked, int increment) { return got <= asked && got > asked - std::max(increment, 1); };
-    return fits(client.width, sent.width, hints.widthIncrement) && fits(client.height, sent.height, hints.heightIncrement);
+    const auto fits = [](int got, int asked, int increment) {
+        return got <= asked && got > asked - std::max(increment, 1);
+    };
+    return fits(client.width, sent.width, hints.widthIncrement) &&
+           fits(client.height, sent.height, hints.heightIncrement);
 }
 
 } // namespace pierwick::x11

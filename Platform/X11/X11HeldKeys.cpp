@@ -5,7 +5,8 @@
 namespace pierwick::x11 {
 
 namespace {
-constexpr std::uint32_t kRawKeys = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+constexpr std::uint32_t kRawKeys =
+    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
 } // namespace
 
 X11HeldKeys::X11HeldKeys(X11Connection& x, X11RawInput& raw) : x_(x), raw_(raw) {
@@ -45,10 +46,14 @@ void X11HeldKeys::handle(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
     // Key events of this connection's own grabs: while one is active, the server sends this client
     // no raw key event, the release of the grabbed key included.
-    case XCB_KEY_PRESS: return set(reinterpret_cast<const xcb_key_press_event_t&>(e).detail, true);
-    case XCB_KEY_RELEASE: return set(reinterpret_cast<const xcb_key_release_event_t&>(e).detail, false);
-    case XCB_GE_GENERIC: break;
-    default: return;
+    case XCB_KEY_PRESS:
+        return set(reinterpret_cast<const xcb_key_press_event_t&>(e).detail, true);
+    case XCB_KEY_RELEASE:
+        return set(reinterpret_cast<const xcb_key_release_event_t&>(e).detail, false);
+    case XCB_GE_GENERIC:
+        break;
+    default:
+        return;
     }
     const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(e);
     if (ge.extension != raw_.opcode()) return;
@@ -58,8 +63,10 @@ void X11HeldKeys::handle(const xcb_generic_event_t& e) {
 }
 
 void X11HeldKeys::set(xcb_keycode_t key, bool down) {
-    if (down) down_.insert(key);
-    else down_.erase(key);
+    if (down)
+        down_.insert(key);
+    else
+        down_.erase(key);
 }
 
 } // namespace pierwick::x11

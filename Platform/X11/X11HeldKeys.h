@@ -15,7 +15,7 @@
 namespace pierwick::x11 {
 
 class X11HeldKeys {
-public:
+  public:
     X11HeldKeys(X11Connection& x, X11RawInput& raw);
     ~X11HeldKeys();
     X11HeldKeys(const X11HeldKeys&) = delete;
@@ -27,7 +27,7 @@ public:
     // The X key codes down as of the event being handled.
     const std::set<xcb_keycode_t>& down() const { return down_; }
 
-private:
+  private:
     void handle(const xcb_generic_event_t& event);
     void set(xcb_keycode_t key, bool down);
     void settle();

@@ -13,7 +13,8 @@ X11HotKeys::X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X
 
 X11HotKeys::~X11HotKeys() {
     x_.unsubscribe(handler_);
-    for (auto& [ref, g] : grabs_) ungrab(g.keycode, g.variants);
+    for (auto& [ref, g] : grabs_)
+        ungrab(g.keycode, g.variants);
     x_.flush();
 }
 
@@ -25,7 +26,8 @@ HotKeyStatus X11HotKeys::installHandler(Handler handler, HandlerRef& ref) {
 }
 
 void X11HotKeys::ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>& variants) {
-    for (std::uint16_t m : variants) xcb_ungrab_key(x_.c(), keycode, x_.root(), m);
+    for (std::uint16_t m : variants)
+        xcb_ungrab_key(x_.c(), keycode, x_.root(), m);
 }
 
 HotKeyStatus X11HotKeys::registerHotKey(platform::KeyCode key, platform::HotKeyModifiers keys,
@@ -39,12 +41,13 @@ HotKeyStatus X11HotKeys::registerHotKey(platform::KeyCode key, platform::HotKeyM
         if (g.keycode == keycode && g.modifiers == modifiers) return HotKeyStatus::eventHotKeyExistsErr;
     std::vector<std::uint16_t> grabbed;
     for (std::uint16_t m : keymap_.lockVariants(modifiers)) {
-        const int error = x_.check(xcb_grab_key_checked(x_.c(), 1, x_.root(), m, keycode, XCB_GRAB_MODE_ASYNC,
-                                                        XCB_GRAB_MODE_ASYNC));
+        const int error = x_.check(
+            xcb_grab_key_checked(x_.c(), 1, x_.root(), m, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error != 0) {
             ungrab(keycode, grabbed);
             x_.flush();
-            return error == XCB_ACCESS ? HotKeyStatus::eventHotKeyExistsErr : HotKeyStatus::eventHotKeyInvalidErr;
+            return error == XCB_ACCESS ? HotKeyStatus::eventHotKeyExistsErr
+                                       : HotKeyStatus::eventHotKeyInvalidErr;
         }
         grabbed.push_back(m);
     }
@@ -71,10 +74,12 @@ platform::HotKeyEvent X11HotKeys::pressed(platform::HotKeyID id, xcb_keycode_t k
     if (!held_.isFollowing()) return event;
     std::vector<platform::KeyCode> keys;
     auto add = [&](xcb_keycode_t k) {
-        if (auto code = keymap_.virtualKeyCode(k); code && std::find(keys.begin(), keys.end(), *code) == keys.end())
+        if (auto code = keymap_.virtualKeyCode(k);
+            code && std::find(keys.begin(), keys.end(), *code) == keys.end())
             keys.push_back(*code);
     };
-    for (xcb_keycode_t k : held_.down()) add(k);
+    for (xcb_keycode_t k : held_.down())
+        add(k);
     add(key); // the pressed key counts, whatever else was seen
     event.keysDown = std::move(keys);
     return event;

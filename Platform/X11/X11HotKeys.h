@@ -18,7 +18,7 @@
 namespace pierwick::x11 {
 
 class X11HotKeys final : public platform::HotKeys {
-public:
+  public:
     X11HotKeys(X11Connection& x, X11Keymap& keymap, X11HeldKeys& held, X11Clients& clients);
     ~X11HotKeys() override;
 
@@ -27,7 +27,7 @@ public:
                                           platform::HotKeyID id, HotKeyRef& ref) override;
     platform::HotKeyStatus unregisterHotKey(HotKeyRef ref) override;
 
-private:
+  private:
     struct Grab {
         xcb_keycode_t keycode;
         std::uint16_t modifiers; // without the lock keys

@@ -15,7 +15,8 @@ std::u16string utf16(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (int k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k < n && i + k < s.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         i += n;
         if (c >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -28,8 +29,8 @@ std::u16string utf16(const std::string& s) {
 }
 } // namespace
 
-int X11KeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t, std::size_t maxLength,
-                                    std::u16string& text) {
+int X11KeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t,
+                                    std::size_t maxLength, std::u16string& text) {
     auto l = x_.lock();
     const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty()) return kParamErr;

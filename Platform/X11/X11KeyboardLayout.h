@@ -9,7 +9,7 @@
 namespace pierwick::x11 {
 
 class X11KeyboardLayout final : public platform::KeyboardLayout {
-public:
+  public:
     static constexpr int kParamErr = -50;
 
     X11KeyboardLayout(X11Connection& x, X11Keymap& keymap) : x_(x), keymap_(keymap) {}
@@ -18,7 +18,7 @@ public:
     int translateKey(platform::KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState,
                      std::size_t maxLength, std::u16string& text) override;
 
-private:
+  private:
     X11Connection& x_;
     X11Keymap& keymap_;
 };

@@ -21,15 +21,15 @@ constexpr char kTyping[] = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\
 
 const std::map<std::uint16_t, xkb_keysym_t>& namedKeys() {
     static const std::map<std::uint16_t, xkb_keysym_t> keys{
-        {36, XKB_KEY_Return},  {48, XKB_KEY_Tab},     {49, XKB_KEY_space},    {51, XKB_KEY_BackSpace},
-        {53, XKB_KEY_Escape},  {117, XKB_KEY_Delete}, {115, XKB_KEY_Home},    {119, XKB_KEY_End},
-        {116, XKB_KEY_Prior},  {121, XKB_KEY_Next},   {123, XKB_KEY_Left},    {124, XKB_KEY_Right},
-        {125, XKB_KEY_Down},   {126, XKB_KEY_Up},     {122, XKB_KEY_F1},      {120, XKB_KEY_F2},
-        {99, XKB_KEY_F3},      {118, XKB_KEY_F4},     {96, XKB_KEY_F5},       {97, XKB_KEY_F6},
-        {98, XKB_KEY_F7},      {100, XKB_KEY_F8},     {101, XKB_KEY_F9},      {109, XKB_KEY_F10},
-        {103, XKB_KEY_F11},    {111, XKB_KEY_F12},    {105, XKB_KEY_F13},     {107, XKB_KEY_F14},
-        {113, XKB_KEY_F15},    {106, XKB_KEY_F16},    {64, XKB_KEY_F17},      {79, XKB_KEY_F18},
-        {80, XKB_KEY_F19},     {90, XKB_KEY_F20},     {76, XKB_KEY_KP_Enter},
+        {36, XKB_KEY_Return}, {48, XKB_KEY_Tab},     {49, XKB_KEY_space},    {51, XKB_KEY_BackSpace},
+        {53, XKB_KEY_Escape}, {117, XKB_KEY_Delete}, {115, XKB_KEY_Home},    {119, XKB_KEY_End},
+        {116, XKB_KEY_Prior}, {121, XKB_KEY_Next},   {123, XKB_KEY_Left},    {124, XKB_KEY_Right},
+        {125, XKB_KEY_Down},  {126, XKB_KEY_Up},     {122, XKB_KEY_F1},      {120, XKB_KEY_F2},
+        {99, XKB_KEY_F3},     {118, XKB_KEY_F4},     {96, XKB_KEY_F5},       {97, XKB_KEY_F6},
+        {98, XKB_KEY_F7},     {100, XKB_KEY_F8},     {101, XKB_KEY_F9},      {109, XKB_KEY_F10},
+        {103, XKB_KEY_F11},   {111, XKB_KEY_F12},    {105, XKB_KEY_F13},     {107, XKB_KEY_F14},
+        {113, XKB_KEY_F15},   {106, XKB_KEY_F16},    {64, XKB_KEY_F17},      {79, XKB_KEY_F18},
+        {80, XKB_KEY_F19},    {90, XKB_KEY_F20},     {76, XKB_KEY_KP_Enter},
     };
     return keys;
 }
@@ -38,9 +38,9 @@ const std::map<std::uint16_t, xkb_keysym_t>& namedKeys() {
 X11Keymap::X11Keymap(X11Connection& x) : x_(x) {
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     std::uint8_t firstEvent = 0;
-    if (context_ && xkb_x11_setup_xkb_extension(x_.c(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent,
-                                                nullptr)) {
+    if (context_ && xkb_x11_setup_xkb_extension(
+                        x_.c(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr)) {
         xkbEvent_ = firstEvent;
         device_ = xkb_x11_get_core_keyboard_device_id(x_.c());
     }
@@ -54,8 +54,8 @@ X11Keymap::X11Keymap(X11Connection& x) : x_(x) {
         details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
         details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
         xcb_xkb_select_events_aux(x_.c(), static_cast<xcb_xkb_device_spec_t>(device_),
-                                  XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, parts,
-                                  parts, &details);
+                                  XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0,
+                                  0, parts, parts, &details);
     }
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { handle(e); });
 }
@@ -68,7 +68,8 @@ X11Keymap::~X11Keymap() {
 
 void X11Keymap::load() {
     if (device_ < 0) return;
-    xkb_keymap* fresh = xkb_x11_keymap_new_from_device(context_, x_.c(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* fresh =
+        xkb_x11_keymap_new_from_device(context_, x_.c(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     x_.replied();
     if (!fresh) return;
     if (keymap_) xkb_keymap_unref(keymap_);
@@ -116,14 +117,16 @@ std::optional<platform::KeyCode> X11Keymap::virtualKeyCode(xcb_keycode_t keycode
     for (auto& [code, sym] : namedKeys())
         if (sym == syms[0]) return platform::KeyCode{code};
     for (std::uint16_t code = 0; code < sizeof kTyping - 1; ++code)
-        if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0]) return platform::KeyCode{code};
+        if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0])
+            return platform::KeyCode{code};
     return std::nullopt;
 }
 
 std::vector<xcb_keycode_t> X11Keymap::keycodes(xkb_keysym_t sym) const {
     std::vector<xcb_keycode_t> out;
     if (!keymap_ || sym == 0) return out;
-    for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap_); k <= xkb_keymap_max_keycode(keymap_) && k < 256; ++k) {
+    for (xkb_keycode_t k = xkb_keymap_min_keycode(keymap_); k <= xkb_keymap_max_keycode(keymap_) && k < 256;
+         ++k) {
         const xkb_keysym_t* syms = nullptr;
         const int n = xkb_keymap_key_get_syms_by_level(keymap_, k, 0, 0, &syms);
         if (n == 1 && syms[0] == sym) out.push_back(static_cast<xcb_keycode_t>(k));

@@ -18,7 +18,7 @@
 namespace pierwick::x11 {
 
 class X11Keymap {
-public:
+  public:
     explicit X11Keymap(X11Connection& x);
     ~X11Keymap();
     X11Keymap(const X11Keymap&) = delete;
@@ -48,7 +48,7 @@ public:
     // The key codes of the modifier keys of a mask (left-hand keys).
     std::vector<xcb_keycode_t> modifierKeys(std::uint16_t modifiers) const;
 
-private:
+  private:
     void load();
     void readNumLock();
     void handle(const xcb_generic_event_t& event);

@@ -11,11 +11,15 @@ X11Notifications::X11Notifications(X11Connection& x, X11Clients& clients) : x_(x
     listener_ = clients_.listen([this](X11Clients::Change change, xcb_window_t w) { changed(change, w); });
 }
 
-X11Notifications::~X11Notifications() { clients_.unlisten(listener_); }
+X11Notifications::~X11Notifications() {
+    clients_.unlisten(listener_);
+}
 
-X11Notifications::ObserverId X11Notifications::create(int pid, platform::Accessibility::NotificationHandler handler) {
+X11Notifications::ObserverId X11Notifications::create(int pid,
+                                                      platform::Accessibility::NotificationHandler handler) {
     const ObserverId id = next_++;
-    observers_[id] = {pid, std::make_shared<platform::Accessibility::NotificationHandler>(std::move(handler)), {}};
+    observers_[id] = {
+        pid, std::make_shared<platform::Accessibility::NotificationHandler>(std::move(handler)), {}};
     return id;
 }
 
@@ -40,21 +44,31 @@ AXError X11Notifications::remove(ObserverId observer, const X11Element& e, AXNot
     return regs.size() == before ? AXError::notificationUnsupported : AXError::success;
 }
 
-void X11Notifications::destroy(ObserverId observer) { observers_.erase(observer); }
+void X11Notifications::destroy(ObserverId observer) {
+    observers_.erase(observer);
+}
 
 void X11Notifications::changed(X11Clients::Change change, xcb_window_t w) {
     using C = X11Clients::Change;
     const int pid = clients_.pid(w);
     switch (change) {
-    case C::added: return post(w, pid, {AXNotification::windowCreated});
-    case C::removed: return post(w, pid, {AXNotification::uiElementDestroyed});
-    case C::moved: return post(w, pid, {AXNotification::moved});
-    case C::resized: return post(w, pid, {AXNotification::resized});
-    case C::retitled: return post(w, pid, {AXNotification::titleChanged});
-    case C::minimized: return post(w, pid, {AXNotification::windowMiniaturized});
-    case C::restored: return post(w, pid, {AXNotification::windowDeminiaturized});
+    case C::added:
+        return post(w, pid, {AXNotification::windowCreated});
+    case C::removed:
+        return post(w, pid, {AXNotification::uiElementDestroyed});
+    case C::moved:
+        return post(w, pid, {AXNotification::moved});
+    case C::resized:
+        return post(w, pid, {AXNotification::resized});
+    case C::retitled:
+        return post(w, pid, {AXNotification::titleChanged});
+    case C::minimized:
+        return post(w, pid, {AXNotification::windowMiniaturized});
+    case C::restored:
+        return post(w, pid, {AXNotification::windowDeminiaturized});
     case C::activated:
-        if (w != XCB_NONE) post(w, pid, {AXNotification::focusedWindowChanged, AXNotification::mainWindowChanged});
+        if (w != XCB_NONE)
+            post(w, pid, {AXNotification::focusedWindowChanged, AXNotification::mainWindowChanged});
         return;
     }
 }
@@ -64,11 +78,12 @@ void X11Notifications::post(xcb_window_t w, int pid, std::initializer_list<AXNot
     for (AXNotification name : notifications)
         for (auto& [id, o] : observers_) {
             if (o.pid != pid) continue;
-            const bool heard = std::any_of(o.registrations.begin(), o.registrations.end(), [&](const Registration& r) {
-                return r.notification == name &&
-                       (r.kind == X11Element::Kind::application ||
-                        (r.window == w && name != AXNotification::windowCreated));
-            });
+            const bool heard =
+                std::any_of(o.registrations.begin(), o.registrations.end(), [&](const Registration& r) {
+                    return r.notification == name &&
+                           (r.kind == X11Element::Kind::application ||
+                            (r.window == w && name != AXNotification::windowCreated));
+                });
             if (!heard) continue;
             std::weak_ptr<platform::Accessibility::NotificationHandler> handler = o.handler;
             platform::Element target = X11Element::make(X11Element::Kind::window, pid, w);

@@ -14,19 +14,20 @@
 namespace pierwick::x11 {
 
 class X11Notifications {
-public:
+  public:
     using ObserverId = platform::Accessibility::ObserverId;
 
     X11Notifications(X11Connection& x, X11Clients& clients);
     ~X11Notifications();
 
     ObserverId create(int pid, platform::Accessibility::NotificationHandler handler);
-    platform::AXError add(ObserverId observer, const X11Element& element, platform::AXNotification notification);
+    platform::AXError add(ObserverId observer, const X11Element& element,
+                          platform::AXNotification notification);
     platform::AXError remove(ObserverId observer, const X11Element& element,
                              platform::AXNotification notification);
     void destroy(ObserverId observer);
 
-private:
+  private:
     struct Registration {
         X11Element::Kind kind;
         xcb_window_t window;

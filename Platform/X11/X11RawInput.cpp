@@ -7,7 +7,8 @@ namespace pierwick::x11 {
 X11RawInput::X11RawInput(X11Connection& x) : x_(x) {
     auto* c = x_.c();
     if (const auto* data = xcb_get_extension_data(c, &xcb_input_id); data && data->present) {
-        auto version = x_.reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        auto version =
+            x_.reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         if (version && version->major_version >= 2) opcode_ = data->major_opcode;
     }
     x_.replied();
@@ -20,7 +21,8 @@ X11RawInput::~X11RawInput() {
 void X11RawInput::select(User user, std::uint32_t mask) {
     wanted_[user] = mask;
     std::uint32_t all = 0;
-    for (auto& [u, m] : wanted_) all |= m;
+    for (auto& [u, m] : wanted_)
+        all |= m;
     if (all != selected_) apply(all);
 }
 

@@ -11,7 +11,7 @@
 namespace pierwick::x11 {
 
 class X11RawInput {
-public:
+  public:
     enum class User { pointer, keys };
 
     explicit X11RawInput(X11Connection& x);
@@ -24,7 +24,7 @@ public:
     // The raw events (XCB_INPUT_XI_EVENT_MASK_RAW_…) one user wants now; 0 for none.
     void select(User user, std::uint32_t mask);
 
-private:
+  private:
     void apply(std::uint32_t mask);
 
     X11Connection& x_;

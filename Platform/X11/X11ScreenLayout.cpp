@@ -4,8 +4,8 @@
 
 namespace pierwick::x11 {
 
-std::optional<X11ScreenLayout::Strut> X11ScreenLayout::Strut::from(const std::vector<std::uint32_t>& w, int rootWidth,
-                                                                   int rootHeight) {
+std::optional<X11ScreenLayout::Strut> X11ScreenLayout::Strut::from(const std::vector<std::uint32_t>& w,
+                                                                   int rootWidth, int rootHeight) {
     Strut s;
     if (w.size() >= 12) {
         s = {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11]};
@@ -21,7 +21,8 @@ std::optional<X11ScreenLayout::Strut> X11ScreenLayout::Strut::from(const std::ve
 
 std::vector<X11ScreenLayout::Monitor> X11ScreenLayout::monitors(const xcb_randr_get_monitors_reply_t& reply) {
     std::vector<Monitor> out;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(&reply); it.rem; xcb_randr_monitor_info_next(&it)) {
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(&reply); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& m = *it.data;
         if (m.width == 0 || m.height == 0) continue;
         Monitor monitor{m.name, m.primary != 0, m.x, m.y, m.width, m.height, {}};
@@ -40,7 +41,8 @@ bool meets(std::uint32_t start, std::uint32_t end, int from, int length) {
 }
 // The rectangle the struts alone leave of the root, as a manager that counts only them publishes
 // its work area.
-X11ScreenLayout::Rect strutsEdges(const std::vector<X11ScreenLayout::Strut>& struts, int rootWidth, int rootHeight) {
+X11ScreenLayout::Rect strutsEdges(const std::vector<X11ScreenLayout::Strut>& struts, int rootWidth,
+                                  int rootHeight) {
     std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
     for (const X11ScreenLayout::Strut& s : struts) {
         left = std::max(left, s.left);
@@ -97,8 +99,9 @@ X11ScreenLayout::Rect X11ScreenLayout::visibleArea(const Monitor& m, const Reser
     return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
-std::vector<platform::Screen> X11ScreenLayout::screens(const std::vector<Monitor>& monitors, const Reserved& reserved,
-                                                       int rootWidth, int rootHeight) {
+std::vector<platform::Screen> X11ScreenLayout::screens(const std::vector<Monitor>& monitors,
+                                                       const Reserved& reserved, int rootWidth,
+                                                       int rootHeight) {
     std::vector<platform::Screen> out;
     if (monitors.empty()) return out;
     // Global coordinates start at the first monitor's top-left corner; bottom-left ones flip with

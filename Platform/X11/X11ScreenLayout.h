@@ -32,7 +32,8 @@ struct X11ScreenLayout {
         std::uint32_t leftStartY = 0, leftEndY = 0, rightStartY = 0, rightEndY = 0;
         std::uint32_t topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
         // From the property's words: 12 (partial), or 4 (the older _NET_WM_STRUT, whole edges).
-        static std::optional<Strut> from(const std::vector<std::uint32_t>& words, int rootWidth, int rootHeight);
+        static std::optional<Strut> from(const std::vector<std::uint32_t>& words, int rootWidth,
+                                         int rootHeight);
     };
     struct Rect {
         int x = 0, y = 0, width = 0, height = 0;
@@ -54,8 +55,8 @@ struct X11ScreenLayout {
     // The area of `monitor` left for windows (root coordinates).
     static Rect visibleArea(const Monitor& monitor, const Reserved& reserved, int rootWidth, int rootHeight);
     // The screens in bottom-left global coordinates; a screen's display id is its monitor's name atom.
-    static std::vector<platform::Screen> screens(const std::vector<Monitor>& monitors, const Reserved& reserved,
-                                                 int rootWidth, int rootHeight);
+    static std::vector<platform::Screen> screens(const std::vector<Monitor>& monitors,
+                                                 const Reserved& reserved, int rootWidth, int rootHeight);
 };
 
 } // namespace pierwick::x11

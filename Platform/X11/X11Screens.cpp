@@ -19,21 +19,26 @@ X11Screens::X11Screens(X11Connection& x) : x_(x) {
 
 X11Screens::~X11Screens() {
     x_.unsubscribe(handler_);
-    for (auto& [link, timer] : links_) x_.loop().cancel(timer);
+    for (auto& [link, timer] : links_)
+        x_.loop().cancel(timer);
 }
 
 void X11Screens::handle(const xcb_generic_event_t& e) {
     const std::uint8_t type = e.response_type & 0x7f;
-    if ((randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) ||
-        (type == XCB_CONFIGURE_NOTIFY && reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == x_.root())) {
+    if ((randrEvent_ &&
+         (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY)) ||
+        (type == XCB_CONFIGURE_NOTIFY &&
+         reinterpret_cast<const xcb_configure_notify_event_t&>(e).window == x_.root())) {
         monitors_.reset();
         layout_.reset();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         const bool strut = p.atom == x_.atom(Atom::NetWmStrutPartial) || p.atom == x_.atom(Atom::NetWmStrut);
         if (p.window == x_.root()) {
-            if (p.atom == x_.atom(Atom::NetWorkArea) || p.atom == x_.atom(Atom::NetCurrentDesktop)) workAreaRead_.reset();
-            else return;
+            if (p.atom == x_.atom(Atom::NetWorkArea) || p.atom == x_.atom(Atom::NetCurrentDesktop))
+                workAreaRead_.reset();
+            else
+                return;
         } else if (strut && clients_.count(p.window)) {
             staleStruts_.push_back(p.window);
         } else {
@@ -43,7 +48,8 @@ void X11Screens::handle(const xcb_generic_event_t& e) {
     }
 }
 
-void X11Screens::clientsChanged(const std::vector<xcb_window_t>& added, const std::vector<xcb_window_t>& gone) {
+void X11Screens::clientsChanged(const std::vector<xcb_window_t>& added,
+                                const std::vector<xcb_window_t>& gone) {
     bool reserving = false;
     for (xcb_window_t w : gone) {
         clients_.erase(w);
@@ -61,8 +67,9 @@ void X11Screens::readStruts(const std::vector<xcb_window_t>& windows) {
     auto* c = x_.c();
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
     for (xcb_window_t window : windows)
-        asked.emplace_back(xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL, 0, 12),
-                           xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrut), XCB_ATOM_CARDINAL, 0, 4));
+        asked.emplace_back(
+            xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL, 0, 12),
+            xcb_get_property(c, 0, window, x_.atom(Atom::NetWmStrut), XCB_ATOM_CARDINAL, 0, 4));
     auto words = [&](xcb_get_property_cookie_t cookie) {
         auto r = x_.reply(xcb_get_property_reply(c, cookie, nullptr));
         std::vector<std::uint32_t> out;
@@ -74,27 +81,32 @@ void X11Screens::readStruts(const std::vector<xcb_window_t>& windows) {
     };
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto partial = words(asked[i].first), whole = words(asked[i].second);
-        if (auto s = X11ScreenLayout::Strut::from(partial.empty() ? whole : partial, w, h)) struts_[windows[i]] = *s;
-        else struts_.erase(windows[i]);
+        if (auto s = X11ScreenLayout::Strut::from(partial.empty() ? whole : partial, w, h))
+            struts_[windows[i]] = *s;
+        else
+            struts_.erase(windows[i]);
     }
 }
 
 std::vector<X11ScreenLayout::Monitor> X11Screens::readMonitors() {
     std::vector<X11ScreenLayout::Monitor> monitors;
     if (randrEvent_)
-        if (auto r = x_.reply(xcb_randr_get_monitors_reply(x_.c(), xcb_randr_get_monitors(x_.c(), x_.root(), 1), nullptr)))
+        if (auto r = x_.reply(
+                xcb_randr_get_monitors_reply(x_.c(), xcb_randr_get_monitors(x_.c(), x_.root(), 1), nullptr)))
             monitors = X11ScreenLayout::monitors(*r);
     if (monitors.empty()) // no RandR 1.5: the root window is the one screen
-        monitors.push_back({XCB_ATOM_NONE, true, 0, 0, x_.screen().width_in_pixels, x_.screen().height_in_pixels, {}});
+        monitors.push_back(
+            {XCB_ATOM_NONE, true, 0, 0, x_.screen().width_in_pixels, x_.screen().height_in_pixels, {}});
     return monitors;
 }
 
-std::map<std::uint32_t, double> X11Screens::readRefreshRates(const std::vector<X11ScreenLayout::Monitor>& monitors) {
+std::map<std::uint32_t, double>
+X11Screens::readRefreshRates(const std::vector<X11ScreenLayout::Monitor>& monitors) {
     std::map<std::uint32_t, double> rates;
     if (!randrEvent_) return rates;
     auto* c = x_.c();
-    auto resources = x_.reply(
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x_.root()), nullptr));
+    auto resources = x_.reply(xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, x_.root()), nullptr));
     if (!resources) return rates;
     const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
     const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
@@ -108,8 +120,10 @@ std::map<std::uint32_t, double> X11Screens::readRefreshRates(const std::vector<X
         if (!crtc) continue;
         for (int i = 0; i < modeCount; ++i) {
             const auto& mode = modes[i];
-            if (mode.id != crtc->mode || mode.htotal == 0 || mode.vtotal == 0 || mode.dot_clock == 0) continue;
-            double rate = static_cast<double>(mode.dot_clock) / (static_cast<double>(mode.htotal) * mode.vtotal);
+            if (mode.id != crtc->mode || mode.htotal == 0 || mode.vtotal == 0 || mode.dot_clock == 0)
+                continue;
+            double rate =
+                static_cast<double>(mode.dot_clock) / (static_cast<double>(mode.htotal) * mode.vtotal);
             if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE) rate *= 2;
             if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN) rate /= 2;
             rates[m.name] = rate;
@@ -133,9 +147,11 @@ const X11Screens::Layout& X11Screens::layout() {
     readStruts(stale);
     if (!workAreaRead_) {
         const std::uint32_t desktop = x_.cardinal(x_.root(), x_.atom(Atom::NetCurrentDesktop)).value_or(0);
-        workAreaRead_ = X11ScreenLayout::workArea(x_.cardinals(x_.root(), x_.atom(Atom::NetWorkArea)), desktop);
+        workAreaRead_ =
+            X11ScreenLayout::workArea(x_.cardinals(x_.root(), x_.atom(Atom::NetWorkArea)), desktop);
     }
-    for (auto& [w, strut] : struts_) l.reserved.struts.push_back(strut);
+    for (auto& [w, strut] : struts_)
+        l.reserved.struts.push_back(strut);
     l.reserved.workArea = *workAreaRead_;
     l.screens = X11ScreenLayout::screens(l.monitors, l.reserved, x_.screen().width_in_pixels,
                                          x_.screen().height_in_pixels);
@@ -163,11 +179,12 @@ double X11Screens::refreshRate(std::uint32_t displayID) {
     return it == rates.end() || !(it->second > 0) ? kFallbackRefreshRate : it->second;
 }
 
-std::optional<platform::Screens::DisplayLinkId> X11Screens::createDisplayLink(std::uint32_t displayID,
-                                                                            std::function<void()> callback) {
+std::optional<platform::Screens::DisplayLinkId>
+X11Screens::createDisplayLink(std::uint32_t displayID, std::function<void()> callback) {
     auto l = x_.lock();
     const auto& s = layout().screens;
-    if (!callback || std::none_of(s.begin(), s.end(), [&](const platform::Screen& sc) { return sc.displayID == displayID; }))
+    if (!callback || std::none_of(s.begin(), s.end(),
+                                  [&](const platform::Screen& sc) { return sc.displayID == displayID; }))
         return std::nullopt;
     const DisplayLinkId id = nextLink_++;
     // Like a display's refreshes, the ticks fall on the multiples of the period (of the monotonic
@@ -212,9 +229,10 @@ std::optional<X11Screens::Area> X11Screens::areaAt(const X11ScreenLayout::Rect& 
     const auto& layout = this->layout();
     if (layout.monitors.empty()) return std::nullopt;
     const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-    auto it = std::find_if(layout.monitors.begin(), layout.monitors.end(), [&](const X11ScreenLayout::Monitor& m) {
-        return cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height;
-    });
+    auto it =
+        std::find_if(layout.monitors.begin(), layout.monitors.end(), [&](const X11ScreenLayout::Monitor& m) {
+            return cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height;
+        });
     const auto& m = it == layout.monitors.end() ? layout.monitors.front() : *it;
     return Area{m,
                 X11ScreenLayout::visibleArea(m, layout.reserved, x_.screen().width_in_pixels,

@@ -2,8 +2,9 @@
 // Screens on X11: RandR's monitors with visible frames that leave out the panels' struts and what
 // the window manager's work area leaves out (X11ScreenLayout), refresh
 // rates from the monitors' modes (60 Hz when a mode has no timings), and display links as timers on
-// the main loop at that rate, ticking on the multiples of the period as refreshes would. Also the conversion between root-window coordinates and the global
-// top-left coordinates, whose origin is the first screen's top-left corner.
+// the main loop at that rate, ticking on the multiples of the period as refreshes would. Also the conversion
+// between root-window coordinates and the global top-left coordinates, whose origin is the first screen's
+// top-left corner.
 //
 // Each part of the layout is kept until its own notice: the monitors and their rates until RandR
 // reports a change, each client's strut until that window's strut property changes (a new client's
@@ -22,7 +23,7 @@
 namespace pierwick::x11 {
 
 class X11Screens final : public platform::Screens {
-public:
+  public:
     static constexpr double kFallbackRefreshRate = 60;
 
     explicit X11Screens(X11Connection& x);
@@ -30,7 +31,8 @@ public:
 
     std::vector<platform::Screen> screens() override;
     std::optional<platform::Screen> mainScreen() override;
-    std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID, std::function<void()> callback) override;
+    std::optional<DisplayLinkId> createDisplayLink(std::uint32_t displayID,
+                                                   std::function<void()> callback) override;
     void invalidateDisplayLink(DisplayLinkId link) override;
 
     // Refresh rate of a screen in hertz.
@@ -55,7 +57,7 @@ public:
     };
     std::optional<Area> areaAt(const X11ScreenLayout::Rect& root);
 
-private:
+  private:
     struct Layout {
         std::vector<X11ScreenLayout::Monitor> monitors;
         std::vector<platform::Screen> screens;

@@ -22,7 +22,9 @@ X11WindowActions::X11WindowActions(X11Connection& x, X11Clients& clients, X11Scr
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { noticeLateAnswer(e); });
 }
 
-X11WindowActions::~X11WindowActions() { x_.unsubscribe(handler_); }
+X11WindowActions::~X11WindowActions() {
+    x_.unsubscribe(handler_);
+}
 
 AXError X11WindowActions::await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done,
                                 double timeout) {
@@ -36,8 +38,10 @@ AXError X11WindowActions::await(xcb_window_t owner, xcb_atom_t property, const s
 }
 
 AXError X11WindowActions::await(const std::function<bool(const xcb_generic_event_t&)>& changed,
-                                const std::function<bool()>& done, double timeout, std::optional<unsigned int> since) {
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+                                const std::function<bool()>& done, double timeout,
+                                std::optional<unsigned int> since) {
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     for (;;) {
         // Changes after this mark are looked at again; `done` sees every change before it.
         unsigned int mark = 0;
@@ -79,7 +83,9 @@ std::string seconds(std::chrono::steady_clock::duration d) {
     std::snprintf(buffer, sizeof buffer, "%.3f s", std::chrono::duration<double>(d).count());
     return buffer;
 }
-std::string text(AXError e) { return e == AXError::success ? "done" : "not done (" + std::to_string(int(e)) + ")"; }
+std::string text(AXError e) {
+    return e == AXError::success ? "done" : "not done (" + std::to_string(int(e)) + ")";
+}
 std::string hex(std::uint32_t v) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%x", v);
@@ -91,7 +97,8 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
                                    std::optional<platform::Size> size, double timeout) {
     auto l = x_.lock();
     // The size hints asked with the state, in one round trip.
-    const auto hints = xcb_get_property(x_.c(), 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    const auto hints =
+        xcb_get_property(x_.c(), 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
     auto s = clients_.state(w);
     const auto unused = [&](AXError e) {
         xcb_discard_reply(x_.c(), hints.sequence);
@@ -118,12 +125,15 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
 
 bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::State>& state, double timeout) {
     const X11Clients::State& s = *state;
-    const xcb_atom_t vert = x_.atom(Atom::NetWmStateMaximizedVert), horz = x_.atom(Atom::NetWmStateMaximizedHorz);
+    const xcb_atom_t vert = x_.atom(Atom::NetWmStateMaximizedVert),
+                     horz = x_.atom(Atom::NetWmStateMaximizedHorz);
     const xcb_atom_t full = x_.atom(Atom::NetWmStateFullscreen), states = x_.atom(Atom::NetWmState);
     const auto inState = [&](const X11Clients::State& now) {
         return now.has(vert) || now.has(horz) || now.has(full);
     };
-    std::erase_if(keptStates_, [&](const auto& kept) { return kept.first == w ? !inState(s) : !clients_.isClient(kept.first); });
+    std::erase_if(keptStates_, [&](const auto& kept) {
+        return kept.first == w ? !inState(s) : !clients_.isClient(kept.first);
+    });
     if (!inState(s)) return true;
     if (auto kept = keptStates_.find(w); kept != keptStates_.end()) {
         if (kept->second == s.states) return false;
@@ -133,14 +143,16 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     if (s.has(full)) x_.sendToRoot(w, states, {kStateRemove, full, 0, kSourcePager, 0});
     if (s.has(vert) || s.has(horz)) x_.sendToRoot(w, states, {kStateRemove, vert, horz, kSourcePager, 0});
     std::vector<xcb_atom_t> left = s.states;
-    await(w, states,
-          [&] {
-              auto now = clients_.state(w);
-              if (now) left = now->states;
-              return !now || !inState(*now);
-          },
-          timeout);
-    const bool out = !std::any_of(left.begin(), left.end(), [&](xcb_atom_t a) { return a == vert || a == horz || a == full; });
+    await(
+        w, states,
+        [&] {
+            auto now = clients_.state(w);
+            if (now) left = now->states;
+            return !now || !inState(*now);
+        },
+        timeout);
+    const bool out = !std::any_of(left.begin(), left.end(),
+                                  [&](xcb_atom_t a) { return a == vert || a == horz || a == full; });
     state = clients_.state(w); // the manager may have changed the decorations with the state
     // metacity keeps a window it has tiled (maximised vertically at half the width) whatever a
     // pager asks; only its own moves take it out.
@@ -156,8 +168,8 @@ std::uint16_t X11WindowActions::askMarker() {
     if (marker_ == XCB_NONE) {
         marker_ = xcb_generate_id(c);
         const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, marker_, x_.root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, marker_, x_.root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     }
     markerWidth_ = static_cast<std::uint16_t>(markerWidth_ % 1000 + 1);
     const std::uint32_t width = markerWidth_;
@@ -172,12 +184,15 @@ void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
     if (c.window != marker_ || c.width != unanswered_->marker) return;
     // The manager handles requests in order: every earlier one was handled by now too.
     const auto sent = std::exchange(unanswered_, std::nullopt)->sent;
-    trace_([&] { return "place: the manager handled the requests that ended by time-out, the last " +
-                        seconds(Clock::now() - sent) + " after it was made"; });
+    trace_([&] {
+        return "place: the manager handled the requests that ended by time-out, the last " +
+               seconds(Clock::now() - sent) + " after it was made";
+    });
 }
 
-AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, const X11FrameGeometry::SizeHints& hints,
-                                const X11ScreenLayout::Rect& target, double timeout) {
+AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
+                                const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
+                                double timeout) {
     X11FrameGeometry geometry = s.geometry;
     geometry.hints = hints;
     auto sent = geometry.request(target);
@@ -190,7 +205,8 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
             t += ", monitor " + text(X11ScreenLayout::Rect{m.x, m.y, m.width, m.height}) + " visible " +
                  text(area->visible) + ", work area " + (area->workArea ? text(*area->workArea) : "none");
         }
-        return t + "; target " + text(target) + "; _NET_MOVERESIZE_WINDOW north-west x y width height " + text(sent);
+        return t + "; target " + text(target) + "; _NET_MOVERESIZE_WINDOW north-west x y width height " +
+               text(sent);
     });
     // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
@@ -271,7 +287,8 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s, cons
             X11FrameGeometry read = now->geometry;
             read.hints = geometry.hints;
             landed = read.frame();
-            if ((read.decorations != geometry.decorations || read.shadow != geometry.shadow) && resends-- > 0) {
+            if ((read.decorations != geometry.decorations || read.shadow != geometry.shadow) &&
+                resends-- > 0) {
                 geometry = read;
                 sent = geometry.request(target);
                 trace_([&] {
@@ -306,8 +323,8 @@ AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double ti
         return !now || now->hidden == minimized;
     };
     if (minimized)
-        return request(w, x_.atom(Atom::WmChangeState), {kIconicState, 0, 0, 0, 0}, w, x_.atom(Atom::NetWmState),
-                       reached, timeout);
+        return request(w, x_.atom(Atom::WmChangeState), {kIconicState, 0, 0, 0, 0}, w,
+                       x_.atom(Atom::NetWmState), reached, timeout);
     // An iconic window becomes a normal one when its client maps it again; one whose manager has
     // marked it hidden but not yet unmapped it would take no notice of the map: that is awaited.
     await(
@@ -316,7 +333,8 @@ AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double ti
                    reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window == w;
         },
         [&] {
-            auto a = x_.reply(xcb_get_window_attributes_reply(x_.c(), xcb_get_window_attributes(x_.c(), w), nullptr));
+            auto a = x_.reply(
+                xcb_get_window_attributes_reply(x_.c(), xcb_get_window_attributes(x_.c(), w), nullptr));
             return !a || a->map_state == XCB_MAP_STATE_UNMAPPED;
         },
         timeout);
@@ -331,12 +349,13 @@ AXError X11WindowActions::setFullScreen(xcb_window_t w, bool fullScreen, double 
     if (!s) return AXError::invalidUIElement;
     const xcb_atom_t full = x_.atom(Atom::NetWmStateFullscreen), states = x_.atom(Atom::NetWmState);
     if (s->has(full) == fullScreen) return AXError::success;
-    return request(w, states, {fullScreen ? kStateAdd : kStateRemove, full, 0, kSourcePager, 0}, w, states,
-                   [&] {
-                       auto now = clients_.state(w);
-                       return !now || now->has(full) == fullScreen;
-                   },
-                   timeout);
+    return request(
+        w, states, {fullScreen ? kStateAdd : kStateRemove, full, 0, kSourcePager, 0}, w, states,
+        [&] {
+            auto now = clients_.state(w);
+            return !now || now->has(full) == fullScreen;
+        },
+        timeout);
 }
 
 AXError X11WindowActions::activate(xcb_window_t w, double timeout) {
@@ -346,12 +365,14 @@ AXError X11WindowActions::activate(xcb_window_t w, double timeout) {
     const xcb_atom_t current = x_.atom(Atom::NetCurrentDesktop), active = x_.atom(Atom::NetActiveWindow);
     if (!clients_.onCurrentDesktop(*s)) {
         const std::uint32_t desktop = *s->desktop;
-        request(x_.root(), current, {desktop, XCB_CURRENT_TIME, 0, 0, 0}, x_.root(), current,
-                [&] { return clients_.currentDesktop() == desktop; }, timeout);
+        request(
+            x_.root(), current, {desktop, XCB_CURRENT_TIME, 0, 0, 0}, x_.root(), current,
+            [&] { return clients_.currentDesktop() == desktop; }, timeout);
     }
     if (clients_.activeWindow() == w && !s->hidden) return AXError::success;
-    return request(w, active, {kSourcePager, XCB_CURRENT_TIME, XCB_NONE, 0, 0}, x_.root(), active,
-                   [&] { return clients_.activeWindow() == w; }, timeout);
+    return request(
+        w, active, {kSourcePager, XCB_CURRENT_TIME, XCB_NONE, 0, 0}, x_.root(), active,
+        [&] { return clients_.activeWindow() == w; }, timeout);
 }
 
 AXError X11WindowActions::close(xcb_window_t w) {

@@ -38,7 +38,7 @@
 namespace pierwick::x11 {
 
 class X11WindowActions {
-public:
+  public:
     X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens);
     ~X11WindowActions();
     X11WindowActions(const X11WindowActions&) = delete;
@@ -52,7 +52,7 @@ public:
     platform::AXError activate(xcb_window_t window, double timeout);
     platform::AXError close(xcb_window_t window);
 
-private:
+  private:
     // Sends a request about `window` and waits until `done` holds, looking again each time the
     // manager changes `property` of `owner`.
     platform::AXError request(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data,
@@ -63,7 +63,8 @@ private:
     platform::AXError await(const std::function<bool(const xcb_generic_event_t&)>& changed,
                             const std::function<bool()>& done, double timeout,
                             std::optional<unsigned int> since = std::nullopt);
-    platform::AXError await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done, double timeout);
+    platform::AXError await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done,
+                            double timeout);
     // Takes the window out of the manager's own states that keep it in place (maximised, full
     // screen); false when the manager keeps it in one. `state` is read again when a state was
     // left (empty when the window has gone).

@@ -58,7 +58,8 @@ std::optional<Value> X11WindowServer::copySpacesForWindows(int, const std::vecto
         if (!s) continue;
         const std::uint32_t desktop = s->desktop.value_or(s->currentDesktop);
         if (desktop == X11Clients::kAllDesktops)
-            for (std::uint32_t d = 0, n = desktopCount(); d < n; ++d) add(d);
+            for (std::uint32_t d = 0, n = desktopCount(); d < n; ++d)
+                add(d);
         else
             add(desktop);
     }
@@ -69,9 +70,10 @@ std::optional<Value> X11WindowServer::copyManagedDisplaySpaces() {
     auto l = x_.lock();
     if (x_.isLost()) return std::nullopt;
     // EWMH desktops span every monitor: one display entry showing the current desktop.
-    ValueDict current{{"id64", Value(static_cast<std::int64_t>(clients_.currentDesktop()) + 1)}, {"type", Value(0)}};
-    return Value(ValueArray{Value(ValueDict{{"Current Space", Value(std::move(current))},
-                                            {"Display Identifier", Value("Main")}})});
+    ValueDict current{{"id64", Value(static_cast<std::int64_t>(clients_.currentDesktop()) + 1)},
+                      {"type", Value(0)}};
+    return Value(ValueArray{Value(
+        ValueDict{{"Current Space", Value(std::move(current))}, {"Display Identifier", Value("Main")}})});
 }
 
 bool X11WindowServer::composites() {
@@ -80,7 +82,8 @@ bool X11WindowServer::composites() {
     auto atom = x_.reply(xcb_intern_atom_reply(
         x_.c(), xcb_intern_atom(x_.c(), 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE) return false; // never interned: nobody ever held it
-    auto owner = x_.reply(xcb_get_selection_owner_reply(x_.c(), xcb_get_selection_owner(x_.c(), atom->atom), nullptr));
+    auto owner =
+        x_.reply(xcb_get_selection_owner_reply(x_.c(), xcb_get_selection_owner(x_.c(), atom->atom), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
 

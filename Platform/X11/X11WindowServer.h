@@ -10,17 +10,18 @@
 namespace pierwick::x11 {
 
 class X11WindowServer final : public platform::WindowServer {
-public:
+  public:
     X11WindowServer(X11Connection& x, X11Clients& clients) : x_(x), clients_(clients) {}
 
     std::vector<platform::WindowServerWindow> windowList(bool onScreenOnly) override;
     std::vector<platform::WindowServerWindow> windowListIncluding(std::uint32_t number) override;
-    std::optional<platform::Value> copySpacesForWindows(int mask, const std::vector<std::uint32_t>& windows) override;
+    std::optional<platform::Value> copySpacesForWindows(int mask,
+                                                        const std::vector<std::uint32_t>& windows) override;
     std::optional<platform::Value> copyManagedDisplaySpaces() override;
     // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
     bool composites() override;
 
-private:
+  private:
     std::optional<platform::WindowServerWindow> record(xcb_window_t window);
     std::uint32_t desktopCount();
 

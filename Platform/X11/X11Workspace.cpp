@@ -18,7 +18,9 @@ X11Workspace::X11Workspace(X11Connection& x, X11Clients& clients, X11WindowActio
     listener_ = clients_.listen([this](X11Clients::Change change, xcb_window_t w) { changed(change, w); });
 }
 
-X11Workspace::~X11Workspace() { clients_.unlisten(listener_); }
+X11Workspace::~X11Workspace() {
+    clients_.unlisten(listener_);
+}
 
 std::vector<xcb_window_t> X11Workspace::windowsOf(int pid) {
     std::vector<xcb_window_t> out;
@@ -40,7 +42,10 @@ std::optional<RunningApplication> X11Workspace::describe(int pid, const std::vec
     if (app.name.empty()) app.name = clients_.title(windows.front());
     app.hidden = true;
     for (xcb_window_t w : windows)
-        if (fromEvents ? !clients_.isHidden(w) : [&] { auto s = clients_.state(w); return s && !s->hidden; }()) {
+        if (fromEvents ? !clients_.isHidden(w) : [&] {
+                auto s = clients_.state(w);
+                return s && !s->hidden;
+            }()) {
             app.hidden = false;
             break;
         }
@@ -62,7 +67,8 @@ std::vector<RunningApplication> X11Workspace::runningApplications() {
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<RunningApplication> out;
-    for (auto& [order, app] : ordered) out.push_back(std::move(app));
+    for (auto& [order, app] : ordered)
+        out.push_back(std::move(app));
     return out;
 }
 
@@ -96,14 +102,16 @@ bool X11Workspace::activate(int pid, bool) {
 bool X11Workspace::hide(int pid) {
     auto l = x_.lock();
     auto windows = windowsOf(pid);
-    for (xcb_window_t w : windows) actions_.setMinimized(w, true, kTimeout);
+    for (xcb_window_t w : windows)
+        actions_.setMinimized(w, true, kTimeout);
     return !windows.empty();
 }
 
 bool X11Workspace::unhide(int pid) {
     auto l = x_.lock();
     auto windows = windowsOf(pid);
-    for (xcb_window_t w : windows) actions_.setMinimized(w, false, kTimeout);
+    for (xcb_window_t w : windows)
+        actions_.setMinimized(w, false, kTimeout);
     return !windows.empty();
 }
 
@@ -121,7 +129,8 @@ bool X11Workspace::terminate(int pid) {
     auto l = x_.lock();
     auto windows = windowsOf(pid);
     if (windows.empty()) return false;
-    for (xcb_window_t w : windows) actions_.close(w);
+    for (xcb_window_t w : windows)
+        actions_.close(w);
     signal(pid, SIGTERM);
     return true;
 }
@@ -131,13 +140,16 @@ bool X11Workspace::forceTerminate(int pid) {
     return signal(pid, SIGKILL);
 }
 
-void X11Workspace::activateSelf() { activate(static_cast<int>(::getpid()), false); }
+void X11Workspace::activateSelf() {
+    activate(static_cast<int>(::getpid()), false);
+}
 
-platform::Workspace::ObserverId X11Workspace::observe(Notice notice,
-                                                      std::function<void(const RunningApplication&)> handler) {
+platform::Workspace::ObserverId
+X11Workspace::observe(Notice notice, std::function<void(const RunningApplication&)> handler) {
     auto l = x_.lock();
     const ObserverId id = nextObserver_++;
-    observers_[id] = {notice, std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
+    observers_[id] = {notice,
+                      std::make_shared<std::function<void(const RunningApplication&)>>(std::move(handler))};
     return id;
 }
 
@@ -168,8 +180,10 @@ void X11Workspace::notify(Notice notice, int pid, xcb_window_t window) {
     RunningApplication app;
     app.pid = pid;
     // The window the notice is of is the app's front one: its first, or the one just activated.
-    if (notice == Notice::didTerminate) app.terminated = true;
-    else if (auto described = describe(pid, {window}, true)) app = *described;
+    if (notice == Notice::didTerminate)
+        app.terminated = true;
+    else if (auto described = describe(pid, {window}, true))
+        app = *described;
     for (auto& [id, o] : observers_) {
         if (o.notice != notice) continue;
         std::weak_ptr<std::function<void(const RunningApplication&)>> handler = o.handler;
@@ -182,7 +196,8 @@ void X11Workspace::notify(Notice notice, int pid, xcb_window_t window) {
 std::shared_ptr<const platform::Picture> X11Workspace::applicationIcon(int pid) {
     auto l = x_.lock();
     for (xcb_window_t w : windowsOf(pid))
-        if (auto icon = largestIcon(x_.cardinals(w, x_.atom(Atom::NetWmIcon), XCB_ATOM_CARDINAL, 1 << 20))) return icon;
+        if (auto icon = largestIcon(x_.cardinals(w, x_.atom(Atom::NetWmIcon), XCB_ATOM_CARDINAL, 1 << 20)))
+            return icon;
     return nullptr;
 }
 
@@ -201,8 +216,9 @@ std::shared_ptr<const platform::Picture> X11Workspace::largestIcon(const std::ve
     picture->rgba.reserve(bestArea * 4);
     for (std::size_t k = 0; k < bestArea; ++k) {
         const std::uint32_t argb = words[best + 2 + k];
-        picture->rgba.insert(picture->rgba.end(), {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
-                                                   static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
+        picture->rgba.insert(picture->rgba.end(),
+                             {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                              static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
     }
     return picture;
 }

@@ -16,7 +16,7 @@
 namespace pierwick::x11 {
 
 class X11Workspace final : public platform::Workspace {
-public:
+  public:
     static constexpr double kTimeout = 0.5;
 
     X11Workspace(X11Connection& x, X11Clients& clients, X11WindowActions& actions);
@@ -34,7 +34,8 @@ public:
     bool openURL(const std::string& url) override { return false; }
     bool canOpenURL(const std::string&) override { return false; }
     void activateFileViewerSelecting(const std::string&) override {}
-    ObserverId observe(Notice notice, std::function<void(const platform::RunningApplication&)> handler) override;
+    ObserverId observe(Notice notice,
+                       std::function<void(const platform::RunningApplication&)> handler) override;
     void removeObserver(ObserverId id) override;
     platform::ActivationPolicy activationPolicy() override { return platform::ActivationPolicy::regular; }
     bool setActivationPolicy(platform::ActivationPolicy) override { return false; }
@@ -49,7 +50,7 @@ public:
     // The largest picture of a _NET_WM_ICON value (width, height, then ARGB rows, repeated).
     static std::shared_ptr<const platform::Picture> largestIcon(const std::vector<std::uint32_t>& words);
 
-private:
+  private:
     struct Observer {
         Notice notice;
         std::shared_ptr<std::function<void(const platform::RunningApplication&)>> handler;

@@ -19,8 +19,8 @@ struct AXHelpers : WindowScene {
 
 TEST_F(AXHelpers, ReadersCheckTheTypeOfWhatTheApplicationGives) {
     Element other = ax.addElement(element(front));
-    auto list = AttributeValue::Array{AttributeValue(other), AttributeValue(Value("text")), AttributeValue(Value(3)),
-                                      AttributeValue(element(minimised))};
+    auto list = AttributeValue::Array{AttributeValue(other), AttributeValue(Value("text")),
+                                      AttributeValue(Value(3)), AttributeValue(element(minimised))};
     ax.setAttribute(button.element(), AXAttribute::selectedChildren, list);
     ax.setAttribute(button.element(), AXAttribute::minimized, Value(0));
     ax.setAttribute(button.element(), AXAttribute::zoomed, Value(2.5));
@@ -99,7 +99,8 @@ TEST_F(AXHelpers, ContainingWindowWalk) {
     // Chains of plain elements under the window; unreadable roles are walked past.
     auto chain = [&](int depth) {
         Element e = element(front);
-        for (int i = 0; i < depth; ++i) e = ax.addElement(e);
+        for (int i = 0; i < depth; ++i)
+            e = ax.addElement(e);
         ax.failRead(e, AXAttribute::window, AXError::attributeUnsupported);
         return AXUIElement(ax, e);
     };
@@ -120,7 +121,8 @@ TEST_F(AXHelpers, WindowUnderAPoint) {
 
 TEST_F(AXHelpers, FlipUsesTheFirstScreensHeight) {
     desktop.screens.list.clear();
-    EXPECT_EQ(Coordinates::flipped(TopLeftRect{100, 50, 400, 300}, desktop.screens), (BottomLeftRect{100, -350, 400, 300}));
+    EXPECT_EQ(Coordinates::flipped(TopLeftRect{100, 50, 400, 300}, desktop.screens),
+              (BottomLeftRect{100, -350, 400, 300}));
     desktop.screens.add({0, 0, 1440, 900});
     desktop.screens.add({1440, 0, 1920, 1200});
     desktop.screens.mainIndex = 1;
@@ -128,7 +130,8 @@ TEST_F(AXHelpers, FlipUsesTheFirstScreensHeight) {
     EXPECT_EQ(down, (BottomLeftRect{100, 550, 400, 300}));
     EXPECT_EQ(Coordinates::flipped(down, desktop.screens), (TopLeftRect{100, 50, 400, 300}));
     // A rectangle with negative extent comes back standardised.
-    EXPECT_EQ(Coordinates::flipped(TopLeftRect{500, 350, -400, -300}, desktop.screens), (BottomLeftRect{100, 550, 400, 300}));
+    EXPECT_EQ(Coordinates::flipped(TopLeftRect{500, 350, -400, -300}, desktop.screens),
+              (BottomLeftRect{100, 550, 400, 300}));
 }
 
 TEST_F(AXHelpers, ScreenContainingAPoint) {
@@ -142,9 +145,9 @@ TEST_F(AXHelpers, ScreenContainingAPoint) {
     };
     EXPECT_EQ(at(1440, 400), right); // shared edge belongs to the right screen
     EXPECT_EQ(at(1439.5, 400), left);
-    EXPECT_EQ(at(100, 900), left);   // top edge inside
-    EXPECT_EQ(at(100, 0), right);    // bottom edge outside: the main screen
-    EXPECT_EQ(at(-5000, 5), right);  // outside every screen: the main screen
+    EXPECT_EQ(at(100, 900), left);  // top edge inside
+    EXPECT_EQ(at(100, 0), right);   // bottom edge outside: the main screen
+    EXPECT_EQ(at(-5000, 5), right); // outside every screen: the main screen
     desktop.screens.hasMainScreen = false;
     EXPECT_EQ(at(-5000, 5), 0u);
 }

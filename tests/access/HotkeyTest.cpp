@@ -40,7 +40,8 @@ TEST(HotkeyText, ParseTable) {
         {"36:4294967296", std::nullopt},
         {"", std::nullopt},
     };
-    for (auto& [text, expected] : table) EXPECT_EQ(Combination::fromRaw(text), expected) << text;
+    for (auto& [text, expected] : table)
+        EXPECT_EQ(Combination::fromRaw(text), expected) << text;
     EXPECT_EQ(raw(36, 6144).rawValue(), "36:6144");
 }
 
@@ -52,13 +53,15 @@ TEST(HotkeyText, Display) {
         {raw(123, 0x1B00), "Ctrl+Alt+Shift+Super+←"},
         {raw(0, 0x100), "Super+A"},
         {raw(49, 0x4000 | 0x200), "Shift+Space"}, // unknown bits are ignored
-        {raw(10, 0), "?"},                  // no character on this layout
+        {raw(10, 0), "?"},                        // no character on this layout
         {raw(70000, 0), "?"},
     };
-    for (auto& [c, text] : table) EXPECT_EQ(c.displayString(layout), text) << c.rawValue();
+    for (auto& [c, text] : table)
+        EXPECT_EQ(c.displayString(layout), text) << c.rawValue();
     // Full upper-casing, in any script; a character may become several; a digit or a symbol stays.
-    const std::pair<const char16_t*, const char*> names[] = {
-        {u"ф", "Ф"}, {u"ω", "Ω"}, {u"é", "É"}, {u"ß", "SS"}, {u"ǆ", "Ǆ"}, {u"7", "7"}, {u"§", "§"}, {u"Ж", "Ж"}};
+    const std::pair<const char16_t*, const char*> names[] = {{u"ф", "Ф"},  {u"ω", "Ω"}, {u"é", "É"},
+                                                             {u"ß", "SS"}, {u"ǆ", "Ǆ"}, {u"7", "7"},
+                                                             {u"§", "§"},  {u"Ж", "Ж"}};
     for (auto& [typed, name] : names) {
         layout.keys[KeyCode{0}] = typed;
         EXPECT_EQ(Hotkey::keyName(KeyCode{0}, layout), name);
@@ -75,7 +78,8 @@ struct Hotkeys : WindowScene {
 
 TEST_F(Hotkeys, RegistrationAndPresses) {
     int runs = 0;
-    auto first = center.registerHotkey({KeyCode::leftArrow, kCtrlOpt}, [&](const platform::HotKeyEvent&) { ++runs; });
+    auto first =
+        center.registerHotkey({KeyCode::leftArrow, kCtrlOpt}, [&](const platform::HotKeyEvent&) { ++runs; });
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id(), 1u);
 
@@ -95,7 +99,8 @@ TEST_F(Hotkeys, RegistrationAndPresses) {
     first->unregister();
     first->unregister();
     EXPECT_FALSE(keys.isRegistered(KeyCode::leftArrow, kCtrlOpt));
-    EXPECT_EQ(keys.deliver({platform::HotKeyID{HotkeyCenter::kSignature, 1}}), HotKeyStatus::noErr); // gone: nothing runs
+    EXPECT_EQ(keys.deliver({platform::HotKeyID{HotkeyCenter::kSignature, 1}}),
+              HotKeyStatus::noErr); // gone: nothing runs
     EXPECT_EQ(keys.deliver({}), HotKeyStatus::eventParameterNotFoundErr);
     loop.runPending();
     EXPECT_EQ(runs, 1);
@@ -112,11 +117,14 @@ TEST_F(Hotkeys, NoHandlerMeansNoHotkey) {
 
 TEST_F(Hotkeys, IdsNeverWrap) {
     HotkeyCenter nearTheEnd(keys, loop, 4294967294u);
-    auto last = nearTheEnd.registerHotkey({KeyCode::returnKey, HotKeyModifiers::none}, [](const platform::HotKeyEvent&) {});
+    auto last = nearTheEnd.registerHotkey({KeyCode::returnKey, HotKeyModifiers::none},
+                                          [](const platform::HotKeyEvent&) {});
     ASSERT_TRUE(last);
     EXPECT_EQ(last->id(), 4294967294u);
-    EXPECT_FALSE(nearTheEnd.registerHotkey({KeyCode::tab, HotKeyModifiers::none}, [](const platform::HotKeyEvent&) {}));
-    EXPECT_FALSE(nearTheEnd.registerHotkey({KeyCode::tab, HotKeyModifiers::none}, [](const platform::HotKeyEvent&) {}));
+    EXPECT_FALSE(nearTheEnd.registerHotkey({KeyCode::tab, HotKeyModifiers::none},
+                                           [](const platform::HotKeyEvent&) {}));
+    EXPECT_FALSE(nearTheEnd.registerHotkey({KeyCode::tab, HotKeyModifiers::none},
+                                           [](const platform::HotKeyEvent&) {}));
     EXPECT_EQ(nearTheEnd.nextId(), 4294967295u);
 }
 

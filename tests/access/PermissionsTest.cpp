@@ -2,8 +2,8 @@
 
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/access/CalendarPermission.h"
-#include "Pierwick/core/Deadline.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,11 @@ TEST_F(ScreenRecording, RefusedRequestIsRememberedAcrossRuns) {
     EXPECT_FALSE(model().request());
     EXPECT_EQ(model().status(), Status::denied);
     EXPECT_EQ(services.appDefaults().object(ScreenRecordingPermission::kHasRequestedKey), Value(true));
-    ScreenRecordingPermission nextRun({.capture = capture, .workspace = workspace, .loop = loop,
-                                       .defaults = services.appDefaults(), .ownPid = processes.pid});
+    ScreenRecordingPermission nextRun({.capture = capture,
+                                       .workspace = workspace,
+                                       .loop = loop,
+                                       .defaults = services.appDefaults(),
+                                       .ownPid = processes.pid});
     EXPECT_EQ(nextRun.status(), Status::denied);
     desktop.permissions.screenRecordingGrantedOnRequest = true;
     EXPECT_TRUE(model().request());
@@ -109,12 +112,14 @@ TEST(Deadline, OutcomeOrLimit) {
     sim::VirtualMainLoop loop;
     std::optional<Deadline::Result<int>> heard;
     auto record = [&](Deadline::Result<int> r) { heard = r; };
-    Deadline::run<int>(loop, 5, [](auto finish) { finish(std::string("failed")); }, record);
+    Deadline::run<int>(
+        loop, 5, [](auto finish) { finish(std::string("failed")); }, record);
     loop.runPending();
     EXPECT_EQ(heard, (Deadline::Result<int>{std::string("failed")}));
 
     std::function<void(Deadline::Outcome<int>)> late;
-    Deadline::run<int>(loop, 2.5, [&](auto finish) { late = finish; }, record);
+    Deadline::run<int>(
+        loop, 2.5, [&](auto finish) { late = finish; }, record);
     loop.advance(2.5);
     EXPECT_EQ(heard, (Deadline::Result<int>{Deadline::Exceeded{2.5}}));
     late(42);
@@ -130,7 +135,8 @@ TEST_F(Calendar, StatusFromTheSystemsCode) {
     using S = CalendarPermission::Status;
     const std::pair<int, S> table[] = {{0, S::notRequested}, {1, S::denied}, {2, S::denied},
                                        {3, S::granted},      {4, S::denied}, {99, S::denied}};
-    for (auto [code, status] : table) EXPECT_EQ(CalendarPermission::statusFor(code), status) << code;
+    for (auto [code, status] : table)
+        EXPECT_EQ(CalendarPermission::statusFor(code), status) << code;
 }
 
 TEST_F(Calendar, ObservingIsCountedAndRereadsOnActivation) {
@@ -159,7 +165,9 @@ struct Accessibility : WindowScene {
     }
     AccessibilityMonitor& monitor() { return services.get<AccessibilityMonitor>(); }
     const std::string settingsURL = AccessibilityMonitor::kSettingsURL;
-    size_t settingsOpened() { return std::count(workspace.openedURLs.begin(), workspace.openedURLs.end(), settingsURL); }
+    size_t settingsOpened() {
+        return std::count(workspace.openedURLs.begin(), workspace.openedURLs.end(), settingsURL);
+    }
 };
 
 TEST_F(Accessibility, TheFirstRequestLeavesTheSystemPromptAloneForOneAndAHalfSeconds) {
@@ -201,9 +209,9 @@ TEST_F(Accessibility, LaterRequestsOpenTheSettingsAtOnceAndPostEventAccessCounts
 
     accessibilityTrust.grantsPostEventOnRequest = true;
     EXPECT_TRUE(monitor().requestAccess());
-    EXPECT_TRUE(monitor().requestAccess()); // now preflighted
+    EXPECT_TRUE(monitor().requestAccess());             // now preflighted
     EXPECT_EQ(accessibilityTrust.postEventRequests, 3); // the fourth request found it preflighted
-    EXPECT_FALSE(monitor().isTrusted()); // still what the trust check answers
+    EXPECT_FALSE(monitor().isTrusted());                // still what the trust check answers
     loop.advance(2);
     EXPECT_EQ(settingsOpened(), 2u);
 }

@@ -26,18 +26,15 @@ TEST(PictureSize, FromFrameTileWidthAndScale) {
     const Case cases[] = {
         {1000, 600, 220, 2, P{440, 264}}, // scaled down to the tile
         {200, 150, 220, 2, P{400, 300}},  // narrower than the tile: own size, never enlarged
-        {3, 100, 220, 1, P{3, 100}},
-        {100, 0.4, 220, 1, P{100, 1}},    // raised to one pixel
-        {1000, 600, -50, 2, P{1, 1}},
-        {1000, 600, nan, 2, P{2000, 1200}},
-        {1000, 0, 220, 2, std::nullopt}, // empty frame
-        {nan, 600, 220, 2, std::nullopt},
-        {inf, 600, 220, 2, std::nullopt}, // never turned into an integer
-        {1000, 600, 220, inf, std::nullopt},
-        {1e12, 600, 1e12, 2, std::nullopt}, // beyond any pixel count
+        {3, 100, 220, 1, P{3, 100}},         {100, 0.4, 220, 1, P{100, 1}}, // raised to one pixel
+        {1000, 600, -50, 2, P{1, 1}},        {1000, 600, nan, 2, P{2000, 1200}},
+        {1000, 0, 220, 2, std::nullopt},                                       // empty frame
+        {nan, 600, 220, 2, std::nullopt},    {inf, 600, 220, 2, std::nullopt}, // never turned into an integer
+        {1000, 600, 220, inf, std::nullopt}, {1e12, 600, 1e12, 2, std::nullopt}, // beyond any pixel count
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " w=" << c.width << " s=" << c.scale);
+        SCOPED_TRACE(testing::Message()
+                     << c.frameWidth << "x" << c.frameHeight << " w=" << c.width << " s=" << c.scale);
         EXPECT_EQ(WindowThumbnailer::pictureSize(c.frameWidth, c.frameHeight, c.width, c.scale), c.size);
     }
 }
@@ -118,7 +115,8 @@ TEST_F(Pictures, CacheIsKeptPerProcessAndDroppedWhenTheApplicationQuits) {
 TEST_F(Pictures, ManyPicturesAreDrawnOnePerLoopTurn) {
     const WindowInfo front = records()[0];
     int answered = 0;
-    for (int i = 0; i < 50; ++i) thumbnailer.image(front, 220, [&](auto p) { answered += p != nullptr; });
+    for (int i = 0; i < 50; ++i)
+        thumbnailer.image(front, 220, [&](auto p) { answered += p != nullptr; });
     int drawnBeforeOtherWork = -1;
     loop.post([&] { drawnBeforeOtherWork = desktop.screenCapture.picturesDrawn; });
     loop.runPending();
@@ -143,28 +141,40 @@ struct Focus : WindowScene {
         }
         std::vector<RunningApplication> runningApplications() override { return inner.runningApplications(); }
         std::optional<RunningApplication> application(int pid) override { return inner.application(pid); }
-        std::optional<RunningApplication> frontmostApplication() override { return inner.frontmostApplication(); }
+        std::optional<RunningApplication> frontmostApplication() override {
+            return inner.frontmostApplication();
+        }
         bool hide(int pid) override { return inner.hide(pid); }
         bool unhide(int pid) override { return inner.unhide(pid); }
         bool terminate(int pid) override { return inner.terminate(pid); }
         bool forceTerminate(int pid) override { return inner.forceTerminate(pid); }
-        bool openApplication(const std::string& path, bool a) override { return inner.openApplication(path, a); }
+        bool openApplication(const std::string& path, bool a) override {
+            return inner.openApplication(path, a);
+        }
         bool openURL(const std::string& url) override { return inner.openURL(url); }
         bool canOpenURL(const std::string& url) override { return inner.canOpenURL(url); }
-        void activateFileViewerSelecting(const std::string& path) override { inner.activateFileViewerSelecting(path); }
+        void activateFileViewerSelecting(const std::string& path) override {
+            inner.activateFileViewerSelecting(path);
+        }
         ObserverId observe(Notice n, std::function<void(const RunningApplication&)> h) override {
             return inner.observe(n, std::move(h));
         }
         void removeObserver(ObserverId id) override { inner.removeObserver(id); }
         ActivationPolicy activationPolicy() override { return inner.activationPolicy(); }
         bool setActivationPolicy(ActivationPolicy p) override { return inner.setActivationPolicy(p); }
-        void setApplicationIconImage(const std::string& path) override { inner.setApplicationIconImage(path); }
+        void setApplicationIconImage(const std::string& path) override {
+            inner.setApplicationIconImage(path);
+        }
         void activateSelf() override { inner.activateSelf(); }
         std::optional<std::string> bundleIdentifier(const std::string& path) override {
             return inner.bundleIdentifier(path);
         }
-        std::optional<std::string> applicationPath(const std::string& id) override { return inner.applicationPath(id); }
-        std::shared_ptr<const platform::Picture> applicationIcon(int pid) override { return inner.applicationIcon(pid); }
+        std::optional<std::string> applicationPath(const std::string& id) override {
+            return inner.applicationPath(id);
+        }
+        std::shared_ptr<const platform::Picture> applicationIcon(int pid) override {
+            return inner.applicationIcon(pid);
+        }
         std::shared_ptr<const platform::Picture> iconForFile(const std::string& path) override {
             return inner.iconForFile(path);
         }
@@ -180,12 +190,12 @@ struct Focus : WindowScene {
 TEST_F(Focus, MinimisedWindowIsRestoredThenItsApplicationActivatedThenRaised) {
     auto list = WindowInfo::axWindows(platform, pid);
     const std::string app = "app " + std::to_string(pid), w = "window " + std::to_string(minimised);
-    EXPECT_EQ(focus(list[1]), (std::vector<std::string>{Journal::written(w, AXAttribute::minimized, "false"),
-                                                        "activate " + std::to_string(pid),
-                                                        Journal::written(app, AXAttribute::frontmost, "true"),
-                                                        Journal::written(w, AXAttribute::main, "true"),
-                                                        Journal::performed(w, AXAction::raise),
-                                                        Journal::written(app, AXAttribute::focusedWindow, "<element>")}));
+    EXPECT_EQ(focus(list[1]),
+              (std::vector<std::string>{
+                  Journal::written(w, AXAttribute::minimized, "false"), "activate " + std::to_string(pid),
+                  Journal::written(app, AXAttribute::frontmost, "true"),
+                  Journal::written(w, AXAttribute::main, "true"), Journal::performed(w, AXAction::raise),
+                  Journal::written(app, AXAttribute::focusedWindow, "<element>")}));
     EXPECT_FALSE(desktop.windowServer.window(minimised)->minimized);
     EXPECT_EQ(desktop.windowServer.windows(pid).front()->number, minimised);
     EXPECT_TRUE(desktop.app(pid)->active);
@@ -206,10 +216,11 @@ TEST_F(Focus, GoneProcessSkipsActivationAndTheWritesFail) {
     desktop.terminateApp(pid);
     const std::string w = "window " + std::to_string(front);
     const std::string app = "app " + std::to_string(pid);
-    EXPECT_EQ(focus(list[0]), (std::vector<std::string>{Journal::written(w, AXAttribute::main, "true") + " refused",
-                                                        Journal::performed(w, AXAction::raise) + " refused",
-                                                        Journal::written(app, AXAttribute::focusedWindow, "<element>") +
-                                                            " refused"}));
+    EXPECT_EQ(focus(list[0]),
+              (std::vector<std::string>{Journal::written(w, AXAttribute::main, "true") + " refused",
+                                        Journal::performed(w, AXAction::raise) + " refused",
+                                        Journal::written(app, AXAttribute::focusedWindow, "<element>") +
+                                            " refused"}));
 }
 
 } // namespace

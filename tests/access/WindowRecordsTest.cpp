@@ -14,7 +14,8 @@ namespace {
 
 std::vector<std::string> titles(const std::vector<WindowInfo>& records) {
     std::vector<std::string> out;
-    for (auto& r : records) out.push_back(r.title);
+    for (auto& r : records)
+        out.push_back(r.title);
     return out;
 }
 
@@ -35,22 +36,26 @@ TEST_F(Records, AccessibilityWindowsOfTheScene) {
     EXPECT_EQ(records[0].frame, (TopLeftRect{100, 80, 1000, 600}));
     EXPECT_FALSE(records[0].isMinimized);
     EXPECT_TRUE(records[1].isMinimized);
-    for (auto& r : records) EXPECT_TRUE(r.isOnScreen && r.element && !r.captureWindow);
+    for (auto& r : records)
+        EXPECT_TRUE(r.isOnScreen && r.element && !r.captureWindow);
 }
 
 TEST_F(Records, AccessibilityWindowsLeftOut) {
     auto& ax = desktop.accessibility;
-    addWindow(pid, "Palette", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = AXSubrole::floatingWindow; });
+    addWindow(pid, "Palette", {10, 10, 200, 200},
+              [](sim::SimWindow& w) { w.subrole = AXSubrole::floatingWindow; });
     addWindow(pid, "Dialog", {10, 10, 200, 200}, [](sim::SimWindow& w) { w.subrole = AXSubrole::dialog; });
-    addWindow(pid, "Off screen", {-500, 10, 500, 200});     // ends where the screen starts
-    addWindow(pid, "One point in", {-499, 10, 500, 200});   // overlaps by one point
+    addWindow(pid, "Off screen", {-500, 10, 500, 200});   // ends where the screen starts
+    addWindow(pid, "One point in", {-499, 10, 500, 200}); // overlaps by one point
     ax.setWindowNumber(element(addWindow(pid, "Numberless", {10, 10, 200, 200})), 0);
-    ax.failRead(element(addWindow(pid, "No size", {10, 10, 200, 200})), AXAttribute::size, AXError::cannotComplete);
+    ax.failRead(element(addWindow(pid, "No size", {10, 10, 200, 200})), AXAttribute::size,
+                AXError::cannotComplete);
     auto untitled = addWindow(pid, "x", {10, 10, 200, 200});
     ax.setAttribute(element(untitled), AXAttribute::title, Value(7));
     ax.failRead(element(untitled), AXAttribute::minimized, AXError::cannotComplete);
     auto records = WindowInfo::axWindows(platform, pid);
-    EXPECT_EQ(titles(records), (std::vector<std::string>{"", "One point in", "Dialog", "Front", "Minimised"}));
+    EXPECT_EQ(titles(records),
+              (std::vector<std::string>{"", "One point in", "Dialog", "Front", "Minimised"}));
     EXPECT_FALSE(records[0].isMinimized);
 }
 
@@ -122,7 +127,8 @@ TEST_F(Records, MergeKeepsOffScreenWindowsOnAShownOrUnknownSpaceOut) {
 TEST_F(Records, MergeWithoutContentChangesNothing) {
     auto records = WindowInfo::merge(platform, WindowInfo::axWindows(platform, pid), nullptr, pid);
     EXPECT_EQ(titles(records), (std::vector<std::string>{"Front", "Minimised"}));
-    for (auto& r : records) EXPECT_TRUE(r.isOnScreen && !r.captureWindow);
+    for (auto& r : records)
+        EXPECT_TRUE(r.isOnScreen && !r.captureWindow);
 }
 
 struct Cache : WindowScene {

@@ -3,8 +3,8 @@
 // one and one on another Space; Accessibility and Screen Recording granted.
 
 #include "Pierwick/core/Services.h"
-#include "support/TestServices.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,10 @@ struct WindowScene : SimPlatform, ::testing::Test {
         desktop.permissions.accessibility = true;
         desktop.permissions.screenRecording = true;
         pid = addApp("Editor");
-        minimised = addWindow(pid, "Minimised", {50, 60, 700, 500}, [](sim::SimWindow& w) { w.minimized = true; });
-        elsewhere = addWindow(pid, "Elsewhere", {200, 100, 900, 600}, [](sim::SimWindow& w) { w.spaces = {2}; });
+        minimised =
+            addWindow(pid, "Minimised", {50, 60, 700, 500}, [](sim::SimWindow& w) { w.minimized = true; });
+        elsewhere =
+            addWindow(pid, "Elsewhere", {200, 100, 900, 600}, [](sim::SimWindow& w) { w.spaces = {2}; });
         front = addWindow(pid, "Front", {100, 80, 1000, 600});
     }
 
@@ -32,8 +34,8 @@ struct WindowScene : SimPlatform, ::testing::Test {
         return desktop.addApp(app);
     }
     template <class F = void (*)(sim::SimWindow&)>
-    std::uint32_t addWindow(int owner, const std::string& title, platform::TopLeftRect frame,
-                            F adjust = [](sim::SimWindow&) {}) {
+    std::uint32_t addWindow(
+        int owner, const std::string& title, platform::TopLeftRect frame, F adjust = [](sim::SimWindow&) {}) {
         sim::SimWindow w;
         w.pid = owner;
         w.title = title;

@@ -7,9 +7,9 @@
 #include "support/OffscreenApp.h"
 
 #include "Pierwick/core/Preferences.h"
+#include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/menubar/MenuBarAssembly.h"
 #include "Pierwick/menubar/MenuBarHider.h"
-#include "Pierwick/dock/WindowTile.h"
 #include "Pierwick/windows/SnapShortcuts.h"
 #include "Platform/Sim/SimDockApp.h"
 
@@ -48,13 +48,15 @@ TEST(AppAssembly, EveryFeatureWhoseSwitchIsOnStarts) {
         bool switchesOn, containersSupported, hider;
     };
     for (Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-        SCOPED_TRACE(testing::Message() << "switches " << c.switchesOn << ", containers " << c.containersSupported);
+        SCOPED_TRACE(testing::Message()
+                     << "switches " << c.switchesOn << ", containers " << c.containersSupported);
         WholeApp app(c.switchesOn, c.containersSupported);
         app.launch();
         AppController& controller = AppController::shared();
         const auto handlers = controller.eventTap().order();
         const std::vector<std::string> expected =
-            c.switchesOn ? std::vector<std::string>{AppController::kModifierDragHandler, AppController::kDockActionsHandler}
+            c.switchesOn ? std::vector<std::string>{AppController::kModifierDragHandler,
+                                                    AppController::kDockActionsHandler}
                          : std::vector<std::string>{};
         EXPECT_EQ(handlers, expected);
         EXPECT_EQ(controller.eventTap().isTapping(), c.switchesOn);
@@ -127,10 +129,12 @@ TEST(AppAssembly, ADockPreviewShowsTheWindowsPictures) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 for (QWidget* child : w->findChildren<QWidget*>()) // tiles have no meta-object of their own
-                    if (auto* tile = dynamic_cast<WindowTile*>(child); tile && tile->isVisible()) shown.push_back(tile);
+                    if (auto* tile = dynamic_cast<WindowTile*>(child); tile && tile->isVisible())
+                        shown.push_back(tile);
         return shown;
     };
-    for (int i = 0; i < 2000 && (tiles().empty() || !tiles().front()->hasPicture()); ++i) sim.loop.advance(0.001);
+    for (int i = 0; i < 2000 && (tiles().empty() || !tiles().front()->hasPicture()); ++i)
+        sim.loop.advance(0.001);
     auto shown = tiles();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front()->window().title, "Inbox");

@@ -4,15 +4,15 @@
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
 
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/app/AppDelegate.h"
+#include "Pierwick/app/MenuBarExtra.h"
 #include "Pierwick/core/AppPresence.h"
 #include "Pierwick/core/LoginItem.h"
-#include "Pierwick/app/MenuBarExtra.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/ui/Accent.h"
-#include "Pierwick/access/AccessibilityMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@ struct FakeObserver : SwitchableFeature {
     Log& log;
     explicit FakeObserver(Log& l) : log(l) {}
     bool shouldRun(const Conditions& now) const override { return now.previews() || now.dockActions(); }
-    void setRunning(bool running) override { log.calls.push_back(running ? "observer.start" : "observer.stop"); }
+    void setRunning(bool running) override {
+        log.calls.push_back(running ? "observer.start" : "observer.stop");
+    }
 };
 
 struct FakeDrag : ControlledFeatures::TapFeature {
@@ -97,9 +99,11 @@ struct Fixture : ::testing::Test {
         f.menuBarRestore = restore;
         f.makeOnboarding = [this] { return std::make_shared<FakeGuide>(guideShows); };
         services.adopt(std::make_unique<AppController>(
-            AppController::Context{.platform = sim.platform, .preferences = services.preferences(),
+            AppController::Context{.platform = sim.platform,
+                                   .preferences = services.preferences(),
                                    .accessibility = services.get<AccessibilityMonitor>(),
-                                   .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
+                                   .accent = services.get<Accent>(),
+                                   .appIcon = services.get<AppIcon>()},
             std::move(f)));
         return services.get<AppController>();
     }
@@ -117,8 +121,10 @@ TEST_F(Fixture, SnapshotHasExactlyTheKeysAndFollowsThePermission) {
     controller.start();
     auto snap = snapshot();
     std::vector<std::string> keys, featureKeys;
-    for (auto& [k, v] : snap) keys.push_back(k);
-    for (auto& [k, v] : *snap.at("activeFeatures").asDictionary()) featureKeys.push_back(k);
+    for (auto& [k, v] : snap)
+        keys.push_back(k);
+    for (auto& [k, v] : *snap.at("activeFeatures").asDictionary())
+        featureKeys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"accessibility", "activeFeatures", "screenRecording"}));
     EXPECT_EQ(featureKeys, (std::vector<std::string>{"dockActions", "dragSnapping", "keyboardSnapping",
                                                      "menuBarHider", "moveAndResize", "previews"}));
@@ -277,13 +283,19 @@ TEST(LoginItemTest, SingleInstanceDecisions) {
                                           sim::SimApp::Policy::accessory, false, false, false,
                                           *sim.bundle.modificationTime_ + row.otherLaunch});
         sim.processes.markers[AppPresence::kMarker] = other;
-        sim.workspace.observe(platform::Workspace::Notice::didTerminate, [&](const platform::RunningApplication&) {
-            sim.loop.after(row.markerOutlives, [&] { sim.processes.markers.erase(AppPresence::kMarker); });
-        });
+        sim.workspace.observe(platform::Workspace::Notice::didTerminate,
+                              [&](const platform::RunningApplication&) {
+                                  sim.loop.after(row.markerOutlives,
+                                                 [&] { sim.processes.markers.erase(AppPresence::kMarker); });
+                              });
         if (!row.quitsWhenAsked) sim.workspace.ignoresQuit.insert(other);
         double waited = 0;
-        LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement,
-                        .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+        LoginItem item({.workspace = sim.workspace,
+                        .services = sim.serviceManagement,
+                        .processes = sim.processes,
+                        .bundle = sim.bundle,
+                        .loop = sim.loop,
+                        .log = sim.log,
                         .defaults = defaults,
                         .runLoopFor = [&](double s) {
                             waited += s;
@@ -334,9 +346,14 @@ TEST(LoginItemTest, AgentUpkeepKickstartsOnlyARunnableAgent) {
             EXPECT_GT(timeout, 0);
             return platform::ChildResult{true, false, row.launchctlStatus, {}};
         };
-        LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement,
-                        .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
-                        .defaults = defaults, .runLoopFor = [&](double s) { sim.loop.advance(s); }});
+        LoginItem item({.workspace = sim.workspace,
+                        .services = sim.serviceManagement,
+                        .processes = sim.processes,
+                        .bundle = sim.bundle,
+                        .loop = sim.loop,
+                        .log = sim.log,
+                        .defaults = defaults,
+                        .runLoopFor = [&](double s) { sim.loop.advance(s); }});
         EXPECT_TRUE(item.prepareLaunch([] { return true; }));
         EXPECT_EQ(sim.serviceManagement.calls, row.calls);
         EXPECT_EQ(sim.processes.runs.size(), row.runs);
@@ -358,10 +375,16 @@ TEST(LoginItemTest, ACopyThatDoesNotClaimTheRunLeavesTheFlagAndTheAgentAlone) {
     defaults.set(LoginItem::kRegisteredBuildKey, Value(std::string("1-1234")));
     defaults.set(LoginItem::kRunningKey, Value(false));
     const std::string here = "/Applications/Pierwick.app";
-    const int older = sim.workspace.launch({0, "com.quillmoor.pierwick", here, here + "/Contents/MacOS/Pierwick",
-                                            "Pierwick", sim::SimApp::Policy::accessory, false, false, false, 1000.0});
-    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
-                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log, .defaults = defaults,
+    const int older =
+        sim.workspace.launch({0, "com.quillmoor.pierwick", here, here + "/Contents/MacOS/Pierwick",
+                              "Pierwick", sim::SimApp::Policy::accessory, false, false, false, 1000.0});
+    LoginItem item({.workspace = sim.workspace,
+                    .services = sim.serviceManagement,
+                    .processes = sim.processes,
+                    .bundle = sim.bundle,
+                    .loop = sim.loop,
+                    .log = sim.log,
+                    .defaults = defaults,
                     .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     bool olderGone = false;
     EXPECT_FALSE(item.prepareLaunch([&] {
@@ -376,24 +399,32 @@ TEST(LoginItemTest, ACopyThatDoesNotClaimTheRunLeavesTheFlagAndTheAgentAlone) {
 
 TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
     sim.desktop.permissions.accessibility = true;
-    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
-                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+    LoginItem item({.workspace = sim.workspace,
+                    .services = sim.serviceManagement,
+                    .processes = sim.processes,
+                    .bundle = sim.bundle,
+                    .loop = sim.loop,
+                    .log = sim.log,
                     .defaults = services.appDefaults(),
                     .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     std::vector<std::string> order;
-    AppDelegate delegate({.services = services, .loginItem = item,
-                          .restoreLeftoverAutoHide = [&] { order.push_back("watchdog"); },
-                          .createUpdater = [&] { order.push_back("updater"); },
-                          .createController = [&] {
-                              order.push_back("policy " + std::to_string(sim.workspace.policyChanges.size()));
-                              order.push_back("icon " + std::to_string(sim.notifications.posted().size()));
-                              makeController();
-                          },
-                          .openSettings = nullptr});
+    AppDelegate delegate(
+        {.services = services,
+         .loginItem = item,
+         .restoreLeftoverAutoHide = [&] { order.push_back("watchdog"); },
+         .createUpdater = [&] { order.push_back("updater"); },
+         .createController =
+             [&] {
+                 order.push_back("policy " + std::to_string(sim.workspace.policyChanges.size()));
+                 order.push_back("icon " + std::to_string(sim.notifications.posted().size()));
+                 makeController();
+             },
+         .openSettings = nullptr});
     ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(order, (std::vector<std::string>{"watchdog", "updater", "policy 1", "icon 1"}));
-    EXPECT_EQ(sim.workspace.policyChanges, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::accessory});
+    EXPECT_EQ(sim.workspace.policyChanges,
+              std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::accessory});
     EXPECT_EQ(sim.accessibilityTrust.messagingTimeout, 0.5);
     EXPECT_TRUE(services.appDefaults().dictionaryForKey(AppController::kSnapshotKey));
     EXPECT_TRUE(*services.appDefaults().storedObject(LoginItem::kRunningKey)->asBool());
@@ -405,13 +436,20 @@ TEST_F(Fixture, LaunchSequenceRunsInOrderAndQuitClearsTheFlag) {
 }
 
 TEST_F(Fixture, TheGuideOpensAtLaunchOnlyUntilItIsCompleted) {
-    LoginItem item({.workspace = sim.workspace, .services = sim.serviceManagement, .processes = sim.processes,
-                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
+    LoginItem item({.workspace = sim.workspace,
+                    .services = sim.serviceManagement,
+                    .processes = sim.processes,
+                    .bundle = sim.bundle,
+                    .loop = sim.loop,
+                    .log = sim.log,
                     .defaults = services.appDefaults(),
                     .runLoopFor = [&](double s) { sim.loop.advance(s); }});
     services.preferences().hasCompletedOnboarding.set(true);
-    AppDelegate delegate({.services = services, .loginItem = item, .restoreLeftoverAutoHide = nullptr,
-                          .createUpdater = nullptr, .createController = [&] { makeController(); },
+    AppDelegate delegate({.services = services,
+                          .loginItem = item,
+                          .restoreLeftoverAutoHide = nullptr,
+                          .createUpdater = nullptr,
+                          .createController = [&] { makeController(); },
                           .openSettings = nullptr});
     ASSERT_TRUE(delegate.prepareLaunch([] { return true; }));
     delegate.applicationDidFinishLaunching();
@@ -440,11 +478,10 @@ TEST_F(Fixture, MenuBarItemRemovalIsKeptOnlyWhenAnotherWayInRemains) {
         bool dockIcon, ownIconShown, write;
         bool expectSetting, expectInserted;
     } cases[] = {
-        {true, true, false, false, false},  // Dock icon on: the user may remove the item
-        {false, true, false, true, true},   // no Dock icon: the item is the only way in and stays
-        {true, false, false, true, false},  // hidden by menu-bar management: its false is not the user's
-        {false, false, false, true, false},
-        {true, true, true, true, true},
+        {true, true, false, false, false}, // Dock icon on: the user may remove the item
+        {false, true, false, true, true},  // no Dock icon: the item is the only way in and stays
+        {true, false, false, true, false}, // hidden by menu-bar management: its false is not the user's
+        {false, false, false, true, false}, {true, true, true, true, true},
     };
     for (auto& c : cases) {
         bool ownIconShown = c.ownIconShown;
@@ -468,7 +505,9 @@ TEST_F(Fixture, TheHiderIsInstalledOnlyWhenSwitchedOnAndSupported) {
         int version;
         bool found;
         const char* call;
-    } cases[] = {{true, 27, true, "install"}, {false, 27, true, "uninstall"}, {true, 26, true, "uninstall"},
+    } cases[] = {{true, 27, true, "install"},
+                 {false, 27, true, "uninstall"},
+                 {true, 26, true, "uninstall"},
                  {true, 27, false, "uninstall"}};
     for (auto& c : cases) {
         sim.processes.systemVersion = c.version;

@@ -31,14 +31,16 @@ std::vector<std::uint32_t> iconWords(const std::filesystem::path& picture) {
 }
 
 TEST_F(AppIconOnDesktop, TheWindowsShowTheBundleIconUnlessAPictureIsChosen) {
-    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
+    host::HostDefaults(dir / "prefs")
+        .setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
     const auto bundleIcon = iconWords(test::kBundle / "Contents/Resources/AppIcon.png");
     const auto crest = iconWords(test::kBundle / "Contents/Resources/AppIcons/Crest-Default.png");
     ASSERT_GT(bundleIcon.size(), 2u);
     ASSERT_NE(bundleIcon, crest);
 
     const pid_t app = start("app.log");
-    ASSERT_TRUE(test::waitUntil("Settings on screen", [&] { return shows(app, "General"); }, 30))
+    ASSERT_TRUE(test::waitUntil(
+        "Settings on screen", [&] { return shows(app, "General"); }, 30))
         << test::slurp(dir / "app.log");
     xcb_window_t settings = 0;
     for (auto& [w, title] : windowsOf(app))
@@ -49,17 +51,22 @@ TEST_F(AppIconOnDesktop, TheWindowsShowTheBundleIconUnlessAPictureIsChosen) {
     const auto choose = [&](const char* option) {
         const pid_t cli = start("set.log", {test::kExecutable.string(), "set", "appIcon", option});
         int status = -1;
-        ASSERT_TRUE(test::waitUntil("the command to end", [&] { return ::waitpid(cli, &status, WNOHANG) == cli; }, 30));
+        ASSERT_TRUE(test::waitUntil(
+            "the command to end", [&] { return ::waitpid(cli, &status, WNOHANG) == cli; }, 30));
         apps.erase(std::find(apps.begin(), apps.end(), cli));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::slurp(dir / "set.log");
     };
 
-    EXPECT_TRUE(test::waitUntil("the bundle's icon", [&] { return icon() == bundleIcon; }, 10))
+    EXPECT_TRUE(test::waitUntil(
+        "the bundle's icon", [&] { return icon() == bundleIcon; }, 10))
         << icon().size() << " words";
     choose("crest");
-    EXPECT_TRUE(test::waitUntil("Crest's icon", [&] { return icon() == crest; }, 10)) << test::slurp(dir / "app.log");
+    EXPECT_TRUE(test::waitUntil(
+        "Crest's icon", [&] { return icon() == crest; }, 10))
+        << test::slurp(dir / "app.log");
     choose("rise");
-    EXPECT_TRUE(test::waitUntil("the bundle's icon again", [&] { return icon() == bundleIcon; }, 10))
+    EXPECT_TRUE(test::waitUntil(
+        "the bundle's icon again", [&] { return icon() == bundleIcon; }, 10))
         << test::slurp(dir / "app.log");
 }
 

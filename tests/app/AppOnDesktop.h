@@ -61,7 +61,8 @@ struct AppOnDesktop : ::testing::Test {
             ::dup2(log, 1);
             ::dup2(log, 2);
             std::vector<char*> argv;
-            for (auto& word : command) argv.push_back(word.data());
+            for (auto& word : command)
+                argv.push_back(word.data());
             argv.push_back(nullptr);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
@@ -86,18 +87,20 @@ struct AppOnDesktop : ::testing::Test {
         std::vector<std::pair<xcb_window_t, std::string>> found;
         xcb_connection_t* c = desktop->c();
         for (xcb_window_t w : desktop->clientList(false)) {
-            auto cookie = xcb_get_property(c, 0, w, desktop->atom(x11::Atom::NetWmPid), XCB_ATOM_CARDINAL, 0, 1);
+            auto cookie =
+                xcb_get_property(c, 0, w, desktop->atom(x11::Atom::NetWmPid), XCB_ATOM_CARDINAL, 0, 1);
             xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
-            const bool ours = r && xcb_get_property_value_length(r) == 4 &&
-                              *static_cast<std::uint32_t*>(xcb_get_property_value(r)) == static_cast<std::uint32_t>(pid);
+            const bool ours =
+                r && xcb_get_property_value_length(r) == 4 &&
+                *static_cast<std::uint32_t*>(xcb_get_property_value(r)) == static_cast<std::uint32_t>(pid);
             std::free(r);
             if (ours) found.emplace_back(w, desktop->title(w));
         }
         return found;
     }
     bool viewable(xcb_window_t w) {
-        xcb_get_window_attributes_reply_t* r =
-            xcb_get_window_attributes_reply(desktop->c(), xcb_get_window_attributes(desktop->c(), w), nullptr);
+        xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(
+            desktop->c(), xcb_get_window_attributes(desktop->c(), w), nullptr);
         const bool mapped = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(r);
         return mapped;

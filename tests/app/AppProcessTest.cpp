@@ -14,16 +14,16 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace pierwick;
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     EXPECT_TRUE(*s->at("crashRecovery.running").asBool());
     // A desktop without a tray shows no status item: the app's way in is its settings window.
     EXPECT_TRUE(waitUntil("the app to say it opens Settings", [&] {
-        return slurp(dir / "app.log").find("This desktop shows no status items; opening Settings.") != std::string::npos;
+        return slurp(dir / "app.log").find("This desktop shows no status items; opening Settings.") !=
+               std::string::npos;
     })) << slurp(dir / "app.log");
 
     ASSERT_EQ(runCli("status", dir / "status.out"), 0);
@@ -58,11 +59,12 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     int secondStatus = 0;
     ::waitpid(second, &secondStatus, 0);
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
-    EXPECT_NE(slurp(dir / "second.log").find("Another Pierwick (pid " + std::to_string(app) +
-                                             ") is running; standing down."),
+    EXPECT_NE(slurp(dir / "second.log")
+                  .find("Another Pierwick (pid " + std::to_string(app) + ") is running; standing down."),
               std::string::npos);
     // It says nothing else: not even which desktop it would have used.
-    EXPECT_EQ(slurp(dir / "second.log").find("window features use"), std::string::npos) << slurp(dir / "second.log");
+    EXPECT_EQ(slurp(dir / "second.log").find("window features use"), std::string::npos)
+        << slurp(dir / "second.log");
     EXPECT_NE(slurp(dir / "app.log").find("window features use the simulated desktop"), std::string::npos);
 
     // The app applies the change as soon as the notice arrives (well under a second); the wider bound
@@ -71,8 +73,8 @@ TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
     ASSERT_EQ(runCli("set snappingEnabled false", dir / "set.out"), 0);
     EXPECT_TRUE(waitUntil("drag snapping off in the status", [&] { return dragSnapping() == false; }));
     RecordProperty("snapshotUpdateMs", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                             std::chrono::steady_clock::now() - changed)
-                                                             .count()));
+                                                            std::chrono::steady_clock::now() - changed)
+                                                            .count()));
 
     ::kill(app, SIGTERM);
     int appStatus = 0;
@@ -96,9 +98,11 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
     bool snapping = true;
     auto reloaded = [&]() -> ::testing::AssertionResult {
         snapping = !snapping;
-        if (runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "barrier.out") != 0)
+        if (runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"),
+                   dir / "barrier.out") != 0)
             return ::testing::AssertionFailure() << slurp(dir / "barrier.out");
-        return waitUntil("the switch in the status", [&] { return dragSnapping() == snapping; }, 10);
+        return waitUntil(
+            "the switch in the status", [&] { return dragSnapping() == snapping; }, 10);
     };
     // Two sets in a row, then a look once the app has reloaded.
     for (int round = 0; round < 12; ++round) {
@@ -114,17 +118,22 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
         std::string key;
         double first, step;
     };
-    const std::vector<Writer> writers = {
-        {"hoverDelay", 0.1, 0.1}, {"snapEdgeThreshold", 2, 1}, {"menuBarAutoRehideSeconds", 1, 1}, {"thumbnailWidth", 140, 1}};
+    const std::vector<Writer> writers = {{"hoverDelay", 0.1, 0.1},
+                                         {"snapEdgeThreshold", 2, 1},
+                                         {"menuBarAutoRehideSeconds", 1, 1},
+                                         {"thumbnailWidth", 140, 1}};
     std::vector<int> undone(writers.size(), 0);
     for (int i = 0; i < 8; ++i) {
         auto text = [&](size_t w) { return std::to_string(writers[w].first + writers[w].step * i); };
         std::vector<std::thread> threads;
         for (size_t w = 0; w < writers.size(); ++w)
             threads.emplace_back([&, w] {
-                if (runCli("set " + writers[w].key + " " + text(w), dir / ("w" + std::to_string(w) + ".out")) != 0) ++undone[w];
+                if (runCli("set " + writers[w].key + " " + text(w),
+                           dir / ("w" + std::to_string(w) + ".out")) != 0)
+                    ++undone[w];
             });
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         ASSERT_TRUE(reloaded()) << "step " << i;
         for (size_t w = 0; w < writers.size(); ++w)
             if (storedReal(writers[w].key) != std::stod(text(w))) ++undone[w];
@@ -138,7 +147,8 @@ TEST_F(AppProcess, SetsFromTheCommandLineAreNeverUndoneByTheRunningApp) {
 // the status shows it, the app has handled every earlier notice.
 TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
-    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
+    host::HostDefaults(dir / "prefs")
+        .setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
     app = start(dir / "app.log");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const char* colours[] = {"blue", "purple", "pink", "red", "orange", "yellow", "green", "graphite"};
@@ -149,8 +159,11 @@ TEST_F(AppProcess, BackToBackAccentColoursAreNeverRevertedByTheRunningApp) {
         const bool snapping = round % 2 == 1;
         // The second starts the moment the first has ended.
         ASSERT_EQ(runCliInTurn({"set accentColor " + first, "set accentColor " + second}, dir / "ab.out"), 0);
-        ASSERT_EQ(runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "c.out"), 0);
-        ASSERT_TRUE(waitUntil("the switch in the status", [&] { return dragSnapping() == snapping; }, 10)) << "round " << round;
+        ASSERT_EQ(runCli(std::string("set snappingEnabled ") + (snapping ? "true" : "false"), dir / "c.out"),
+                  0);
+        ASSERT_TRUE(waitUntil(
+            "the switch in the status", [&] { return dragSnapping() == snapping; }, 10))
+            << "round " << round;
         if (stored()->at("accentColor") != platform::Value(second)) lost.push_back(round);
     }
     EXPECT_EQ(lost, std::vector<int>{});
@@ -176,8 +189,10 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
         fs::create_directories(records);
         fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
         fs::permissions(records, fs::perms::owner_all, fs::perm_options::replace);
-        std::ofstream(records / "com.quillmoor.pierwick.agent.com.quillmoor.pierwick.agent.plist") << test::kBundle.string() << "\n";
-        host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "crashRecovery.running", platform::Value(false));
+        std::ofstream(records / "com.quillmoor.pierwick.agent.com.quillmoor.pierwick.agent.plist")
+            << test::kBundle.string() << "\n";
+        host::HostDefaults(dir / "prefs")
+            .setValue("com.quillmoor.pierwick", "crashRecovery.running", platform::Value(false));
         const fs::path markers = dir / "run/pierwick";
         fs::create_directories(markers);
         int held = -1;
@@ -185,7 +200,8 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
             fs::permissions(markers, fs::perms::all, fs::perm_options::replace); // anyone may write in it
         } else {
             fs::permissions(markers, fs::perms::owner_all, fs::perm_options::replace);
-            held = ::open((markers / "com.quillmoor.pierwick.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            held = ::open((markers / "com.quillmoor.pierwick.app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                          0600);
             struct flock lock {};
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
@@ -193,7 +209,8 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
         }
         const pid_t start = this->start(dir / "app.log");
         int status = -1;
-        ASSERT_TRUE(waitUntil("the start to end", [&] { return ::waitpid(start, &status, WNOHANG) == start; }, 15))
+        ASSERT_TRUE(waitUntil(
+            "the start to end", [&] { return ::waitpid(start, &status, WNOHANG) == start; }, 15))
             << slurp(dir / "app.log");
         if (held >= 0) ::close(held);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitStatus) << slurp(dir / "app.log");
@@ -216,7 +233,8 @@ TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
     const fs::path contents = dir / "bundle/Pierwick.app/Contents";
     fs::create_directories(contents / "MacOS");
     for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents"))
-        if (entry.path().filename() != "MacOS") fs::create_symlink(entry.path(), contents / entry.path().filename());
+        if (entry.path().filename() != "MacOS")
+            fs::create_symlink(entry.path(), contents / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents/MacOS"))
         if (entry.path().filename() != "Pierwick")
             fs::create_symlink(entry.path(), contents / "MacOS" / entry.path().filename());
@@ -225,7 +243,8 @@ TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
     const std::string launched = "This desktop shows no status items; opening Settings.";
     auto log = [&](int i) { return dir / ("app" + std::to_string(i) + ".log"); };
     app = start(log(0), executable);
-    ASSERT_TRUE(waitUntil("the first copy to start", [&] { return slurp(log(0)).find(launched) != std::string::npos; }, 15))
+    ASSERT_TRUE(waitUntil(
+        "the first copy to start", [&] { return slurp(log(0)).find(launched) != std::string::npos; }, 15))
         << slurp(log(0));
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE("takeover " + std::to_string(i));
@@ -235,13 +254,19 @@ TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
         const pid_t older = app;
         app = start(log(i), executable);
         int olderStatus = -1, status = -1;
-        ASSERT_TRUE(waitUntil("the new copy to start", [&] {
-            return slurp(log(i)).find(launched) != std::string::npos || ::waitpid(app, &status, WNOHANG) == app;
-        }, 15)) << slurp(log(i));
+        ASSERT_TRUE(waitUntil(
+            "the new copy to start",
+            [&] {
+                return slurp(log(i)).find(launched) != std::string::npos ||
+                       ::waitpid(app, &status, WNOHANG) == app;
+            },
+            15))
+            << slurp(log(i));
         ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the new copy ended\n" << slurp(log(i));
         EXPECT_NE(slurp(log(i)).find("Taking over from Pierwick pid"), std::string::npos) << slurp(log(i));
         EXPECT_EQ(slurp(log(i)).find("standing down"), std::string::npos) << slurp(log(i));
-        ASSERT_TRUE(waitUntil("the older copy to end", [&] { return ::waitpid(older, &olderStatus, WNOHANG) == older; }));
+        ASSERT_TRUE(waitUntil("the older copy to end",
+                              [&] { return ::waitpid(older, &olderStatus, WNOHANG) == older; }));
         EXPECT_TRUE(WIFEXITED(olderStatus) && WEXITSTATUS(olderStatus) == 0);
     }
     EXPECT_TRUE(quit());
@@ -256,8 +281,9 @@ TEST_F(AppProcess, APipeAtTheSettingsPathNeitherHangsNorStopsTheApp) {
     app = start(dir / "app.log");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     const std::string log = slurp(dir / "state/Pierwick/Pierwick.log");
-    EXPECT_NE(log.find("the settings file " + settings.string() + " could not be read (it is not a regular file)"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("the settings file " + settings.string() + " could not be read (it is not a regular file)"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("the defaults are in use"), std::string::npos) << log;
     EXPECT_TRUE(quit());
@@ -268,7 +294,8 @@ TEST_F(AppProcess, APipeAtTheSettingsPathNeitherHangsNorStopsTheApp) {
 TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
     // No first-run guide, whose closing at the quit would be a change of its own.
-    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
+    host::HostDefaults(dir / "prefs")
+        .setValue("com.quillmoor.pierwick", "hasCompletedOnboarding", platform::Value(true));
     app = start(dir / "app.log");
     ASSERT_TRUE(started()) << slurp(dir / "app.log");
     // The app holds still while the burst queues up for it and a setting changes underneath; a reload
@@ -276,20 +303,24 @@ TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
     // Stopped while holding the settings file's lock, it would keep every writer waiting: stop it
     // while the test holds the lock itself.
     {
-        const int lock = ::open((dir / "prefs/com.quillmoor.pierwick.plist.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int lock = ::open((dir / "prefs/com.quillmoor.pierwick.plist.lock").c_str(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         ASSERT_EQ(::kill(app, SIGSTOP), 0);
         ::close(lock);
     }
     host::DBusNotifications bus;
-    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(bus.post("com.quillmoor.pierwick.settingsChanged"));
-    host::HostDefaults(dir / "prefs").setValue("com.quillmoor.pierwick", "snappingEnabled", platform::Value(false));
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(bus.post("com.quillmoor.pierwick.settingsChanged"));
+    host::HostDefaults(dir / "prefs")
+        .setValue("com.quillmoor.pierwick", "snappingEnabled", platform::Value(false));
     auto before = *stored();
     ::kill(app, SIGTERM);
     ::kill(app, SIGCONT);
     int status = -1;
-    ASSERT_TRUE(waitUntil("the app to end on SIGTERM", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10));
+    ASSERT_TRUE(waitUntil(
+        "the app to end on SIGTERM", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10));
     app = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     before["crashRecovery.running"] = platform::Value(false);
@@ -304,7 +335,8 @@ TEST_F(AppProcess, AQuitGoesAheadOfABurstOfSettingsNotices) {
 // and starts. Shown in a private mount namespace with a /tmp of the test's own; the test's folders
 // live outside /tmp for it.
 TEST_F(AppProcess, AFolderSquattedByAnotherUserDoesNotKeepTheAppFromStarting) {
-    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no private mount namespace";
+    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace";
     char tmpl[] = "/var/tmp/pierwick-squat-XXXXXX";
     const fs::path own = ::mkdtemp(tmpl);
     struct Remove {

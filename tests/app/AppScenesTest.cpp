@@ -47,18 +47,29 @@ struct AppScenes : ::testing::Test {
         return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
     }};
     // The simulated platform with this OS's status bar in place of the simulated one.
-    platform::Platform platform{.mainLoop = sim.loop, .defaults = sim.defaults,
-                                .notifications = sim.notifications, .log = sim.log, .bundle = sim.bundle,
-                                .processes = sim.processes, .containerPreferences = sim.containerPreferences,
-                                .workspace = sim.workspace, .screens = sim.desktop.screens,
+    platform::Platform platform{.mainLoop = sim.loop,
+                                .defaults = sim.defaults,
+                                .notifications = sim.notifications,
+                                .log = sim.log,
+                                .bundle = sim.bundle,
+                                .processes = sim.processes,
+                                .containerPreferences = sim.containerPreferences,
+                                .workspace = sim.workspace,
+                                .screens = sim.desktop.screens,
                                 .accessibility = sim.desktop.accessibility,
                                 .windowServer = sim.desktop.windowServer,
-                                .screenCapture = sim.desktop.screenCapture, .calendar = sim.desktop.calendar,
-                                .hotKeys = sim.desktop.hotKeys, .keyboardLayout = sim.desktop.keyboardLayout,
-                                .accessibilityTrust = sim.accessibilityTrust, .events = sim.events,
-                                .serviceManagement = sim.serviceManagement, .statusBar = statusBar,
-                                .appearance = sim.appearance, .pasteboard = sim.pasteboard,
-                                .sound = sim.sound, .dockControl = sim.desktop.dock,
+                                .screenCapture = sim.desktop.screenCapture,
+                                .calendar = sim.desktop.calendar,
+                                .hotKeys = sim.desktop.hotKeys,
+                                .keyboardLayout = sim.desktop.keyboardLayout,
+                                .accessibilityTrust = sim.accessibilityTrust,
+                                .events = sim.events,
+                                .serviceManagement = sim.serviceManagement,
+                                .statusBar = statusBar,
+                                .appearance = sim.appearance,
+                                .pasteboard = sim.pasteboard,
+                                .sound = sim.sound,
+                                .dockControl = sim.desktop.dock,
                                 .serialQueues = sim.serialQueues};
     TestServices services{platform};
     sim::SimHttp http{sim.loop};
@@ -88,10 +99,11 @@ TEST_F(AppScenes, TheSettingsWindowCarriesTheApplicationMenu) {
     std::vector<std::pair<QString, QKeySequence>> items;
     for (QAction* a : menus[0]->menu()->actions())
         if (!a->isSeparator()) items.emplace_back(a->text(), a->shortcut());
-    EXPECT_EQ(items, (std::vector<std::pair<QString, QKeySequence>>{{"About Pierwick", {}},
-                                                                  {"Check for Updates…", {}},
-                                                                  {"Settings…", QKeySequence("Ctrl+,")},
-                                                                  {"Quit Pierwick", QKeySequence("Ctrl+Q")}}));
+    EXPECT_EQ(items,
+              (std::vector<std::pair<QString, QKeySequence>>{{"About Pierwick", {}},
+                                                             {"Check for Updates…", {}},
+                                                             {"Settings…", QKeySequence("Ctrl+,")},
+                                                             {"Quit Pierwick", QKeySequence("Ctrl+Q")}}));
     EXPECT_EQ(menus[1]->text(), "Window");
     EXPECT_EQ(menus[1]->menu()->actions().first()->text(), "Show Welcome");
 }
@@ -152,11 +164,19 @@ TEST_F(AppScenes, TheStatusMenuFollowsASettingChangedWhileItIsOpen) {
 }
 
 TEST_F(AppScenes, AReopenOpensSettingsWhateverIsShown) {
-    LoginItem loginItem({.workspace = sim.workspace, .services = sim.serviceManagement,
-                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
-                         .defaults = services.appDefaults(), .runLoopFor = {}});
-    AppDelegate delegate({.services = services, .loginItem = loginItem, .restoreLeftoverAutoHide = {},
-                          .createUpdater = {}, .createController = {},
+    LoginItem loginItem({.workspace = sim.workspace,
+                         .services = sim.serviceManagement,
+                         .processes = sim.processes,
+                         .bundle = sim.bundle,
+                         .loop = sim.loop,
+                         .log = sim.log,
+                         .defaults = services.appDefaults(),
+                         .runLoopFor = {}});
+    AppDelegate delegate({.services = services,
+                          .loginItem = loginItem,
+                          .restoreLeftoverAutoHide = {},
+                          .createUpdater = {},
+                          .createController = {},
                           .openSettings = [] { SettingsOpener::open(); }});
     for (bool visible : {false, true}) {
         scenes.settingsWindow().hide();

@@ -12,20 +12,20 @@
 #include "Pierwick/dock/DockObserver.h"
 #include "Pierwick/dock/PreviewCoordinator.h"
 #include "Pierwick/menubar/MenuBarHider.h"
-#include "Pierwick/ui/Accent.h"
 #include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
 #include "Pierwick/windows/ModifierDragController.h"
 #include "Pierwick/windows/SnapController.h"
 #include "Pierwick/windows/SnapShortcutsFeature.h"
 
 #include "Platform/Sim/SimDockApp.h"
 
-#include "support/TestServices.h"
+#include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
-#include "Pierwick/windows/WindowAnimator.h"
 #include "Pierwick/windows/SnapShortcuts.h"
-#include "Pierwick/access/AccessibilityMonitor.h"
+#include "Pierwick/windows/WindowAnimator.h"
+#include "support/TestServices.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,8 +61,9 @@ struct Features : ::testing::Test, test::MenuBarScene {
         SnapController::Context{sim.platform, prefs, app.get<WindowAnimator>(), overlay});
     std::shared_ptr<ModifierDragController> drag =
         std::make_shared<ModifierDragController>(ModifierDragController::Context{sim.platform, prefs});
-    std::shared_ptr<DockActionController> actions = std::make_shared<DockActionController>(DockActionController::Context{
-        sim.desktop.accessibility, sim.workspace, sim.loop, prefs, *observer, performer});
+    std::shared_ptr<DockActionController> actions =
+        std::make_shared<DockActionController>(DockActionController::Context{
+            sim.desktop.accessibility, sim.workspace, sim.loop, prefs, *observer, performer});
     MenuBarVisibility* visibility = nullptr;
     std::shared_ptr<MenuBarHider> hider;
     std::shared_ptr<Guide> guide;
@@ -77,8 +78,10 @@ struct Features : ::testing::Test, test::MenuBarScene {
         visibility = &make();
         hider = std::make_shared<MenuBarHider>(MenuBarHider::Context{
             sim.statusBar, sim.workspace, sim.desktop.screens, sim.loop, *visibility,
-            [] { return platform::BottomLeftPoint{500, 100}; }, [] { return 10.0; },
-            [] { return std::vector<platform::StatusMenuEntry>{}; }});
+            [] {
+                return platform::BottomLeftPoint{500, 100};
+            },
+            [] { return 10.0; }, [] { return std::vector<platform::StatusMenuEntry>{}; }});
         prefs.menuBarHiderEnabled.set(true);
 
         ControlledFeatures f;
@@ -152,8 +155,9 @@ TEST_F(Features, EachSwitchStartsAndStopsItsFeatureAndLeavesTheOthersAlone) {
         EXPECT_TRUE(i == 5 || hider->toggleItem() == toggle);
         EXPECT_EQ(sim.events.monitorCount(), 2u);
     }
-    EXPECT_EQ(controller().eventTap().order(),
-              (std::vector<std::string>{AppController::kModifierDragHandler, AppController::kDockActionsHandler}));
+    EXPECT_EQ(
+        controller().eventTap().order(),
+        (std::vector<std::string>{AppController::kModifierDragHandler, AppController::kDockActionsHandler}));
 
     // The Dock observer runs while previews or Dock actions do.
     prefs.previewsEnabled.set(false);
@@ -175,7 +179,8 @@ TEST_F(Features, TheTapIsToldTheDragModifiersWhileModifierDragRuns) {
         std::function<void()> change;
         Combinations expected;
     } steps[] = {
-        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); }, {Flags::command | Flags::shift}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); },
+         {Flags::command | Flags::shift}},
         {[&] { prefs.dragModifiers.set(0); }, {}},
         {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {Flags::control}},
         {[&] { prefs.modifierDragEnabled.set(false); }, {}},
@@ -209,12 +214,14 @@ TEST_F(Features, AfterTheWindowDesktopIsLostOnlyTheWindowFeaturesStop) {
     ASSERT_TRUE(active);
     for (const char* feature : {"dragSnapping", "keyboardSnapping", "moveAndResize"})
         EXPECT_EQ(*active->find(feature), platform::Value(false)) << feature;
-    for (const char* feature : {"previews", "dockActions"}) EXPECT_EQ(*active->find(feature), platform::Value(true)) << feature;
+    for (const char* feature : {"previews", "dockActions"})
+        EXPECT_EQ(*active->find(feature), platform::Value(true)) << feature;
 }
 
 TEST_F(Features, MonitorsAreInstalledOnceHoweverOftenTheFeaturesAreApplied) {
     const auto clickMonitor = previews->clickMonitor, dragMonitor = snapping->monitor;
-    for (int i = 0; i < 3; ++i) controller().applyFeatures();
+    for (int i = 0; i < 3; ++i)
+        controller().applyFeatures();
     EXPECT_EQ(sim.events.monitorCount(), 2u);
     EXPECT_EQ(previews->clickMonitor, clickMonitor);
     EXPECT_EQ(snapping->monitor, dragMonitor);
@@ -253,11 +260,14 @@ TEST_F(Features, ASettingsChangeAppliesPolicyIconAndAccentInOrder) {
     };
     const size_t policies = sim.workspace.policyChanges.size();
     const auto icons = iconNotices();
-    std::vector<std::pair<size_t, long>> atAccentChange; // (policy changes, icon notices) when the accent changed
-    auto watch = app.get<Accent>().choiceObservable().observe(
-        [&] { atAccentChange.push_back({sim.workspace.policyChanges.size(), iconNotices()}); });
+    std::vector<std::pair<size_t, long>>
+        atAccentChange; // (policy changes, icon notices) when the accent changed
+    auto watch = app.get<Accent>().choiceObservable().observe([&] {
+        atAccentChange.push_back({sim.workspace.policyChanges.size(), iconNotices()});
+    });
     const std::string domain = UserDefaults::kAppDomain;
-    sim.defaults.setValue(domain, "showsDockIcon", platform::Value(false)); // the workspace has the policy regular
+    sim.defaults.setValue(domain, "showsDockIcon",
+                          platform::Value(false)); // the workspace has the policy regular
     sim.defaults.setValue(domain, AppIcons::kKey, platform::Value(std::string("crest")));
     sim.defaults.setValue(domain, Accents::kKey, platform::Value(std::string("green")));
     sim.notifications.post(Preferences::kSettingsChangedNotification);
@@ -325,7 +335,8 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
                         if (platform::Value(option) != now) return platform::Value(option);
                     return platform::Value();
                 } else {
-                    const bool shift = now.asArray() && now.asArray()->size() == 1 && now.asArray()->front() == platform::Value("shift");
+                    const bool shift = now.asArray() && now.asArray()->size() == 1 &&
+                                       now.asArray()->front() == platform::Value("shift");
                     return platform::Value(std::int64_t(shift ? 4 : 8));
                 }
             },
@@ -349,7 +360,8 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
         EXPECT_GE(heard, 1);
         EXPECT_EQ(sim.defaults.value(domain, setting.key), value);
         const auto keys = sim.defaults.writtenKeys(domain);
-        for (size_t i = before; i < keys.size(); ++i) EXPECT_EQ(keys[i], AppController::kSnapshotKey);
+        for (size_t i = before; i < keys.size(); ++i)
+            EXPECT_EQ(keys[i], AppController::kSnapshotKey);
     }
 }
 
@@ -365,9 +377,11 @@ TEST_F(Features, ChangedSnapKeysAreRegisteredAtOnceWhileTheShortcutsRun) {
     ASSERT_TRUE(keys.isRegistered(KeyCode::leftArrow, ctrlOpt));
     keys.takenByOthers.insert({KeyCode::rightArrow, ctrlCmd});
     const std::string domain = UserDefaults::kAppDomain;
-    sim.defaults.setValue(domain, "snapArrowModifiers", platform::Value(std::int64_t{5})); // Command and Control
-    sim.defaults.setValue(domain, "snapShortcuts",
-                          platform::Value(platform::ValueDict{{"maximize", platform::Value(std::string("40:4352"))}}));
+    sim.defaults.setValue(domain, "snapArrowModifiers",
+                          platform::Value(std::int64_t{5})); // Command and Control
+    sim.defaults.setValue(
+        domain, "snapShortcuts",
+        platform::Value(platform::ValueDict{{"maximize", platform::Value(std::string("40:4352"))}}));
     sim.notifications.post(Preferences::kSettingsChangedNotification);
     sim.loop.runPending();
     EXPECT_FALSE(keys.isRegistered(KeyCode::leftArrow, ctrlOpt));

@@ -5,18 +5,18 @@
 #include "Platform/PropertyList.h"
 #include "Platform/Sim/VirtualMainLoop.h"
 
-#include "support/Sanitized.h"
 #include "support/BuiltBundle.h"
+#include "support/Sanitized.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,8 +50,8 @@ struct CliProcess : ::testing::Test {
     Result run(const std::string& program, const std::string& args, std::string out = {}) {
         if (out.empty()) out = "'" + (dir / "out").string() + "'";
         std::string cmd = "env PIERWICK_DEFAULTS_DIR='" + (dir / "prefs").string() + "' XDG_RUNTIME_DIR='" +
-                          dir.string() + "' HOME='" + dir.string() + "' timeout -s KILL 10 '" + program + "' " + args +
-                          " >" + out + " 2>'" + (dir / "err").string() + "'";
+                          dir.string() + "' HOME='" + dir.string() + "' timeout -s KILL 10 '" + program +
+                          "' " + args + " >" + out + " 2>'" + (dir / "err").string() + "'";
         int status = std::system(cmd.c_str());
         return {WEXITSTATUS(status), slurp(dir / "out"), slurp(dir / "err")};
     }
@@ -103,7 +103,8 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
     }
 
     // The signal crosses the bus on its own thread.
-    EXPECT_TRUE(test::waitUntil("the settings notice", [&] { return heard > 0; }, 5, [&] { loop.runPending(); }));
+    EXPECT_TRUE(test::waitUntil(
+        "the settings notice", [&] { return heard > 0; }, 5, [&] { loop.runPending(); }));
     EXPECT_EQ(heard, 1);
 
     Result bad = pierwick("set hoverDelay 9");
@@ -113,9 +114,10 @@ TEST_F(CliProcess, SetWritesABinaryFileAndAnnouncesTheChange) {
     EXPECT_EQ(slurp(settingsFile()), bytes);
     for (auto [args, message] : std::vector<std::pair<std::string, std::string>>{
              {"set HoverDelay 1", "unknown setting HoverDelay; see pierwick settings"},
-             {"set dragModifiers fn", "dragModifiers: unknown modifier fn; use control, option, shift or command"},
-             {"set scrollUpAction Quit",
-              "scrollUpAction: must be one of none, newWindow, appExpose, hide, hideOthers, minimizeAll, quit"}}) {
+             {"set dragModifiers fn",
+              "dragModifiers: unknown modifier fn; use control, option, shift or command"},
+             {"set scrollUpAction Quit", "scrollUpAction: must be one of none, newWindow, appExpose, hide, "
+                                         "hideOthers, minimizeAll, quit"}}) {
         Result e = pierwick(args);
         EXPECT_EQ(e.status, 1);
         EXPECT_EQ(e.err, "pierwick: " + message + "\n");
@@ -127,8 +129,9 @@ TEST_F(CliProcess, WithoutABusASetWritesAndLoadsNothingToAnnounce) {
     // No bus address, no bus socket in the runtime folder, no X session that could name one. The
     // loader's account of every library it maps goes to files named after `ld`.
     const std::string ld = (dir / "ld").string();
-    Result r = run("/usr/bin/env", "-u DBUS_SESSION_BUS_ADDRESS -u DISPLAY LD_DEBUG=files LD_DEBUG_OUTPUT='" + ld +
-                                       "' '" + (dir / "bin/pierwick").string() + "' set hoverDelay 0.25");
+    Result r =
+        run("/usr/bin/env", "-u DBUS_SESSION_BUS_ADDRESS -u DISPLAY LD_DEBUG=files LD_DEBUG_OUTPUT='" + ld +
+                                "' '" + (dir / "bin/pierwick").string() + "' set hoverDelay 0.25");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "hoverDelay = 0.25\n");
     EXPECT_EQ(r.err, "");
@@ -141,15 +144,16 @@ TEST_F(CliProcess, WithoutABusASetWritesAndLoadsNothingToAnnounce) {
 }
 
 TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
-    const std::vector<std::string> keys = {"hoverDelay", "menuBarAutoRehideSeconds", "previewsEnabled",
-                                           "snapEdgeThreshold", "snappingEnabled", "thumbnailWidth"};
+    const std::vector<std::string> keys = {"hoverDelay",        "menuBarAutoRehideSeconds", "previewsEnabled",
+                                           "snapEdgeThreshold", "snappingEnabled",          "thumbnailWidth"};
     const std::vector<std::vector<std::string>> sets = {{"0.2", "20", "true", "10", "true", "200"},
                                                         {"0.8", "40", "false", "20", "false", "300"}};
     // What each set stores.
     auto stores = [](const std::vector<std::string>& texts) {
         std::vector<std::optional<platform::Value>> out;
         for (auto& t : texts)
-            out.push_back(t == "true" || t == "false" ? platform::Value(t == "true") : platform::Value(std::stod(t)));
+            out.push_back(t == "true" || t == "false" ? platform::Value(t == "true")
+                                                      : platform::Value(std::stod(t)));
         return out;
     };
     const std::string prefs = (dir / "prefs").string(), runtime = dir.string();
@@ -174,7 +178,8 @@ TEST_F(CliProcess, AKilledMultiKeySetLeavesAllOrNothing) {
             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
             std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
+            for (auto& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
@@ -209,10 +214,13 @@ TEST_F(CliProcess, APipeOrADeviceAtTheSettingsPathIsReportedNeverWaitedOn) {
     fs::create_directories(dir / "prefs");
     fs::permissions(dir / "prefs", fs::perms::owner_all, fs::perm_options::replace);
     for (const char* what : {"pipe", "device"}) {
-        if (std::string(what) == "pipe") ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
-        else fs::create_symlink("/dev/zero", settingsFile());
+        if (std::string(what) == "pipe")
+            ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", settingsFile());
         // Bounded memory too: reading a device to its end would exhaust it.
-        Result r = run("/bin/sh", "-c 'ulimit -v 4000000; exec \"" + kExecutable.string() + "\" get hoverDelay'");
+        Result r =
+            run("/bin/sh", "-c 'ulimit -v 4000000; exec \"" + kExecutable.string() + "\" get hoverDelay'");
         ASSERT_EQ(r.status, 0) << what << ": " << r.err;
         EXPECT_EQ(r.out, "0.1\n") << what;
         EXPECT_NE(r.err.find("pierwick: the settings file " + settingsFile().string() + " could not be read"),
@@ -222,7 +230,9 @@ TEST_F(CliProcess, APipeOrADeviceAtTheSettingsPathIsReportedNeverWaitedOn) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(settingsFile()))) << what;
         Result set = pierwick("set hoverDelay 0.5");
         EXPECT_EQ(set.status, 0) << set.err;
-        EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"),
+                  std::string::npos)
+            << set.err;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settingsFile())));
         fs::remove(settingsFile());
     }
@@ -237,21 +247,24 @@ TEST_F(CliProcess, OnlyAWriteMovesAnUnreadableSettingsFileAside) {
     std::ofstream(settingsFile()) << garbage;
     auto strays = [&] {
         size_t n = 0;
-        for (auto& e : fs::directory_iterator(dir / "prefs")) n += e.path().filename().string().find(".unreadable-") != std::string::npos;
+        for (auto& e : fs::directory_iterator(dir / "prefs"))
+            n += e.path().filename().string().find(".unreadable-") != std::string::npos;
         return n;
     };
     for (const char* command : {"settings", "get hoverDelay", "status"}) {
         Result r = pierwick(command);
         EXPECT_EQ(r.status, 0) << command << ": " << r.err;
-        EXPECT_EQ(r.err, "pierwick: the settings file " + settingsFile().string() +
-                             " could not be read (it is not a settings property list); the defaults are in use.\n")
+        EXPECT_EQ(r.err,
+                  "pierwick: the settings file " + settingsFile().string() +
+                      " could not be read (it is not a settings property list); the defaults are in use.\n")
             << command;
         EXPECT_EQ(slurp(settingsFile()), garbage) << command;
         EXPECT_EQ(strays(), 0u) << command;
     }
     Result set = pierwick("set hoverDelay 0.5");
     EXPECT_EQ(set.status, 0) << set.err;
-    EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("it was moved to " + settingsFile().string() + ".unreadable-"), std::string::npos)
+        << set.err;
     EXPECT_EQ(strays(), 1u);
     EXPECT_EQ(pierwick("get hoverDelay").out, "0.5\n");
 }
@@ -265,22 +278,26 @@ TEST_F(CliProcess, OutputThatCannotBeWrittenFails) {
 // With HOME unset, the settings and launch records live in the home folder of the user database, never
 // in a shared folder. Shown in a private mount namespace whose /tmp and home folder are the test's own.
 TEST_F(CliProcess, WithoutHomeNothingIsReadFromOrWrittenToASharedFolder) {
-    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no private mount namespace";
+    if (::getuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace";
     const std::string home = ::getpwuid(::getuid())->pw_dir;
     fs::create_directories(dir / "tmp/.config/Pierwick/Preferences");
     fs::create_directories(dir / "home");
     // Another user's planted settings where the old fallback looked.
     std::ofstream(dir / "tmp/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist")
-        << platform::PropertyList::encodeXml(platform::Value(platform::ValueDict{{"hoverDelay", platform::Value(0.9)}}));
-    const std::string noHome = "env -u HOME -u XDG_CONFIG_HOME -u PIERWICK_DEFAULTS_DIR '" + kExecutable.string() + "'";
+        << platform::PropertyList::encodeXml(
+               platform::Value(platform::ValueDict{{"hoverDelay", platform::Value(0.9)}}));
+    const std::string noHome =
+        "env -u HOME -u XDG_CONFIG_HOME -u PIERWICK_DEFAULTS_DIR '" + kExecutable.string() + "'";
     const std::string script = "mount --bind '" + (dir / "home").string() + "' '" + home + "' && " +
-                               test::mountOwnTmp(dir / "tmp") + " && " + noHome + " get hoverDelay && " + noHome +
-                               " set hoverDelay 0.4";
-    std::string cmd = "timeout -s KILL 10 unshare -m sh -c \"" + script + "\" >'" + (dir / "out").string() + "' 2>'" +
-                      (dir / "err").string() + "'";
+                               test::mountOwnTmp(dir / "tmp") + " && " + noHome + " get hoverDelay && " +
+                               noHome + " set hoverDelay 0.4";
+    std::string cmd = "timeout -s KILL 10 unshare -m sh -c \"" + script + "\" >'" + (dir / "out").string() +
+                      "' 2>'" + (dir / "err").string() + "'";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << slurp(dir / "err");
     EXPECT_EQ(slurp(dir / "out"), "0.1\nhoverDelay = 0.4\n");
-    auto root = platform::PropertyList::decode(slurp(dir / "home/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist"));
+    auto root = platform::PropertyList::decode(
+        slurp(dir / "home/.config/Pierwick/Preferences/com.quillmoor.pierwick.plist"));
     ASSERT_TRUE(root);
     EXPECT_EQ(*root->find("hoverDelay"), platform::Value(0.4));
     EXPECT_EQ(fs::status(dir / "home/.config/Pierwick/Preferences").permissions() & fs::perms::all,

@@ -1,6 +1,6 @@
 #include "Pierwick/cli/CommandLine.h"
-#include "support/SimPlatform.h"
 #include "menubar/MenuBarScene.h"
+#include "support/SimPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,11 @@ struct Cli : ::testing::Test {
                                  .out = out,
                                  .err = err,
                                  .now = [this] { return clock; },
-                                 .sleep = [this](double s) {
-                                     clock += s;
-                                     if (appTurn) appTurn();
-                                 }};
+                                 .sleep =
+                                     [this](double s) {
+                                         clock += s;
+                                         if (appTurn) appTurn();
+                                     }};
 
     int run(std::vector<std::string> args) {
         out.clear();
@@ -41,7 +42,8 @@ struct Cli : ::testing::Test {
     }
     void appRunning() {
         sim.processes.markers["com.quillmoor.pierwick.app"] = 4242;
-        sim.processes.processes.push_back({4242, sim.processes.uid, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0});
+        sim.processes.processes.push_back(
+            {4242, sim.processes.uid, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0});
     }
 };
 
@@ -60,15 +62,18 @@ TEST(CommandLineDetection, NameOrCommandWord) {
         {{"/x/Pierwick.app/Contents/MacOS/Pierwick"}, false},
         {{}, false},
     };
-    for (auto& c : cases) EXPECT_EQ(CommandLine::isCommandLineInvocation(c.args), c.cli) << ::testing::PrintToString(c.args);
+    for (auto& c : cases)
+        EXPECT_EQ(CommandLine::isCommandLineInvocation(c.args), c.cli) << ::testing::PrintToString(c.args);
 }
 
 TEST_F(Cli, UsageForHelpUnknownOrNothing) {
-    for (auto args : std::vector<std::vector<std::string>>{{}, {"help"}, {"--help"}, {"-h"}, {"frobnicate"}}) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{}, {"help"}, {"--help"}, {"-h"}, {"frobnicate"}}) {
         EXPECT_EQ(run(args), 0);
         EXPECT_EQ(out.str(), CommandLine::usageText());
     }
-    EXPECT_EQ(std::string(CommandLine::usageText()).substr(0, 52), "pierwick: configure Pierwick from the command line.\n");
+    EXPECT_EQ(std::string(CommandLine::usageText()).substr(0, 52),
+              "pierwick: configure Pierwick from the command line.\n");
 }
 
 TEST_F(Cli, SettingsListsEveryRowOrFiltersByGroup) {
@@ -94,7 +99,8 @@ TEST_F(Cli, GetPrintsOneValueOrUsage) {
     EXPECT_EQ(out.str(), "0.1\n");
     EXPECT_EQ(run({"get", "appIcon"}), 0);
     EXPECT_EQ(out.str(), "null\n");
-    for (auto args : std::vector<std::vector<std::string>>{{"get"}, {"get", "a", "b"}, {"get", "HoverDelay"}}) {
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"get"}, {"get", "a", "b"}, {"get", "HoverDelay"}}) {
         EXPECT_EQ(run(args), 1);
         EXPECT_EQ(err.str(), "pierwick: usage: pierwick get <key>\n");
     }
@@ -122,7 +128,8 @@ TEST_F(Cli, SetFailuresChangeNothingAndPostNothing) {
          "dragModifiers: unknown modifier fn; use control, option, shift or command"},
         {{"set", "hoverDelay", "0.5", "scrollUpAction", "Quit"},
          "scrollUpAction: must be one of none, newWindow, appExpose, hide, hideOthers, minimizeAll, quit"},
-        {{"set", "showsMenuBarIcon", "false", "previewsEnabled", "maybe"}, "previewsEnabled: expected true or false"},
+        {{"set", "showsMenuBarIcon", "false", "previewsEnabled", "maybe"},
+         "previewsEnabled: expected true or false"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(run(c.args), 1);
@@ -139,12 +146,13 @@ TEST_F(Cli, StatusIsSortedJsonWithRunningAndVersion) {
     EXPECT_EQ(run({"status"}), 0);
     EXPECT_EQ(out.str(), "{\n  \"running\" : false,\n  \"version\" : \"1.0.0\"\n}\n");
 
-    defaults.set("status.snapshot",
-                 Value(platform::ValueDict{
-                     {"accessibility", true},
-                     {"screenRecording", false},
-                     {"activeFeatures", Value(platform::ValueDict{{"previews", true}, {"dragSnapping", false}})},
-                     {"running", "stale"}}));
+    defaults.set(
+        "status.snapshot",
+        Value(platform::ValueDict{
+            {"accessibility", true},
+            {"screenRecording", false},
+            {"activeFeatures", Value(platform::ValueDict{{"previews", true}, {"dragSnapping", false}})},
+            {"running", "stale"}}));
     sim.bundle.info_.erase("CFBundleShortVersionString");
     appRunning();
     EXPECT_EQ(run({"status"}), 0);
@@ -168,15 +176,16 @@ TEST_F(Cli, RunningMeansTheMarkerHolderRunsTheAppForThisUser) {
         bool running;
     } cases[] = {
         {4242, 501, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", true},
-        {4242, 0, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", false},       // another user
+        {4242, 0, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", false},         // another user
         {4242, 501, "/Applications/Pierwick.app/Contents/MacOS/PierwickHelper", false}, // not the app
         {4242, 501, "/usr/bin/grep", false},
         {100, 501, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", false}, // this process
-        {0, 501, "", false},                                                      // nobody holds it
+        {0, 501, "", false},                                                     // nobody holds it
     };
     for (auto& c : cases) {
         sim.processes.markers.clear();
-        sim.processes.processes = {{4242, c.uid, c.exe, 0}, {100, 501, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0}};
+        sim.processes.processes = {{4242, c.uid, c.exe, 0},
+                                   {100, 501, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0}};
         if (c.holder) sim.processes.markers["com.quillmoor.pierwick.app"] = c.holder;
         EXPECT_EQ(*CommandLine::statusReport(context).find("running"), Value(c.running)) << c.exe;
     }
@@ -195,8 +204,8 @@ TEST_F(Cli, RestoreDependsOnSupportAndTheRunningApp) {
 
     sim.containerPreferences.found = true;
     EXPECT_EQ(run({"restore"}), 1);
-    EXPECT_EQ(err.str(),
-              "pierwick: Pierwick has no access to the menu bar settings, so it can't have hidden anything there.\n");
+    EXPECT_EQ(err.str(), "pierwick: Pierwick has no access to the menu bar settings, so it can't have hidden "
+                         "anything there.\n");
 
     // The running app answers the request's token with its error; empty lists alone prove nothing.
     appRunning();
@@ -204,7 +213,8 @@ TEST_F(Cli, RestoreDependsOnSupportAndTheRunningApp) {
         appTurn = [=, this] {
             auto token = defaults.stringForKey("menuBar.restoreRequest").value_or("?");
             defaults.set("menuBar.restoreResult",
-                         Value(platform::ValueDict{{"token", sameToken ? token : token + "-earlier"}, {"error", error}}));
+                         Value(platform::ValueDict{{"token", sameToken ? token : token + "-earlier"},
+                                                   {"error", error}}));
         };
     };
     answer("");
@@ -222,8 +232,10 @@ TEST_F(Cli, RestoreDependsOnSupportAndTheRunningApp) {
     // An answer to another request, or none at all: the app did not respond.
     for (bool sameToken : {false, true}) {
         clock = 0;
-        if (sameToken) appTurn = nullptr;
-        else answer("", false);
+        if (sameToken)
+            appTurn = nullptr;
+        else
+            answer("", false);
         EXPECT_EQ(run({"restore"}), 1);
         EXPECT_EQ(err.str(), "pierwick: Pierwick didn't respond. Quit it and run pierwick restore again.\n");
         EXPECT_NEAR(clock, 5.0, 0.11);
@@ -240,12 +252,17 @@ TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
     scene.services.reset();
 
     TextOutput out, err;
-    CommandLine::Context context{.defaults = scene.defaults, .notifications = scene.sim.notifications,
-                                 .bundle = scene.sim.bundle, .processes = scene.sim.processes,
-                                 .containerPreferences = scene.sim.containerPreferences, .out = out,
-                                 .err = err, .now = [] { return 0.0; }, .sleep = [](double) {},
-                                 .makeMenuBar =
-                                     [&] { return std::make_unique<MenuBarServices>(scene.context); }};
+    CommandLine::Context context{
+        .defaults = scene.defaults,
+        .notifications = scene.sim.notifications,
+        .bundle = scene.sim.bundle,
+        .processes = scene.sim.processes,
+        .containerPreferences = scene.sim.containerPreferences,
+        .out = out,
+        .err = err,
+        .now = [] { return 0.0; },
+        .sleep = [](double) {},
+        .makeMenuBar = [&] { return std::make_unique<MenuBarServices>(scene.context); }};
     EXPECT_EQ(CommandLine::run({"pierwick", "restore"}, context), 0);
     EXPECT_EQ(out.str(), "Restored: every app is back in Shown.\n");
     EXPECT_EQ(scene.allowed("com.example.a"), true);
@@ -263,7 +280,8 @@ TEST(CommandLineRestore, DirectRestorePutsEveryAppBackWithoutARunningApp) {
 TEST_F(Cli, StoredTextsArePrintedSafelyInEveryForm) {
     // A hostile settings file: an escape sequence, a line break faking another setting, broken UTF-8.
     const std::string hostile = "x\x1b]0;owned\x07\nshowsDockIcon = true\xff\xc3(\xe2\x82";
-    const std::string safe = "x\\u001B]0;owned\\u0007\\u000AshowsDockIcon = true\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string safe =
+        "x\\u001B]0;owned\\u0007\\u000AshowsDockIcon = true\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD";
     defaults.set("appIcon", Value(hostile));
     defaults.set("status.snapshot", Value(platform::ValueDict{{"note\xc2\x9b", Value(hostile)}}));
 
@@ -275,8 +293,9 @@ TEST_F(Cli, StoredTextsArePrintedSafelyInEveryForm) {
 
     // JSON that strict parsers take: control characters escaped, broken bytes replaced.
     ASSERT_EQ(run({"status"}), 0);
-    EXPECT_NE(out.str().find("\"note\\u009b\" : \"x\\u001b]0;owned\\u0007\\nshowsDockIcon = true\xEF\xBF\xBD"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("\"note\\u009b\" : \"x\\u001b]0;owned\\u0007\\nshowsDockIcon = true\xEF\xBF\xBD"),
+        std::string::npos)
         << out.str();
 
     // The user's own argument, echoed in an error, is made safe too.
@@ -289,10 +308,15 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     TextOutput fullOut(full);
-    CommandLine::Context failing{.defaults = defaults, .notifications = sim.notifications,
-                                 .bundle = sim.bundle, .processes = sim.processes,
-                                 .containerPreferences = sim.containerPreferences, .out = fullOut, .err = err,
-                                 .now = context.now, .sleep = context.sleep};
+    CommandLine::Context failing{.defaults = defaults,
+                                 .notifications = sim.notifications,
+                                 .bundle = sim.bundle,
+                                 .processes = sim.processes,
+                                 .containerPreferences = sim.containerPreferences,
+                                 .out = fullOut,
+                                 .err = err,
+                                 .now = context.now,
+                                 .sleep = context.sleep};
     EXPECT_EQ(CommandLine::run({"pierwick", "settings"}, failing), 1);
     EXPECT_EQ(err.str(), "pierwick: couldn't write the output: No space left on device\n");
     ::close(full);

@@ -28,9 +28,12 @@ TEST(PngFile, PassesWholePicturesAndRefusesTheOnesNoDecoderCanDraw) {
         {"true colour", test::PngPixels::decode, none, true},
         {"data in two chunks in a row", test::PngPixels::splitData, none, true},
         {"palette", test::PngPixels::palette, none, true},
-        {"cut short", test::PngPixels::decode, [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 5); }, false},
+        {"cut short", test::PngPixels::decode,
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 5); }, false},
         {"a byte changed", test::PngPixels::decode,
-         [](const fs::path& f) { std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).seekp(40).put('\x7f'); },
+         [](const fs::path& f) {
+             std::fstream(f, std::ios::in | std::ios::out | std::ios::binary).seekp(40).put('\x7f');
+         },
          false},
         {"pixels that do not inflate", test::PngPixels::damaged, none, false},
         {"palette picture without a palette", test::PngPixels::paletteWithoutPLTE, none, false},

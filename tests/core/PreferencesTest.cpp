@@ -111,10 +111,12 @@ TEST_F(Store, ReloadTellsOnlyChangedPropertiesOnce) {
 TEST_F(Store, ReloadTellsInItsReadingOrder) {
     Preferences p(defaults);
     std::vector<std::string> told;
-    auto watch = [&](auto& setting) { return setting.observe([&told, &setting] { told.push_back(setting.key()); }); };
-    auto a = watch(p.menuBarAutoRehideSeconds), b = watch(p.snapSidesEnabled), c = watch(p.snapShortcutsEnabled),
-         d = watch(p.hoverDelay), e = watch(p.dockWatchdogEnabled), f = watch(p.showsMenuBarIcon),
-         g = watch(p.snapArrowModifiers), h = watch(p.snapShortcuts);
+    auto watch = [&](auto& setting) {
+        return setting.observe([&told, &setting] { told.push_back(setting.key()); });
+    };
+    auto a = watch(p.menuBarAutoRehideSeconds), b = watch(p.snapSidesEnabled),
+         c = watch(p.snapShortcutsEnabled), d = watch(p.hoverDelay), e = watch(p.dockWatchdogEnabled),
+         f = watch(p.showsMenuBarIcon), g = watch(p.snapArrowModifiers), h = watch(p.snapShortcuts);
     store("showsDockIcon", true);
     store("showsMenuBarIcon", false);
     store("dockWatchdogEnabled", true);
@@ -137,7 +139,8 @@ TEST_F(Store, TrackingScopeFiresOnceBeforeAnyReadPropertyChanges) {
     withObservationTracking([&] { return p.previewsEnabled.get() && p.snappingEnabled.get(); },
                             [&] {
                                 ++fired;
-                                sawOld = p.snappingEnabled.get(); // still the old value: told before the change
+                                sawOld =
+                                    p.snappingEnabled.get(); // still the old value: told before the change
                             });
     p.hoverDelay.set(0.7); // not read in the scope
     EXPECT_EQ(fired, 0);

@@ -12,10 +12,12 @@ namespace {
 
 // Defaults whose writes touching one key fail, as a full disk would.
 class FailingDefaults final : public platform::Defaults {
-public:
+  public:
     std::string failingKey;
     sim::MemoryDefaults inner;
-    std::optional<Value> value(const std::string& d, const std::string& k) override { return inner.value(d, k); }
+    std::optional<Value> value(const std::string& d, const std::string& k) override {
+        return inner.value(d, k);
+    }
     bool setValue(const std::string& d, const std::string& k, const std::optional<Value>& v) override {
         return k != failingKey && inner.setValue(d, k, v);
     }
@@ -39,8 +41,8 @@ TEST(SettingsChange, EveryKeyIncludingTheCoupledIconIsOneWriteThatLandsWhollyOrN
     store.failingKey = "thumbnailWidth";
 
     // showsDockIcon would bring the menu-bar icon back; the write of the whole change fails.
-    auto error = SettingsChange::apply({{"showsDockIcon", Value(false)}, {"thumbnailWidth", Value(200.0)}}, defaults,
-                                       notifications);
+    auto error = SettingsChange::apply({{"showsDockIcon", Value(false)}, {"thumbnailWidth", Value(200.0)}},
+                                       defaults, notifications);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->description(), "showsDockIcon, thumbnailWidth: couldn't be saved");
     EXPECT_EQ(defaults.storedObject("showsDockIcon"), Value(true));
@@ -50,8 +52,8 @@ TEST(SettingsChange, EveryKeyIncludingTheCoupledIconIsOneWriteThatLandsWhollyOrN
 
     store.failingKey.clear();
     const int writes = store.inner.writeCount(UserDefaults::kAppDomain);
-    EXPECT_FALSE(SettingsChange::apply({{"showsDockIcon", Value(false)}, {"thumbnailWidth", Value(200.0)}}, defaults,
-                                       notifications));
+    EXPECT_FALSE(SettingsChange::apply({{"showsDockIcon", Value(false)}, {"thumbnailWidth", Value(200.0)}},
+                                       defaults, notifications));
     EXPECT_EQ(store.inner.writeCount(UserDefaults::kAppDomain), writes + 1);
     EXPECT_EQ(defaults.storedObject("showsMenuBarIcon"), Value(true));
     EXPECT_EQ(defaults.storedObject("thumbnailWidth"), Value(200.0));
@@ -64,12 +66,12 @@ TEST(SettingsChange, IconRuleRunsAfterEachIconKeyInKeyOrder) {
     sim::VirtualMainLoop loop;
     sim::SimNotifications notifications(loop);
     // The Dock icon is taken first, so menu bar off with Dock on stays: Dock only.
-    EXPECT_FALSE(SettingsChange::apply({{"showsMenuBarIcon", Value(false)}, {"showsDockIcon", Value(true)}}, defaults,
-                                       notifications));
+    EXPECT_FALSE(SettingsChange::apply({{"showsMenuBarIcon", Value(false)}, {"showsDockIcon", Value(true)}},
+                                       defaults, notifications));
     EXPECT_EQ(defaults.storedObject("showsMenuBarIcon"), Value(false));
     // Both off: the menu-bar icon comes back on.
-    EXPECT_FALSE(SettingsChange::apply({{"showsMenuBarIcon", Value(false)}, {"showsDockIcon", Value(false)}}, defaults,
-                                       notifications));
+    EXPECT_FALSE(SettingsChange::apply({{"showsMenuBarIcon", Value(false)}, {"showsDockIcon", Value(false)}},
+                                       defaults, notifications));
     EXPECT_EQ(defaults.storedObject("showsMenuBarIcon"), Value(true));
     EXPECT_EQ(defaults.storedObject("showsDockIcon"), Value(false));
 }

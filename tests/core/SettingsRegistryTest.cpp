@@ -1,9 +1,8 @@
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/SettingsRegistry.h"
+#include "Pierwick/core/Preferences.h"
 #include "Platform/Sim/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace pierwick;
 using platform::Value;
@@ -46,7 +45,8 @@ TEST_F(Registry, NumberParsingAndRanges) {
         {"menuBarAutoRehideSeconds", "61", "menuBarAutoRehideSeconds: must be between 0 and 60"},
         {"menuBarAutoRehideSeconds", "1e1", "ok"},
     };
-    for (auto& c : cases) EXPECT_EQ(set(c.key, cli(c.key, c.text)), c.result) << c.key << "=" << c.text;
+    for (auto& c : cases)
+        EXPECT_EQ(set(c.key, cli(c.key, c.text)), c.result) << c.key << "=" << c.text;
     EXPECT_EQ(stored("hoverDelay"), Value(0.25));
     EXPECT_TRUE(stored("menuBarAutoRehideSeconds").isReal());
     // Values that are not text: numbers pass, a flag does not.
@@ -58,8 +58,9 @@ TEST_F(Registry, BoolParsing) {
     struct Case {
         std::string text;
         std::optional<bool> value;
-    } cases[] = {{"YES", true}, {"Off", false}, {"on", true}, {"1", true}, {"0", false}, {"TRUE", true},
-                 {"no", false}, {"2", std::nullopt}, {"", std::nullopt}, {" yes", std::nullopt}};
+    } cases[] = {{"YES", true},      {"Off", false},        {"on", true},  {"1", true},
+                 {"0", false},       {"TRUE", true},        {"no", false}, {"2", std::nullopt},
+                 {"", std::nullopt}, {" yes", std::nullopt}};
     for (auto& c : cases) {
         std::string expect = c.value ? "ok" : "previewsEnabled: expected true or false";
         EXPECT_EQ(set("previewsEnabled", cli("previewsEnabled", c.text)), expect) << c.text;
@@ -74,8 +75,9 @@ TEST_F(Registry, BoolParsing) {
 TEST_F(Registry, ChoicesAreExact) {
     EXPECT_EQ(set("middleClickAction", Value("quit")), "ok");
     EXPECT_EQ(stored("middleClickAction"), Value("quit"));
-    EXPECT_EQ(set("middleClickAction", Value("Quit")),
-              "middleClickAction: must be one of none, newWindow, appExpose, hide, hideOthers, minimizeAll, quit");
+    EXPECT_EQ(
+        set("middleClickAction", Value("Quit")),
+        "middleClickAction: must be one of none, newWindow, appExpose, hide, hideOthers, minimizeAll, quit");
     EXPECT_EQ(set("appIcon", Value("../x")), "appIcon: must be one of rise, crest, frame, tiles");
     EXPECT_EQ(set("accentColor", Value("graphite")), "ok");
     EXPECT_EQ(set("accentColor", Value(std::int64_t{3})),

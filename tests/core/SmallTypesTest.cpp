@@ -1,10 +1,10 @@
+#include "Pierwick/core/AppIconChoice.h"
+#include "Pierwick/core/DockAction.h"
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/UserDefaults.h"
 #include "Pierwick/core/ValueText.h"
-#include "Pierwick/core/DockAction.h"
 #include "Pierwick/ui/Accent.h"
-#include "Pierwick/core/AppIconChoice.h"
 #include "Platform/Sim/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,16 @@ TEST(ModifierKeys, SymbolsAndHotKeyMask) {
         std::int64_t raw;
         std::string symbols;
         std::uint32_t carbon;
-    } cases[] = {{15, "Ctrl+Alt+Shift+Super", 0x1B00}, {0, "", 0}, {9, "Shift+Super", 0x300},
-                 {6, "Ctrl+Alt", 0x1800},                 {16, "", 0}};
+    } cases[] = {{15, "Ctrl+Alt+Shift+Super", 0x1B00},
+                 {0, "", 0},
+                 {9, "Shift+Super", 0x300},
+                 {6, "Ctrl+Alt", 0x1800},
+                 {16, "", 0}};
     for (auto& c : cases) {
         EXPECT_EQ(ModifierKeys(c.raw).symbols(), c.symbols) << c.raw;
         EXPECT_EQ(platform::rawValue(ModifierKeys(c.raw).carbonFlags()), c.carbon) << c.raw;
-        EXPECT_EQ(ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers{c.carbon}).rawValue, c.raw & 15) << c.raw;
+        EXPECT_EQ(ModifierKeys::fromCarbonFlags(platform::HotKeyModifiers{c.carbon}).rawValue, c.raw & 15)
+            << c.raw;
     }
     EXPECT_EQ(ModifierKeys(6).symbolsWith("\u2190"), "Ctrl+Alt+\u2190");
     EXPECT_EQ(ModifierKeys(0).symbolsWith("A"), "A");
@@ -35,9 +39,10 @@ TEST(TextEnums, ExactRawValues) {
     for (std::string bad : {"HideOthers", "hide Others", " hideOthers", ""})
         EXPECT_EQ(fromRaw<DockAction>(bad), std::nullopt) << bad;
     std::vector<std::string_view> names;
-    for (auto a : allCases<DockAction>()) names.push_back(rawValue(a));
+    for (auto a : allCases<DockAction>())
+        names.push_back(rawValue(a));
     EXPECT_EQ(names, (std::vector<std::string_view>{"none", "newWindow", "appExpose", "hide", "hideOthers",
-                                                     "minimizeAll", "quit"}));
+                                                    "minimizeAll", "quit"}));
     EXPECT_EQ(Accents::displayName(AccentChoice::system), "System");
     EXPECT_EQ(Accents::displayName(AccentChoice::graphite), "Graphite");
     EXPECT_EQ(AppIcons::displayName(AppIconOption::rise), "Razo");
@@ -71,9 +76,10 @@ TEST(UserDefaults, TypedReadersConvertLikeTheSystem) {
         double real;
         std::int64_t integer;
     } cases[] = {
-        {Value("YES"), true, 0, 0},       {Value("  7.5"), true, 7.5, 7},  {Value("no"), false, 0, 0},
-        {Value(std::int64_t{2}), true, 2, 2}, {Value(0.9), true, 0.9, 0}, {Value(true), true, 1, 1},
-        {Value(1e300), true, 1e300, 0},    {Value(platform::ValueArray{}), false, 0, 0},
+        {Value("YES"), true, 0, 0},     {Value("  7.5"), true, 7.5, 7},
+        {Value("no"), false, 0, 0},     {Value(std::int64_t{2}), true, 2, 2},
+        {Value(0.9), true, 0.9, 0},     {Value(true), true, 1, 1},
+        {Value(1e300), true, 1e300, 0}, {Value(platform::ValueArray{}), false, 0, 0},
     };
     for (auto& c : cases) {
         d.set("k", c.stored);

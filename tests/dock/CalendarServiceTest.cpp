@@ -24,13 +24,15 @@ struct CalendarScene {
     }
     std::vector<std::string> titles(int limit = 6) {
         std::vector<std::string> out;
-        for (const auto& e : service.upcomingEvents(limit, 7)) out.push_back(e.title);
+        for (const auto& e : service.upcomingEvents(limit, 7))
+            out.push_back(e.title);
         return out;
     }
 };
 
 TEST(CalendarService, WithoutFullAccessTheStoreIsNotAsked) {
-    for (int status : {Calendar::notDetermined, Calendar::restricted, Calendar::denied, Calendar::writeOnly, 9}) {
+    for (int status :
+         {Calendar::notDetermined, Calendar::restricted, Calendar::denied, Calendar::writeOnly, 9}) {
         CalendarScene s;
         s.p.desktop.calendar.authorization = status;
         s.add("a", "A", 60, 120);
@@ -72,7 +74,8 @@ TEST(CalendarService, ListsTheEarliestRunningAndComingEvents) {
     s.add("e6", "Six", 4 * day, 4 * day + hour);
     s.add("e7", "Seven", 5 * day, 5 * day + hour);
     s.add("far", "Next week", 8 * day, 8 * day + hour);
-    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Since yesterday", "Tie first", "Tie second", "Five", "Late", "Six"}));
+    EXPECT_EQ(s.titles(), (std::vector<std::string>{"Since yesterday", "Tie first", "Tie second", "Five",
+                                                    "Late", "Six"}));
     EXPECT_TRUE(s.titles(0).empty());
 }
 

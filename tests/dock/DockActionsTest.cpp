@@ -1,6 +1,6 @@
 #include "DockScene.h"
-#include "support/TestServices.h"
 #include "PlayersScene.h"
+#include "support/TestServices.h"
 
 #include "Pierwick/app/AppController.h"
 #include "Pierwick/core/Preferences.h"
@@ -9,10 +9,10 @@
 #include "Pierwick/dock/NowPlayingService.h"
 #include "Pierwick/dock/ScriptRunner.h"
 
+#include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
 #include "Platform/Sim/SimHttp.h"
 #include "Platform/Sim/SimMusicPlayers.h"
-#include "Pierwick/ui/Accent.h"
-#include "Pierwick/settings/AppIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,9 @@ using platform::InputEvent;
 using sim::SimAccessibility;
 
 struct NoPictures final : platform::PictureDecoder {
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override { return std::nullopt; }
+    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override {
+        return std::nullopt;
+    }
 };
 
 // The running app's wiring on the simulated desktop: the feature controller with the Dock
@@ -41,16 +43,22 @@ struct ActionsScene : DockScene {
     NoPictures pictures;
     ScriptRunner runner{players, queue, p.loop};
     DockActionPerformer performer{p.events, p.desktop.dock};
-    std::shared_ptr<DockObserver> observer = std::make_shared<DockObserver>(
-        DockObserver::Context{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
-                              .loop = p.loop});
-    std::shared_ptr<NowPlayingService> nowPlaying = std::make_shared<NowPlayingService>(
-        NowPlayingService::Context{.mainLoop = p.loop, .workspace = p.workspace,
-                                   .notifications = p.notifications, .http = http, .pictures = pictures,
-                                   .scripts = runner});
-    std::shared_ptr<DockActionController> actions = std::make_shared<DockActionController>(DockActionController::Context{
-        .accessibility = p.desktop.accessibility, .workspace = p.workspace, .mainLoop = p.loop,
-        .preferences = prefs, .dockObserver = *observer, .performer = performer});
+    std::shared_ptr<DockObserver> observer = std::make_shared<DockObserver>(DockObserver::Context{
+        .accessibility = p.desktop.accessibility, .workspace = p.workspace, .loop = p.loop});
+    std::shared_ptr<NowPlayingService> nowPlaying =
+        std::make_shared<NowPlayingService>(NowPlayingService::Context{.mainLoop = p.loop,
+                                                                       .workspace = p.workspace,
+                                                                       .notifications = p.notifications,
+                                                                       .http = http,
+                                                                       .pictures = pictures,
+                                                                       .scripts = runner});
+    std::shared_ptr<DockActionController> actions = std::make_shared<DockActionController>(
+        DockActionController::Context{.accessibility = p.desktop.accessibility,
+                                      .workspace = p.workspace,
+                                      .mainLoop = p.loop,
+                                      .preferences = prefs,
+                                      .dockObserver = *observer,
+                                      .performer = performer});
     std::size_t mail, music, folder;
 
     ActionsScene() {
@@ -58,7 +66,8 @@ struct ActionsScene : DockScene {
         prefs.previewsEnabled.set(false);
         mail = addApp("Mail", "com.apple.mail");
         music = addApp("Music", sim::SimMusicPlayers::kMusic);
-        auto item = sim::SimDockApp::applicationItem("Downloads", "/Users/me/Downloads", iconFrame(dock.items().size()));
+        auto item = sim::SimDockApp::applicationItem("Downloads", "/Users/me/Downloads",
+                                                     iconFrame(dock.items().size()));
         item.subrole = AXSubrole::folderDockItem;
         folder = dock.addItem(item);
         ControlledFeatures f;
@@ -66,9 +75,11 @@ struct ActionsScene : DockScene {
         f.dockActions = actions;
         f.nowPlaying = nowPlaying;
         services.adopt(std::make_unique<AppController>(
-            AppController::Context{.platform = p.platform, .preferences = prefs,
+            AppController::Context{.platform = p.platform,
+                                   .preferences = prefs,
                                    .accessibility = services.get<AccessibilityMonitor>(),
-                                   .accent = services.get<Accent>(), .appIcon = services.get<AppIcon>()},
+                                   .accent = services.get<Accent>(),
+                                   .appIcon = services.get<AppIcon>()},
             std::move(f)));
         services.get<AppController>().start();
         p.loop.advance(0);
@@ -113,8 +124,10 @@ TEST(DockActions, MiddleClickOpensANewWindowAndSwallowsBothHalves) {
     s.hover(s.mail);
     EXPECT_FALSE(s.send(InputEvent::otherMouseDown, s.centre(s.mail)));
     EXPECT_FALSE(s.send(InputEvent::otherMouseUp, s.centre(s.mail)));
-    EXPECT_TRUE(s.journalHas(SimAccessibility::written("app " + std::to_string(pid), AXAttribute::hidden, "false")));
-    EXPECT_TRUE(s.journalHas(SimAccessibility::written("app " + std::to_string(pid), AXAttribute::frontmost, "true")));
+    EXPECT_TRUE(
+        s.journalHas(SimAccessibility::written("app " + std::to_string(pid), AXAttribute::hidden, "false")));
+    EXPECT_TRUE(s.journalHas(
+        SimAccessibility::written("app " + std::to_string(pid), AXAttribute::frontmost, "true")));
     s.p.loop.advance(0.1);
     EXPECT_TRUE(s.p.events.postedKeys.empty());
     s.p.loop.advance(0.06);
@@ -265,8 +278,10 @@ TEST(DockActions, ActionsOnTheItemsApplication) {
     auto first = s.p.desktop.windowServer.addWindow(w);
     auto second = s.p.desktop.windowServer.addWindow(w);
     s.actions->perform(DockAction::minimizeAll, *s.observer->hoveredItem());
-    EXPECT_TRUE(s.journalHas(SimAccessibility::written("window " + std::to_string(first), AXAttribute::minimized, "true")));
-    EXPECT_TRUE(s.journalHas(SimAccessibility::written("window " + std::to_string(second), AXAttribute::minimized, "true")));
+    EXPECT_TRUE(s.journalHas(
+        SimAccessibility::written("window " + std::to_string(first), AXAttribute::minimized, "true")));
+    EXPECT_TRUE(s.journalHas(
+        SimAccessibility::written("window " + std::to_string(second), AXAttribute::minimized, "true")));
     s.actions->perform(DockAction::quit, *s.observer->hoveredItem());
     s.p.loop.advance(0);
     EXPECT_FALSE(s.p.desktop.appWithBundleIdentifier("com.apple.mail"));

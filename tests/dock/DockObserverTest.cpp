@@ -5,16 +5,16 @@
 namespace pierwick::test {
 namespace {
 using platform::AXAttribute;
+using platform::axName;
 using platform::AXNotification;
 using platform::AXSubrole;
-using platform::axName;
 
 using platform::AXError;
 using platform::Value;
 
 struct ObserverScene : DockScene {
-    DockObserver observer{{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
-                           .loop = p.loop}};
+    DockObserver observer{
+        {.accessibility = p.desktop.accessibility, .workspace = p.workspace, .loop = p.loop}};
     std::vector<std::optional<DockItem>> reports;
     int menus = 0;
     std::size_t mail = addApp("Mail", "com.apple.mail");
@@ -73,12 +73,13 @@ TEST(DockObserver, ItemsWithoutTitleAddressOrApplicationKind) {
         std::optional<std::string> bundleURL;
         bool isApplication;
     } cases[] = {
-        {"", "file:///Applications/Mail.app/", AXSubrole::applicationDockItem, "file:///Applications/Mail.app/", true},
+        {"", "file:///Applications/Mail.app/", AXSubrole::applicationDockItem,
+         "file:///Applications/Mail.app/", true},
         {"Trash", std::nullopt, AXSubrole::trashDockItem, std::nullopt, false},
         {"Site", "https://example.com/", AXSubrole::urlDockItem, std::nullopt, false},
         {"Odd", "Applications/Mail.app", AXSubrole::applicationDockItem, std::nullopt, true},
-        {"Docs", "file://localhost/Users/me/./Docs/../Documents/", AXSubrole::folderDockItem, "file:///Users/me/Documents/",
-         false},
+        {"Docs", "file://localhost/Users/me/./Docs/../Documents/", AXSubrole::folderDockItem,
+         "file:///Users/me/Documents/", false},
     };
     for (const auto& c : cases) {
         ObserverScene s;
@@ -90,7 +91,8 @@ TEST(DockObserver, ItemsWithoutTitleAddressOrApplicationKind) {
         EXPECT_EQ(item.title, c.title);
         EXPECT_EQ(item.bundleURL, c.bundleURL) << c.title;
         EXPECT_EQ(item.isApplication, c.isApplication) << c.title;
-        EXPECT_EQ(item.bundleIdentifier(s.p.workspace).has_value(), c.bundleURL == "file:///Applications/Mail.app/");
+        EXPECT_EQ(item.bundleIdentifier(s.p.workspace).has_value(),
+                  c.bundleURL == "file:///Applications/Mail.app/");
         EXPECT_EQ(item.runningApplication(s.p.workspace).has_value(),
                   c.bundleURL == "file:///Applications/Mail.app/");
     }
@@ -98,7 +100,8 @@ TEST(DockObserver, ItemsWithoutTitleAddressOrApplicationKind) {
 
 TEST(DockObserver, AnAddressThatIsNotTextIsNoURL) {
     ObserverScene s;
-    s.p.desktop.accessibility.setAttribute(s.dock.itemElement(s.mail), AXAttribute::url, Value(std::int64_t{3}));
+    s.p.desktop.accessibility.setAttribute(s.dock.itemElement(s.mail), AXAttribute::url,
+                                           Value(std::int64_t{3}));
     s.hover(s.mail);
     ASSERT_TRUE(s.observer.hoveredItem());
     EXPECT_FALSE(s.observer.hoveredItem()->bundleURL);

@@ -50,17 +50,21 @@ TEST(NowPlayingWidget, EveryChangeTheUserMakesToTheSliderSetsTheVolume) {
         {"wheel",
          [](QSlider* s) {
              const QPointF at(s->width() / 2.0, s->height() / 2.0);
-             QWheelEvent wheel(at, s->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                               false);
+             QWheelEvent wheel(at, s->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
              QApplication::sendEvent(s, &wheel);
          }},
-        {"click on the track", [](QSlider* s) { QTest::mouseClick(s, Qt::LeftButton, {}, {s->width() - 3, s->height() / 2}); }},
+        {"click on the track",
+         [](QSlider* s) {
+             QTest::mouseClick(s, Qt::LeftButton, {}, {s->width() - 3, s->height() / 2});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> sent;
         sim::VirtualMainLoop loop;
-        NowPlayingWidget widget(playing(40), {}, [&](int v) { sent.push_back(v); }, loop);
+        NowPlayingWidget widget(
+            playing(40), {}, [&](int v) { sent.push_back(v); }, loop);
         widget.show();
         QSlider* slider = widget.volumeSlider();
         c.act(slider);
@@ -79,9 +83,11 @@ TEST(NowPlayingWidget, TheTransportButtonsSendTheirCommandsAndPlayPauseFollowsTh
     offscreenApp();
     sim::VirtualMainLoop loop;
     std::vector<Command> sent;
-    NowPlayingWidget widget(playing(40), [&](Command c) { sent.push_back(c); }, {}, loop);
+    NowPlayingWidget widget(
+        playing(40), [&](Command c) { sent.push_back(c); }, {}, loop);
     EXPECT_EQ(widget.playPauseSymbol(), "pause.fill");
-    for (QToolButton* button : widget.findChildren<QToolButton*>()) button->click();
+    for (QToolButton* button : widget.findChildren<QToolButton*>())
+        button->click();
     EXPECT_EQ(sent, (std::vector<Command>{Command::previous, Command::playPause, Command::next}));
     NowPlayingInfo paused = playing(40);
     paused.isPlaying = false;
@@ -170,7 +176,8 @@ TEST(NowPlayingWidget, ATitleOrArtistTooLongForTheWidgetEndsInAnEllipsis) {
 
 std::vector<QString> labels(const QWidget& w) {
     std::vector<QString> out;
-    for (QLabel* l : w.findChildren<QLabel*>()) out.push_back(l->text());
+    for (QLabel* l : w.findChildren<QLabel*>())
+        out.push_back(l->text());
     return out;
 }
 

@@ -35,7 +35,9 @@ TEST(NowPlayingScripts, TextsAreExactlyWhatThePlayersAreSent) {
 }
 
 TEST(NowPlayingScripts, PollRepliesOfFewerThanFiveItemsAreNoTrack) {
-    auto reply = [](ValueArray items) { return NowPlayingService::Track::fromReply(Value(std::move(items))); };
+    auto reply = [](ValueArray items) {
+        return NowPlayingService::Track::fromReply(Value(std::move(items)));
+    };
     EXPECT_FALSE(reply({Value("stopped")}));
     EXPECT_FALSE(reply({Value("playing"), Value("a"), Value("b"), Value("c")}));
     EXPECT_FALSE(NowPlayingService::Track::fromReply(Value("playing")));
@@ -56,9 +58,11 @@ TEST(NowPlayingNotifications, BuildOnTheCachedStateAndKeepWhatTheyDoNotCarry) {
     EXPECT_EQ(first.trackKey(), "||");
     EXPECT_EQ(first.volume, 50);
 
+    s.p.notifications.post(
+        NowPlayingService::kMusicNotification,
+        {{"Player State", Value("Playing")}, {"Name", Value("Song")}, {"Artist", Value("Band")}});
     s.p.notifications.post(NowPlayingService::kMusicNotification,
-                           {{"Player State", Value("Playing")}, {"Name", Value("Song")}, {"Artist", Value("Band")}});
-    s.p.notifications.post(NowPlayingService::kMusicNotification, {{"Player State", Value("Paused")}, {"Album", Value("LP")}});
+                           {{"Player State", Value("Paused")}, {"Album", Value("LP")}});
     s.p.loop.advance(0);
     NowPlayingInfo paused = s.service.infoCache().at(MusicPlayer::music);
     EXPECT_FALSE(paused.isPlaying);
@@ -139,7 +143,8 @@ TEST(NowPlayingCommands, VolumeIsClampedAndCoalescedWhileTheQueueIsBusy) {
 
     s.players.executed.clear();
     s.queue.hold();
-    for (int v = 10; v <= 100; v += 10) s.service.setVolume(v, MusicPlayer::spotify);
+    for (int v = 10; v <= 100; v += 10)
+        s.service.setVolume(v, MusicPlayer::spotify);
     s.service.send(Command::next, MusicPlayer::spotify);
     s.queue.release();
     s.p.loop.advance(0);
@@ -211,7 +216,8 @@ TEST(NowPlayingArtwork, SpotifyCoverIsDownloadedOnlyWhenSafe) {
         bool requested;
         bool pictured;
     };
-    const std::string ok(reinterpret_cast<const char*>(TestPictures::bytes(64, 64).data()), TestPictures::bytes(64, 64).size());
+    const std::string ok(reinterpret_cast<const char*>(TestPictures::bytes(64, 64).data()),
+                         TestPictures::bytes(64, 64).size());
     const Case cases[] = {
         {"https", "https://i.scdn.co/image/ab67", 200, ok, true, true},
         {"plain http", "http://i.scdn.co/image/ab67", 200, ok, false, false},

@@ -19,11 +19,13 @@ namespace pierwick::test {
 
 // Decodes the test's own picture bytes "PIC <width> <height>" (anything else is no picture).
 struct TestPictures final : platform::PictureDecoder {
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth, int maxHeight) override {
+    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>& bytes, int maxWidth,
+                                            int maxHeight) override {
         ++decodes;
         int w = 0, h = 0;
         std::string text(bytes.begin(), bytes.end());
-        if (std::sscanf(text.c_str(), "PIC %d %d", &w, &h) != 2 || w <= 0 || h <= 0 || w > maxWidth || h > maxHeight)
+        if (std::sscanf(text.c_str(), "PIC %d %d", &w, &h) != 2 || w <= 0 || h <= 0 || w > maxWidth ||
+            h > maxHeight)
             return std::nullopt;
         return platform::Picture{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4, 0xFF)};
     }
@@ -44,8 +46,12 @@ struct PlayersScene {
     sim::SimHttp http{p.loop};
     TestPictures pictures;
     ScriptRunner runner{players, queue, p.loop};
-    NowPlayingService service{{.mainLoop = p.loop, .workspace = p.workspace, .notifications = p.notifications,
-                               .http = http, .pictures = pictures, .scripts = runner}};
+    NowPlayingService service{{.mainLoop = p.loop,
+                               .workspace = p.workspace,
+                               .notifications = p.notifications,
+                               .http = http,
+                               .pictures = pictures,
+                               .scripts = runner}};
     std::vector<MusicPlayer> changes;
 
     PlayersScene() {

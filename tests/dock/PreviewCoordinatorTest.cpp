@@ -182,10 +182,10 @@ TEST(PreviewCoordinator, TheWidgetsCommandsAndVolumeGoToThePlayerShown) {
     std::vector<std::string> sent; // without the cover requests that the player's notices start
     for (const auto& script : s.players.executed)
         if (script != ScriptRunner::wrapped(NP::coverScript(MusicPlayer::music))) sent.push_back(script);
-    EXPECT_EQ(sent,
-              (std::vector<std::string>{ScriptRunner::wrapped(NP::commandScript(NP::Command::playPause, MusicPlayer::music)),
-                                        ScriptRunner::wrapped(NP::commandScript(NP::Command::next, MusicPlayer::music)),
-                                        ScriptRunner::wrapped(NP::volumeScript(30, MusicPlayer::music))}));
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        ScriptRunner::wrapped(NP::commandScript(NP::Command::playPause, MusicPlayer::music)),
+                        ScriptRunner::wrapped(NP::commandScript(NP::Command::next, MusicPlayer::music)),
+                        ScriptRunner::wrapped(NP::volumeScript(30, MusicPlayer::music))}));
 
     // Spotify's news leave the Music preview alone; Music stopping and playing again takes the
     // widget away and brings it back, re-placing the panel each time.
@@ -245,7 +245,8 @@ TEST(PreviewCoordinator, ANowPlayingRefreshIsTakenOnlyForThePlayerItAskedAbout) 
     s.scriptQueue.release();
     s.p.loop.advance(0.05);
     EXPECT_EQ(model.nowPlaying.get()->title, "Song 2");
-    for (const auto& title : seenBySpotify) EXPECT_EQ(title, "Song 2");
+    for (const auto& title : seenBySpotify)
+        EXPECT_EQ(title, "Song 2");
 }
 
 // Keep-alive areas beside a bottom, left and right Dock: the card (the panel without its 14-point

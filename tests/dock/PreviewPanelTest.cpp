@@ -25,8 +25,8 @@ namespace pierwick::test {
 namespace {
 using platform::AXAction;
 using platform::AXAttribute;
-using platform::AXRole;
 using platform::axName;
+using platform::AXRole;
 
 using Orientation = DockObserver::Orientation;
 using platform::BottomLeftRect;
@@ -41,26 +41,51 @@ TEST(PreviewPlacement, BesideTheIconAndInsideTheScreen) {
         BottomLeftRect expected;
     };
     const Case cases[] = {
-        {"bottom: centred, overlapping the icon's top by 8", Orientation::bottom, {400, 10, 60, 60}, {300, 200},
+        {"bottom: centred, overlapping the icon's top by 8",
+         Orientation::bottom,
+         {400, 10, 60, 60},
+         {300, 200},
          {280, 62, 300, 200}},
-        {"bottom, left end: pushed right to 4 inside", Orientation::bottom, {10, 10, 60, 60}, {300, 200},
+        {"bottom, left end: pushed right to 4 inside",
+         Orientation::bottom,
+         {10, 10, 60, 60},
+         {300, 200},
          {4, 62, 300, 200}},
-        {"bottom, right end: pushed left to 4 inside", Orientation::bottom, {1400, 10, 40, 40}, {300, 200},
+        {"bottom, right end: pushed left to 4 inside",
+         Orientation::bottom,
+         {1400, 10, 40, 40},
+         {300, 200},
          {1136, 42, 300, 200}},
-        {"taller than the screen: flush with the top inset", Orientation::bottom, {400, 10, 60, 60}, {300, 1000},
+        {"taller than the screen: flush with the top inset",
+         Orientation::bottom,
+         {400, 10, 60, 60},
+         {300, 1000},
          {280, -104, 300, 1000}},
-        {"wider than the screen: flush with the right inset", Orientation::bottom, {400, 10, 60, 60}, {1500, 200},
+        {"wider than the screen: flush with the right inset",
+         Orientation::bottom,
+         {400, 10, 60, 60},
+         {1500, 200},
          {-64, 62, 1500, 200}},
-        {"left Dock: beside the icon's right edge, centred", Orientation::left, {0, 400, 60, 60}, {300, 200},
+        {"left Dock: beside the icon's right edge, centred",
+         Orientation::left,
+         {0, 400, 60, 60},
+         {300, 200},
          {52, 330, 300, 200}},
-        {"right Dock: beside the icon's left edge, centred", Orientation::right, {1380, 400, 60, 60}, {300, 200},
+        {"right Dock: beside the icon's left edge, centred",
+         Orientation::right,
+         {1380, 400, 60, 60},
+         {300, 200},
          {1088, 330, 300, 200}},
-        {"right Dock, top icon: pushed down to 4 inside", Orientation::right, {1380, 830, 60, 60}, {300, 200},
+        {"right Dock, top icon: pushed down to 4 inside",
+         Orientation::right,
+         {1380, 830, 60, 60},
+         {300, 200},
          {1088, 696, 300, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(PreviewPlacement::clamp(PreviewPlacement::beside(c.icon, c.size, c.orientation), screen), c.expected);
+        EXPECT_EQ(PreviewPlacement::clamp(PreviewPlacement::beside(c.icon, c.size, c.orientation), screen),
+                  c.expected);
     }
     const BottomLeftRect f{100, 100, 300, 200};
     EXPECT_EQ(PreviewPlacement::slideStart(f, Orientation::bottom), (BottomLeftRect{100, 90, 300, 200}));
@@ -84,8 +109,9 @@ TEST(WindowTileActions, WhatATileShows) {
         const char* symbol;
         const char* tooltip;
     };
-    for (const auto& c : {Case{false, true, "", ""}, Case{true, true, "minus.circle", ""},
-                          Case{true, false, "minus.circle", ""}, Case{false, false, "rectangle.stack", "On another Space"}}) {
+    for (const auto& c :
+         {Case{false, true, "", ""}, Case{true, true, "minus.circle", ""},
+          Case{true, false, "minus.circle", ""}, Case{false, false, "rectangle.stack", "On another Space"}}) {
         w.isMinimized = c.minimized;
         w.isOnScreen = c.onScreen;
         auto s = WindowTileActions::stateSymbol(w);
@@ -112,7 +138,8 @@ struct PanelScene : DockScene {
         p.desktop.permissions.screenRecording = true;
         closeButton = p.desktop.accessibility.addElement(p.desktop.accessibility.windowElement(inbox),
                                                          {{AXAttribute::role, AXRole::button}});
-        p.desktop.accessibility.setAttribute(p.desktop.accessibility.windowElement(inbox), AXAttribute::closeButton, closeButton);
+        p.desktop.accessibility.setAttribute(p.desktop.accessibility.windowElement(inbox),
+                                             AXAttribute::closeButton, closeButton);
         model.onFinish = [this] { ++finished; };
     }
     std::uint32_t addWindow(const std::string& title, bool minimized) {
@@ -124,8 +151,10 @@ struct PanelScene : DockScene {
         return p.desktop.windowServer.addWindow(w);
     }
     std::vector<WindowInfo> records() { return WindowInfo::axWindows(p.platform, mailPid); }
-    PreviewView::Context context() { return {.platform = p.platform, .preferences = services.preferences(),
-                                             .accent = services.get<Accent>()}; }
+    PreviewView::Context context() {
+        return {
+            .platform = p.platform, .preferences = services.preferences(), .accent = services.get<Accent>()};
+    }
     bool journalHas(const std::string& entry) const {
         const auto& j = p.desktop.accessibility.journal;
         return std::find(j.begin(), j.end(), entry) != j.end();
@@ -147,7 +176,8 @@ TEST(WindowTile, AClickFocusesTheWindowAndFinishes) {
     EXPECT_EQ(s.finished, 1);
     EXPECT_FALSE(s.p.desktop.windowServer.window(s.draft)->minimized);
     EXPECT_EQ(s.p.workspace.frontmostApplication()->pid, s.mailPid);
-    EXPECT_TRUE(s.journalHas(sim::SimAccessibility::performed("window " + std::to_string(s.draft), AXAction::raise)));
+    EXPECT_TRUE(
+        s.journalHas(sim::SimAccessibility::performed("window " + std::to_string(s.draft), AXAction::raise)));
 }
 
 TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
@@ -159,14 +189,16 @@ TEST(WindowTile, HoverButtonsCloseOrToggleMinimisedWithoutFocusing) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"Inbox", "xmark", [&] {
+        {"Inbox", "xmark",
+         [&] {
              ASSERT_EQ(s.p.desktop.accessibility.journal.size(), 1u);
              EXPECT_EQ(s.p.desktop.accessibility.journal[0].rfind("element ", 0), 0u);
              EXPECT_NE(s.p.desktop.accessibility.journal[0].find(axName(AXAction::press)), std::string::npos);
          }},
         {"Inbox", "minus", [&] { EXPECT_TRUE(s.p.desktop.windowServer.window(s.inbox)->minimized); }},
         {"Draft", "plus", [&] { EXPECT_FALSE(s.p.desktop.windowServer.window(s.draft)->minimized); }},
-        {"Draft", "xmark", [&] { EXPECT_TRUE(s.p.desktop.accessibility.journal.empty()); }}, // no close button
+        {"Draft", "xmark",
+         [&] { EXPECT_TRUE(s.p.desktop.accessibility.journal.empty()); }}, // no close button
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " " + c.symbol);
@@ -235,10 +267,12 @@ TEST(WindowTile, WithoutAnElementNoButtonsAndTheStateShows) {
     EXPECT_EQ(tile.button("minus"), nullptr);
     EXPECT_EQ(tile.stateSymbol(), "rectangle.stack");
     // The help text is the symbol's, not the whole tile's.
-    const QRect title(0, tile.pictureArea().bottom() + 1, tile.width(), tile.height() - tile.pictureArea().bottom() - 1);
+    const QRect title(0, tile.pictureArea().bottom() + 1, tile.width(),
+                      tile.height() - tile.pictureArea().bottom() - 1);
     QStringList helps;
     for (int x = title.left(); x <= title.right(); ++x)
-        if (!tile.helpText({x, title.center().y()}).isEmpty()) helps << tile.helpText({x, title.center().y()});
+        if (!tile.helpText({x, title.center().y()}).isEmpty())
+            helps << tile.helpText({x, title.center().y()});
     EXPECT_FALSE(helps.isEmpty());
     EXPECT_EQ(helps.count(QStringLiteral("On another Space")), helps.size());
     EXPECT_LT(helps.size(), 20); // the symbol's width, not the row's
@@ -289,7 +323,8 @@ TEST(PreviewView, HeaderAloneThenAGridOfTilesKeptByWindowNumber) {
     // A picture arriving keeps the tile (and its hover state); a side Dock makes two columns.
     WindowTile* first = view.tiles()[0];
     first->setHovered(true);
-    auto picture = std::make_shared<platform::Picture>(platform::Picture{4, 2, std::vector<std::uint8_t>(32, 200)});
+    auto picture =
+        std::make_shared<platform::Picture>(platform::Picture{4, 2, std::vector<std::uint8_t>(32, 200)});
     s.model.thumbnails.set({{list[0].id, picture}});
     s.model.orientation.set(Orientation::left);
     s.p.loop.advance(0); // the view follows the model on the main loop
@@ -411,8 +446,9 @@ TEST(PreviewPanel, TheCardIsTranslucentOnlyWhereACompositorBlendsIt) {
             const QRegion shape = panel.mask();
             EXPECT_TRUE(shape.contains(card.center()));
             EXPECT_TRUE(shape.contains(inside));
-            EXPECT_FALSE(shape.contains(QPoint(PreviewView::kMargin / 2, PreviewView::kMargin / 2))); // the margin
-            EXPECT_FALSE(shape.contains(card.topLeft() + QPoint(2, 2)));                             // a round corner
+            EXPECT_FALSE(
+                shape.contains(QPoint(PreviewView::kMargin / 2, PreviewView::kMargin / 2))); // the margin
+            EXPECT_FALSE(shape.contains(card.topLeft() + QPoint(2, 2)));                     // a round corner
         }
         EXPECT_EQ(qAlpha(image.pixel(PreviewView::kMargin / 2, PreviewView::kMargin / 2)), 0);
         panel.hide();
@@ -422,14 +458,16 @@ TEST(PreviewPanel, TheCardIsTranslucentOnlyWhereACompositorBlendsIt) {
 
 TEST(PreviewPanel, RestingOnAnIconShowsTheRealPanelAndATileClickBringsTheWindowForward) {
     PanelScene s;
-    DockObserver observer{{.accessibility = s.p.desktop.accessibility, .workspace = s.p.workspace,
-                           .loop = s.p.loop}};
+    DockObserver observer{
+        {.accessibility = s.p.desktop.accessibility, .workspace = s.p.workspace, .loop = s.p.loop}};
     PreviewPanel* panel = nullptr;
-    PreviewCoordinator coordinator{{.platform = s.p.platform, .preferences = s.services.preferences(),
+    PreviewCoordinator coordinator{{.platform = s.p.platform,
+                                    .preferences = s.services.preferences(),
                                     .defaults = s.services.appDefaults(),
                                     .content = s.services.get<ShareableContentCache>(),
                                     .thumbnailer = s.services.get<WindowThumbnailer>()},
-                                   observer, [&](PreviewModel& model) {
+                                   observer,
+                                   [&](PreviewModel& model) {
                                        auto made = std::make_unique<PreviewPanel>(model, s.context());
                                        panel = made.get();
                                        return made;

@@ -13,12 +13,12 @@
 #include "Pierwick/dock/PreviewPlacement.h"
 #include "Pierwick/dock/ScriptRunner.h"
 
-#include "Platform/Sim/SimHttp.h"
-#include "Platform/Sim/SimMusicPlayers.h"
-#include "support/TestServices.h"
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
 #include "Pierwick/dock/CalendarService.h"
+#include "Platform/Sim/SimHttp.h"
+#include "Platform/Sim/SimMusicPlayers.h"
+#include "support/TestServices.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +50,9 @@ struct FakePanel final : PreviewCoordinator::Panel {
 };
 
 struct NoPictures final : platform::PictureDecoder {
-    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override { return std::nullopt; }
+    std::optional<platform::Picture> decode(const std::vector<std::uint8_t>&, int, int) override {
+        return std::nullopt;
+    }
 };
 
 struct PreviewScene : DockScene {
@@ -64,17 +66,22 @@ struct PreviewScene : DockScene {
     sim::SimHttp http{p.loop};
     NoPictures pictures;
     ScriptRunner scripts{players, scriptQueue, p.loop};
-    NowPlayingService nowPlaying{{.mainLoop = p.loop, .workspace = p.workspace,
-                                  .notifications = p.notifications, .http = http, .pictures = pictures,
+    NowPlayingService nowPlaying{{.mainLoop = p.loop,
+                                  .workspace = p.workspace,
+                                  .notifications = p.notifications,
+                                  .http = http,
+                                  .pictures = pictures,
                                   .scripts = scripts}};
-    DockObserver observer{{.accessibility = p.desktop.accessibility, .workspace = p.workspace,
-                           .loop = p.loop}};
+    DockObserver observer{
+        {.accessibility = p.desktop.accessibility, .workspace = p.workspace, .loop = p.loop}};
     FakePanel* panel = nullptr;
-    PreviewCoordinator coordinator{{.platform = p.platform, .preferences = prefs,
+    PreviewCoordinator coordinator{{.platform = p.platform,
+                                    .preferences = prefs,
                                     .defaults = services.appDefaults(),
                                     .content = services.get<ShareableContentCache>(),
                                     .thumbnailer = services.get<WindowThumbnailer>(),
-                                    .nowPlaying = &nowPlaying, .calendar = &services.get<CalendarService>()},
+                                    .nowPlaying = &nowPlaying,
+                                    .calendar = &services.get<CalendarService>()},
                                    observer,
                                    [this](PreviewModel&) {
                                        auto made = std::make_unique<FakePanel>(p.desktop.screens, p.loop);
@@ -83,7 +90,8 @@ struct PreviewScene : DockScene {
                                    }};
     std::size_t mail = addApp("Mail", "com.apple.mail");
     std::size_t notes = addApp("Notes", "com.apple.Notes");
-    std::size_t trash = dock.addItem({"Trash", std::nullopt, platform::AXSubrole::trashDockItem, iconFrame(2)});
+    std::size_t trash =
+        dock.addItem({"Trash", std::nullopt, platform::AXSubrole::trashDockItem, iconFrame(2)});
     std::size_t music = addApp("Music", kMusic);
     std::size_t spotify = addApp("Spotify", kSpotify);
     std::size_t calendar = addApp("Calendar", "com.apple.iCal");
@@ -134,12 +142,16 @@ struct PreviewScene : DockScene {
     // Rests on an icon until its preview has been presented (or a second has passed).
     void showPreview(std::size_t index) {
         hover(index);
-        for (int i = 0; i < 1000 && shown() != dock.items()[index].title; ++i) p.loop.advance(0.001);
+        for (int i = 0; i < 1000 && shown() != dock.items()[index].title; ++i)
+            p.loop.advance(0.001);
     }
-    std::string shown() const { return panel->showing && coordinator.currentItem() ? coordinator.currentItem()->title : ""; }
+    std::string shown() const {
+        return panel->showing && coordinator.currentItem() ? coordinator.currentItem()->title : "";
+    }
     std::vector<std::uint32_t> windowNumbers() {
         std::vector<std::uint32_t> out;
-        for (const auto& w : coordinator.model().windows.get()) out.push_back(w.id);
+        for (const auto& w : coordinator.model().windows.get())
+            out.push_back(w.id);
         return out;
     }
 };

@@ -1,9 +1,9 @@
 // What the preview shows once the pointer rests on an icon: the window list and its age, the widget
 // for the item, the icon settling, and the pictures kept and dropped.
 
-#include "PreviewScene.h"
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
+#include "PreviewScene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,10 @@ TEST(PreviewShowSequence, AWindowListUnderThreeSecondsOldShowsAtOnceAndIsRefresh
         auto& capture = s.p.desktop.screenCapture;
         capture.contentDelay = 0.5;
         s.services.get<ShareableContentCache>().load();
-        s.p.loop.advance(0.5);   // the list of t = 0.5
+        s.p.loop.advance(0.5);    // the list of t = 0.5
         capture.contentDelay = 5; // the fetch that the hover starts answers at t = 5.5
-        const std::uint32_t compose = s.addWindow(s.mailPid, "Compose", false); // only the capture list has it
+        const std::uint32_t compose =
+            s.addWindow(s.mailPid, "Compose", false); // only the capture list has it
         s.prefs.hoverDelay.set(age);
         s.hover(s.mail);
         s.p.loop.advance(age + 0.01);
@@ -32,7 +33,7 @@ TEST(PreviewShowSequence, AWindowListUnderThreeSecondsOldShowsAtOnceAndIsRefresh
             EXPECT_EQ(s.windowNumbers(), Numbers{s.inbox});
             s.p.loop.advance(5);
             EXPECT_EQ(s.windowNumbers(), (Numbers{s.inbox, compose}));
-            EXPECT_EQ(s.panel->shows.size(), 2u);  // refitted
+            EXPECT_EQ(s.panel->shows.size(), 2u);   // refitted
             EXPECT_EQ(capture.captures.size(), 2u); // Inbox at first, then only the new window
         } else {
             EXPECT_EQ(s.shown(), "");
@@ -151,8 +152,10 @@ TEST(PreviewShowSequence, TheSettleWaitGivesUpAfterEightTenths) {
         EXPECT_EQ(s.shown(), "Mail");
         ASSERT_EQ(s.panel->frames.size(), 1u);
         EXPECT_NEAR(s.panel->shownAt[0], 0.1 + PreviewCoordinator::kSettleLimit, 0.031);
-        if (keepsMoving) EXPECT_NEAR(s.panel->frames[0].y, 950 - 90, 4);
-        else EXPECT_EQ(s.panel->frames[0], (platform::TopLeftRect{400, 950, 60, 60}));
+        if (keepsMoving)
+            EXPECT_NEAR(s.panel->frames[0].y, 950 - 90, 4);
+        else
+            EXPECT_EQ(s.panel->frames[0], (platform::TopLeftRect{400, 950, 60, 60}));
     }
 }
 

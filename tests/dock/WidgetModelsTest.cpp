@@ -47,8 +47,9 @@ TEST(CalendarEventSubtitle, NamesTheDayAndTheTime) {
     // Wednesday 2026-03-25 10:00 UTC.
     const double now = 1774432800;
     CalendarEventSubtitle subtitle{[](double t) {
-                                       static const char* names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                                     "Thursday", "Friday", "Saturday"};
+                                       static const char* names[] = {"Sunday",    "Monday",   "Tuesday",
+                                                                     "Wednesday", "Thursday", "Friday",
+                                                                     "Saturday"};
                                        std::time_t s = static_cast<std::time_t>(t);
                                        std::tm tm{};
                                        gmtime_r(&s, &tm);

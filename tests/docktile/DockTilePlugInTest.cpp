@@ -15,21 +15,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writePicture(const fs::path& path) { test::writePng(path); }
+void writePicture(const fs::path& path) {
+    test::writePng(path);
+}
 
 struct PlugInFixture : ::testing::Test {
     test::SimPlatform p;
-    fs::path root = fs::temp_directory_path() / ("pierwick-tile-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root =
+        fs::temp_directory_path() / ("pierwick-tile-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path icons = root / "Pierwick.app/Contents/Resources/AppIcons";
     platform::DockTilePlugIn::Environment environment{p.loop, p.defaults, p.notifications, p.log};
-    PierwickDockTilePlugIn plugIn{environment, (root / "Pierwick.app/Contents/PlugIns/PierwickDockTile.docktileplugin").string()};
+    PierwickDockTilePlugIn plugIn{
+        environment, (root / "Pierwick.app/Contents/PlugIns/PierwickDockTile.docktileplugin").string()};
     sim::SimDock::Tile tile;
 
     PlugInFixture() {
         fs::create_directories(icons);
         for (const char* name : {"Crest", "Frame", "Tiles"})
-            for (const char* suffix : {"Default", "Dark", "ClearLight", "ClearDark", "TintedLight", "TintedDark"})
+            for (const char* suffix :
+                 {"Default", "Dark", "ClearLight", "ClearDark", "TintedLight", "TintedDark"})
                 writePicture(icons / (std::string(name) + "-" + suffix + ".png"));
     }
     ~PlugInFixture() override { fs::remove_all(root); }
@@ -45,7 +50,8 @@ struct PlugInFixture : ::testing::Test {
                             value ? std::optional<platform::Value>(platform::Value(*value)) : std::nullopt);
     }
     std::string shown() const {
-        return tile.content ? fs::path(tile.content->picturePath).filename().string() : std::string("(app icon)");
+        return tile.content ? fs::path(tile.content->picturePath).filename().string()
+                            : std::string("(app icon)");
     }
 };
 
@@ -56,12 +62,18 @@ TEST(DockTileVariant, SuffixFromThemeAndFallback) {
         const char* suffix;
     };
     const Case cases[] = {
-        {"RegularAutomatic", false, "Default"}, {"RegularAutomatic", true, "Dark"},
-        {"RegularDark", false, "Dark"},         {"RegularLight", true, "Default"},
-        {"ClearLight", true, "ClearLight"},     {"ClearDark", false, "ClearDark"},
-        {"ClearAutomatic", true, "ClearDark"},  {"TintedLight", true, "TintedLight"},
-        {"TintedDark", false, "TintedDark"},    {"TintedAutomatic", false, "TintedLight"},
-        {"", true, "Dark"},                     {"Something", false, "Default"},
+        {"RegularAutomatic", false, "Default"},
+        {"RegularAutomatic", true, "Dark"},
+        {"RegularDark", false, "Dark"},
+        {"RegularLight", true, "Default"},
+        {"ClearLight", true, "ClearLight"},
+        {"ClearDark", false, "ClearDark"},
+        {"ClearAutomatic", true, "ClearDark"},
+        {"TintedLight", true, "TintedLight"},
+        {"TintedDark", false, "TintedDark"},
+        {"TintedAutomatic", false, "TintedLight"},
+        {"", true, "Dark"},
+        {"Something", false, "Default"},
     };
     for (auto c : cases)
         EXPECT_EQ(PierwickDockTilePlugIn::variantSuffix(c.theme, c.darkFallback), c.suffix) << c.theme;
@@ -120,7 +132,8 @@ TEST_F(PlugInFixture, AMissingVariantFallsBackToTheDefaultPicture) {
     EXPECT_EQ(shown(), "Frame-Default.png");
     EXPECT_TRUE(p.log.contains("update choice=Frame image=true"));
     // A variant whose chunks are right but that no decoder can draw counts as a failed load too.
-    for (auto pixels : {test::PngPixels::damaged, test::PngPixels::paletteWithoutPLTE, test::PngPixels::dataSplitByAChunk}) {
+    for (auto pixels : {test::PngPixels::damaged, test::PngPixels::paletteWithoutPLTE,
+                        test::PngPixels::dataSplitByAChunk}) {
         test::writePng(icons / "Frame-ClearDark.png", pixels);
         choose("frame");
         EXPECT_EQ(shown(), "Frame-Default.png") << static_cast<int>(pixels);

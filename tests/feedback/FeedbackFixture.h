@@ -42,10 +42,11 @@ struct FeedbackFixture {
     std::string send(const std::string& message = "It works", const std::string& email = "",
                      FeedbackService::Category category = FeedbackService::Category::feedback) {
         std::optional<std::string> outcome;
-        FeedbackService::send(context, category, message, email,
-                              [&](std::optional<FeedbackService::FeedbackError> error) {
-                                  outcome = error ? error->description(FeedbackService::supportHost(bundle).value_or("")) : "ok";
-                              });
+        FeedbackService::send(
+            context, category, message, email, [&](std::optional<FeedbackService::FeedbackError> error) {
+                outcome =
+                    error ? error->description(FeedbackService::supportHost(bundle).value_or("")) : "ok";
+            });
         loop.advance(1);
         return outcome.value_or("<no outcome>");
     }
@@ -70,8 +71,8 @@ struct FeedbackFixture {
     sim::SimHttp http{loop};
     sim::SimAppAttest attest{loop};
     AppAttestClient client{{.service = attest, .defaults = defaults, .loop = loop}};
-    FeedbackService::Context context{.bundle = bundle, .processes = processes, .loop = loop, .http = http,
-                                     .appAttest = client};
+    FeedbackService::Context context{
+        .bundle = bundle, .processes = processes, .loop = loop, .http = http, .appAttest = client};
 };
 
 } // namespace pierwick::test

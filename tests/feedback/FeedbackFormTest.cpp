@@ -22,14 +22,15 @@ TEST_F(FeedbackFormTest, SendNeedsThreeCharactersAfterTrimming) {
         const char* message;
         bool enabled;
     };
-    for (const auto& c : std::vector<Case>{{"ab", false},
-                                           {" \t\n\r \u2003", false},
-                                           {"  ab \n", false},
-                                           {"\nabc\t", true},
-                                           {"e\u0301e\u0301", false}, // two characters with combining accents
-                                           {"e\u0301e\u0301e", true},
-                                           {"\U0001F469\u200D\U0001F4BB!", false}, // one emoji sequence and "!"
-                                           {"a\r\nb", true}}) {
+    for (const auto& c :
+         std::vector<Case>{{"ab", false},
+                           {" \t\n\r \u2003", false},
+                           {"  ab \n", false},
+                           {"\nabc\t", true},
+                           {"e\u0301e\u0301", false}, // two characters with combining accents
+                           {"e\u0301e\u0301e", true},
+                           {"\U0001F469\u200D\U0001F4BB!", false}, // one emoji sequence and "!"
+                           {"a\r\nb", true}}) {
         SCOPED_TRACE(c.message);
         form.message.set(c.message);
         EXPECT_EQ(form.canSend(), c.enabled);
@@ -94,7 +95,8 @@ TEST_F(FeedbackFormTest, ClosingDuringASendLetsItGoButShowsNothingOfIt) {
 }
 
 TEST_F(FeedbackFormTest, UnconfiguredBuildNeverSends) {
-    EXPECT_EQ(form.footnote(), "Sent with the app's version (1.4 (210)) and your macOS version, nothing else.");
+    EXPECT_EQ(form.footnote(),
+              "Sent with the app's version (1.4 (210)) and your macOS version, nothing else.");
     f.bundle.info_.erase("SupportSecret");
     form.message.set("Long enough");
     EXPECT_FALSE(form.canSend());

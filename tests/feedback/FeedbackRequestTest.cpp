@@ -18,7 +18,8 @@ struct FeedbackRequestTest : ::testing::Test {
 
 std::vector<std::string> headerNames(const platform::HttpRequest& request) {
     std::vector<std::string> names;
-    for (const auto& header : request.headers) names.push_back(header.first);
+    for (const auto& header : request.headers)
+        names.push_back(header.first);
     return names;
 }
 
@@ -29,9 +30,14 @@ TEST(FeedbackCryptoTest, KnownDigests) {
     EXPECT_EQ(FeedbackCrypto::hex(FeedbackCrypto::sha256("abc").value()),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     // RFC 4648's vectors, and bytes with the high bit set.
-    for (auto [bytes, text] : std::vector<std::pair<std::string, std::string>>{
-             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-             {"foobar", "Zm9vYmFy"}, {"\xff\xfe\x80", "//6A"}})
+    for (auto [bytes, text] : std::vector<std::pair<std::string, std::string>>{{"", ""},
+                                                                               {"f", "Zg=="},
+                                                                               {"fo", "Zm8="},
+                                                                               {"foo", "Zm9v"},
+                                                                               {"foob", "Zm9vYg=="},
+                                                                               {"fooba", "Zm9vYmE="},
+                                                                               {"foobar", "Zm9vYmFy"},
+                                                                               {"\xff\xfe\x80", "//6A"}})
         EXPECT_EQ(FeedbackCrypto::base64(bytes), text);
     EXPECT_EQ(FeedbackService::signature("1800000000", "{}", "key"),
               FeedbackCrypto::hex(FeedbackCrypto::hmacSha256("key", "1800000000\n{}").value()));
@@ -48,20 +54,20 @@ TEST_F(FeedbackRequestTest, SignedRequestWithAttestedKeyAndAssertion) {
 
     std::string attestation = FeedbackCrypto::base64(
         sim::SimAppAttest::attestation("sim-key-1", FeedbackCrypto::sha256("sim-key-1").value()));
-    EXPECT_EQ(request.body, "{\"app\":\"Pierwick\",\"attest_attestation\":\"" + attestation +
-                                "\",\"attest_key_id\":\"sim-key-1\",\"category\":\"feedback\","
-                                "\"email\":\"me@example.com\",\"message\":\"Line one\\nsee a\\/b \\\"quoted\\\"\","
-                                "\"os\":\"26.0.0\",\"platform\":\"macOS\",\"version\":\"1.4 (210)\"}");
+    EXPECT_EQ(request.body,
+              "{\"app\":\"Pierwick\",\"attest_attestation\":\"" + attestation +
+                  "\",\"attest_key_id\":\"sim-key-1\",\"category\":\"feedback\","
+                  "\"email\":\"me@example.com\",\"message\":\"Line one\\nsee a\\/b \\\"quoted\\\"\","
+                  "\"os\":\"26.0.0\",\"platform\":\"macOS\",\"version\":\"1.4 (210)\"}");
 
     EXPECT_EQ(headerNames(request),
-              (std::vector<std::string>{"Content-Type", "Accept", "X-Support-Timestamp", "X-Support-Signature",
-                                        "X-Support-Assertion", "User-Agent"}));
+              (std::vector<std::string>{"Content-Type", "Accept", "X-Support-Timestamp",
+                                        "X-Support-Signature", "X-Support-Assertion", "User-Agent"}));
     EXPECT_EQ(f.header("Content-Type"), "application/json");
     EXPECT_EQ(f.header("Accept"), "application/json");
     std::string timestamp = "1800000000";
     EXPECT_EQ(f.header("X-Support-Timestamp"), timestamp);
-    EXPECT_EQ(f.header("X-Support-Signature"),
-              FeedbackFixture::signatureOf(timestamp, request.body));
+    EXPECT_EQ(f.header("X-Support-Signature"), FeedbackFixture::signatureOf(timestamp, request.body));
     std::string signedHash = FeedbackCrypto::sha256(timestamp + "\n" + request.body).value();
     EXPECT_EQ(f.header("X-Support-Assertion"),
               FeedbackCrypto::base64(sim::SimAppAttest::assertion("sim-key-1", signedHash)));
@@ -137,8 +143,10 @@ TEST_F(FeedbackRequestTest, UnconfiguredBuildsSendNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto set = [&](const char* key, const std::optional<platform::Value>& v) {
-            if (v) f.bundle.info_[key] = *v;
-            else f.bundle.info_.erase(key);
+            if (v)
+                f.bundle.info_[key] = *v;
+            else
+                f.bundle.info_.erase(key);
         };
         set("SupportSecret", c.secret);
         set("SupportHost", c.host);
@@ -166,7 +174,7 @@ TEST_F(FeedbackRequestTest, OutcomesAndTheirTexts) {
         {500, R"(["message"])", "The server didn't accept it (500)."},
         {500, R"({"message":"cut)", "The server didn't accept it (500)."},
         {500, R"({"a":[{"b":null}],"message":"nested fine","c":-1.5e3})", "nested fine"},
-        {500, std::string(100000, '[') , "The server didn't accept it (500)."},
+        {500, std::string(100000, '['), "The server didn't accept it (500)."},
         {401, R"({"message":"bad signature"})", "This build can't send feedback — please use the website."},
         {429, "", "Too many messages in a row — try again in a few minutes."},
     };

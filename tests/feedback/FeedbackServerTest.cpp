@@ -33,7 +33,9 @@ using namespace pierwick;
 
 namespace {
 
-void runQt() { QCoreApplication::processEvents(); }
+void runQt() {
+    QCoreApplication::processEvents();
+}
 
 // A certificate for "localhost" that this test's client trusts.
 struct LocalCertificate {
@@ -44,8 +46,9 @@ struct LocalCertificate {
     LocalCertificate() {
         fs::create_directories(folder);
         const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                                    "-addext subjectAltName=DNS:localhost -keyout '" + (folder / "key.pem").string() +
-                                    "' -out '" + (folder / "cert.pem").string() + "' >/dev/null 2>&1";
+                                    "-addext subjectAltName=DNS:localhost -keyout '" +
+                                    (folder / "key.pem").string() + "' -out '" +
+                                    (folder / "cert.pem").string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return;
         QFile cert(QString::fromStdString((folder / "cert.pem").string()));
         QFile pem(QString::fromStdString((folder / "key.pem").string()));
@@ -62,7 +65,7 @@ struct LocalCertificate {
 
 // One HTTPS host on localhost: every request, once read whole, gets `answer`.
 class LocalHost {
-public:
+  public:
     LocalHost(const LocalCertificate& tls, QByteArray answer) : answer_(std::move(answer)) {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(tls.certificate);
@@ -70,7 +73,8 @@ public:
         server_.setSslConfiguration(config);
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection())) serve(socket);
+            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection()))
+                serve(socket);
         });
     }
     std::string host() const { return "localhost:" + std::to_string(server_.serverPort()); }
@@ -78,7 +82,7 @@ public:
     // How much of the answer the client took before it closed.
     qint64 answerWritten = 0;
 
-private:
+  private:
     void serve(QSslSocket* socket) {
         auto received = std::make_shared<QByteArray>();
         QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
@@ -86,7 +90,8 @@ private:
             const qsizetype headerEnd = received->indexOf("\r\n\r\n");
             if (headerEnd < 0) return;
             const qsizetype lengthAt = received->toLower().indexOf("content-length:");
-            const qsizetype length = lengthAt < 0 ? 0 : received->mid(lengthAt + 15).split('\r').first().trimmed().toLongLong();
+            const qsizetype length =
+                lengthAt < 0 ? 0 : received->mid(lengthAt + 15).split('\r').first().trimmed().toLongLong();
             if (received->size() < headerEnd + 4 + length) return;
             received->clear();
             ++requests;
@@ -102,8 +107,8 @@ private:
 };
 
 QByteArray answer(const char* status, const QByteArray& headers, const QByteArray& body) {
-    return "HTTP/1.1 " + QByteArray(status) + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + QByteArray(status) + "\r\n" + headers +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 struct FeedbackServer : ::testing::Test {
@@ -127,14 +132,18 @@ struct FeedbackServer : ::testing::Test {
     std::string send(const std::string& host, platform::Http* over = nullptr) {
         bundle.info_["SupportHost"] = host;
         std::optional<std::string> outcome;
-        const FeedbackService::Context through{.bundle = bundle, .processes = processes, .loop = loop,
-                                               .http = over ? *over : http, .appAttest = client};
+        const FeedbackService::Context through{.bundle = bundle,
+                                               .processes = processes,
+                                               .loop = loop,
+                                               .http = over ? *over : http,
+                                               .appAttest = client};
         FeedbackService::send(through, FeedbackService::Category::bug, "It broke", "me@example.com",
                               [&](std::optional<FeedbackService::FeedbackError> error) {
                                   outcome = error ? error->description(host) : "ok";
                               });
         // Real sockets: wait on Qt's loop for the answer.
-        EXPECT_TRUE(test::waitUntil("the server's answer", [&] { return outcome.has_value(); }, 20, runQt));
+        EXPECT_TRUE(test::waitUntil(
+            "the server's answer", [&] { return outcome.has_value(); }, 20, runQt));
         return outcome.value_or("<no outcome>");
     }
 
@@ -147,16 +156,17 @@ struct FeedbackServer : ::testing::Test {
     sim::MemoryDefaults store;
     UserDefaults defaults{store};
     AppAttestClient client{{.service = attest, .defaults = defaults, .loop = loop}};
-    FeedbackService::Context context{.bundle = bundle, .processes = processes, .loop = loop, .http = http,
-                                     .appAttest = client};
+    FeedbackService::Context context{
+        .bundle = bundle, .processes = processes, .loop = loop, .http = http, .appAttest = client};
 };
 
 TEST_F(FeedbackServer, ARedirectIsAnErrorAndNothingGoesToTheSecondHost) {
     ASSERT_TRUE(tls.ready()) << "openssl could not make a certificate";
     LocalHost second(tls, answer("200 OK", {}, {}));
-    LocalHost first(tls, answer("307 Temporary Redirect", "Location: https://" + QByteArray::fromStdString(second.host()) +
-                                                              "/api/support\r\n",
-                                {}));
+    LocalHost first(
+        tls,
+        answer("307 Temporary Redirect",
+               "Location: https://" + QByteArray::fromStdString(second.host()) + "/api/support\r\n", {}));
     EXPECT_EQ(send(first.host()), "The server didn't accept it (307).");
     EXPECT_EQ(first.requests, 1);
     EXPECT_EQ(second.requests, 0);
@@ -176,7 +186,8 @@ TEST_F(FeedbackServer, AHugeAnswerIsReadOnlyUpToItsBoundAndItsMessageIsShownBoun
 
     // A long message within the bound is shown as one line, cut short.
     const QByteArray longMessage = "{\"message\":\"" + QByteArray(20000, 'B') + "\\nend\"}";
-    LocalHost talkative(tls, answer("500 Internal Server Error", "Content-Type: application/json\r\n", longMessage));
+    LocalHost talkative(
+        tls, answer("500 Internal Server Error", "Content-Type: application/json\r\n", longMessage));
     const std::string shown = send(talkative.host());
     EXPECT_EQ(shown.substr(0, 10), "BBBBBBBBBB");
     EXPECT_EQ(shown, std::string(FeedbackService::kMaxMessageCharacters, 'B') + "\u2026");
@@ -220,10 +231,15 @@ TEST(LoadedHttp, WithoutItsNetworkModuleEveryRequestFailsSayingWhy) {
     host::LoadedHttp missing{"/nonexistent/libPierwickHttp.so", loop};
     std::vector<std::string> errors;
     for (int i = 0; i < 2; ++i)
-        missing.send({}, [&](platform::HttpResponse r) { errors.push_back(std::to_string(r.status) + " " + r.error); });
+        missing.send({}, [&](platform::HttpResponse r) {
+            errors.push_back(std::to_string(r.status) + " " + r.error);
+        });
     EXPECT_TRUE(errors.empty()); // answered on the loop, never inside send
-    ASSERT_TRUE(test::waitUntil("both failures", [&] { return errors.size() == 2; }, 5, runQt));
-    for (auto& e : errors) EXPECT_EQ(e.rfind("0 the network module /nonexistent/libPierwickHttp.so could not be loaded", 0), 0u) << e;
+    ASSERT_TRUE(test::waitUntil(
+        "both failures", [&] { return errors.size() == 2; }, 5, runQt));
+    for (auto& e : errors)
+        EXPECT_EQ(e.rfind("0 the network module /nonexistent/libPierwickHttp.so could not be loaded", 0), 0u)
+            << e;
 }
 
 } // namespace

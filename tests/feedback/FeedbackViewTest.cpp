@@ -6,11 +6,11 @@
 #include "support/OffscreenApp.h"
 
 #include <QApplication>
-#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,11 @@ struct GuideWidgetsTest : ::testing::Test {
     test::SharedModelsFixture f;
 
     OnboardingWindowController::Context context() {
-        return {.guide = {.preferences = f.preferences(), .accessibility = f.accessibility(),
-                          .screenRecording = f.screenRecording(), .updater = f.updater(), .workspace = f.sim.workspace,
+        return {.guide = {.preferences = f.preferences(),
+                          .accessibility = f.accessibility(),
+                          .screenRecording = f.screenRecording(),
+                          .updater = f.updater(),
+                          .workspace = f.sim.workspace,
                           .processes = f.sim.processes},
                 .accent = f.services->get<Accent>(),
                 .loop = f.sim.loop,
@@ -42,12 +45,14 @@ TEST_F(GuideWidgetsTest, TheGuideIsDrawnInTheAccentFromTheFirstFrameAndFollowsIt
     controller.show();
     OnboardingView& view = *controller.window();
     ASSERT_NE(view.defaultButton(), nullptr);
-    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(pink.name())) << view.defaultButton()->styleSheet().toStdString();
+    EXPECT_TRUE(view.defaultButton()->styleSheet().contains(pink.name()))
+        << view.defaultButton()->styleSheet().toStdString();
     QImage frame = view.grab().toImage();
     auto count = [&frame](const QColor& c) {
         int n = 0;
         for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x) n += frame.pixelColor(x, y) == c;
+            for (int x = 0; x < frame.width(); ++x)
+                n += frame.pixelColor(x, y) == c;
         return n;
     };
     EXPECT_GT(count(pink), 100); // the button, the current page's dot and the rows' symbols
@@ -55,7 +60,7 @@ TEST_F(GuideWidgetsTest, TheGuideIsDrawnInTheAccentFromTheFirstFrameAndFollowsIt
     accent.setChoice(AccentChoice::green);
     const QColor green = QColor::fromRgb(static_cast<QRgb>(*Accents::color(AccentChoice::green)));
     EXPECT_TRUE(view.defaultButton()->styleSheet().contains(green.name())); // no turn of the loop needed
-    QApplication::processEvents(); // Qt lays the new rows out
+    QApplication::processEvents();                                          // Qt lays the new rows out
     frame = view.grab().toImage();
     EXPECT_GT(count(green), 100);
     EXPECT_EQ(count(pink), 0);
@@ -102,7 +107,8 @@ TEST_F(GuideWidgetsTest, ClosingTheGuideWindowOnAnyPageCompletesItAndStopsEveryt
         controller.onClose = [&] { ++closes; };
         controller.show();
         QPointer<OnboardingView> window = controller.window();
-        for (int i = 0; i < target; ++i) pressReturn(window);
+        for (int i = 0; i < target; ++i)
+            pressReturn(window);
         f.sim.loop.runPending();
 
         window->close(); // the close button

@@ -18,10 +18,13 @@ struct GuideTest : ::testing::Test {
     std::unique_ptr<OnboardingGuide> guide = make();
 
     std::unique_ptr<OnboardingGuide> make() {
-        return std::make_unique<OnboardingGuide>(OnboardingGuide::Context{
-            .preferences = f.preferences(), .accessibility = f.accessibility(),
-            .screenRecording = f.screenRecording(), .updater = f.updater(), .workspace = f.sim.workspace,
-            .processes = f.sim.processes});
+        return std::make_unique<OnboardingGuide>(
+            OnboardingGuide::Context{.preferences = f.preferences(),
+                                     .accessibility = f.accessibility(),
+                                     .screenRecording = f.screenRecording(),
+                                     .updater = f.updater(),
+                                     .workspace = f.sim.workspace,
+                                     .processes = f.sim.processes});
     }
     // Presses the footer button of this title.
     void press(const std::string& title) {
@@ -78,7 +81,8 @@ TEST_F(GuideTest, ClosingOnAnyPageCompletesTheGuideAndEndsItsWatches) {
         SCOPED_TRACE(target);
         f.preferences().hasCompletedOnboarding.set(false);
         guide = make();
-        for (int i = 0; i < target; ++i) pressDefault();
+        for (int i = 0; i < target; ++i)
+            pressDefault();
         if (target == 1) {
             EXPECT_EQ(f.accessibility().watchers(), 1);
         }
@@ -194,7 +198,8 @@ TEST_F(GuideTest, ScreenRecordingStatusArea) {
 TEST_F(GuideTest, UpdateChoicesShowOnlyWhatWasClickedOnThisVisit) {
     f.updater().setAutomaticallyChecksForUpdates(true);
     const auto& [automatic, never] = OnboardingGuide::choices();
-    for (int i = 0; i < 3; ++i) pressDefault();
+    for (int i = 0; i < 3; ++i)
+        pressDefault();
     ASSERT_EQ(guide->page(), Page::updates);
     EXPECT_FALSE(guide->isChosen(automatic)); // before any click, whatever the setting
     EXPECT_FALSE(guide->isChosen(never));
@@ -214,9 +219,12 @@ TEST_F(GuideTest, UpdateChoicesShowOnlyWhatWasClickedOnThisVisit) {
 
 TEST(GuideWithoutUpdatesTest, ChoicesAreOffAndTheFootnoteSaysSo) {
     test::SharedModelsFixture f(false);
-    OnboardingGuide guide({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                           .screenRecording = f.screenRecording(), .updater = f.updater(),
-                           .workspace = f.sim.workspace, .processes = f.sim.processes});
+    OnboardingGuide guide({.preferences = f.preferences(),
+                           .accessibility = f.accessibility(),
+                           .screenRecording = f.screenRecording(),
+                           .updater = f.updater(),
+                           .workspace = f.sim.workspace,
+                           .processes = f.sim.processes});
     EXPECT_FALSE(guide.choicesEnabled());
     guide.choose(OnboardingGuide::choices()[0]);
     EXPECT_FALSE(guide.isChosen(OnboardingGuide::choices()[0]));

@@ -17,10 +17,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,9 +77,11 @@ struct Session {
         fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
         fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/com.quillmoor.pierwick.agent.plist",
                       bundle / "Contents/Library/LaunchAgents/com.quillmoor.pierwick.agent.plist");
-        if (launchctl == Launchctl::recorder) recorder(bundle / "Contents/Library/LaunchServices/launchctl", ".launchctl");
-        else fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
-                           bundle / "Contents/Library/LaunchServices/launchctl");
+        if (launchctl == Launchctl::recorder)
+            recorder(bundle / "Contents/Library/LaunchServices/launchctl", ".launchctl");
+        else
+            fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
+                          bundle / "Contents/Library/LaunchServices/launchctl");
         fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/PierwickHelper");
         recorder(bundle / "Contents/MacOS/Pierwick", "");
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -93,7 +95,8 @@ struct Session {
     // A script that writes its $0, arguments and background mark to "$PIERWICK_TEST_STARTS<suffix>".
     static void recorder(const fs::path& program, const std::string& suffix) {
         std::ofstream(program) << "#!/bin/sh\n{ printf '[%s]' \"$0\" \"$@\"; printf '\\nbackground=%s\\n' "
-                                  "\"$PIERWICK_OPENED_IN_BACKGROUND\"; } > \"$PIERWICK_TEST_STARTS" + suffix + "\"\n";
+                                  "\"$PIERWICK_OPENED_IN_BACKGROUND\"; } > \"$PIERWICK_TEST_STARTS" +
+                                      suffix + "\"\n";
         fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
     }
@@ -101,13 +104,15 @@ struct Session {
     void open(const fs::path& at) {
         bundle = at;
         app = std::make_unique<host::HostBundle>((bundle / "Contents/MacOS/Pierwick").string());
-        services = std::make_unique<host::HostServiceManagement>(loop, *app, (root / "prefs/LaunchServices").string(),
-                                                                 host::AutostartEntry::defaultFolder());
+        services = std::make_unique<host::HostServiceManagement>(
+            loop, *app, (root / "prefs/LaunchServices").string(), host::AutostartEntry::defaultFolder());
     }
     ~Session() {
         services->unregisterService(kAgent);
         // The stopped agent writes its clean end into the settings before it goes.
-        for (int pid : agentPids()) EXPECT_TRUE(test::waitUntil("the stopped agent to end", [pid] { return ended(pid); }, 10));
+        for (int pid : agentPids())
+            EXPECT_TRUE(test::waitUntil(
+                "the stopped agent to end", [pid] { return ended(pid); }, 10));
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -116,7 +121,8 @@ struct Session {
     std::vector<int> agentPids() const {
         std::vector<int> out;
         std::ifstream in(root / "pids");
-        for (int pid; in >> pid;) out.push_back(pid);
+        for (int pid; in >> pid;)
+            out.push_back(pid);
         return out;
     }
     // The session starts the entry, as at login.
@@ -125,9 +131,13 @@ struct Session {
     }
     // Whether the bundle's launchctl still runs. gio launch returns once the entry's command has
     // started (its exec reported), so after it, launchctl either runs or has answered.
-    bool launchctlRuns() const { return test::runsWithArgument((bundle / "Contents/Library/LaunchServices/launchctl").string()); }
+    bool launchctlRuns() const {
+        return test::runsWithArgument((bundle / "Contents/Library/LaunchServices/launchctl").string());
+    }
     std::string dexList() const {
-        return host::HostProcesses().run("/bin/sh", {"-c", "exec dex --autostart --dry-run -e GNOME"}, 20).output;
+        return host::HostProcesses()
+            .run("/bin/sh", {"-c", "exec dex --autostart --dry-run -e GNOME"}, 20)
+            .output;
     }
     // The user units systemd's generator makes of the autostart entries; empty without the generator.
     std::vector<std::string> generatedUnits() const {
@@ -140,7 +150,8 @@ struct Session {
         std::sort(out.begin(), out.end());
         return out;
     }
-    static constexpr const char* kGenerator = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+    static constexpr const char* kGenerator =
+        "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
 };
 
 TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
@@ -162,19 +173,24 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_EQ(services.status(ServiceRef::mainApp()), ServiceStatus::enabled);
         const fs::path appEntry = session.entry("com.quillmoor.pierwick");
         ASSERT_TRUE(fs::is_regular_file(appEntry));
-        EXPECT_NE(slurp(appEntry).find("[Desktop Entry]\nType=Application\nName=Pierwick\nTryExec=" + program + "\nExec="), std::string::npos)
+        EXPECT_NE(slurp(appEntry).find(
+                      "[Desktop Entry]\nType=Application\nName=Pierwick\nTryExec=" + program + "\nExec="),
+                  std::string::npos)
             << slurp(appEntry);
         if (c.dexReads) {
-            EXPECT_NE(session.dexList().find("Executing command: /usr/bin/env PIERWICK_OPENED_IN_BACKGROUND=1 " + program + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                session.dexList().find("Executing command: /usr/bin/env PIERWICK_OPENED_IN_BACKGROUND=1 " +
+                                       program + "\n"),
+                std::string::npos)
                 << session.dexList();
         }
         auto launched = session.launch(appEntry);
         EXPECT_EQ(launched.exitStatus, 0) << launched.output;
-        ASSERT_TRUE(test::waitUntil("the app's start", [&] { return fs::exists(session.root / "starts"); }, 10));
-        EXPECT_TRUE(test::waitUntil("the app's start in the background", [&] {
-            return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n";
-        }, 10))
+        ASSERT_TRUE(test::waitUntil(
+            "the app's start", [&] { return fs::exists(session.root / "starts"); }, 10));
+        EXPECT_TRUE(test::waitUntil(
+            "the app's start in the background",
+            [&] { return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n"; }, 10))
             << slurp(session.root / "starts");
 
         // Crash recovery on: the agent's own entry, which starts it through launchctl, one instance.
@@ -182,7 +198,8 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_EQ(services.status(kAgent), ServiceStatus::enabled);
         const fs::path agentEntry = session.entry("com.quillmoor.pierwick.agent");
         ASSERT_TRUE(fs::is_regular_file(agentEntry));
-        ASSERT_TRUE(test::waitUntil("the agent's start at load", [&] { return session.agentPids().size() == 1; }, 10));
+        ASSERT_TRUE(test::waitUntil(
+            "the agent's start at load", [&] { return session.agentPids().size() == 1; }, 10));
         if (c.dexReads) {
             EXPECT_NE(session.dexList().find("Executing command: " + session.bundle.string() +
                                              "/Contents/Library/LaunchServices/launchctl kickstart gui/" +
@@ -192,14 +209,20 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         }
         const int first = session.agentPids()[0];
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
-        ASSERT_TRUE(test::waitUntil("the entry's launchctl to answer", [&] { return !session.launchctlRuns(); }, 10));
-        EXPECT_EQ(test::launchdInstance(session.root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"), first)
+        ASSERT_TRUE(test::waitUntil(
+            "the entry's launchctl to answer", [&] { return !session.launchctlRuns(); }, 10));
+        EXPECT_EQ(
+            test::launchdInstance(session.root / "prefs/LaunchServices", "com.quillmoor.pierwick.agent"),
+            first)
             << "a running agent is not started twice";
-        EXPECT_EQ(test::instancesOf(session.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
+        EXPECT_EQ(test::instancesOf(session.bundle / "Contents/MacOS/PierwickHelper"),
+                  std::vector<int>{first});
         ::kill(first, SIGKILL);
-        ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] { return ended(first); }, 10));
+        ASSERT_TRUE(test::waitUntil(
+            "the killed agent to end", [&] { return ended(first); }, 10));
         EXPECT_EQ(session.launch(agentEntry).exitStatus, 0);
-        ASSERT_TRUE(test::waitUntil("the agent's login start", [&] { return session.agentPids().size() == 2; }, 10));
+        ASSERT_TRUE(test::waitUntil(
+            "the agent's login start", [&] { return session.agentPids().size() == 2; }, 10));
 
         // Off again: both entries go, the agent stops.
         const int second = session.agentPids()[1];
@@ -209,7 +232,8 @@ TEST(Autostart, EntriesStartTheAppInTheBackgroundAndTheAgentThroughLaunchd) {
         EXPECT_FALSE(fs::exists(appEntry));
         EXPECT_EQ(services.status(kAgent), ServiceStatus::notRegistered);
         EXPECT_EQ(services.status(ServiceRef::mainApp()), ServiceStatus::notRegistered);
-        EXPECT_TRUE(test::waitUntil("the agent to stop", [&] { return ended(second); }, 10));
+        EXPECT_TRUE(test::waitUntil(
+            "the agent to stop", [&] { return ended(second); }, 10));
     }
 }
 
@@ -221,9 +245,10 @@ TEST(Autostart, EntriesStartThisBundleWhateverItsPath) {
     const bool generator = fs::exists(Session::kGenerator);
     if (!generator) std::cerr << "systemd's autostart generator is not installed: its check is skipped\n";
     const std::string uid = std::to_string(::getuid());
-    const char* locations[] = {"with space", "dq\"uote", "sq'uote", "back`tick", "dollar$HOME", "sub$(touch x)",
-                               "per%cent", "field%u", "back\\slash", "trailing\\", "eq=ual", "semi;colon",
-                               "new\nline", "carriage\rreturn", "tab\tbed", "-leading", "ünïcødé ✓"};
+    const char* locations[] = {"with space",    "dq\"uote",   "sq'uote",   "back`tick",        "dollar$HOME",
+                               "sub$(touch x)", "per%cent",   "field%u",   "back\\slash",      "trailing\\",
+                               "eq=ual",        "semi;colon", "new\nline", "carriage\rreturn", "tab\tbed",
+                               "-leading",      "ünïcødé ✓"};
     for (const char* location : locations) {
         SCOPED_TRACE(location);
         Session session(location, Session::Launchctl::recorder);
@@ -238,16 +263,19 @@ TEST(Autostart, EntriesStartThisBundleWhateverItsPath) {
         EXPECT_EQ(session.launch(session.entry("com.quillmoor.pierwick")).exitStatus, 0);
         EXPECT_EQ(session.launch(session.entry("com.quillmoor.pierwick.agent")).exitStatus, 0);
         const fs::path started = session.root / "starts", kickstarted = session.root / "starts.launchctl";
-        EXPECT_TRUE(test::waitUntil("the app's start", [&] { return slurp(started) == "[" + program + "]\nbackground=1\n"; }))
-            << slurp(started);
+        EXPECT_TRUE(test::waitUntil("the app's start", [&] {
+            return slurp(started) == "[" + program + "]\nbackground=1\n";
+        })) << slurp(started);
         EXPECT_TRUE(test::waitUntil("the launchctl start", [&] {
-            return slurp(kickstarted) == "[" + launchctl + "][kickstart][gui/" + uid + "/com.quillmoor.pierwick.agent]\nbackground=\n";
+            return slurp(kickstarted) == "[" + launchctl + "][kickstart][gui/" + uid +
+                                             "/com.quillmoor.pierwick.agent]\nbackground=\n";
         })) << slurp(kickstarted);
         // systemd 252's generator undoes the string escapes a second time ("\\s" turns into a space,
         // "\\/" is refused), so it is asked only about paths without a backslash.
         if (generator && std::string(location).find('\\') == std::string::npos) {
-            EXPECT_EQ(session.generatedUnits(), (std::vector<std::string>{"app-com.quillmoor.pierwick.agent@autostart.service",
-                                                                          "app-com.quillmoor.pierwick@autostart.service"}));
+            EXPECT_EQ(session.generatedUnits(),
+                      (std::vector<std::string>{"app-com.quillmoor.pierwick.agent@autostart.service",
+                                                "app-com.quillmoor.pierwick@autostart.service"}));
         }
     }
 }
@@ -306,19 +334,24 @@ TEST(Autostart, TheSwitchFollowsTheRulesASessionStartsEntriesBy) {
         ASSERT_EQ(services.registerService(ServiceRef::mainApp()), std::nullopt);
         const fs::path entry = services.autostartEntry(ServiceRef::mainApp()).path();
         std::string text = c.before + slurp(entry) + c.after;
-        for (size_t at = 0; *c.replace && (at = text.find(c.replace, at)) != std::string::npos; at += std::strlen(c.with))
+        for (size_t at = 0; *c.replace && (at = text.find(c.replace, at)) != std::string::npos;
+             at += std::strlen(c.with))
             text.replace(at, std::strlen(c.replace), c.with);
         std::ofstream(entry, std::ios::trunc) << text;
-        EXPECT_EQ(services.status(ServiceRef::mainApp()), c.on ? ServiceStatus::enabled : ServiceStatus::notRegistered);
+        EXPECT_EQ(services.status(ServiceRef::mainApp()),
+                  c.on ? ServiceStatus::enabled : ServiceStatus::notRegistered);
         if (dex && c.dexAgrees) {
-            EXPECT_EQ(session.dexList().find("Executing command:") != std::string::npos, c.on) << session.dexList();
+            EXPECT_EQ(session.dexList().find("Executing command:") != std::string::npos, c.on)
+                << session.dexList();
         }
         // Switching it on writes the entry afresh.
         ASSERT_EQ(services.registerService(ServiceRef::mainApp()), std::nullopt);
         EXPECT_EQ(services.status(ServiceRef::mainApp()), ServiceStatus::enabled);
     }
-    if (desktop) ::setenv("XDG_CURRENT_DESKTOP", savedDesktop.c_str(), 1);
-    else ::unsetenv("XDG_CURRENT_DESKTOP");
+    if (desktop)
+        ::setenv("XDG_CURRENT_DESKTOP", savedDesktop.c_str(), 1);
+    else
+        ::unsetenv("XDG_CURRENT_DESKTOP");
 }
 
 // After the bundle moved, the copy that starts from its new place takes over both entries, which
@@ -327,23 +360,29 @@ TEST(Autostart, TheSwitchFollowsTheRulesASessionStartsEntriesBy) {
 TEST(Autostart, EntriesOfAMovedBundleFollowTheCopyThatStarts) {
     Session session("Old place");
     const std::vector<ServiceRef> both = {ServiceRef::mainApp(), kAgent};
-    for (const auto& service : both) ASSERT_EQ(session.services->registerService(service), std::nullopt);
-    ASSERT_TRUE(test::waitUntil("the agent's start at load", [&] { return session.agentPids().size() == 1; }, 10));
+    for (const auto& service : both)
+        ASSERT_EQ(session.services->registerService(service), std::nullopt);
+    ASSERT_TRUE(test::waitUntil(
+        "the agent's start at load", [&] { return session.agentPids().size() == 1; }, 10));
     const fs::path moved = session.root / "New place/Pierwick.app";
     fs::create_directories(moved.parent_path());
     fs::rename(session.bundle, moved);
     session.open(moved);
-    for (const auto& service : both) EXPECT_EQ(session.services->status(service), ServiceStatus::notRegistered);
+    for (const auto& service : both)
+        EXPECT_EQ(session.services->status(service), ServiceStatus::notRegistered);
 
     EXPECT_EQ(session.services->followBundle(both).size(), 2u);
     const std::string program = (moved / "Contents/MacOS/Pierwick").string();
     for (const auto& service : both) {
         SCOPED_TRACE(service.description());
         EXPECT_EQ(session.services->status(service), ServiceStatus::enabled);
-        EXPECT_NE(slurp(session.services->autostartEntry(service).path()).find("TryExec=" + moved.string()), std::string::npos);
+        EXPECT_NE(slurp(session.services->autostartEntry(service).path()).find("TryExec=" + moved.string()),
+                  std::string::npos);
     }
     EXPECT_EQ(session.launch(session.entry("com.quillmoor.pierwick")).exitStatus, 0);
-    EXPECT_TRUE(test::waitUntil("the moved app's start", [&] { return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n"; }));
+    EXPECT_TRUE(test::waitUntil("the moved app's start", [&] {
+        return slurp(session.root / "starts") == "[" + program + "]\nbackground=1\n";
+    }));
 
     // A second copy elsewhere leaves the entries to the one they name.
     const fs::path other = session.root / "Other place/Pierwick.app";
@@ -357,7 +396,8 @@ TEST(Autostart, EntriesOfAMovedBundleFollowTheCopyThatStarts) {
 
     // An entry as earlier builds wrote it, through env and without TryExec, that names a bundle gone.
     std::ofstream(session.entry("com.quillmoor.pierwick"), std::ios::trunc)
-        << "[Desktop Entry]\nType=Application\nName=Pierwick\nExec=\"env\" \"PIERWICK_OPENED_IN_BACKGROUND=1\" \""
+        << "[Desktop Entry]\nType=Application\nName=Pierwick\nExec=\"env\" "
+           "\"PIERWICK_OPENED_IN_BACKGROUND=1\" \""
         << (session.root / "Old place/Pierwick.app/Contents/MacOS/Pierwick").string() << "\"\n";
     EXPECT_EQ(session.services->status(ServiceRef::mainApp()), ServiceStatus::notRegistered);
     EXPECT_EQ(session.services->followBundle({ServiceRef::mainApp()}).size(), 1u);

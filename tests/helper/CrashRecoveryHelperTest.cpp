@@ -34,9 +34,9 @@ struct HelperWorld {
     }
 
     void start() {
-        helper = std::make_unique<CrashRecoveryHelper>(CrashRecoveryHelper::Environment{
-            p.loop, p.defaults, p.log, p.workspace, exits, p.processes, p.bundle,
-            [this](int status) { exitStatus = status; }});
+        helper = std::make_unique<CrashRecoveryHelper>(
+            CrashRecoveryHelper::Environment{p.loop, p.defaults, p.log, p.workspace, exits, p.processes,
+                                             p.bundle, [this](int status) { exitStatus = status; }});
         helper->start();
         p.loop.runPending();
     }
@@ -128,7 +128,8 @@ TEST_F(HelperFixture, ReopensThreeTimesWithinAMinuteThenGivesUp) {
     EXPECT_EQ(m[3], "Pierwick stopped unexpectedly 3 times in a minute; not reopening it again.");
     EXPECT_EQ(p.log.entries[3].level, platform::LogLevel::Error);
     // The activation-free open of a background reopen.
-    for (auto* a : p.desktop.runningApps()) EXPECT_FALSE(a->active);
+    for (auto* a : p.desktop.runningApps())
+        EXPECT_FALSE(a->active);
 }
 
 TEST_F(HelperFixture, OnlyCrashesWithinTheLastMinuteCount) {
@@ -139,10 +140,10 @@ TEST_F(HelperFixture, OnlyCrashesWithinTheLastMinuteCount) {
         bool givesUp;
     };
     const Case cases[] = {
-        {{61, 61, 61, 61, 61, 61}, false},        // a crash a minute, for ever
-        {{1, 1, 1, 1}, true},                      // four within seconds
-        {{1, 1, 55, 1}, false},                    // the first has left the window by the fourth
-        {{1, 70, 1, 1, 1}, true},                  // the 2nd to 5th fall within one minute
+        {{61, 61, 61, 61, 61, 61}, false}, // a crash a minute, for ever
+        {{1, 1, 1, 1}, true},              // four within seconds
+        {{1, 1, 55, 1}, false},            // the first has left the window by the fourth
+        {{1, 70, 1, 1, 1}, true},          // the 2nd to 5th fall within one minute
     };
     for (const auto& c : cases) {
         HelperWorld f;
@@ -227,7 +228,8 @@ TEST(CrashRecoveryHelperPaths, TheBundleIsThreeComponentsAboveTheExecutable) {
         {"relative/Pierwick.app/Contents/MacOS/PierwickHelper", ""},
         {"", ""},
     };
-    for (auto [path, bundle] : cases) EXPECT_EQ(CrashRecoveryHelper::bundleAbove(path), bundle) << path;
+    for (auto [path, bundle] : cases)
+        EXPECT_EQ(CrashRecoveryHelper::bundleAbove(path), bundle) << path;
 }
 
 TEST_F(HelperFixture, NeverOpensABundleThatIsNotPierwicksOwn) {
@@ -251,9 +253,12 @@ TEST_F(HelperFixture, NeverOpensABundleThatIsNotPierwicksOwn) {
         HelperWorld f;
         f.p.processes.executable = c.executable;
         f.p.bundle.bundle_ = c.executable.empty() ? "" : CrashRecoveryHelper::bundleAbove(c.executable);
-        if (c.executable.find("Downloads") != std::string::npos) f.p.bundle.bundle_ = "/Users/me/Downloads/tools";
-        if (c.identifier) f.p.bundle.info_["CFBundleIdentifier"] = *c.identifier;
-        else f.p.bundle.info_.erase("CFBundleIdentifier");
+        if (c.executable.find("Downloads") != std::string::npos)
+            f.p.bundle.bundle_ = "/Users/me/Downloads/tools";
+        if (c.identifier)
+            f.p.bundle.info_["CFBundleIdentifier"] = *c.identifier;
+        else
+            f.p.bundle.info_.erase("CFBundleIdentifier");
         f.p.workspace.installed[f.p.bundle.bundle_] = app(f.p.bundle.bundle_);
         f.start();
         EXPECT_EQ(f.exitStatus, 0) << c.executable;

@@ -10,8 +10,8 @@
 #include "support/WaitUntil.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ namespace {
 const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
 
 struct HelperProcess : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("pierwick-helper-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root =
+        fs::temp_directory_path() / ("pierwick-helper-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path bundle = root / "Pierwick.app";
     fs::path logFile = root / "log";
     fs::path pidFile = root / "pids";
@@ -40,7 +41,8 @@ struct HelperProcess : ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(bundle / "Contents/MacOS");
         fs::copy_file(kBuiltBundle + "/Contents/Info.plist", bundle / "Contents/Info.plist");
-        fs::copy_file(kBuiltBundle + "/Contents/MacOS/PierwickHelper", bundle / "Contents/MacOS/PierwickHelper");
+        fs::copy_file(kBuiltBundle + "/Contents/MacOS/PierwickHelper",
+                      bundle / "Contents/MacOS/PierwickHelper");
         fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/Pierwick");
         test::usePrivateFolders(root);
         ::setenv("PIERWICK_LOG_FILE", logFile.c_str(), 1);
@@ -48,7 +50,8 @@ struct HelperProcess : ::testing::Test {
     }
 
     ~HelperProcess() override {
-        for (int pid : appPids()) ::kill(pid, SIGKILL);
+        for (int pid : appPids())
+            ::kill(pid, SIGKILL);
         if (helper > 0 && ::kill(helper, SIGKILL) == 0) ::waitpid(helper, nullptr, 0);
         fs::remove_all(root);
     }
@@ -68,7 +71,8 @@ struct HelperProcess : ::testing::Test {
     std::vector<int> appPids() const {
         std::vector<int> pids;
         std::ifstream in(pidFile);
-        for (int pid; in >> pid;) pids.push_back(pid);
+        for (int pid; in >> pid;)
+            pids.push_back(pid);
         return pids;
     }
     std::string log() const {
@@ -106,11 +110,13 @@ struct HelperProcess : ::testing::Test {
     // naming what it waited for, if that never happens.
     int appNumber(size_t n) {
         const std::string which = "stand-in " + std::to_string(n);
-        auto runs = test::waitUntil(which + " to run", [&] { return appPids().size() >= n; }, 15);
+        auto runs = test::waitUntil(
+            which + " to run", [&] { return appPids().size() >= n; }, 15);
         EXPECT_TRUE(runs);
         if (!runs) return -1;
         const int pid = appPids()[n - 1];
-        auto watched = test::waitUntil("the helper to watch " + which, [&] { return helperWatches(pid); }, 15);
+        auto watched = test::waitUntil(
+            "the helper to watch " + which, [&] { return helperWatches(pid); }, 15);
         EXPECT_TRUE(watched);
         return watched ? pid : -1;
     }
@@ -131,7 +137,8 @@ TEST_F(HelperProcess, ReopensAKilledAppThreeTimesThenGivesUp) {
               std::string::npos)
         << text;
     size_t reopens = 0;
-    for (size_t at = 0; (at = text.find("Pierwick stopped unexpectedly; reopening it.", at)) != std::string::npos; ++at)
+    for (size_t at = 0;
+         (at = text.find("Pierwick stopped unexpectedly; reopening it.", at)) != std::string::npos; ++at)
         ++reopens;
     EXPECT_EQ(reopens, 3u);
 }
@@ -150,7 +157,8 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
     ASSERT_EQ(::kill(second, SIGTERM), 0);
 
     EXPECT_EQ(helperExitStatus(), 0) << log();
-    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
+    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos)
+        << log();
     EXPECT_EQ(appPids().size(), 2u);
 }
 
@@ -164,14 +172,18 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     const std::string domain = "com.quillmoor.pierwick", report = "status.snapshot";
     auto runningApp = [&](int other) {
         int pid = -1;
-        EXPECT_TRUE(test::waitUntil("the helper to watch a newly opened app", [&] {
-            auto holder = processes.markerHolder("com.quillmoor.pierwick.app");
-            pid = holder && *holder != other && helperWatches(*holder) ? *holder : -1;
-            return pid > 0;
-        }, 15));
+        EXPECT_TRUE(test::waitUntil(
+            "the helper to watch a newly opened app",
+            [&] {
+                auto holder = processes.markerHolder("com.quillmoor.pierwick.app");
+                pid = holder && *holder != other && helperWatches(*holder) ? *holder : -1;
+                return pid > 0;
+            },
+            15));
         if (pid <= 0) return pid;
-        auto started = test::waitUntil("the app's start to end (its first status report)",
-                                       [&] { return settings.value(domain, report).has_value(); }, 15);
+        auto started = test::waitUntil(
+            "the app's start to end (its first status report)",
+            [&] { return settings.value(domain, report).has_value(); }, 15);
         EXPECT_TRUE(started);
         return started ? pid : -1;
     };
@@ -193,7 +205,8 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick stopped unexpectedly; reopening it."),
               std::string::npos)
         << log();
-    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << log();
+    EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos)
+        << log();
     // Opened by the helper, the app brings back what ran without opening a window, tray or not.
     std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
     const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
@@ -232,7 +245,8 @@ TEST_F(HelperProcess, WithoutAJournalItsLinesGoToItsLogFile) {
     std::ifstream in(root / "state/Pierwick/PierwickHelper.log");
     std::stringstream s;
     s << in.rdbuf();
-    EXPECT_NE(s.str().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos) << s.str();
+    EXPECT_NE(s.str().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos)
+        << s.str();
 }
 
 TEST_F(HelperProcess, OpensNothingFromABundleThatIsNotPierwicks) {

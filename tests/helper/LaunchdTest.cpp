@@ -9,13 +9,13 @@
 #include "RunningPrograms.h"
 #include "support/WaitUntil.h"
 
-#include <cstdlib>
-#include <functional>
-#include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,10 +28,10 @@ const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
 std::vector<int> pids(const fs::path& file) {
     std::vector<int> out;
     std::ifstream in(file);
-    for (int pid; in >> pid;) out.push_back(pid);
+    for (int pid; in >> pid;)
+        out.push_back(pid);
     return out;
 }
-
 
 TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     fs::path root = fs::temp_directory_path() / ("pierwick-launchd-" + std::to_string(::getpid()));
@@ -47,7 +47,8 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
                   bundle / "Contents/Library/LaunchServices/launchctl");
     const std::string plist = "com.quillmoor.pierwick.agent.plist";
-    fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/" + plist, bundle / "Contents/Library/LaunchAgents" / plist);
+    fs::copy_file(kBuiltBundle + "/Contents/Library/LaunchAgents/" + plist,
+                  bundle / "Contents/Library/LaunchAgents" / plist);
     // The agent's program is a stand-in that reports its pid and waits to be ended.
     fs::copy_file(PIERWICK_STANDIN_APP, bundle / "Contents/MacOS/PierwickHelper");
     ::setenv("PIERWICK_DEFAULTS_DIR", (root / "prefs").c_str(), 1);
@@ -56,17 +57,21 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
 
     host::HostBundle app((bundle / "Contents/MacOS/Pierwick").string());
     host::HostMainLoop loop;
-    host::HostServiceManagement services(loop, app, (root / "prefs/LaunchServices").string(), (root / "autostart").string());
+    host::HostServiceManagement services(loop, app, (root / "prefs/LaunchServices").string(),
+                                         (root / "autostart").string());
     const auto agent = platform::ServiceRef::agent(plist);
     host::HostProcesses processes;
     auto kickstart = [&](const std::string& label) {
-        return processes.run(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
-                             {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + label}, 10).exitStatus;
+        return processes
+            .run(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
+                 {"kickstart", "gui/" + std::to_string(::getuid()) + "/" + label}, 10)
+            .exitStatus;
     };
 
     ASSERT_EQ(services.registerService(agent), std::nullopt);
     EXPECT_EQ(services.status(agent), platform::ServiceStatus::enabled);
-    ASSERT_TRUE(test::waitUntil("the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
+    ASSERT_TRUE(test::waitUntil(
+        "the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
 
     int first = pids(root / "pids")[0];
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
@@ -78,15 +83,17 @@ TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {
     EXPECT_EQ(test::instancesOf(bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{first});
 
     ::kill(first, SIGKILL);
-    ASSERT_TRUE(test::waitUntil("the killed agent to end", [&] {
-        return processes.resolvePath("/proc/" + std::to_string(first) + "/exe").empty();
-    }, 10));
+    ASSERT_TRUE(test::waitUntil(
+        "the killed agent to end",
+        [&] { return processes.resolvePath("/proc/" + std::to_string(first) + "/exe").empty(); }, 10));
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 0);
-    ASSERT_TRUE(test::waitUntil("the second agent's pid", [&] { return pids(root / "pids").size() == 2; }, 10));
+    ASSERT_TRUE(test::waitUntil(
+        "the second agent's pid", [&] { return pids(root / "pids").size() == 2; }, 10));
 
     int second = pids(root / "pids")[1];
     EXPECT_EQ(services.unregisterService(agent), std::nullopt);
-    EXPECT_TRUE(test::waitUntil("the agent to stop on unregistering", [&] { return ::kill(second, 0) != 0; }, 10));
+    EXPECT_TRUE(test::waitUntil(
+        "the agent to stop on unregistering", [&] { return ::kill(second, 0) != 0; }, 10));
     EXPECT_EQ(kickstart("com.quillmoor.pierwick.agent"), 113);
     fs::remove_all(root);
 }
@@ -121,10 +128,14 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
         const char* what;
         std::function<void(const fs::path&)> spoil;
     } cases[] = {
-        {"a folder above it writable by all", [](const fs::path& b) { fs::permissions(b.parent_path(), fs::perms::all); }},
-        {"a folder above it of another user", [](const fs::path& b) { ASSERT_EQ(::chown(b.parent_path().c_str(), 65534, 65534), 0); }},
-        {"the bundle of another user", [](const fs::path& b) { ASSERT_EQ(::chown(b.c_str(), 65534, 65534), 0); }},
-        {"its program writable by all", [](const fs::path& b) { fs::permissions(b / "Contents/MacOS/PierwickHelper", fs::perms::all); }},
+        {"a folder above it writable by all",
+         [](const fs::path& b) { fs::permissions(b.parent_path(), fs::perms::all); }},
+        {"a folder above it of another user",
+         [](const fs::path& b) { ASSERT_EQ(::chown(b.parent_path().c_str(), 65534, 65534), 0); }},
+        {"the bundle of another user",
+         [](const fs::path& b) { ASSERT_EQ(::chown(b.c_str(), 65534, 65534), 0); }},
+        {"its program writable by all",
+         [](const fs::path& b) { fs::permissions(b / "Contents/MacOS/PierwickHelper", fs::perms::all); }},
     };
     for (auto& c : cases) {
         fs::remove_all(root);
@@ -132,21 +143,25 @@ TEST(Launchd, RunsNothingFromABundleOthersCouldChange) {
         c.spoil(agent.bundle);
         host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
         host::HostMainLoop loop;
-        host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
+        host::HostServiceManagement services(loop, app, (root / "records").string(),
+                                             (root / "autostart").string());
         EXPECT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
                   std::nullopt);
         // Registering starts the agent before it answers: the outcome is settled here.
-        EXPECT_EQ(test::instancesOf(agent.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{}) << c.what;
+        EXPECT_EQ(test::instancesOf(agent.bundle / "Contents/MacOS/PierwickHelper"), std::vector<int>{})
+            << c.what;
     }
     // The system's temporary folder itself (root's, sticky) is no reason to refuse.
     fs::remove_all(root);
     AgentBundle agent(root);
     host::HostBundle app((agent.bundle / "Contents/MacOS/Pierwick").string());
     host::HostMainLoop loop;
-    host::HostServiceManagement services(loop, app, (root / "records").string(), (root / "autostart").string());
+    host::HostServiceManagement services(loop, app, (root / "records").string(),
+                                         (root / "autostart").string());
     const auto ref = platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist");
     ASSERT_EQ(services.registerService(ref), std::nullopt);
-    EXPECT_TRUE(test::waitUntil("the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
+    EXPECT_TRUE(test::waitUntil(
+        "the agent's pid", [&] { return pids(root / "pids").size() == 1; }, 10));
     EXPECT_EQ(services.unregisterService(ref), std::nullopt);
     fs::remove_all(root);
 }

@@ -23,7 +23,8 @@ int main() {
     if (!processes.holdMarker("com.quillmoor.pierwick.app")) return 1;
     host::HostDefaults defaults(host::HostDefaults::defaultFolder());
     defaults.setValue("com.quillmoor.pierwick", "crashRecovery.running", platform::Value(true));
-    if (const char* pids = std::getenv("PIERWICK_STANDIN_PIDS")) std::ofstream(pids, std::ios::app) << ::getpid() << "\n";
+    if (const char* pids = std::getenv("PIERWICK_STANDIN_PIDS"))
+        std::ofstream(pids, std::ios::app) << ::getpid() << "\n";
 
     int received = 0;
     sigwait(&quit, &received);

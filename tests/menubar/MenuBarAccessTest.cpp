@@ -82,15 +82,14 @@ TEST_F(Access, GrantingAFolderDumpsItsPropertyListsIntoTheLog) {
     const std::string archive = platform::PropertyList::encodeBinary(
         Value(ValueDict{{"$archiver", "NSKeyedArchiver"}, {"$objects", ValueArray{"$null", "hello"}}}));
     const std::string nested = platform::PropertyList::encodeBinary(Value(ValueDict{{"x", 1}}));
-    writeFile(dir / "com.apple.MenuBar.plist",
-              platform::PropertyList::encodeBinary(Value(ValueDict{
-                  {"Positions", ValueDict{{"module:WiFi", 1.0}}},
-                  {"Json", bytes(R"({"a":[1,2]})")},
-                  {"Archive", bytes(archive)},
-                  {"Nested/../x y", bytes(nested)},
-                  {"Note", bytes("hello")},
-                  {"Raw", platform::Bytes{0xff, 0xfe}},
-              })));
+    writeFile(dir / "com.apple.MenuBar.plist", platform::PropertyList::encodeBinary(Value(ValueDict{
+                                                   {"Positions", ValueDict{{"module:WiFi", 1.0}}},
+                                                   {"Json", bytes(R"({"a":[1,2]})")},
+                                                   {"Archive", bytes(archive)},
+                                                   {"Nested/../x y", bytes(nested)},
+                                                   {"Note", bytes("hello")},
+                                                   {"Raw", platform::Bytes{0xff, 0xfe}},
+                                               })));
     writeFile(dir / "Sub" / "inner.plist", platform::PropertyList::encodeXml(Value(ValueDict{{"k", "v"}})));
     writeFile(dir / "broken.plist", "not a property list");
     writeFile(dir / "notes.txt", "ignored");
@@ -99,12 +98,13 @@ TEST_F(Access, GrantingAFolderDumpsItsPropertyListsIntoTheLog) {
     access.requestAccess(Container::menuBar);
 
     const std::string decoded = (dumpFolder() / "pierwick-Nested_.._x_y.txt").string();
-    for (const char* line : {"com.apple.MenuBar: 3 plist files", "  /broken.plist: unreadable", "  /Sub/inner.plist: 1 keys",
-                             "    k: string", "  /com.apple.MenuBar.plist: 6 keys",
-                             "    Positions: dict(1) { module:WiFi=number }", "    Json: data",
-                             "      Json: 11 bytes, starts 7b2261223a5b312c325d7d", "      as JSON: {a: [1, 2]}",
-                             "      as keyed archive, 2 objects: [$null, hello]", "      as plist: {x: 1}",
-                             "      as text: hello"})
+    for (const char* line :
+         {"com.apple.MenuBar: 3 plist files", "  /broken.plist: unreadable", "  /Sub/inner.plist: 1 keys",
+          "    k: string", "  /com.apple.MenuBar.plist: 6 keys",
+          "    Positions: dict(1) { module:WiFi=number }", "    Json: data",
+          "      Json: 11 bytes, starts 7b2261223a5b312c325d7d", "      as JSON: {a: [1, 2]}",
+          "      as keyed archive, 2 objects: [$null, hello]", "      as plist: {x: 1}",
+          "      as text: hello"})
         EXPECT_TRUE(sim.log.contains(line)) << line;
     EXPECT_TRUE(sim.log.contains("      full decode: " + decoded));
     EXPECT_TRUE(sim.log.contains("      Raw: 2 bytes, starts fffe"));
@@ -128,7 +128,8 @@ TEST_F(Access, PrivateFilesNeverGoThroughALinkOrIntoAnOpenFolder) {
     EXPECT_EQ(std::filesystem::file_size(*path), PrivateFile::kMaxBytes);
     // Cut between characters, never inside one.
     std::string accents = "x";
-    while (accents.size() <= PrivateFile::kMaxBytes) accents += "\u00e9";
+    while (accents.size() <= PrivateFile::kMaxBytes)
+        accents += "\u00e9";
     path = PrivateFile::write(dir.string(), "u", accents);
     EXPECT_EQ(std::filesystem::file_size(*path) % 2, 1u);
 
@@ -143,10 +144,13 @@ TEST_F(Access, PrivateFilesNeverGoThroughALinkOrIntoAnOpenFolder) {
 }
 
 TEST(JsonDecoderTest, ReadsObjectsAndArraysOnly) {
-    auto v = JsonDecoder::decode(R"( {"s": "a\u00e9\ud83d\ude00", "n": -12, "r": 1.5e1, "b": [true, false, null]} )");
+    auto v = JsonDecoder::decode(
+        R"( {"s": "a\u00e9\ud83d\ude00", "n": -12, "r": 1.5e1, "b": [true, false, null]} )");
     ASSERT_TRUE(v);
-    EXPECT_EQ(*v, Value(ValueDict{{"s", "a\u00e9\U0001F600"}, {"n", -12}, {"r", 15.0},
-                                  {"b", ValueArray{true, false, Value()}}}));
+    EXPECT_EQ(
+        *v,
+        Value(ValueDict{
+            {"s", "a\u00e9\U0001F600"}, {"n", -12}, {"r", 15.0}, {"b", ValueArray{true, false, Value()}}}));
     for (const char* bad : {"12", "\"text\"", "{\"a\":}", "[1,]", "[1] x", "{\"a\" 1}", "[\"\\ud800\"]", ""})
         EXPECT_FALSE(JsonDecoder::decode(bad)) << bad;
     EXPECT_FALSE(JsonDecoder::decode(std::string(1000, '[') + std::string(1000, ']')));

@@ -1,5 +1,5 @@
-#include "MenuBarScene.h"
 #include "Pierwick/menubar/MenuBarHider.h"
+#include "MenuBarScene.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,20 @@ struct Hider : ::testing::Test, test::MenuBarScene {
         v = &make();
         v->setOverflowApps({"com.overflow"});
         v->setHiddenApps({"com.hidden"});
-        hider = std::make_unique<MenuBarHider>(MenuBarHider::Context{
-            .statusBar = sim.statusBar, .workspace = sim.workspace, .screens = sim.desktop.screens,
-            .mainLoop = sim.loop,
-            .visibility = *v, .pointerLocation = [this] { return pointer; },
-            .autoRehideSeconds = [this] { return rehideSeconds; }, .makeMenu = [] {
-                platform::StatusMenuEntry settings;
-                settings.title = "Settings…";
-                return std::vector<platform::StatusMenuEntry>{settings};
-            }});
+        hider = std::make_unique<MenuBarHider>(
+            MenuBarHider::Context{.statusBar = sim.statusBar,
+                                  .workspace = sim.workspace,
+                                  .screens = sim.desktop.screens,
+                                  .mainLoop = sim.loop,
+                                  .visibility = *v,
+                                  .pointerLocation = [this] { return pointer; },
+                                  .autoRehideSeconds = [this] { return rehideSeconds; },
+                                  .makeMenu =
+                                      [] {
+                                          platform::StatusMenuEntry settings;
+                                          settings.title = "Settings…";
+                                          return std::vector<platform::StatusMenuEntry>{settings};
+                                      }});
     }
     StatusBar::ItemId item() const { return *hider->toggleItem(); }
     std::string symbol() const { return sim.statusBar.item(item())->symbol; }
@@ -110,7 +115,7 @@ TEST_F(Hider, UninstallBringsEverythingBackAndLaunchesRestoreTheOrder) {
     app.bundlePath = "/Applications/Hidden.app";
     app.executablePath = "/Applications/Hidden.app/Contents/MacOS/Hidden";
     sim.workspace.launch(app);
-    sim.loop.advance(0.01); // the launch notices arrive on the loop
+    sim.loop.advance(0.01);                 // the launch notices arrive on the loop
     EXPECT_EQ(allowed("com.hidden"), true); // its launch window
     sim.loop.advance(2);
     EXPECT_FALSE(backups("positions-").empty()); // the saved order was written back

@@ -20,15 +20,16 @@ TEST_F(Layout, ItemsFromThePositionsLeftToRight) {
                {"status:com.example.a::Item", 7},
                {"module:BentoBox-0", 2},
                {"module:Display-0", 1},
-               {"status:com.example.c::Item", 3},  // not running, not tracked
-               {"status:ExampleA::Other", 4},      // the executable's key of an app with a bundle key
+               {"status:com.example.c::Item", 3}, // not running, not tracked
+               {"status:ExampleA::Other", 4},     // the executable's key of an app with a bundle key
                {toggle, 6},
                {"status:x::PierwickHiderDivider", 8},
                {"other:thing", 9}});
     make();
     auto items = services->layout.items({});
     std::vector<std::string> names;
-    for (auto& i : items) names.push_back(i.name);
+    for (auto& i : items)
+        names.push_back(i.name);
     EXPECT_EQ(names, (std::vector<std::string>{"ExampleA", "Wi-Fi", "Control Center", "Display"}));
     EXPECT_EQ(items[0].bundleIdentifier, std::optional<std::string>("com.example.a"));
     EXPECT_FALSE(items[1].bundleIdentifier);
@@ -36,7 +37,8 @@ TEST_F(Layout, ItemsFromThePositionsLeftToRight) {
     EXPECT_EQ(services->layout.items({"com.example.c"}).size(), 5u);
 
     // A text weight drops only that key.
-    sim.containerPreferences.store(folder(Container::menuBar), "com.apple.MenuBar", "TrailingItemPreferredPositions",
+    sim.containerPreferences.store(folder(Container::menuBar), "com.apple.MenuBar",
+                                   "TrailingItemPreferredPositions",
                                    platform::ValueDict{{"module:WiFi", "left"}, {"module:FaceTime", 3}});
     EXPECT_EQ(services->layout.items({}).size(), 1u);
 }
@@ -66,15 +68,17 @@ TEST_F(Layout, WriteChangesOnlyWhatDiffersAndVerifies) {
     EXPECT_TRUE(backups("positions-").empty()); // nothing differed
 
     EXPECT_TRUE(services->layout.write({"module:Clock", "module:WiFi", "module:New"}, {}, {}));
-    EXPECT_EQ(storedPositions(),
-              (MenuBarLayout::Positions{{"module:Clock", 3}, {"module:WiFi", 2}, {"module:New", 1}, {toggle, 4}}));
+    EXPECT_EQ(
+        storedPositions(),
+        (MenuBarLayout::Positions{{"module:Clock", 3}, {"module:WiFi", 2}, {"module:New", 1}, {toggle, 4}}));
     ASSERT_EQ(backups("positions-").size(), 1u);
     EXPECT_TRUE(sim.log.contains("wrote 4 positions"));
 
     // macOS moves a key back once: the second attempt holds.
     int rewrites = 1;
     sim.containerPreferences.afterSet = [&](auto&, auto&, auto&) {
-        if (rewrites-- > 0) positions({{"module:Clock", 3}, {"module:WiFi", 2}, {"module:New", 1}, {toggle, 4}});
+        if (rewrites-- > 0)
+            positions({{"module:Clock", 3}, {"module:WiFi", 2}, {"module:New", 1}, {toggle, 4}});
     };
     EXPECT_TRUE(services->layout.write({"module:WiFi"}, {}, {}));
     EXPECT_TRUE(sim.log.contains("wrote 2 positions on retry"));
@@ -117,7 +121,8 @@ TEST_F(Layout, MovesWriteSwitchesThenTheOrder) {
     v.moveToEnd("status:com.a::Item", Group::hidden);
     EXPECT_EQ(sim.containerPreferences.sets, sets);
     // A module never leaves the shown group.
-    auto wifi = *std::find_if(v.items.get().begin(), v.items.get().end(), [](auto& i) { return i.key == "module:WiFi"; });
+    auto wifi = *std::find_if(v.items.get().begin(), v.items.get().end(),
+                              [](auto& i) { return i.key == "module:WiFi"; });
     EXPECT_FALSE(v.canMove(wifi));
     v.moveToEnd("module:WiFi", Group::overflow);
     EXPECT_EQ(v.group(wifi.bundleIdentifier), Group::shown);

@@ -36,19 +36,28 @@ struct Order : ::testing::Test, MenuBarScene {
 
 TEST_F(Order, RestoringPutsUnsavedShownKeysNextToTheToggleAndOthersAtTheirGroupsEnd) {
     grantBoth();
-    track({{"com.example.a", true}, {"com.example.b", true}, {"com.example.c", true}, {"com.example.d", true},
+    track({{"com.example.a", true},
+           {"com.example.b", true},
+           {"com.example.c", true},
+           {"com.example.d", true},
            {"com.example.e", true}});
-    positions({{key("a"), 1}, {key("b"), 2}, {key("c"), 3}, {key("d"), 4}, {key("e"), 5}, {"module:WiFi", 6}});
+    positions(
+        {{key("a"), 1}, {key("b"), 2}, {key("c"), 3}, {key("d"), 4}, {key("e"), 5}, {"module:WiFi", 6}});
     auto& v = make();
     v.setOverflowApps({"com.example.c", "com.example.e"});
     v.setHiddenApps({"com.example.d"});
     // b is saved twice: its first place counts, so it stands left of a.
-    defaults.set("menuBar.order", platform::Value(platform::ValueArray{key("d"), key("c"), toggle, key("b"), key("a"),
-                                                                       key("b")}));
+    defaults.set("menuBar.order", platform::Value(platform::ValueArray{key("d"), key("c"), toggle, key("b"),
+                                                                       key("a"), key("b")}));
     v.restoreSavedOrder();
     // Shown: WiFi (unsaved) first, then b, a. Overflow: c, then e (unsaved). Hidden: d.
-    EXPECT_EQ(storedPositions(), (MenuBarLayout::Positions{{"module:WiFi", 3}, {key("b"), 2}, {key("a"), 1}, {toggle, 4},
-                                                           {key("c"), 6}, {key("e"), 5}, {key("d"), 7}}));
+    EXPECT_EQ(storedPositions(), (MenuBarLayout::Positions{{"module:WiFi", 3},
+                                                           {key("b"), 2},
+                                                           {key("a"), 1},
+                                                           {toggle, 4},
+                                                           {key("c"), 6},
+                                                           {key("e"), 5},
+                                                           {key("d"), 7}}));
     EXPECT_FALSE(v.lastError.get());
 
     // Only with the hider on and both folders granted.
@@ -85,8 +94,8 @@ TEST_F(Order, AMoveKeepsThePlacesOfAppsThatShowNoItemNow) {
     grantBoth();
     track({{"com.example.a", true}, {"com.example.b", true}});
     positions({{key("a"), 1}, {key("b"), 2}, {toggle, 3}});
-    defaults.set("menuBar.order", platform::Value(platform::ValueArray{key("gone"), toggle, key("b"), key("away"),
-                                                                       key("a")}));
+    defaults.set("menuBar.order",
+                 platform::Value(platform::ValueArray{key("gone"), toggle, key("b"), key("away"), key("a")}));
     auto& v = make();
     v.refresh();
     v.move(item(v, key("b")), Group::hidden);

@@ -14,8 +14,10 @@ namespace {
 using platform::AXAttribute;
 
 struct Presence : ::testing::Test, MenuBarScene {
-    MenuBarPresence presence{{.accessibility = sim.desktop.accessibility, .workspace = sim.workspace,
-                              .mainLoop = sim.loop, .queues = sim.serialQueues}};
+    MenuBarPresence presence{{.accessibility = sim.desktop.accessibility,
+                              .workspace = sim.workspace,
+                              .mainLoop = sim.loop,
+                              .queues = sim.serialQueues}};
 
     Presence() { sim.desktop.permissions.accessibility = true; }
 
@@ -42,7 +44,8 @@ struct Presence : ::testing::Test, MenuBarScene {
     }
     int probesStarted() {
         int n = 0;
-        for (auto* lane : lanes()) n += lane->queued;
+        for (auto* lane : lanes())
+            n += lane->queued;
         return n;
     }
 };
@@ -53,8 +56,9 @@ TEST_F(Presence, CandidatesLeaveOutAppsThatCannotShowAnItem) {
     int accessory = app("com.example.accessory");
     app("");
     app(MenuBarPresence::kMenuBarAgent);
-    EXPECT_EQ(presence.candidates(), (std::vector<MenuBarPresence::Candidate>{{regular, "com.example.regular"},
-                                                                              {accessory, "com.example.accessory"}}));
+    EXPECT_EQ(presence.candidates(),
+              (std::vector<MenuBarPresence::Candidate>{{regular, "com.example.regular"},
+                                                       {accessory, "com.example.accessory"}}));
 }
 
 TEST_F(Presence, ProbeNeedsAnExtraOfPositiveWidth) {
@@ -73,8 +77,12 @@ TEST_F(Presence, ProbeNeedsAnExtraOfPositiveWidth) {
     int notElement = app("com.example.text");
     ax.setAttribute(ax.createApplication(notElement), AXAttribute::extrasMenuBar, platform::Value("bar"));
 
-    for (auto [pid, expected] : std::vector<std::pair<int, bool>>{
-             {none, false}, {zero, false}, {second, true}, {unsized, false}, {shown, true}, {notElement, false}})
+    for (auto [pid, expected] : std::vector<std::pair<int, bool>>{{none, false},
+                                                                  {zero, false},
+                                                                  {second, true},
+                                                                  {unsized, false},
+                                                                  {shown, true},
+                                                                  {notElement, false}})
         EXPECT_EQ(presence.hasMenuBarExtras(pid), expected) << sim.desktop.app(pid)->bundleIdentifier;
 
     // An app that has quit, and every app without the permission, gives false.
@@ -123,18 +131,21 @@ TEST_F(Presence, AtMostEightProbesRunAtOnce) {
 
     // Busy lanes keep what they are given next: the first eight report, and each frees its lane for
     // exactly one further candidate.
-    for (auto* lane : lanes()) lane->hold();
+    for (auto* lane : lanes())
+        lane->hold();
     sim.loop.runPending();
     EXPECT_FALSE(result);
     EXPECT_EQ(probesStarted(), 16);
-    for (auto* lane : lanes()) EXPECT_EQ(lane->queued, 2);
+    for (auto* lane : lanes())
+        EXPECT_EQ(lane->queued, 2);
 
     // One lane goes on alone while the others wait: it takes every remaining candidate, one after another.
     lanes()[0]->release();
     sim.loop.runPending();
     EXPECT_EQ(probesStarted(), 20);
     EXPECT_FALSE(result);
-    for (auto* lane : lanes()) lane->release();
+    for (auto* lane : lanes())
+        lane->release();
     sim.loop.runPending();
     EXPECT_EQ(result, expected);
 }
@@ -148,7 +159,8 @@ TEST_F(Presence, RefreshListsOnlyAppsThatShowAnItemOnceTheScanIsIn) {
     auto& visibility = make(presence.scan());
     auto names = [&] {
         std::vector<std::string> out;
-        for (auto& item : visibility.itemsIn(MenuBarVisibility::Group::shown)) out.push_back(item.name);
+        for (auto& item : visibility.itemsIn(MenuBarVisibility::Group::shown))
+            out.push_back(item.name);
         return out;
     };
 

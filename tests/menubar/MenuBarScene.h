@@ -21,10 +21,17 @@ struct MenuBarScene {
     std::filesystem::path root;
     bool hiderEnabled = true;
     int beeps = 0;
-    MenuBarContext context{.defaults = defaults, .containers = sim.containerPreferences, .files = files,
-                           .workspace = sim.workspace, .bundle = sim.bundle, .processes = sim.processes,
-                           .mainLoop = sim.loop, .log = sim.log, .backupFolder = "",
-                           .hiderEnabled = [this] { return hiderEnabled; }, .beep = [this] { ++beeps; }};
+    MenuBarContext context{.defaults = defaults,
+                           .containers = sim.containerPreferences,
+                           .files = files,
+                           .workspace = sim.workspace,
+                           .bundle = sim.bundle,
+                           .processes = sim.processes,
+                           .mainLoop = sim.loop,
+                           .log = sim.log,
+                           .backupFolder = "",
+                           .hiderEnabled = [this] { return hiderEnabled; },
+                           .beep = [this] { ++beeps; }};
     std::unique_ptr<MenuBarServices> services;
 
     MenuBarScene() {
@@ -63,8 +70,9 @@ struct MenuBarScene {
         std::optional<bool> allowed;
     };
     static platform::Value entry(const Tracked& t) {
-        platform::ValueDict e{{"location", platform::ValueDict{{"bundle", platform::ValueDict{{"_0", t.bundleIdentifier}}}}},
-                              {"other", 7}};
+        platform::ValueDict e{
+            {"location", platform::ValueDict{{"bundle", platform::ValueDict{{"_0", t.bundleIdentifier}}}}},
+            {"other", 7}};
         if (t.allowed) e["isAllowed"] = *t.allowed;
         return e;
     }
@@ -82,11 +90,12 @@ struct MenuBarScene {
                                        "trackedApplications", platform::Bytes(bytes.begin(), bytes.end()));
     }
     platform::ValueArray trackedRoot() const {
-        auto v = sim.containerPreferences.value(folder(Container::controlCenter), "group.com.apple.controlcenter",
-                                                "trackedApplications");
+        auto v = sim.containerPreferences.value(folder(Container::controlCenter),
+                                                "group.com.apple.controlcenter", "trackedApplications");
         auto* d = v ? v->asData() : nullptr;
         if (!d) return {};
-        auto root = platform::PropertyList::decode(std::string_view(reinterpret_cast<const char*>(d->data()), d->size()));
+        auto root = platform::PropertyList::decode(
+            std::string_view(reinterpret_cast<const char*>(d->data()), d->size()));
         return root && root->asArray() ? *root->asArray() : platform::ValueArray{};
     }
     // The stored switch of an application (first entry), or empty.
@@ -102,7 +111,8 @@ struct MenuBarScene {
 
     void positions(const MenuBarLayout::Positions& map) {
         platform::ValueDict d;
-        for (auto& [k, w] : map) d[k] = w;
+        for (auto& [k, w] : map)
+            d[k] = w;
         sim.containerPreferences.store(folder(Container::menuBar), "com.apple.MenuBar",
                                        "TrailingItemPreferredPositions", d);
     }
@@ -119,7 +129,8 @@ struct MenuBarScene {
         std::vector<std::string> names;
         std::error_code ec;
         for (auto& e : std::filesystem::directory_iterator(context.backupFolder, ec))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+            if (e.path().filename().string().rfind(prefix, 0) == 0)
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

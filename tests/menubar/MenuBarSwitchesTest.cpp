@@ -29,14 +29,16 @@ TEST_F(Switches, SupportNeedsSystem27AndAllThreeFunctions) {
         sim.containerPreferences.copyFound = c.copy;
         sim.containerPreferences.setFound = c.set;
         sim.containerPreferences.synchronizeFound = c.sync;
-        EXPECT_EQ(MenuBarVisibility::isSupported(sim.processes, sim.containerPreferences), c.supported) << c.version;
+        EXPECT_EQ(MenuBarVisibility::isSupported(sim.processes, sim.containerPreferences), c.supported)
+            << c.version;
     }
 }
 
 TEST_F(Switches, BookmarksResolveOnceAndStaleOnesAreRenewed) {
     grant(Container::controlCenter);
     files.stale.insert(folder(Container::controlCenter));
-    defaults.set(MenuBarAccess::bookmarkKey(Container::controlCenter), platform::Value(platform::Bytes{'o', 'l', 'd'}));
+    defaults.set(MenuBarAccess::bookmarkKey(Container::controlCenter),
+                 platform::Value(platform::Bytes{'o', 'l', 'd'}));
     auto& v = make();
     EXPECT_FALSE(v.canManageMenuBar()); // the old data does not resolve
     grant(Container::controlCenter);
@@ -61,7 +63,8 @@ TEST_F(Switches, GrantFlowChecksTheFolderName) {
     files.panelAnswer = folder(Container::controlCenter);
     access.requestAccess(Container::menuBar);
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(sim.log.contains("picked " + folder(Container::controlCenter) + ", wanted com.apple.MenuBar"));
+    EXPECT_TRUE(
+        sim.log.contains("picked " + folder(Container::controlCenter) + ", wanted com.apple.MenuBar"));
     EXPECT_FALSE(defaults.storedObject(MenuBarAccess::bookmarkKey(Container::menuBar)));
 
     // The right name anywhere is accepted.
@@ -75,9 +78,9 @@ TEST_F(Switches, GrantFlowChecksTheFolderName) {
 
 TEST_F(Switches, WriteSwitchesKeepsEveryOtherEntryAndRecordsHeldOff) {
     grantBoth();
-    platform::ValueArray rootArray{platform::ValueDict{{"k", 1}}, entry({"com.a", std::nullopt}),
-                                   platform::ValueDict{{"k", 2}}, entry({"com.b", true}),
-                                   platform::ValueDict{{"k", 3}}, entry({"com.b", true}),
+    platform::ValueArray rootArray{platform::ValueDict{{"k", 1}},   entry({"com.a", std::nullopt}),
+                                   platform::ValueDict{{"k", 2}},   entry({"com.b", true}),
+                                   platform::ValueDict{{"k", 3}},   entry({"com.b", true}),
                                    platform::Value("not an entry"), platform::Value(42),
                                    platform::Value("odd tail")};
     storeTracked(rootArray);
@@ -116,13 +119,13 @@ TEST_F(Switches, FailedWritesLeaveTheSwitchesAsTheyWere) {
     };
     auto failure = v.writeSwitches({{"com.a", false}});
     ASSERT_TRUE(failure);
-    EXPECT_EQ(MenuBarVisibility::describe(*failure), "macOS didn't accept the change, so nothing was changed.");
+    EXPECT_EQ(MenuBarVisibility::describe(*failure),
+              "macOS didn't accept the change, so nothing was changed.");
     EXPECT_EQ(trackedRoot(), before);
     EXPECT_TRUE(sim.log.contains("write didn't verify (0 entries, expected 2); restored the backup"));
     // An app is recorded as switched off by Pierwick only when that write held.
     EXPECT_TRUE(v.heldOff.get().empty());
     EXPECT_EQ(defaults.stringArrayForKey("menuBar.heldOff"), std::vector<std::string>{});
-
 
     // The backup folder cannot be made: nothing is written.
     std::filesystem::remove_all(root / "Backups");
@@ -158,7 +161,8 @@ TEST_F(Switches, BackupsKeepTheNewestTwentyOfEachKind) {
         std::snprintf(name, sizeof name, "trackedApplications-2020-01-%02dT00-00-00Z.bplist", i + 1);
         std::ofstream(std::filesystem::path(context.backupFolder) / name) << "x";
     }
-    std::ofstream(std::filesystem::path(context.backupFolder) / "positions-2019-01-01T00-00-00Z.plist") << "x";
+    std::ofstream(std::filesystem::path(context.backupFolder) / "positions-2019-01-01T00-00-00Z.plist")
+        << "x";
     grantBoth();
     track({{"com.a", true}});
     auto& v = make();
@@ -172,8 +176,12 @@ TEST_F(Switches, BackupsKeepTheNewestTwentyOfEachKind) {
 
 TEST_F(Switches, GroupsAndRevealDecideTheSwitches) {
     grantBoth();
-    track({{"com.overflow", true}, {"com.hidden", true}, {"com.held", false}, {"com.user-off", false},
-           {"com.both", true}, {"com.plain", true}});
+    track({{"com.overflow", true},
+           {"com.hidden", true},
+           {"com.held", false},
+           {"com.user-off", false},
+           {"com.both", true},
+           {"com.plain", true}});
     auto& v = make();
     v.setOverflowApps({"com.overflow", "com.both"});
     v.setHiddenApps({"com.hidden", "com.both"});
@@ -181,7 +189,9 @@ TEST_F(Switches, GroupsAndRevealDecideTheSwitches) {
     struct Case {
         Reveal reveal;
         bool overflow, hidden, both;
-    } cases[] = {{Reveal::none, false, false, false}, {Reveal::overflow, true, false, true}, {Reveal::all, true, true, true}};
+    } cases[] = {{Reveal::none, false, false, false},
+                 {Reveal::overflow, true, false, true},
+                 {Reveal::all, true, true, true}};
     for (auto& c : cases) {
         v.reveal.set(c.reveal);
         v.applySwitches();
@@ -244,8 +254,10 @@ TEST_F(Switches, OwnIconFollowsGroupRevealAndTheHiderSetting) {
         Group group;
         Reveal reveal;
         bool shown;
-    } cases[] = {{Group::shown, Reveal::none, true},      {Group::overflow, Reveal::none, false},
-                 {Group::overflow, Reveal::overflow, true}, {Group::hidden, Reveal::overflow, false},
+    } cases[] = {{Group::shown, Reveal::none, true},
+                 {Group::overflow, Reveal::none, false},
+                 {Group::overflow, Reveal::overflow, true},
+                 {Group::hidden, Reveal::overflow, false},
                  {Group::hidden, Reveal::all, true}};
     for (auto& c : cases) {
         v.setOwnIconGroup(c.group);
@@ -323,7 +335,8 @@ TEST_F(Switches, IconResetQuitsAndReopensWithTheSwitchOn) {
     sim.loop.advance(0.85);
     EXPECT_FALSE(v.lastError.get());
     sim.loop.advance(0.2);
-    EXPECT_EQ(v.lastError.get(), std::optional<std::string>("Hidden didn't quit, so its icon couldn't be reset."));
+    EXPECT_EQ(v.lastError.get(),
+              std::optional<std::string>("Hidden didn't quit, so its icon couldn't be reset."));
     EXPECT_EQ(allowed("com.hidden"), false);
 }
 
@@ -342,8 +355,10 @@ TEST_F(Switches, OverlappingLaunchWindowsAndResetsHoldTheSwitchUntilTheLastEnds)
     };
     for (const Case& c : {Case{"two resets", false}, Case{"a reset inside a launch window", true}}) {
         SCOPED_TRACE(c.name);
-        if (c.launchFirst) v.appLaunching("com.hidden");
-        else v.resetIcon(item); // ends 4 s after the reopen
+        if (c.launchFirst)
+            v.appLaunching("com.hidden");
+        else
+            v.resetIcon(item); // ends 4 s after the reopen
         sim.loop.advance(2);
         v.resetIcon(item); // ends at 6 s
         sim.loop.advance(2.5);

@@ -19,9 +19,15 @@ std::vector<std::string> describe(const std::vector<MenuItems::Item>& items) {
     for (const auto& item : items) {
         std::string s;
         switch (item.kind) {
-        case MenuItems::Kind::separator: s = "-"; break;
-        case MenuItems::Kind::toggle: s = (item.checked ? "[x] " : "[ ] ") + item.title; break;
-        case MenuItems::Kind::note: s = "(note) " + item.title + (item.enabled ? " (enabled!)" : ""); break;
+        case MenuItems::Kind::separator:
+            s = "-";
+            break;
+        case MenuItems::Kind::toggle:
+            s = (item.checked ? "[x] " : "[ ] ") + item.title;
+            break;
+        case MenuItems::Kind::note:
+            s = "(note) " + item.title + (item.enabled ? " (enabled!)" : "");
+            break;
         case MenuItems::Kind::action:
             s = (item.symbol.empty() ? "" : "{" + item.symbol + "} ") + item.title;
             if (!item.enabled) s += " (disabled)";
@@ -42,8 +48,9 @@ struct MenuState {
     std::vector<std::string> expected;
 };
 
-const std::vector<std::string> kToggles = {"[x] Dock Previews", "[x] Window Snapping", "[x] Modifier Drag",
-                                           "[x] Dock Actions", "[ ] Hide Menu Bar Items", "-"};
+const std::vector<std::string> kToggles = {"[x] Dock Previews",       "[x] Window Snapping",
+                                           "[x] Modifier Drag",       "[x] Dock Actions",
+                                           "[ ] Hide Menu Bar Items", "-"};
 
 std::vector<std::string> rows(std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), kToggles.begin(), kToggles.end());
@@ -59,8 +66,11 @@ TEST_P(MenuRowsTest, RowsFollowTheState) {
     f.setTrusted(s.trusted);
     if (s.update) f.announceUpdate(s.update);
     if (f.framework) f.framework->canCheck.set(s.canCheck);
-    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                     .updater = f.updater(), .openSettings = [] {}, .quit = [] {}});
+    MenuItems items({.preferences = f.preferences(),
+                     .accessibility = f.accessibility(),
+                     .updater = f.updater(),
+                     .openSettings = [] {},
+                     .quit = [] {}});
     EXPECT_EQ(describe(items.build()), s.expected);
 }
 
@@ -95,8 +105,11 @@ TEST(MenuItemsTest, ChoosingEachItemRunsItsOperation) {
     f.setTrusted(false);
     f.announceUpdate("1.2.0");
     int settings = 0, quits = 0;
-    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                     .updater = f.updater(), .openSettings = [&] { ++settings; }, .quit = [&] { ++quits; }});
+    MenuItems items({.preferences = f.preferences(),
+                     .accessibility = f.accessibility(),
+                     .updater = f.updater(),
+                     .openSettings = [&] { ++settings; },
+                     .quit = [&] { ++quits; }});
     auto find = [&](const std::string& title) {
         for (auto& item : items.build())
             if (item.title == title) return item;
@@ -116,7 +129,8 @@ TEST(MenuItemsTest, ChoosingEachItemRunsItsOperation) {
     // An on/off item reads the setting when chosen and stores the opposite at once.
     auto previews = find("Dock Previews");
     previews.action();
-    EXPECT_EQ(f.sim.defaults.value("com.quillmoor.pierwick", "previewsEnabled"), std::optional(platform::Value(false)));
+    EXPECT_EQ(f.sim.defaults.value("com.quillmoor.pierwick", "previewsEnabled"),
+              std::optional(platform::Value(false)));
     EXPECT_FALSE(find("Dock Previews").checked);
     f.preferences().previewsEnabled.set(true); // changed elsewhere after the menu was built
     previews.action();
@@ -134,9 +148,12 @@ TEST(MenuContentTest, FollowsChangesWhileOpenAndDrawsOncePerTurn) {
     test::SharedModelsFixture f;
     f.setTrusted(false);
     std::vector<std::vector<std::string>> shown;
-    MenuContent content(MenuItems({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                                   .updater = f.updater(), .openSettings = [] {}, .quit = [] {}}), f.sim.loop,
-                        [&](const auto& items) { shown.push_back(describe(items)); });
+    MenuContent content(MenuItems({.preferences = f.preferences(),
+                                   .accessibility = f.accessibility(),
+                                   .updater = f.updater(),
+                                   .openSettings = [] {},
+                                   .quit = [] {}}),
+                        f.sim.loop, [&](const auto& items) { shown.push_back(describe(items)); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0][0], "{exclamationmark.triangle.fill} Allow Pierwick to Control Windows…");
 
@@ -165,8 +182,11 @@ TEST(MenuContentTest, StatusBarEntriesKeepOrderSymbolsKeysStatesAndActions) {
     test::SharedModelsFixture f;
     f.setTrusted(false);
     f.preferences().snappingEnabled.set(false);
-    MenuItems items({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                     .updater = f.updater(), .openSettings = [] {}, .quit = [] {}});
+    MenuItems items({.preferences = f.preferences(),
+                     .accessibility = f.accessibility(),
+                     .updater = f.updater(),
+                     .openSettings = [] {},
+                     .quit = [] {}});
     auto entries = MenuContent::entries(items.build());
     ASSERT_EQ(entries.size(), 13u);
     EXPECT_EQ(entries[0].symbol, "exclamationmark.triangle.fill");

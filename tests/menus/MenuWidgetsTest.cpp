@@ -34,9 +34,13 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     });
     auto item = bar.addItem("item");
     int quits = 0;
-    MenuContent content(MenuItems({.preferences = f.preferences(), .accessibility = f.accessibility(),
-                                   .updater = f.updater(), .openSettings = [] {}, .quit = [&] { ++quits; }}),
-                        f.sim.loop, [&](const auto& items) { bar.setMenu(item, MenuContent::entries(items)); });
+    MenuContent content(MenuItems({.preferences = f.preferences(),
+                                   .accessibility = f.accessibility(),
+                                   .updater = f.updater(),
+                                   .openSettings = [] {},
+                                   .quit = [&] { ++quits; }}),
+                        f.sim.loop,
+                        [&](const auto& items) { bar.setMenu(item, MenuContent::entries(items)); });
     QMenu* menu = bar.menu(item);
     ASSERT_NE(menu, nullptr);
     auto rows = menu->actions();
@@ -46,7 +50,8 @@ TEST_F(MenuWidgetsTest, TheStatusMenuShowsEveryRowAndFollowsChangesWhileOpen) {
     EXPECT_TRUE(rows[1]->isSeparator());
     EXPECT_FALSE(rows[2]->icon().isNull());
     EXPECT_FALSE(rows[3]->isEnabled()); // the explanation line
-    for (int toggle = 5; toggle <= 9; ++toggle) EXPECT_TRUE(rows[toggle]->isCheckable()) << toggle;
+    for (int toggle = 5; toggle <= 9; ++toggle)
+        EXPECT_TRUE(rows[toggle]->isCheckable()) << toggle;
     EXPECT_TRUE(rows[5]->isChecked());
     EXPECT_FALSE(rows[7]->isChecked()); // "Modifier Drag", off: a check box without its mark
     EXPECT_FALSE(rows[11]->isCheckable());

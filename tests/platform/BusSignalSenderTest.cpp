@@ -13,10 +13,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
-#include <optional>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,7 +35,7 @@ constexpr const char* kMember = "Posted";
 
 // A stand-in bus on an abstract socket that serves each connection by `script`.
 class FakeBus {
-public:
+  public:
     enum class Answer { helloReturn, helloError, refuseAuth, closeAfterHello };
 
     explicit FakeBus(std::vector<Answer> script) : script_(std::move(script)) {
@@ -67,7 +67,7 @@ public:
         return clean_;
     }
 
-private:
+  private:
     static std::string message(char type) {
         // A reply with no fields or body: enough for a client that reads the type.
         return std::string{'l', type, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
@@ -84,19 +84,24 @@ private:
                 if (n > 0) got.append(buffer, static_cast<size_t>(n));
                 return n > 0;
             };
-            while (got.find("\r\n") == std::string::npos && readSome()) {}
-            const std::string reply = answer == Answer::refuseAuth ? "REJECTED EXTERNAL\r\n"
-                                                                   : "OK 0123456789abcdef0123456789abcdef\r\n";
+            while (got.find("\r\n") == std::string::npos && readSome()) {
+            }
+            const std::string reply = answer == Answer::refuseAuth
+                                          ? "REJECTED EXTERNAL\r\n"
+                                          : "OK 0123456789abcdef0123456789abcdef\r\n";
             (void)!::write(fd, reply.data(), reply.size());
             if (answer != Answer::refuseAuth) {
-                while (got.find("Hello") == std::string::npos && readSome()) {}
+                while (got.find("Hello") == std::string::npos && readSome()) {
+                }
                 // As a real bus does, the answer is followed at once by a signal naming the sender.
                 const std::string hello = message(answer == Answer::helloError ? 3 : 2) + message(4);
                 (void)!::write(fd, hello.data(), hello.size());
                 if (answer == Answer::closeAfterHello) {
-                    while (got.find("Posted") == std::string::npos && readSome()) {}
+                    while (got.find("Posted") == std::string::npos && readSome()) {
+                    }
                 } else {
-                    while (readSome()) {} // until the sender closes
+                    while (readSome()) {
+                    } // until the sender closes
                 }
             }
             ::close(fd);
@@ -121,7 +126,8 @@ private:
 } // namespace
 
 TEST(BusSignalSender, TheLibraryReadsItsSignal) {
-    const std::string wire = BusSignalSender::signalMessage(7, kPath, kInterface, kMember, "com.quillmoor.x.changed");
+    const std::string wire =
+        BusSignalSender::signalMessage(7, kPath, kInterface, kMember, "com.quillmoor.x.changed");
     DBusError error;
     dbus_error_init(&error);
     DBusMessage* m = dbus_message_demarshal(wire.data(), static_cast<int>(wire.size()), &error);
@@ -144,7 +150,8 @@ TEST(BusSignalSender, AuthenticatesSaysHelloThenSends) {
     }
     const std::vector<std::string> got = bus.received(1);
     std::string uid;
-    for (char digit : std::to_string(::getuid())) uid += std::to_string(digit / 16) + "0123456789abcdef"[digit % 16];
+    for (char digit : std::to_string(::getuid()))
+        uid += std::to_string(digit / 16) + "0123456789abcdef"[digit % 16];
     const std::string auth = std::string("\0AUTH EXTERNAL ", 15) + uid + "\r\nBEGIN\r\n";
     ASSERT_EQ(got[0].compare(0, auth.size(), auth), 0);
     const std::string signals = BusSignalSender::signalMessage(2, kPath, kInterface, kMember, "a") +
@@ -255,6 +262,7 @@ TEST(BusSignalSender, FindsTheSessionBusOrNoneWithoutAnXSession) {
         EXPECT_EQ(BusSignalSender::sessionAddress(), c.found)
             << c.address.value_or("-") << " " << c.runtime.value_or("-") << " " << c.display.value_or("-");
     }
-    for (int listener : listeners) ::close(listener);
+    for (int listener : listeners)
+        ::close(listener);
     fs::remove_all(runtime);
 }

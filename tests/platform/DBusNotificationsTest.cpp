@@ -26,12 +26,14 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
 
     host::DBusNotifications sender;
     constexpr int kSignals = 2000;
-    for (int i = 0; i < kSignals; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
+    for (int i = 0; i < kSignals; ++i)
+        ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.done"));
 
     // The bus is another process: wait for it, running the loop meanwhile.
     auto turn = [&] { loop.runPending(); };
-    ASSERT_TRUE(test::waitUntil("the closing notice", [&] { return done; }, 10, turn));
+    ASSERT_TRUE(test::waitUntil(
+        "the closing notice", [&] { return done; }, 10, turn));
     // One delivery waits at a time, so a burst is heard a few times, not once per signal. (A turn
     // may run a delivery the reader posted during it, so the count is not bounded by the turns.)
     EXPECT_GE(heard, 1);
@@ -42,7 +44,8 @@ TEST(DBusNotifications, ABurstIsDeliveredAsAtMostOneNoticePerTurn) {
     done = false;
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.burst"));
     ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.done"));
-    ASSERT_TRUE(test::waitUntil("the second closing notice", [&] { return done; }, 10, turn));
+    ASSERT_TRUE(test::waitUntil(
+        "the second closing notice", [&] { return done; }, 10, turn));
     EXPECT_EQ(heard, before + 1);
 }
 
@@ -56,7 +59,8 @@ TEST(DBusNotifications, ObservingWhileSignalsFloodInStillGetsEachRule) {
     std::atomic<bool> flooding{true};
     std::thread flood([&] {
         host::DBusNotifications sender;
-        while (flooding) sender.post("com.quillmoor.pierwick.test.flood");
+        while (flooding)
+            sender.post("com.quillmoor.pierwick.test.flood");
     });
     std::set<std::string> heard;
     for (int i = 0; i < 40; ++i) {
@@ -72,6 +76,8 @@ TEST(DBusNotifications, ObservingWhileSignalsFloodInStillGetsEachRule) {
     flood.join();
 
     host::DBusNotifications sender;
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.name" + std::to_string(i)));
-    EXPECT_TRUE(test::waitUntil("all 40 names", [&] { return heard.size() == 40; }, 10, [&] { loop.runPending(); }));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(sender.post("com.quillmoor.pierwick.test.name" + std::to_string(i)));
+    EXPECT_TRUE(test::waitUntil(
+        "all 40 names", [&] { return heard.size() == 40; }, 10, [&] { loop.runPending(); }));
 }

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <pwd.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <filesystem>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,10 +119,12 @@ TEST(HostDefaults, UnreadableFilesAreKeptAsideUnderNamesThatNeverCollideAndRepor
     // file, though the sentence is the same), then its write's "… it was moved to …".
     ASSERT_EQ(told.size(), 4u);
     EXPECT_EQ(told[2], told[0]);
-    EXPECT_EQ(told[0], "the settings file " + d.pathFor(kDomain) +
-                           " could not be read (it is not a settings property list); the defaults are in use.");
+    EXPECT_EQ(told[0],
+              "the settings file " + d.pathFor(kDomain) +
+                  " could not be read (it is not a settings property list); the defaults are in use.");
     EXPECT_NE(told[1].find("could not be read"), std::string::npos) << told[1];
-    EXPECT_NE(told[1].find("it was moved to " + (dir.path / aside[0]).string()), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("it was moved to " + (dir.path / aside[0]).string()), std::string::npos)
+        << told[1];
     EXPECT_NE(told[1].find("the defaults are in use"), std::string::npos) << told[1];
 }
 
@@ -181,8 +183,10 @@ TEST(HostDefaults, FoldersOthersCanChangeAreNeitherReadNorWritten) {
         std::function<void(const fs::path&)> spoil;
         const char* reason;
     } cases[] = {
-        {"another user's", [](const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }, "belongs to another user"},
-        {"writable by all", [](const fs::path& p) { fs::permissions(p, fs::perms::all); }, "can be changed by other users"},
+        {"another user's", [](const fs::path& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); },
+         "belongs to another user"},
+        {"writable by all", [](const fs::path& p) { fs::permissions(p, fs::perms::all); },
+         "can be changed by other users"},
         {"writable by a group with another member",
          [](const fs::path& p) {
              ASSERT_EQ(::chown(p.c_str(), ::getuid(), 65534), 0); // nobody's group
@@ -234,7 +238,8 @@ TEST(HostDefaults, ConcurrentWriterProcessesLoseNoKey) {
         if (pid == 0) {
             host::HostDefaults d(dir.path);
             for (int k = 0; k < kKeysEach; ++k)
-                if (!d.setValue(kDomain, "w" + std::to_string(w) + "k" + std::to_string(k), Value(std::int64_t{k})))
+                if (!d.setValue(kDomain, "w" + std::to_string(w) + "k" + std::to_string(k),
+                                Value(std::int64_t{k})))
                     ::_exit(2);
             ::_exit(0);
         }

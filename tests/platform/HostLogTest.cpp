@@ -64,10 +64,12 @@ TEST_F(HostLog, WithoutAJournalLinesGoToAPrivateFileThatIsRotated) {
     host::SystemLog log("Pierwick");
     Logger(log, "launch").notice("Taking over from Pierwick pid %d, an older build.", {"42"});
     const fs::path file = dir / "state/Pierwick/Pierwick.log";
-    EXPECT_NE(slurp(file).find("com.quillmoor.pierwick[launch] Taking over from Pierwick pid <private>, an older build."),
+    EXPECT_NE(slurp(file).find(
+                  "com.quillmoor.pierwick[launch] Taking over from Pierwick pid <private>, an older build."),
               std::string::npos)
         << slurp(file);
-    struct stat folder {}, f {};
+    struct stat folder {
+    }, f{};
     ASSERT_EQ(::stat((dir / "state/Pierwick").c_str(), &folder), 0);
     ASSERT_EQ(::stat(file.c_str(), &f), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -76,7 +78,8 @@ TEST_F(HostLog, WithoutAJournalLinesGoToAPrivateFileThatIsRotated) {
     // Past 1 MB the file starts again and one older copy is kept.
     host::LogFile direct((dir / "state/Pierwick").string(), "Pierwick.log");
     const std::string line(1000, 'x');
-    for (int i = 0; i < 2500; ++i) ASSERT_TRUE(direct.append(line + "\n"));
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_TRUE(direct.append(line + "\n"));
     EXPECT_LE(fs::file_size(file), static_cast<uintmax_t>(host::LogFile::kMaxBytes));
     EXPECT_LE(fs::file_size(file.string() + ".1"), static_cast<uintmax_t>(host::LogFile::kMaxBytes));
     EXPECT_FALSE(fs::exists(file.string() + ".2"));

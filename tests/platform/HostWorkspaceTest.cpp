@@ -26,7 +26,9 @@ TEST(HostWorkspace, StartsInTheActivationPolicyTheBundleDeclares) {
         {"LSUIElement true", {{"LSUIElement", true}}, ActivationPolicy::accessory},
         {"LSUIElement \"1\"", {{"LSUIElement", "1"}}, ActivationPolicy::accessory},
         {"LSUIElement false", {{"LSUIElement", false}}, ActivationPolicy::regular},
-        {"LSBackgroundOnly true", {{"LSBackgroundOnly", true}, {"LSUIElement", true}}, ActivationPolicy::prohibited},
+        {"LSBackgroundOnly true",
+         {{"LSBackgroundOnly", true}, {"LSUIElement", true}},
+         ActivationPolicy::prohibited},
         {"neither", {}, ActivationPolicy::regular},
     };
     for (auto& c : cases) {
@@ -34,8 +36,8 @@ TEST(HostWorkspace, StartsInTheActivationPolicyTheBundleDeclares) {
         sim::VirtualMainLoop loop;
         sim::SimNotifications notifications(loop);
         sim::SimProcesses processes;
-        processes.processes.push_back({processes.pid, processes.uid,
-                                       "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0});
+        processes.processes.push_back(
+            {processes.pid, processes.uid, "/Applications/Pierwick.app/Contents/MacOS/Pierwick", 0});
         sim::SimBundle bundle;
         bundle.info_.insert(c.info.begin(), c.info.end());
         host::HostWorkspace workspace(processes, bundle, notifications, loop);
@@ -57,7 +59,8 @@ TEST(HostWorkspace, ItsListUnderABundleIdentifierIsTheFullListsWithThatIdentifie
         const fs::path path = dir / (name + ".app");
         fs::create_directories(path / "Contents/MacOS");
         platform::ValueDict info{{"CFBundleIdentifier", identifier}};
-        std::ofstream(path / "Contents/Info.plist") << platform::PropertyList::encodeXml(platform::Value(info));
+        std::ofstream(path / "Contents/Info.plist")
+            << platform::PropertyList::encodeXml(platform::Value(info));
         return (path / "Contents/MacOS" / name).string();
     };
     const std::string pierwick = bundle("Pierwick", "com.quillmoor.pierwick");
@@ -77,7 +80,8 @@ TEST(HostWorkspace, ItsListUnderABundleIdentifierIsTheFullListsWithThatIdentifie
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     auto pids = [](const std::vector<platform::RunningApplication>& apps) {
         std::vector<int> out;
-        for (auto& app : apps) out.push_back(app.pid);
+        for (auto& app : apps)
+            out.push_back(app.pid);
         return out;
     };
 

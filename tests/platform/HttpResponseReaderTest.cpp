@@ -56,53 +56,70 @@ Outcome read(const Case& c, std::size_t piece) {
     HttpResponseReader reader(c.limits, c.noBody);
     for (std::size_t at = 0; at < c.bytes.size(); at += piece)
         reader.take(std::string_view(c.bytes).substr(at, piece));
-    if (c.closeAtEnd) reader.closed();
-    else if (reader.state() == HttpResponseReader::State::headRead) reader.take({});
+    if (c.closeAtEnd)
+        reader.closed();
+    else if (reader.state() == HttpResponseReader::State::headRead)
+        reader.take({});
     return {reader.state(), reader.status(), reader.body(), reader.error()};
 }
 
 } // namespace
 
 TEST(HttpResponseReader, FramesBoundsAndDecodesTheSameInAnyPieces) {
-    const HttpResponseReader::Limits open{}, small{.headBytes = 32 * 1024, .bodyBytes = 4, .cutBodyAtLimit = false},
-                                     cut{.headBytes = 32 * 1024, .bodyBytes = 4, .cutBodyAtLimit = true},
-                                     kilobyte{.headBytes = 32 * 1024, .bodyBytes = 1024, .cutBodyAtLimit = false};
-    const std::string tooLarge = HttpResponseReader::kTooLarge, headTooLarge = HttpResponseReader::kHeadTooLarge;
+    const HttpResponseReader::Limits open{},
+        small{.headBytes = 32 * 1024, .bodyBytes = 4, .cutBodyAtLimit = false},
+        cut{.headBytes = 32 * 1024, .bodyBytes = 4, .cutBodyAtLimit = true},
+        kilobyte{.headBytes = 32 * 1024, .bodyBytes = 1024, .cutBodyAtLimit = false};
+    const std::string tooLarge = HttpResponseReader::kTooLarge,
+                      headTooLarge = HttpResponseReader::kHeadTooLarge;
     const Case cases[] = {
-        {"sized", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more", false, open, 200, "hello", ""},
+        {"sized", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more", false, open, 200, "hello",
+         ""},
         {"chunked, with an extension and a trailer",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nTrailer: t\r\n\r\n",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n "
+         "world\r\n0\r\nTrailer: t\r\n\r\n",
          false, open, 200, "hello world", ""},
-        {"to the end of the connection", "HTTP/1.0 200 OK\r\n\r\nto the end", true, open, 200, "to the end", ""},
-        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", false, open, 204, "", ""},
-        {"folded header, bare line feeds", "HTTP/1.1 200 OK\nX-A: one\n  two\nContent-Length: 2\n\nok", false, open, 200, "ok", ""},
+        {"to the end of the connection", "HTTP/1.0 200 OK\r\n\r\nto the end", true, open, 200, "to the end",
+         ""},
+        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", false,
+         open, 204, "", ""},
+        {"folded header, bare line feeds", "HTTP/1.1 200 OK\nX-A: one\n  two\nContent-Length: 2\n\nok", false,
+         open, 200, "ok", ""},
         {"no body for HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", false, open, 200, "", "", true},
-        {"head beyond its limit", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(40 * 1024, 'x') + "\r\n\r\n", false, open, 0, "",
-         headTooLarge},
-        {"head lines beyond its limit", "HTTP/1.1 200 OK\r\n" + [] {
-             std::string lines;
-             for (int i = 0; i < 40; ++i) lines += "X-Line: " + std::string(1000, 'l') + "\r\n";
-             return lines;
-         }(), false, open, 0, "", headTooLarge},
+        {"head beyond its limit", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(40 * 1024, 'x') + "\r\n\r\n",
+         false, open, 0, "", headTooLarge},
+        {"head lines beyond its limit",
+         "HTTP/1.1 200 OK\r\n" +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 40; ++i)
+                     lines += "X-Line: " + std::string(1000, 'l') + "\r\n";
+                 return lines;
+             }(),
+         false, open, 0, "", headTooLarge},
         {"trailers beyond the head's limit",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: " + std::string(40 * 1024, 't'), false, open, 0, "",
-         headTooLarge},
-        {"sized beyond the limit", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, small, 0, "", tooLarge},
-        {"chunked beyond the limit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", false,
-         small, 0, "", tooLarge},
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: " + std::string(40 * 1024, 't'),
+         false, open, 0, "", headTooLarge},
+        {"sized beyond the limit", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, small, 0, "",
+         tooLarge},
+        {"chunked beyond the limit",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", false, small, 0, "",
+         tooLarge},
         {"to the end, beyond the limit", "HTTP/1.1 200 OK\r\n\r\nhello", true, small, 0, "", tooLarge},
-        {"cut at the limit", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\nhello", false, cut, 500, "hell", ""},
+        {"cut at the limit", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\nhello", false, cut, 500, "hell",
+         ""},
         {"gzip", gzipAnswer("hello, compressed"), false, open, 200, "hello, compressed", ""},
-        {"gzip inflating beyond the limit", gzipAnswer(std::string(1 << 20, '\0')), false, kilobyte, 0, "", tooLarge},
+        {"gzip inflating beyond the limit", gzipAnswer(std::string(1 << 20, '\0')), false, kilobyte, 0, "",
+         tooLarge},
         {"gzip cut at the limit", gzipAnswer("hello, compressed"), false, cut, 200, "hell", ""},
-        {"not gzip after all", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello", false, open, 0,
-         "", "the response could not be decoded"},
-        {"an unknown encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 5\r\n\r\nhello", false, open, 0,
-         "", "unsupported content encoding"},
-        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", false, open, 0, "",
-         "malformed response headers"},
-        {"a bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, open, 0, "",
-         "malformed chunked body"},
+        {"not gzip after all", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello",
+         false, open, 0, "", "the response could not be decoded"},
+        {"an unknown encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 5\r\n\r\nhello",
+         false, open, 0, "", "unsupported content encoding"},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", false,
+         open, 0, "", "malformed response headers"},
+        {"a bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, open, 0,
+         "", "malformed chunked body"},
         {"an endless chunk size line",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(2000, '0'), false, open, 0, "",
          "malformed chunked body"},
@@ -116,7 +133,8 @@ TEST(HttpResponseReader, FramesBoundsAndDecodesTheSameInAnyPieces) {
             SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
             const Outcome o = read(c, piece);
             EXPECT_EQ(o.error, c.error);
-            EXPECT_EQ(o.state, c.error.empty() ? HttpResponseReader::State::done : HttpResponseReader::State::failed);
+            EXPECT_EQ(o.state,
+                      c.error.empty() ? HttpResponseReader::State::done : HttpResponseReader::State::failed);
             if (c.error.empty()) {
                 EXPECT_EQ(o.status, c.status);
             }

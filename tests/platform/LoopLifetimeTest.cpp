@@ -21,7 +21,7 @@ namespace {
 
 // A serial queue on a thread of its own, as the system's dispatch queues are.
 class ThreadQueue final : public platform::SerialQueue {
-public:
+  public:
     ThreadQueue() : thread_([this] { run(); }) {}
     ~ThreadQueue() override {
         {
@@ -39,7 +39,7 @@ public:
         wake_.notify_one();
     }
 
-private:
+  private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -136,7 +136,10 @@ TEST(LoopLifetime, AScriptAnswerAfterTheLoopIsGoneIsDropped) {
         sim::VirtualMainLoop loop;
         ScriptRunner runner(scripting, queue, loop);
         runner.run<std::string>(
-            "poll", [](const platform::Value& v) { return v.asString() ? std::optional(*v.asString()) : std::nullopt; },
+            "poll",
+            [](const platform::Value& v) {
+                return v.asString() ? std::optional(*v.asString()) : std::nullopt;
+            },
             [&](std::optional<std::string>) { heard = true; });
     }
     open.set_value(); // the script answers; the queue's thread hands the answer back

@@ -42,7 +42,8 @@ TEST(PropertyList, BothFormsRoundTripEveryTypeAndKeepNumbersApart) {
 
 TEST(PropertyList, ManyObjectsNeedWiderReferences) {
     ValueArray big;
-    for (int i = 0; i < 70000; ++i) big.emplace_back(std::int64_t{i});
+    for (int i = 0; i < 70000; ++i)
+        big.emplace_back(std::int64_t{i});
     auto back = PL::decode(PL::encodeBinary(Value(big)));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->asArray()->size(), 70000u);
@@ -70,5 +71,6 @@ TEST(PropertyList, MalformedInputIsRefusedNotTrusted) {
         c[i] = static_cast<char>(c[i] ^ 0x5A);
         (void)PL::decode(c);
     }
-    for (auto& b : bad) EXPECT_FALSE(PL::decode(b)) << b.size();
+    for (auto& b : bad)
+        EXPECT_FALSE(PL::decode(b)) << b.size();
 }

@@ -9,7 +9,8 @@ TEST(VirtualMainLoop, RunsWorkInTimeOrderAndOnlyWhenDue) {
     std::vector<std::string> ran;
     loop.after(0.5, [&] { ran.push_back("b@0.5"); });
     loop.after(0.2, [&] { ran.push_back("a@0.2"); });
-    auto tick = loop.repeating(0.3, [&] { ran.push_back("tick@" + std::to_string(loop.nowMonotonic()).substr(0, 3)); });
+    auto tick = loop.repeating(
+        0.3, [&] { ran.push_back("tick@" + std::to_string(loop.nowMonotonic()).substr(0, 3)); });
     loop.post([&] { ran.push_back("posted"); });
     loop.advance(0.1);
     EXPECT_EQ(ran, (std::vector<std::string>{"posted"}));

@@ -46,7 +46,8 @@ struct AIPage : ::testing::Test {
                     if (it == env.end()) return std::nullopt;
                     return it->second;
                 },
-                .bundle = sim.bundle, .downloads = std::move(downloads)};
+                .bundle = sim.bundle,
+                .downloads = std::move(downloads)};
     }
     static bool shows(QWidget& page, const QString& text) {
         for (auto* label : page.findChildren<QLabel*>())
@@ -109,7 +110,8 @@ TEST_F(AIPage, HomeIsWrittenAsATildeOnlyAsAWholeLeadingFolder) {
 
 // A file manager on the session bus that notes what it was asked to show.
 struct FakeFileManager : QDBusVirtualObject {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "pierwick-test-file-manager");
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "pierwick-test-file-manager");
     QStringList shown;
 
     bool start() {
@@ -139,13 +141,15 @@ TEST_F(AIPage, ShowSkillShowsTheFolderInTheFileManagerWhateverItsPathHolds) {
     useBundle(root / "my #1 100% apps" / "Pierwick.app");
     AISettingsView page(services, context());
     page.findChild<QPushButton*>("showSkill")->click();
-    const std::string folder = (root / "my #1 100% apps/Pierwick.app/Contents/Resources/Skills/pierwick").string();
+    const std::string folder =
+        (root / "my #1 100% apps/Pierwick.app/Contents/Resources/Skills/pierwick").string();
     EXPECT_EQ(sim.workspace.revealedPaths, std::vector<std::string>{folder});
 
     // This OS's file viewer: the file manager gets the folder's address, every odd character encoded;
     // without a file manager, the folder is opened by that address.
-    const std::string url = "file://" + root.string() + "/my%20%231%20100%25%20apps/Pierwick.app/Contents/"
-                                                        "Resources/Skills/pierwick";
+    const std::string url = "file://" + root.string() +
+                            "/my%20%231%20100%25%20apps/Pierwick.app/Contents/"
+                            "Resources/Skills/pierwick";
     EXPECT_EQ(host::QtFileViewer::fileURL(folder), url);
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
     std::vector<std::string> opened;

@@ -16,8 +16,9 @@ using namespace pierwick;
 namespace {
 
 struct Links : ::testing::Test {
-    fs::path root = fs::temp_directory_path() / ("pierwick-links-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root =
+        fs::temp_directory_path() / ("pierwick-links-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path home = root / "home";
     fs::path app = root / "Pierwick.app";
     std::map<std::string, std::string> env;
@@ -68,8 +69,9 @@ TEST_F(Links, ForeignThingsAtTheLinkAreLeftAloneAndReported) {
     fs::create_directories(skills / "pierwick");
     std::ofstream(skills / "pierwick/keep.txt") << "mine";
     c.setLinked(SkillHost::claudeCode, true);
-    EXPECT_EQ(c.errors().at(SkillHost::claudeCode),
-              "~/.claude/skills/pierwick already exists and isn\u2019t Pierwick\u2019s, so it was left alone.");
+    EXPECT_EQ(
+        c.errors().at(SkillHost::claudeCode),
+        "~/.claude/skills/pierwick already exists and isn\u2019t Pierwick\u2019s, so it was left alone.");
     EXPECT_TRUE(fs::exists(skills / "pierwick/keep.txt"));
     c.setLinked(SkillHost::claudeCode, false); // unlink never removes what is not ours
     EXPECT_TRUE(fs::exists(skills / "pierwick/keep.txt"));
@@ -84,7 +86,8 @@ TEST_F(Links, ForeignThingsAtTheLinkAreLeftAloneAndReported) {
 
     // Our own stale link (to a moved copy) counts as linked and is replaced by a fresh one.
     fs::remove(skills / "pierwick");
-    fs::create_directory_symlink("/Volumes/Old/Pierwick.app/Contents/Resources/Skills/pierwick", skills / "pierwick");
+    fs::create_directory_symlink("/Volumes/Old/Pierwick.app/Contents/Resources/Skills/pierwick",
+                                 skills / "pierwick");
     c.refresh();
     EXPECT_TRUE(c.linked().count(SkillHost::claudeCode));
     c.setLinked(SkillHost::claudeCode, true);
@@ -94,7 +97,8 @@ TEST_F(Links, ForeignThingsAtTheLinkAreLeftAloneAndReported) {
     // Without a skill folder in the bundle, linking reports the missing file.
     fs::remove_all(app / "Contents/Resources/Skills");
     c.setLinked(SkillHost::codex, true);
-    EXPECT_EQ(c.errors().at(SkillHost::codex), std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(c.errors().at(SkillHost::codex),
+              std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 TEST_F(Links, TheCommandIsInstalledOnlyAsALinkToThisExecutable) {

@@ -1,10 +1,10 @@
 // The accent colour's store and the application icon: applying a choice, the pictures and their cache,
 // following the appearance and the icon theme, and refusing a damaged picture.
 
-#include "Pierwick/core/Services.h"
-#include "Pierwick/ui/Accent.h"
-#include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/core/PngFile.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/settings/AppIcon.h"
+#include "Pierwick/ui/Accent.h"
 #include "support/PngPicture.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"

@@ -14,9 +14,14 @@ namespace {
 
 struct MenuBarPage : ::testing::Test, test::MenuBarScene {
     Services app{sim.platform};
-    LoginItem loginItem{{.workspace = sim.workspace, .services = sim.serviceManagement,
-                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
-                         .defaults = defaults, .runLoopFor = {}}};
+    LoginItem loginItem{{.workspace = sim.workspace,
+                         .services = sim.serviceManagement,
+                         .processes = sim.processes,
+                         .bundle = sim.bundle,
+                         .loop = sim.loop,
+                         .log = sim.log,
+                         .defaults = defaults,
+                         .runLoopFor = {}}};
     std::unique_ptr<Model> model;
     const std::string own = "com.quillmoor.pierwick";
 
@@ -26,24 +31,33 @@ struct MenuBarPage : ::testing::Test, test::MenuBarScene {
         grantBoth();
         for (auto name : {"Zeta", "alpha", "Beta", "ALPHA", "Gamma", "Delta", "Charlie"})
             launchApp(std::string("com.example.") + name, name);
-        track({{"com.example.Zeta", true}, {"com.example.alpha", true}, {"com.example.Beta", true},
-               {"com.example.ALPHA", true}, {"com.example.Gamma", true}, {"com.example.Delta", true},
+        track({{"com.example.Zeta", true},
+               {"com.example.alpha", true},
+               {"com.example.Beta", true},
+               {"com.example.ALPHA", true},
+               {"com.example.Gamma", true},
+               {"com.example.Delta", true},
                {"com.example.Charlie", true}});
-        positions({{"status:com.example.Zeta::I", 9}, {"status:com.example.alpha::I", 8},
-                   {"status:com.example.Beta::I", 7}, {"status:com.example.ALPHA::I", 6},
-                   {"status:com.example.Gamma::I", 5}, {"status:com.example.Delta::I", 4},
+        positions({{"status:com.example.Zeta::I", 9},
+                   {"status:com.example.alpha::I", 8},
+                   {"status:com.example.Beta::I", 7},
+                   {"status:com.example.ALPHA::I", 6},
+                   {"status:com.example.Gamma::I", 5},
+                   {"status:com.example.Delta::I", 4},
                    {"status:com.example.Charlie::I", 3}});
         make();
         services->visibility.setOverflowApps({"com.example.Gamma"});
         services->visibility.setHiddenApps({"com.example.Delta", "com.example.Charlie"});
-        model = std::make_unique<Model>(
-            Model::Context{.preferences = app.preferences(), .menuBar = *services, .loginItem = loginItem,
-                           .services = sim.serviceManagement});
+        model = std::make_unique<Model>(Model::Context{.preferences = app.preferences(),
+                                                       .menuBar = *services,
+                                                       .loginItem = loginItem,
+                                                       .services = sim.serviceManagement});
         services->visibility.refresh();
     }
     std::vector<std::string> names(Group g) const {
         std::vector<std::string> out;
-        for (auto& i : model->list(g)) out.push_back(i.name);
+        for (auto& i : model->list(g))
+            out.push_back(i.name);
         return out;
     }
     // An app starts as the system would start it, with its launch notices.
@@ -64,7 +78,8 @@ using Names = std::vector<std::string>;
 TEST_F(MenuBarPage, ListsByNameOrRightToLeftAndHiddenAlwaysByName) {
     scene();
     EXPECT_TRUE(model->sortByName.get());
-    EXPECT_EQ(names(Group::shown), (Names{"alpha", "ALPHA", "Beta", "Zeta"})); // equal names keep menu-bar order
+    EXPECT_EQ(names(Group::shown),
+              (Names{"alpha", "ALPHA", "Beta", "Zeta"})); // equal names keep menu-bar order
     EXPECT_EQ(model->endZoneText(Group::shown), "Drop here to move an app to Shown");
     model->setSortByName(false);
     EXPECT_EQ(names(Group::shown), (Names{"ALPHA", "Beta", "alpha", "Zeta"})); // nearest the clock first
@@ -76,7 +91,9 @@ TEST_F(MenuBarPage, ListsByNameOrRightToLeftAndHiddenAlwaysByName) {
     EXPECT_EQ(model->sortCaption().rfind("Top to bottom is right to left", 0), 0u);
 
     // The choice outlives the page.
-    Model again({.preferences = app.preferences(), .menuBar = *services, .loginItem = loginItem,
+    Model again({.preferences = app.preferences(),
+                 .menuBar = *services,
+                 .loginItem = loginItem,
                  .services = sim.serviceManagement});
     EXPECT_FALSE(again.sortByName.get());
 
@@ -95,7 +112,8 @@ TEST_F(MenuBarPage, RowSubtitlesAndMenus) {
                {"status:com.example.off::I", 6},
                {"status:" + own + "::Main", 5}});
     make();
-    model = std::make_unique<Model>(Model::Context{.preferences = app.preferences(), .menuBar = *services,
+    model = std::make_unique<Model>(Model::Context{.preferences = app.preferences(),
+                                                   .menuBar = *services,
                                                    .loginItem = loginItem,
                                                    .services = sim.serviceManagement});
     services->visibility.refresh();
@@ -107,10 +125,12 @@ TEST_F(MenuBarPage, RowSubtitlesAndMenus) {
     };
     std::map<std::string, Expect> expected{
         {"module:WiFi", {"macOS", {}, false}},
-        {"status:com.example.untracked::I", {"Reorder only \u00b7 reopen the app to move it between groups", {}, true}},
+        {"status:com.example.untracked::I",
+         {"Reorder only \u00b7 reopen the app to move it between groups", {}, true}},
         {"status:com.example.gone::I", {std::nullopt, {Group::overflow, Group::hidden}, false}},
         {"status:com.example.off::I", {"Off in System Settings", {Group::shown, Group::overflow}, true}},
-        {"status:" + own + "::Main", {"Right-click the arrow for the same menu", {Group::overflow, Group::hidden}, false}},
+        {"status:" + own + "::Main",
+         {"Right-click the arrow for the same menu", {Group::overflow, Group::hidden}, false}},
     };
     size_t seen = 0;
     for (Group g : Model::kGroups)
@@ -175,7 +195,8 @@ TEST_F(MenuBarPage, RefreshesWhileShown) {
 }
 
 TEST_F(MenuBarPage, TextsAndCrashHint) {
-    for (auto [seconds, text] : std::vector<std::pair<double, std::string>>{{0, "Never"}, {5, "5 s"}, {12.7, "12 s"}})
+    for (auto [seconds, text] :
+         std::vector<std::pair<double, std::string>>{{0, "Never"}, {5, "5 s"}, {12.7, "12 s"}})
         EXPECT_EQ(Model::rehideText(seconds), text);
     scene();
     auto& prefs = app.preferences();

@@ -4,8 +4,8 @@
 
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/ui/Caption.h"
 #include "Pierwick/settings/MenuBarSettings.h"
+#include "Pierwick/ui/Caption.h"
 #include "support/OffscreenApp.h"
 
 #include <QCheckBox>
@@ -44,8 +44,9 @@ struct MenuBarSettingsPage : ::testing::Test, test::MenuBarScene {
         }
         return true;
     }
-    const QString notice = QString::fromUtf8("Menu bar hiding needs macOS 27, where macOS manages menu bar items "
-                                             "itself. It isn\u2019t available on this version.");
+    const QString notice =
+        QString::fromUtf8("Menu bar hiding needs macOS 27, where macOS manages menu bar items "
+                          "itself. It isn\u2019t available on this version.");
     const QString grantBothText = QStringLiteral("Grant both to arrange the menu bar.");
 };
 
@@ -54,7 +55,8 @@ TEST_F(MenuBarSettingsPage, UnsupportedShowsWhyAndKeepsTheAccessRowsDisabled) {
         int version;
         bool functionsFound;
         QString notice;
-    } cases[] = {{26, true, notice}, {27, false, QString::fromUtf8("Menu bar hiding isn\u2019t available on this system.")}};
+    } cases[] = {{26, true, notice},
+                 {27, false, QString::fromUtf8("Menu bar hiding isn\u2019t available on this system.")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         sim.processes.systemVersion = c.version;

@@ -1,16 +1,16 @@
 // The rules of the General and Dock pages and the Permissions section, on virtual time.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "support/TestServices.h"
 #include "Pierwick/access/CalendarPermission.h"
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/DockSettingsModel.h"
 #include "Pierwick/settings/GeneralSettingsModel.h"
 #include "Pierwick/settings/PermissionsModel.h"
-#include "support/SimPlatform.h"
 #include "Platform/Host/HostServiceManagement.h"
+#include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,23 @@ struct PagesFixture : ::testing::Test {
 };
 
 struct GeneralPage : PagesFixture {
-    LoginItem loginItem{{.workspace = sim.workspace, .services = sim.serviceManagement,
-                         .processes = sim.processes, .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
-                         .defaults = services.appDefaults(), .runLoopFor = {}}};
+    LoginItem loginItem{{.workspace = sim.workspace,
+                         .services = sim.serviceManagement,
+                         .processes = sim.processes,
+                         .bundle = sim.bundle,
+                         .loop = sim.loop,
+                         .log = sim.log,
+                         .defaults = services.appDefaults(),
+                         .runLoopFor = {}}};
     std::unique_ptr<GeneralSettingsModel> model;
     void make() {
-        model = std::make_unique<GeneralSettingsModel>(GeneralSettingsModel::Context{
-            .preferences = prefs, .loginItem = loginItem, .workspace = sim.workspace,
-            .services = sim.serviceManagement, .sound = sim.sound, .ownPid = sim.processes.pid});
+        model = std::make_unique<GeneralSettingsModel>(
+            GeneralSettingsModel::Context{.preferences = prefs,
+                                          .loginItem = loginItem,
+                                          .workspace = sim.workspace,
+                                          .services = sim.serviceManagement,
+                                          .sound = sim.sound,
+                                          .ownPid = sim.processes.pid});
     }
     ServiceStatus& agent() { return sim.serviceManagement.statuses["agent"]; }
     ServiceStatus& mainApp() { return sim.serviceManagement.statuses["mainApp"]; }
@@ -170,11 +179,20 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
     const fs::path autostart = root / "config/autostart";
     host::HostServiceManagement launchServices(sim.loop, sim.bundle, (root / "prefs/LaunchServices").string(),
                                                autostart.string());
-    LoginItem item{{.workspace = sim.workspace, .services = launchServices, .processes = sim.processes,
-                    .bundle = sim.bundle, .loop = sim.loop, .log = sim.log,
-                    .defaults = services.appDefaults(), .runLoopFor = {}}};
-    GeneralSettingsModel page({.preferences = prefs, .loginItem = item, .workspace = sim.workspace,
-                               .services = launchServices, .sound = sim.sound, .ownPid = sim.processes.pid});
+    LoginItem item{{.workspace = sim.workspace,
+                    .services = launchServices,
+                    .processes = sim.processes,
+                    .bundle = sim.bundle,
+                    .loop = sim.loop,
+                    .log = sim.log,
+                    .defaults = services.appDefaults(),
+                    .runLoopFor = {}}};
+    GeneralSettingsModel page({.preferences = prefs,
+                               .loginItem = item,
+                               .workspace = sim.workspace,
+                               .services = launchServices,
+                               .sound = sim.sound,
+                               .ownPid = sim.processes.pid});
     const host::AutostartEntry entry(autostart.string(), "com.quillmoor.pierwick");
     auto opensAtLogin = [&] {
         sim.loop.runPending();
@@ -201,15 +219,17 @@ TEST_F(GeneralPage, AnAutostartEntryChangedBehindItsBackShowsThroughTheFolderWat
 }
 
 TEST_F(PagesFixture, DockCaptionsAndEnabledStatesFollowPermissionsAndSwitches) {
-    DockSettingsModel m({.preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
+    DockSettingsModel m({.preferences = prefs,
+                         .accessibility = services.get<AccessibilityMonitor>(),
                          .screenRecording = services.get<ScreenRecordingPermission>(),
-                         .calendar = services.get<CalendarPermission>(), .processes = sim.processes});
+                         .calendar = services.get<CalendarPermission>(),
+                         .processes = sim.processes});
     using Caption = DockSettingsModel::Caption;
     for (int version : {26, 27}) {
         sim.processes.systemVersion = version;
         setTrusted(false);
         std::string text = version < 27 ? "Needs Accessibility, in General."
-                                         : "Needs System & App Protection Override, in General.";
+                                        : "Needs System & App Protection Override, in General.";
         EXPECT_EQ(m.previewsCaption(), (Caption{text, true}));
         EXPECT_EQ(m.closingCaption(), (Caption{text, true}));
         EXPECT_FALSE(m.previewsToggleEnabled());
@@ -239,8 +259,11 @@ struct Permissions : PagesFixture {
     PermissionsModel model{{.accessibility = services.get<AccessibilityMonitor>(),
                             .screenRecording = services.get<ScreenRecordingPermission>(),
                             .calendar = services.get<CalendarPermission>(),
-                            .calendarStore = sim.desktop.calendar, .workspace = sim.workspace,
-                            .pasteboard = sim.pasteboard, .loop = sim.loop, .processes = sim.processes}};
+                            .calendarStore = sim.desktop.calendar,
+                            .workspace = sim.workspace,
+                            .pasteboard = sim.pasteboard,
+                            .loop = sim.loop,
+                            .processes = sim.processes}};
 };
 
 TEST_F(Permissions, RowsByStateAndVersion) {

@@ -56,12 +56,14 @@ TEST_F(AIPageRows, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDi
         return out;
     };
     ASSERT_EQ(linkButtons().size(), 2u);
-    for (auto* b : linkButtons()) EXPECT_FALSE(b->isEnabled());
+    for (auto* b : linkButtons())
+        EXPECT_FALSE(b->isEnabled());
     EXPECT_TRUE(test::childWithText<QLabel>(*page, "Not installed"));
     // Outside /Applications the page warns.
-    EXPECT_TRUE(test::childWithText<QLabel>(*page, QString::fromUtf8("This copy of Pierwick isn\u2019t in your Applications "
-                                                          "folder. Move it there first, or links will point at a path "
-                                                          "that may not last.")));
+    EXPECT_TRUE(test::childWithText<QLabel>(
+        *page, QString::fromUtf8("This copy of Pierwick isn\u2019t in your Applications "
+                                 "folder. Move it there first, or links will point at a path "
+                                 "that may not last.")));
 
     fs::create_directories(home / ".codex");
     page->hide();
@@ -73,7 +75,8 @@ TEST_F(AIPageRows, ToolRowsFollowTheirFoldersAndLinksAndTheSwitchShowsWhatIsOnDi
     f.sim.loop.runPending();
     EXPECT_EQ(codex->text(), "Unlink");
     EXPECT_TRUE(fs::is_symlink(home / ".codex/skills/pierwick"));
-    EXPECT_TRUE(test::childWithText<QLabel>(*page, QString::fromUtf8("Linked \u00b7 ~/.codex/skills/pierwick")));
+    EXPECT_TRUE(
+        test::childWithText<QLabel>(*page, QString::fromUtf8("Linked \u00b7 ~/.codex/skills/pierwick")));
 
     // A foreign file where the command goes: the switch springs back.
     fs::create_directories(home / ".local/bin");
@@ -92,7 +95,8 @@ TEST(AboutPageWidgets, ButtonsOpenTheGuideTheFeedbackWindowAndTheLinks) {
     test::SharedModelsFixture f;
     f.sim.bundle.info_["CFBundleName"] = "My App";
     int guides = 0, feedbacks = 0;
-    AboutView view(*f.services, [&] { ++guides; }, [&] { ++feedbacks; });
+    AboutView view(
+        *f.services, [&] { ++guides; }, [&] { ++feedbacks; });
     view.show();
     test::childWithText<QPushButton>(view, QString::fromUtf8("Welcome Guide\u2026"))->click();
     test::childWithText<QPushButton>(view, QString::fromUtf8("Send Feedback\u2026"))->click();
@@ -117,7 +121,8 @@ TEST(AboutPageWidgets, ShowsTheBundleIconUntilAPictureIsChosen) {
     struct Restore {
         ~Restore() { QApplication::setWindowIcon(QIcon()); }
     } restore;
-    AboutView view(*f.services, [] {}, [] {});
+    AboutView view(
+        *f.services, [] {}, [] {});
     QLabel* icon = nullptr;
     for (auto* label : view.findChildren<QLabel*>())
         if (label->size() == QSize(96, 96)) icon = label;
@@ -130,7 +135,8 @@ TEST(AboutPageWidgets, ShowsTheBundleIconUntilAPictureIsChosen) {
     view.show();
     EXPECT_EQ(icon->pixmap().toImage(), drawing("AppIcons/Frame-Default.png"));
     view.hide();
-    QApplication::setWindowIcon(QIcon(QString::fromStdString(f.sim.bundle.resourcesPath() + "/AppIcons/Crest-Default.png")));
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString(f.sim.bundle.resourcesPath() + "/AppIcons/Crest-Default.png")));
     view.show();
     EXPECT_EQ(icon->pixmap().toImage(), drawing("AppIcons/Crest-Default.png"));
 }

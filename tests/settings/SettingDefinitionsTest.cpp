@@ -32,7 +32,8 @@ struct SettingDefinitions : ::testing::Test, test::MenuBarScene {
         make();
         app.lend(services.get()); // the Menu Bar page is made only where menu-bar management is offered
         view = std::make_unique<SettingsView>();
-        for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) view->page(i);
+        for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i)
+            view->page(i);
     }
     test::TestServices app{sim.platform};
     std::unique_ptr<SettingsView> view;
@@ -41,7 +42,8 @@ struct SettingDefinitions : ::testing::Test, test::MenuBarScene {
     std::set<std::string> shownOnPages() {
         std::set<std::string> keys;
         for (auto* control : view->findChildren<QWidget*>())
-            for (const QString& key : markedSettings(*control)) keys.insert(key.toStdString());
+            for (const QString& key : markedSettings(*control))
+                keys.insert(key.toStdString());
         return keys;
     }
 };
@@ -63,7 +65,8 @@ TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
     };
     const std::map<std::string, Exception> exceptions = {
         {"hasCompletedOnboarding",
-         {true, false, false, "the first-run guide's own record that it was seen, not a choice the user makes"}},
+         {true, false, false,
+          "the first-run guide's own record that it was seen, not a choice the user makes"}},
         {"appIcon",
          {false, true, true,
           "absent until an icon is chosen: an absent key reads as rise, here and in the Dock-tile plug-in"}},
@@ -76,12 +79,15 @@ TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
     std::set<std::string> all = defaults;
     all.insert(table.begin(), table.end());
     all.insert(pages.begin(), pages.end());
-    for (const auto& [key, exception] : exceptions) all.insert(key);
+    for (const auto& [key, exception] : exceptions)
+        all.insert(key);
     for (const std::string& key : all) {
         const auto found = exceptions.find(key);
-        const Exception expected = found != exceptions.end() ? found->second : Exception{true, true, true, ""};
+        const Exception expected =
+            found != exceptions.end() ? found->second : Exception{true, true, true, ""};
         SCOPED_TRACE(key + (*expected.reason ? std::string(" (") + expected.reason + ")" : ""));
-        EXPECT_EQ(defaults.count(key) == 1, expected.inDefaults) << key << ": in Preferences::defaultValues()?";
+        EXPECT_EQ(defaults.count(key) == 1, expected.inDefaults)
+            << key << ": in Preferences::defaultValues()?";
         EXPECT_EQ(table.count(key) == 1, expected.inTable) << key << ": a row of the settings table?";
         EXPECT_EQ(pages.count(key) == 1, expected.onPages) << key << ": a control on a settings page?";
     }
@@ -95,22 +101,49 @@ TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
 // The defaults, the rows and the store's reading each keep an order of their own.
 TEST_F(SettingDefinitions, TheDefaultsAndTheRowsKeepTheirOwnOrders) {
     std::vector<std::string> defaults, rows;
-    for (auto& [key, value] : Preferences::defaultValues()) defaults.push_back(key);
-    for (auto& row : SettingsRegistry::all()) rows.push_back(row.key);
+    for (auto& [key, value] : Preferences::defaultValues())
+        defaults.push_back(key);
+    for (auto& row : SettingsRegistry::all())
+        rows.push_back(row.key);
     const std::vector<std::string> defaultsOrder = {
-        "showsMenuBarIcon", "showsDockIcon", "accentColor", "hasCompletedOnboarding", "previewsEnabled",
-        "hoverDelay", "thumbnailWidth", "snappingEnabled", "snapEdgeThreshold", "snapShortcutsEnabled",
-        "snapArrowModifiers", "snapSidesEnabled", "snapTopEnabled", "snapOptionDragEnabled", "tileMarginsEnabled",
-        "modifierDragEnabled", "dragModifiers", "raiseOnModifierDrag", "dockWatchdogEnabled", "dockActionsEnabled",
-        "middleClickAction", "scrollUpAction", "scrollDownAction", "nowPlayingWidgetEnabled",
-        "scrollAdjustsMusicVolume", "calendarWidgetEnabled", "menuBarHiderEnabled", "menuBarAutoRehideSeconds"};
-    const std::vector<std::string> rowsOrder = {
-        "showsMenuBarIcon", "showsDockIcon", "appIcon", "accentColor", "previewsEnabled", "hoverDelay",
-        "thumbnailWidth", "dockWatchdogEnabled", "nowPlayingWidgetEnabled", "calendarWidgetEnabled",
-        "snappingEnabled", "snapSidesEnabled", "snapTopEnabled", "snapOptionDragEnabled", "tileMarginsEnabled",
-        "snapEdgeThreshold", "snapShortcutsEnabled", "snapArrowModifiers", "modifierDragEnabled", "dragModifiers",
-        "raiseOnModifierDrag", "dockActionsEnabled", "middleClickAction", "scrollUpAction", "scrollDownAction",
-        "scrollAdjustsMusicVolume", "menuBarHiderEnabled", "menuBarAutoRehideSeconds"};
+        "showsMenuBarIcon",         "showsDockIcon",         "accentColor",
+        "hasCompletedOnboarding",   "previewsEnabled",       "hoverDelay",
+        "thumbnailWidth",           "snappingEnabled",       "snapEdgeThreshold",
+        "snapShortcutsEnabled",     "snapArrowModifiers",    "snapSidesEnabled",
+        "snapTopEnabled",           "snapOptionDragEnabled", "tileMarginsEnabled",
+        "modifierDragEnabled",      "dragModifiers",         "raiseOnModifierDrag",
+        "dockWatchdogEnabled",      "dockActionsEnabled",    "middleClickAction",
+        "scrollUpAction",           "scrollDownAction",      "nowPlayingWidgetEnabled",
+        "scrollAdjustsMusicVolume", "calendarWidgetEnabled", "menuBarHiderEnabled",
+        "menuBarAutoRehideSeconds"};
+    const std::vector<std::string> rowsOrder = {"showsMenuBarIcon",
+                                                "showsDockIcon",
+                                                "appIcon",
+                                                "accentColor",
+                                                "previewsEnabled",
+                                                "hoverDelay",
+                                                "thumbnailWidth",
+                                                "dockWatchdogEnabled",
+                                                "nowPlayingWidgetEnabled",
+                                                "calendarWidgetEnabled",
+                                                "snappingEnabled",
+                                                "snapSidesEnabled",
+                                                "snapTopEnabled",
+                                                "snapOptionDragEnabled",
+                                                "tileMarginsEnabled",
+                                                "snapEdgeThreshold",
+                                                "snapShortcutsEnabled",
+                                                "snapArrowModifiers",
+                                                "modifierDragEnabled",
+                                                "dragModifiers",
+                                                "raiseOnModifierDrag",
+                                                "dockActionsEnabled",
+                                                "middleClickAction",
+                                                "scrollUpAction",
+                                                "scrollDownAction",
+                                                "scrollAdjustsMusicVolume",
+                                                "menuBarHiderEnabled",
+                                                "menuBarAutoRehideSeconds"};
     EXPECT_EQ(defaults, defaultsOrder);
     EXPECT_EQ(rows, rowsOrder);
 }

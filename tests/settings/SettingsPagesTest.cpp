@@ -6,22 +6,22 @@
 #include "menubar/MenuBarScene.h"
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/AccentPicker.h"
-#include "Pierwick/ui/AppAccentTint.h"
+#include "Pierwick/settings/AppIcon.h"
 #include "Pierwick/settings/AppIconPicker.h"
-#include "Pierwick/ui/Caption.h"
 #include "Pierwick/settings/GeneralSettings.h"
 #include "Pierwick/settings/MenuBarGroupList.h"
 #include "Pierwick/settings/MenuBarRow.h"
 #include "Pierwick/settings/MenuBarSettings.h"
 #include "Pierwick/settings/PermissionsSection.h"
+#include "Pierwick/ui/Accent.h"
+#include "Pierwick/ui/AppAccentTint.h"
+#include "Pierwick/ui/Caption.h"
 #include "support/OffscreenApp.h"
 #include "support/TestServices.h"
-#include "Pierwick/settings/AppIcon.h"
-#include "Pierwick/ui/Accent.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -40,7 +40,9 @@ using Group = MenuBarVisibility::Group;
 
 namespace {
 
-bool chosenForAssistiveTechnology(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state().checked; }
+bool chosenForAssistiveTechnology(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w)->state().checked;
+}
 
 // Answers the next modal alert with the button titled `title`.
 void answerNextAlert(const QString& title) {
@@ -106,7 +108,8 @@ TEST_F(GeneralPage, ChosenTilesAndSwatchesAreTold) {
     auto swatches = page.findChildren<AccentSwatch*>();
     ASSERT_EQ(swatches.size(), 9);
     swatches[3]->click();
-    for (auto* swatch : swatches) EXPECT_EQ(chosenForAssistiveTechnology(swatch), swatch == swatches[3]);
+    for (auto* swatch : swatches)
+        EXPECT_EQ(chosenForAssistiveTechnology(swatch), swatch == swatches[3]);
     swatches[3]->click();
     EXPECT_TRUE(chosenForAssistiveTechnology(swatches[3]));
 }
@@ -136,7 +139,8 @@ TEST_F(GeneralPage, TheIconPickerFollowsAnIconAppliedElsewhere) {
     // As the settings-changed handler does after "pierwick set appIcon frame".
     services.appDefaults().set("appIcon", platform::Value("frame"));
     services.get<AppIcon>().apply(services.get<AppIcon>().current());
-    for (auto* tile : tiles) EXPECT_EQ(tile->isChosen(), tile->option() == AppIconOption::frame);
+    for (auto* tile : tiles)
+        EXPECT_EQ(tile->isChosen(), tile->option() == AppIconOption::frame);
     EXPECT_TRUE(chosenForAssistiveTechnology(tiles[2]));
 }
 
@@ -153,7 +157,8 @@ TEST_F(GeneralPage, TheIconTilesAreRedrawnOnlyWhenTheChoiceOrTheLookChanges) {
     auto opened = open();
     auto tiles = opened->findChildren<AppIconTile*>();
     ASSERT_EQ(tiles.size(), 4);
-    for (auto* tile : tiles) tile->installEventFilter(&count);
+    for (auto* tile : tiles)
+        tile->installEventFilter(&count);
     auto settle = [&] {
         sim.loop.runPending();
         QApplication::processEvents();
@@ -205,14 +210,16 @@ TEST_F(GeneralPage, PermissionButtonsShowAmpersandsAndAnOpenReasonSurvivesAStatu
     auto opened = open();
     GeneralSettings& page = *opened;
     // "&&" is how a button shows one "&" rather than a mnemonic mark.
-    EXPECT_TRUE(test::childWithText<QPushButton>(page, QStringLiteral("Open System && App Protection Override Settings\u2026")));
+    EXPECT_TRUE(test::childWithText<QPushButton>(
+        page, QStringLiteral("Open System && App Protection Override Settings\u2026")));
 
     auto* section = page.findChild<PermissionsSection*>();
     ASSERT_TRUE(section);
     PermissionLabel& screen = section->label(1);
     screen.infoButton().click();
     ASSERT_TRUE(screen.isShowingReason());
-    services.get<ScreenRecordingPermission>().statusProperty().set(ScreenRecordingPermission::Status::granted);
+    services.get<ScreenRecordingPermission>().statusProperty().set(
+        ScreenRecordingPermission::Status::granted);
     sim.loop.runPending();
     EXPECT_TRUE(screen.isShowingReason());
     EXPECT_TRUE(test::childWithText<QLabel>(*section, QStringLiteral("Granted")));
@@ -224,7 +231,8 @@ TEST_F(GeneralPage, GrantedValuesLineUpWhateverTheNameBesideThem) {
     services.get<AccessibilityMonitor>().refresh();
     auto opened = open();
     opened->resize(520, 900);
-    services.get<ScreenRecordingPermission>().statusProperty().set(ScreenRecordingPermission::Status::granted);
+    services.get<ScreenRecordingPermission>().statusProperty().set(
+        ScreenRecordingPermission::Status::granted);
     sim.loop.runPending();
     QApplication::processEvents();
     std::vector<int> starts;
@@ -280,17 +288,24 @@ struct MenuBarPage : ::testing::Test, test::MenuBarScene {
     }
     std::vector<std::string> names(const char* title) {
         std::vector<std::string> out;
-        for (auto* row : list(title)->listedRows()) out.push_back(row->item().name);
+        for (auto* row : list(title)->listedRows())
+            out.push_back(row->item().name);
         return out;
     }
     // Shown: Zulu, Éclair, apple, Eagle (left to right); Hidden: Hide.
     void scene() {
         grantBoth();
-        for (auto name : {"Zulu", "\u00c9clair", "apple", "Eagle", "Hide"}) launchApp(std::string("com.example.") + name, name);
-        track({{"com.example.Zulu", true}, {"com.example.\u00c9clair", true}, {"com.example.apple", true},
-               {"com.example.Eagle", true}, {"com.example.Hide", true}});
-        positions({{"status:com.example.Zulu::I", 5}, {"status:com.example.\u00c9clair::I", 4},
-                   {"status:com.example.apple::I", 3}, {"status:com.example.Eagle::I", 2},
+        for (auto name : {"Zulu", "\u00c9clair", "apple", "Eagle", "Hide"})
+            launchApp(std::string("com.example.") + name, name);
+        track({{"com.example.Zulu", true},
+               {"com.example.\u00c9clair", true},
+               {"com.example.apple", true},
+               {"com.example.Eagle", true},
+               {"com.example.Hide", true}});
+        positions({{"status:com.example.Zulu::I", 5},
+                   {"status:com.example.\u00c9clair::I", 4},
+                   {"status:com.example.apple::I", 3},
+                   {"status:com.example.Eagle::I", 2},
                    {"status:com.example.Hide::I", 1}});
         make().setHiddenApps({"com.example.Hide"});
     }
@@ -303,7 +318,8 @@ TEST_F(MenuBarPage, ListsSortByNameInTheUsersOrderAndKeepTheirRowsWhileADragHove
     // The refresh button sits in the Shown header.
     auto* refresh = list("Shown")->findChild<QWidget*>("refresh");
     ASSERT_TRUE(refresh);
-    EXPECT_LT(refresh->mapTo(list("Shown"), QPoint()).y(), list("Shown")->listedRows().front()->mapTo(list("Shown"), QPoint()).y());
+    EXPECT_LT(refresh->mapTo(list("Shown"), QPoint()).y(),
+              list("Shown")->listedRows().front()->mapTo(list("Shown"), QPoint()).y());
     // Rows show their apps' icons, and so does the picture dragged.
     MenuBarRow* eagle = list("Shown")->listedRows()[1];
     EXPECT_FALSE(eagle->icon().isNull());
@@ -325,7 +341,8 @@ TEST_F(MenuBarPage, ListsSortByNameInTheUsersOrderAndKeepTheirRowsWhileADragHove
               (std::vector<std::string>{"status:com.example.Hide::I", services->layout.toggleKey(),
                                         "status:com.example.\u00c9clair::I", "status:com.example.apple::I",
                                         "status:com.example.Eagle::I", "status:com.example.Zulu::I"}));
-    for (auto* row : before) EXPECT_TRUE(list("Shown")->findChildren<MenuBarRow*>().contains(row));
+    for (auto* row : before)
+        EXPECT_TRUE(list("Shown")->findChildren<MenuBarRow*>().contains(row));
 }
 
 // A changed order moves the rows with the list spring on the main loop: midway a moved row stands
@@ -400,7 +417,9 @@ TEST_F(MenuBarPage, TheDropHighlightEasesInAndOut) {
     MenuBarRow* row = list("Shown")->listedRows()[0];
     QWidget* end = list("Shown")->findChild<QWidget*>("endZone");
     ASSERT_TRUE(end);
-    auto amounts = [&] { return std::pair(row->highlightAmount(), end->property("highlightAmount").toDouble()); };
+    auto amounts = [&] {
+        return std::pair(row->highlightAmount(), end->property("highlightAmount").toDouble());
+    };
     page->model().hoverRow(row->item().key, true);
     page->model().hoverEnd(Group::shown, true);
     settle();

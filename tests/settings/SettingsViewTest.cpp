@@ -1,20 +1,20 @@
 // The settings window's frame, its slider row and its captions, on the offscreen platform.
 
+#include "Pierwick/settings/SettingsView.h"
 #include "Pierwick/core/Preferences.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/DockSettings.h"
 #include "Pierwick/settings/GeneralSettings.h"
-#include "Pierwick/settings/SettingsView.h"
-#include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/settings/ValueFormatters.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/AppAccentTint.h"
 #include "Pierwick/ui/Caption.h"
-#include "Pierwick/settings/ValueFormatters.h"
+#include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/ui/ValueSlider.h"
 #include "support/DarkPalette.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -46,8 +46,8 @@ TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {
     EXPECT_EQ(view.windowTitle(), "General");
 
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"General", "gearshape"}, {"Dock", "dock.rectangle"},          {"Windows", "macwindow"},
-        {"Menu Bar", "menubar.rectangle"}, {"AI", "sparkles"}, {"About", "info.circle"}};
+        {"General", "gearshape"},          {"Dock", "dock.rectangle"}, {"Windows", "macwindow"},
+        {"Menu Bar", "menubar.rectangle"}, {"AI", "sparkles"},         {"About", "info.circle"}};
     // The tab bar's buttons (pages have tool buttons of their own).
     auto buttons = view.findChild<QWidget*>("tabBar")->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 6);
@@ -71,18 +71,36 @@ TEST_F(SettingsWidgetsTest, SixTabsInOrderWithGeneralFirstAtAFixedSize) {
 }
 
 TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
-    for (const char* name :
-         {"gearshape", "dock.rectangle", "macwindow", "menubar.rectangle", "sparkles", "info.circle",
-          "arrow.down.circle", "exclamationmark.triangle.fill", "rectangle.on.rectangle", "rectangle.split.2x1",
-          "cursorarrow.motionlines", "macwindow.and.cursorarrow", "checkmark.circle.fill",
-          "photo.on.rectangle.angled", "checkmark.circle", "xmark.circle", "exclamationmark.triangle",
-          "circle.dashed", "lock", "list.bullet", "slider.horizontal.3", "checkmark.shield", "paperplane",
-          "hand.wave"}) {
+    for (const char* name : {"gearshape",
+                             "dock.rectangle",
+                             "macwindow",
+                             "menubar.rectangle",
+                             "sparkles",
+                             "info.circle",
+                             "arrow.down.circle",
+                             "exclamationmark.triangle.fill",
+                             "rectangle.on.rectangle",
+                             "rectangle.split.2x1",
+                             "cursorarrow.motionlines",
+                             "macwindow.and.cursorarrow",
+                             "checkmark.circle.fill",
+                             "photo.on.rectangle.angled",
+                             "checkmark.circle",
+                             "xmark.circle",
+                             "exclamationmark.triangle",
+                             "circle.dashed",
+                             "lock",
+                             "list.bullet",
+                             "slider.horizontal.3",
+                             "checkmark.shield",
+                             "paperplane",
+                             "hand.wave"}) {
         QPixmap pm = SystemSymbol::pixmap(name, 24, Qt::red);
         QImage image = pm.toImage();
         bool inked = false;
         for (int y = 0; y < image.height() && !inked; ++y)
-            for (int x = 0; x < image.width() && !inked; ++x) inked = qAlpha(image.pixel(x, y)) > 128;
+            for (int x = 0; x < image.width() && !inked; ++x)
+                inked = qAlpha(image.pixel(x, y)) > 128;
         EXPECT_TRUE(inked) << name;
     }
     // A name is never a path.
@@ -97,7 +115,8 @@ QColor inkOf(const QPixmap& pm) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
-    return qAlpha(best) < 128 ? QColor(Qt::transparent) : QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
+    return qAlpha(best) < 128 ? QColor(Qt::transparent)
+                              : QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
 }
 
 TEST_F(SettingsWidgetsTest, SymbolIconsAreDrawnAtTheSizeShownInTheColourOfTheirModeAndState) {
@@ -107,9 +126,11 @@ TEST_F(SettingsWidgetsTest, SymbolIconsAreDrawnAtTheSizeShownInTheColourOfTheirM
         const QPixmap off = tab.pixmap(QSize(side, side), 1.0, QIcon::Normal, QIcon::Off);
         EXPECT_EQ(off.size(), QSize(side, side));
         EXPECT_EQ(inkOf(off), QColor(Qt::red)) << side;
-        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Normal, QIcon::On)), QColor(Qt::blue)) << side;
+        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Normal, QIcon::On)), QColor(Qt::blue))
+            << side;
         // Hovered (Active) looks as Normal.
-        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Active, QIcon::On)), QColor(Qt::blue)) << side;
+        EXPECT_EQ(inkOf(tab.pixmap(QSize(side, side), 1.0, QIcon::Active, QIcon::On)), QColor(Qt::blue))
+            << side;
     }
     // At twice the pixels on a screen that has them.
     EXPECT_EQ(tab.pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
@@ -129,7 +150,8 @@ TEST_F(SettingsWidgetsTest, SymbolIconsAreDrawnAtTheSizeShownInTheColourOfTheirM
     EXPECT_EQ(inkOf(menu.pixmap(QSize(16, 16), 1.0, QIcon::Disabled, QIcon::On)), QColor(Qt::green));
     EXPECT_EQ(inkOf(menu.pixmap(QSize(16, 16), 1.0, QIcon::Selected)), QColor(Qt::blue));
     // A name without a drawing gives a clear picture, never a failure.
-    EXPECT_EQ(inkOf(SystemSymbol::icon("no.such.symbol", QColor(Qt::red)).pixmap(QSize(16, 16))), QColor(Qt::transparent));
+    EXPECT_EQ(inkOf(SystemSymbol::icon("no.such.symbol", QColor(Qt::red)).pixmap(QSize(16, 16))),
+              QColor(Qt::transparent));
 }
 
 TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged) {
@@ -141,7 +163,8 @@ TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged
     slider.slider().setSliderDown(true);
     slider.slider().setValue(10);
     EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 0.5);
-    EXPECT_EQ(sim.defaults.value("com.quillmoor.pierwick", "hoverDelay"), std::optional(platform::Value(0.5)));
+    EXPECT_EQ(sim.defaults.value("com.quillmoor.pierwick", "hoverDelay"),
+              std::optional(platform::Value(0.5)));
     EXPECT_EQ(slider.valueText(), formatSeconds(0.5));
     slider.slider().setSliderDown(false);
 
@@ -164,7 +187,8 @@ TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
     SettingsView view;
     AppAccentTint tint(view, services.get<Accent>());
     view.show();
-    for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i) view.setCurrentIndex(i);
+    for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i)
+        view.setCurrentIndex(i);
     QApplication::processEvents();
     std::vector<std::pair<QLabel*, QColor>> before;
     for (auto* caption : view.findChildren<Caption*>())
@@ -174,7 +198,8 @@ TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
             if (label->text() == slider->valueText())
                 before.emplace_back(label, label->palette().color(QPalette::Active, QPalette::WindowText));
     const auto explains = [](const QColor& c) { return std::abs(c.alphaF() - 0.55f) < 0.01f; };
-    const auto explanations = std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
+    const auto explanations =
+        std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
     ASSERT_GE(explanations, 10);
 
     const QPalette dark = test::darkPalette(light);

@@ -2,17 +2,17 @@
 // platform's key codes and modifiers, arming, committing, refusing and swallowing keys, and the
 // page's Maximize row and modifier toggles over the shared settings.
 
+#include "Pierwick/settings/ShortcutRecorder.h"
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/ui/Accent.h"
-#include "Pierwick/settings/ShortcutRecorder.h"
 #include "Pierwick/settings/ShortcutRecorderKeys.h"
 #include "Pierwick/settings/WindowSettings.h"
+#include "Pierwick/ui/Accent.h"
 #include "Pierwick/windows/SnapShortcuts.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,14 +42,29 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
         int key;
         std::optional<std::uint32_t> code;
     } cases[] = {
-        {Qt::Key_A, 0},          {Qt::Key_J, 38},       {Qt::Key_1, 18},          {Qt::Key_Semicolon, 41},
-        {Qt::Key_Return, 36},    {Qt::Key_Enter, 76},   {Qt::Key_Escape, 53},     {Qt::Key_Space, 49},
-        {Qt::Key_Backspace, 51}, {Qt::Key_Delete, 117}, {Qt::Key_Left, 123},      {Qt::Key_Up, 126},
-        {Qt::Key_F1, 122},       {Qt::Key_VolumeUp, {}}, {Qt::Key_Shift, {}},
+        {Qt::Key_A, 0},
+        {Qt::Key_J, 38},
+        {Qt::Key_1, 18},
+        {Qt::Key_Semicolon, 41},
+        {Qt::Key_Return, 36},
+        {Qt::Key_Enter, 76},
+        {Qt::Key_Escape, 53},
+        {Qt::Key_Space, 49},
+        {Qt::Key_Backspace, 51},
+        {Qt::Key_Delete, 117},
+        {Qt::Key_Left, 123},
+        {Qt::Key_Up, 126},
+        {Qt::Key_F1, 122},
+        {Qt::Key_VolumeUp, {}},
+        {Qt::Key_Shift, {}},
         // Shifted digits and symbols name the key that types them with Shift.
-        {Qt::Key_Exclam, 18},    {Qt::Key_At, 19},      {Qt::Key_Colon, 41},      {Qt::Key_Question, 44},
+        {Qt::Key_Exclam, 18},
+        {Qt::Key_At, 19},
+        {Qt::Key_Colon, 41},
+        {Qt::Key_Question, 44},
     };
-    for (const Case& c : cases) EXPECT_EQ(recordedCode(c.key, layout), c.code) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(recordedCode(c.key, layout), c.code) << c.key;
 
     // Without a layout only the keys with fixed codes are known.
     layout.available = false;
@@ -64,7 +79,8 @@ TEST(ShortcutRecorderKeys, QtKeysBecomeLayoutKeyCodesAndModifiers) {
         {Qt::ShiftModifier | Qt::MetaModifier, HotKeyModifiers::shift | HotKeyModifiers::command},
         {Qt::KeypadModifier | Qt::GroupSwitchModifier, HotKeyModifiers::none},
     };
-    for (const Mods& m : mods) EXPECT_EQ(ShortcutRecorderKeys::modifiers(m.flags).carbonFlags(), m.mask);
+    for (const Mods& m : mods)
+        EXPECT_EQ(ShortcutRecorderKeys::modifiers(m.flags).carbonFlags(), m.mask);
     EXPECT_TRUE(ShortcutRecorderKeys::isModifierKey(Qt::Key_Control));
     EXPECT_TRUE(ShortcutRecorderKeys::isModifierKey(Qt::Key_CapsLock));
     EXPECT_FALSE(ShortcutRecorderKeys::isModifierKey(Qt::Key_A));
@@ -176,7 +192,8 @@ TEST_F(RecorderTest, ItTakesKeysOnlyInItsOwnActiveWindow) {
     ASSERT_TRUE(recorder->isRecording());
     QTest::keyClick(recorder, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0], (Hotkey::Combination{KeyCode{18}, HotKeyModifiers::control | HotKeyModifiers::shift}));
+    EXPECT_EQ(commits[0],
+              (Hotkey::Combination{KeyCode{18}, HotKeyModifiers::control | HotKeyModifiers::shift}));
     EXPECT_EQ(sim.sound.beeps, 0);
 }
 

@@ -24,10 +24,12 @@ TEST(ValueFormattersTest, SecondsHaveTwoFractionDigitsInTheCurrentLocale) {
     };
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
-    for (const auto& c : {Case{english, 0, "0.00 s"}, Case{english, 0.05, "0.05 s"}, Case{english, 1, "1.00 s"},
-                          Case{english, 0.125, "0.13 s"}, Case{german, 0.1, "0,10 s"}, Case{german, 1, "1,00 s"}}) {
+    for (const auto& c :
+         {Case{english, 0, "0.00 s"}, Case{english, 0.05, "0.05 s"}, Case{english, 1, "1.00 s"},
+          Case{english, 0.125, "0.13 s"}, Case{german, 0.1, "0,10 s"}, Case{german, 1, "1,00 s"}}) {
         LocaleScope scope(c.locale);
-        EXPECT_EQ(formatSeconds(c.value), QString::fromUtf8(c.text)) << c.locale.name().toStdString() << " " << c.value;
+        EXPECT_EQ(formatSeconds(c.value), QString::fromUtf8(c.text))
+            << c.locale.name().toStdString() << " " << c.value;
     }
 }
 

@@ -2,14 +2,14 @@
 // the modifier sets, the arrow keys' re-registration, the Maximize shortcut and its reset, and the
 // hot keys another application holds.
 
+#include "Pierwick/settings/WindowSettingsModel.h"
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
-#include "Pierwick/settings/WindowSettingsModel.h"
 #include "Pierwick/windows/SnapShortcuts.h"
 #include "Pierwick/windows/SystemTiling.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,18 @@ struct WindowsPage : ::testing::Test {
     test::TestServices services{sim.platform};
     Preferences& prefs = services.preferences();
     SnapShortcuts& shortcuts = services.get<SnapShortcuts>();
-    WindowSettingsModel model{{.preferences = prefs, .accessibility = services.get<AccessibilityMonitor>(),
-                               .tiling = services.get<SystemTiling>(), .shortcuts = shortcuts,
-                               .keyboardLayout = sim.desktop.keyboardLayout, .processes = sim.processes}};
+    WindowSettingsModel model{{.preferences = prefs,
+                               .accessibility = services.get<AccessibilityMonitor>(),
+                               .tiling = services.get<SystemTiling>(),
+                               .shortcuts = shortcuts,
+                               .keyboardLayout = sim.desktop.keyboardLayout,
+                               .processes = sim.processes}};
 
     void systemTiling(bool sides, bool top, bool optionDrag) {
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kSidesKey, platform::Value(sides));
         sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kTopKey, platform::Value(top));
-        sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kOptionDragKey, platform::Value(optionDrag));
+        sim.defaults.setValue(SystemTiling::kDomain, SystemTiling::kOptionDragKey,
+                              platform::Value(optionDrag));
         services.get<SystemTiling>().refresh();
     }
     void start() {
@@ -63,7 +67,8 @@ TEST_F(WindowsPage, ConflictNotesAndFooterFollowTheSystemSwitchesAndOurs) {
         prefs.snappingEnabled.set(c.snapping);
         prefs.snapSidesEnabled.set(c.ourSides);
         systemTiling(c.systemSides, c.systemTop, c.systemOption);
-        SCOPED_TRACE(testing::Message() << c.snapping << c.ourSides << c.systemSides << c.systemTop << c.systemOption);
+        SCOPED_TRACE(testing::Message()
+                     << c.snapping << c.ourSides << c.systemSides << c.systemTop << c.systemOption);
         EXPECT_EQ(model.snappingRowsEnabled(), c.snapping);
         EXPECT_EQ(model.sidesConflict(), c.sidesNote);
         EXPECT_EQ(model.topConflict(), c.topNote);
@@ -100,18 +105,23 @@ TEST_F(WindowsPage, ModifierCaptionsNameTheChosenKeysOrSayWhatIsMissing) {
         bool orange;
     } cases[] = {
         {6,
-         "Ctrl+Alt+← or Ctrl+Alt+→ for the left or right half, Ctrl+Alt+↑ or Ctrl+Alt+↓ for the top or bottom "
+         "Ctrl+Alt+← or Ctrl+Alt+→ for the left or right half, Ctrl+Alt+↑ or Ctrl+Alt+↓ for the top or "
+         "bottom "
          "half. Hold two arrows for a corner: Ctrl+Alt+← then ↑ for the top-left quarter.",
-         "Hold Ctrl+Alt and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from "
+         "Hold Ctrl+Alt and drag anywhere in a window to move it, no title bar needed. Right-drag to resize "
+         "it from "
          "the nearest corner.",
          false},
         {8,
-         "Shift+← or Shift+→ for the left or right half, Shift+↑ or Shift+↓ for the top or bottom half. Hold two "
+         "Shift+← or Shift+→ for the left or right half, Shift+↑ or Shift+↓ for the top or bottom half. Hold "
+         "two "
          "arrows for a corner: Shift+← then ↑ for the top-left quarter.",
-         "Hold Shift and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it from the "
+         "Hold Shift and drag anywhere in a window to move it, no title bar needed. Right-drag to resize it "
+         "from the "
          "nearest corner.",
          false},
-        {0, "Choose at least one key to use the arrows.", "Choose at least one key, or dragging does nothing.", true},
+        {0, "Choose at least one key to use the arrows.",
+         "Choose at least one key, or dragging does nothing.", true},
     };
     for (const Case& c : cases) {
         model.setArrowModifiers(ModifierKeys(c.keys));
@@ -130,10 +140,14 @@ TEST_F(WindowsPage, ModifierTogglesAddAndRemoveOneKey) {
         bool on;
         std::int64_t result;
     } cases[] = {
-        {6, M::shift, true, 14}, {6, M::option, false, 4}, {6, M::option, true, 6}, {6, M::command, false, 6},
+        {6, M::shift, true, 14},
+        {6, M::option, false, 4},
+        {6, M::option, true, 6},
+        {6, M::command, false, 6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowSettingsModel::toggled(M(c.set), c.bit, c.on).rawValue, c.result) << c.set << " " << c.bit;
+        EXPECT_EQ(WindowSettingsModel::toggled(M(c.set), c.bit, c.on).rawValue, c.result)
+            << c.set << " " << c.bit;
 }
 
 TEST_F(WindowsPage, ArrowModifiersReRegisterAllFiveOnlyWhileRunning) {
@@ -178,8 +192,9 @@ TEST_F(WindowsPage, TakenShortcutsAreListedInRegistrationOrderWhileShortcutsAreO
         {KeyCode::returnKey, kCtrlOpt}, {KeyCode::rightArrow, kCtrlOpt}, {KeyCode::leftArrow, kCtrlOpt}};
     EXPECT_EQ(model.failureWarning(), std::nullopt);
     start();
-    EXPECT_EQ(model.failureWarning(), "Another app is using Ctrl+Alt+←, Ctrl+Alt+→, Ctrl+Alt+↩. Change the keys "
-                                      "here, or turn them off in the other app.");
+    EXPECT_EQ(model.failureWarning(),
+              "Another app is using Ctrl+Alt+←, Ctrl+Alt+→, Ctrl+Alt+↩. Change the keys "
+              "here, or turn them off in the other app.");
     prefs.snapShortcutsEnabled.set(false);
     EXPECT_FALSE(model.shortcutRowsEnabled());
     EXPECT_EQ(model.failureWarning(), std::nullopt);

@@ -18,9 +18,9 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pierwick::test {
 
@@ -70,7 +70,8 @@ struct AppSandbox : ::testing::Test {
                 at = end + 1;
             }
             std::vector<char*> argv;
-            for (auto& w : words) argv.push_back(w.data());
+            for (auto& w : words)
+                argv.push_back(w.data());
             argv.push_back(nullptr);
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
@@ -88,12 +89,14 @@ struct AppSandbox : ::testing::Test {
     bool quit() {
         ::kill(app, SIGTERM);
         int status = -1;
-        const bool ended = waitUntil("the app to end", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10);
+        const bool ended = waitUntil(
+            "the app to end", [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 10);
         if (ended) app = -1;
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     ::testing::AssertionResult started() {
-        return waitUntil("the app's first status report", [&] { return dragSnapping().has_value(); }, 15);
+        return waitUntil(
+            "the app's first status report", [&] { return dragSnapping().has_value(); }, 15);
     }
     std::optional<platform::ValueDict> stored() {
         // Never opened unless it is a regular file: a pipe would block the test itself.

@@ -32,9 +32,12 @@ struct AssembledApp {
         features = std::make_unique<AppFeatures>(
             AppFeatures::Context{.app = app,
                                  .windows = windows,
-                                 .dock = {.dock = dock.platform, .services = services, .players = players,
-                                  .playerNotifications = playerNotifications, .http = http,
-                                  .pictures = pictures},
+                                 .dock = {.dock = dock.platform,
+                                          .services = services,
+                                          .players = players,
+                                          .playerNotifications = playerNotifications,
+                                          .http = http,
+                                          .pictures = pictures},
                                  .services = services,
                                  .openSettings = [] {},
                                  .quit = [] {}});

@@ -11,9 +11,12 @@ namespace pierwick::test {
 
 inline QPalette darkPalette(QPalette palette) {
     const QColor text(0xEC, 0xEC, 0xEC);
-    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x32, 0x32, 0x32)}, {QPalette::WindowText, text},
-                                {QPalette::Base, QColor(0x1E, 0x1E, 0x1E)}, {QPalette::Text, text},
-                                {QPalette::Button, QColor(0x3C, 0x3C, 0x3C)}, {QPalette::ButtonText, text}})
+    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x32, 0x32, 0x32)},
+                                {QPalette::WindowText, text},
+                                {QPalette::Base, QColor(0x1E, 0x1E, 0x1E)},
+                                {QPalette::Text, text},
+                                {QPalette::Button, QColor(0x3C, 0x3C, 0x3C)},
+                                {QPalette::ButtonText, text}})
         palette.setColor(role, colour);
     return palette;
 }

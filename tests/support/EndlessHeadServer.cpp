@@ -77,16 +77,20 @@ std::size_t EndlessHeadServer::socketBuffers() const {
     return most + std::size_t(sendBuffer_);
 }
 
-::testing::AssertionResult EndlessHeadServer::closedSoonAfter(Clock::time_point failure, std::size_t sentThen) const {
+::testing::AssertionResult EndlessHeadServer::closedSoonAfter(Clock::time_point failure,
+                                                              std::size_t sentThen) const {
     // The client is done: only the server's thread has to notice.
-    const bool closed = waitUntil("the server to find its connection closed", [&] { return closedAt().has_value(); }, 5);
+    const bool closed = waitUntil(
+        "the server to find its connection closed", [&] { return closedAt().has_value(); }, 5);
     const auto later = closedAt().value_or(Clock::now()) - failure;
     const std::size_t after = sent() - sentThen;
-    auto result = closed && later < std::chrono::seconds(1) && after <= socketBuffers() ? ::testing::AssertionSuccess()
-                                                                                         : ::testing::AssertionFailure();
+    auto result = closed && later < std::chrono::seconds(1) && after <= socketBuffers()
+                      ? ::testing::AssertionSuccess()
+                      : ::testing::AssertionFailure();
     return result << "closed " << (closed ? "" : "(not yet) ")
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(later).count() << " ms after the failure; "
-                  << after << " bytes sent after it, " << socketBuffers() << " in the sockets' buffers";
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(later).count()
+                  << " ms after the failure; " << after << " bytes sent after it, " << socketBuffers()
+                  << " in the sockets' buffers";
 }
 
 void EndlessHeadServer::serve(Head head, std::chrono::milliseconds pause, std::optional<Tls> tls) {
@@ -131,7 +135,8 @@ void EndlessHeadServer::serve(Head head, std::chrono::milliseconds pause, std::o
         if (n < 0 || (n == 0 && await(c.fd, want) != Wait::ready)) return finished(false);
         request.append(buffer, std::size_t(std::max(n, 0L)));
     }
-    std::string chunk = head == Head::lines ? "X-Filler: " + std::string(1012, 'f') + "\r\n" : std::string(1024, 'v');
+    std::string chunk =
+        head == Head::lines ? "X-Filler: " + std::string(1012, 'f') + "\r\n" : std::string(1024, 'v');
     std::string next = "HTTP/1.1 200 OK\r\n" + std::string(head == Head::lines ? "" : "X-Endless: ") + chunk;
     while (!stop_) {
         for (std::size_t done = 0; done < next.size();) {
@@ -146,7 +151,8 @@ void EndlessHeadServer::serve(Head head, std::chrono::milliseconds pause, std::o
         next = chunk;
         // Quiet between KBs, unless the client goes away meanwhile.
         pollfd p{c.fd, POLLRDHUP, 0};
-        if (pause.count() > 0 && ::poll(&p, 1, int(pause.count())) == 1 && (p.revents & kClosed)) return finished(true);
+        if (pause.count() > 0 && ::poll(&p, 1, int(pause.count())) == 1 && (p.revents & kClosed))
+            return finished(true);
     }
     finished(false);
 }

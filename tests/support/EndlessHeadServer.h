@@ -16,7 +16,7 @@
 namespace pierwick::test {
 
 class EndlessHeadServer {
-public:
+  public:
     enum class Head { lines, oneValue };
     struct Tls {
         std::string certificateFile, keyFile;
@@ -42,7 +42,7 @@ public:
     // connection closed within a second of it, having sent no more than the sockets' buffers hold.
     ::testing::AssertionResult closedSoonAfter(Clock::time_point failure, std::size_t sentThen) const;
 
-private:
+  private:
     void serve(Head head, std::chrono::milliseconds pause, std::optional<Tls> tls);
 
     int listener_ = -1;

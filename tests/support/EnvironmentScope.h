@@ -11,7 +11,7 @@
 namespace pierwick::test {
 
 class EnvironmentScope {
-public:
+  public:
     explicit EnvironmentScope(const std::map<std::string, std::optional<std::string>>& changes) {
         for (auto& [name, value] : changes) {
             const char* old = std::getenv(name.c_str());
@@ -20,15 +20,18 @@ public:
         }
     }
     ~EnvironmentScope() {
-        for (auto& [name, value] : saved_) set(name, value);
+        for (auto& [name, value] : saved_)
+            set(name, value);
     }
     EnvironmentScope(const EnvironmentScope&) = delete;
     EnvironmentScope& operator=(const EnvironmentScope&) = delete;
 
-private:
+  private:
     static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
     std::map<std::string, std::optional<std::string>> saved_;
 };

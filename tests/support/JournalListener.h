@@ -16,7 +16,7 @@
 namespace pierwick::test {
 
 class JournalListener {
-public:
+  public:
     using Entry = std::map<std::string, std::string>;
 
     explicit JournalListener(const std::string& path) : path_(path) {
@@ -42,7 +42,8 @@ public:
         for (;;) {
             for (auto& e : entries_)
                 if (e["MESSAGE"] == message) return entries_;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return entries_;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) != 1) continue;
@@ -65,14 +66,15 @@ public:
             }
             std::string name = d.substr(i, nl - i);
             std::uint64_t size = 0;
-            for (int k = 0; k < 8; ++k) size |= std::uint64_t(static_cast<unsigned char>(d[nl + 1 + k])) << (8 * k);
+            for (int k = 0; k < 8; ++k)
+                size |= std::uint64_t(static_cast<unsigned char>(d[nl + 1 + k])) << (8 * k);
             e[name] = d.substr(nl + 9, size);
             i = nl + 9 + size + 1;
         }
         return e;
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     std::vector<Entry> entries_;

@@ -18,8 +18,7 @@ inline QApplication& offscreenApp() {
 }
 
 // The first widget of type T below `root` whose text is `text`, or null.
-template <class T>
-T* childWithText(QWidget& root, const QString& text) {
+template <class T> T* childWithText(QWidget& root, const QString& text) {
     for (auto* w : root.findChildren<T*>())
         if (w->text() == text) return w;
     return nullptr;

@@ -13,10 +13,10 @@
 namespace pierwick::test {
 
 enum class PngPixels {
-    decode,            // 8-bit RGBA, its data in one chunk
-    splitData,         // the same data in two chunks, one after the other
-    palette,           // 8-bit palette indices after a PLTE chunk
-    damaged,           // the compressed data does not inflate
+    decode,    // 8-bit RGBA, its data in one chunk
+    splitData, // the same data in two chunks, one after the other
+    palette,   // 8-bit palette indices after a PLTE chunk
+    damaged,   // the compressed data does not inflate
     paletteWithoutPLTE,
     dataSplitByAChunk, // a text chunk between the two chunks of data
 };
@@ -25,12 +25,14 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
     std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
         const auto length = static_cast<std::uint32_t>(data.size());
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(length >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(length >> shift));
         std::vector<unsigned char> body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
         out.insert(out.end(), body.begin(), body.end());
         const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(crc >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(crc >> shift));
     };
     constexpr unsigned side = 16;
     const bool indexed = pixels == PngPixels::palette || pixels == PngPixels::paletteWithoutPLTE;
@@ -41,8 +43,10 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
     for (unsigned y = 0; y < side; ++y) {
         rows.push_back(0); // no filter
         for (unsigned x = 0; x < side; ++x) {
-            if (indexed) rows.push_back(static_cast<unsigned char>((x + y) % 2));
-            else rows.insert(rows.end(), {0x20, 0x60, 0xC0, 0xFF});
+            if (indexed)
+                rows.push_back(static_cast<unsigned char>((x + y) % 2));
+            else
+                rows.insert(rows.end(), {0x20, 0x60, 0xC0, 0xFF});
         }
     }
     std::vector<unsigned char> packed(compressBound(static_cast<uLong>(rows.size())));
@@ -50,7 +54,8 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
     compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
     packed.resize(packedSize);
     if (pixels == PngPixels::damaged)
-        for (std::size_t i = 2; i < packed.size(); ++i) packed[i] = 0xFF; // the zlib header stays; the blocks are gone
+        for (std::size_t i = 2; i < packed.size(); ++i)
+            packed[i] = 0xFF; // the zlib header stays; the blocks are gone
     if (pixels == PngPixels::splitData || pixels == PngPixels::dataSplitByAChunk) {
         const auto half = packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2);
         chunk("IDAT", {packed.begin(), half});
@@ -60,7 +65,8 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
         chunk("IDAT", packed);
     }
     chunk("IEND", {});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 } // namespace pierwick::test

@@ -3,13 +3,13 @@
 // with an update framework stand-in whose findings and check state a test sets.
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "Pierwick/updates/UpdateServices.h"
-#include "support/TestServices.h"
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
+#include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/updates/UpdateServices.h"
 #include "Pierwick/updates/Updater.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <memory>
 

@@ -12,17 +12,18 @@
 namespace pierwick::test {
 
 class ShortTimeoutHttp final : public platform::Http {
-public:
+  public:
     ShortTimeoutHttp(platform::Http& http, double timeout) : http_(http), timeout_(timeout) {}
 
     void send(platform::HttpRequest request, Completion completion) override {
         request.timeout = timeout_;
-        http_.send(std::move(request), [this, completion = std::move(completion)](platform::HttpResponse response) {
-            answeredAt = std::chrono::steady_clock::now();
-            error = response.error;
-            if (onAnswer) onAnswer();
-            completion(std::move(response));
-        });
+        http_.send(std::move(request),
+                   [this, completion = std::move(completion)](platform::HttpResponse response) {
+                       answeredAt = std::chrono::steady_clock::now();
+                       error = response.error;
+                       if (onAnswer) onAnswer();
+                       completion(std::move(response));
+                   });
     }
 
     std::optional<std::chrono::steady_clock::time_point> answeredAt;
@@ -30,7 +31,7 @@ public:
     // Runs as soon as an answer has come back, before the requester sees it.
     std::function<void()> onAnswer;
 
-private:
+  private:
     platform::Http& http_;
     double timeout_;
 };

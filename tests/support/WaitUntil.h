@@ -15,6 +15,7 @@ namespace pierwick::test {
 // it waits 5 ms. On time-out the failure says "waited <seconds> s for <what>", for ASSERT_TRUE or
 // EXPECT_TRUE to report.
 [[nodiscard]] ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done,
-                                                   double seconds = 5, const std::function<void()>& pump = {});
+                                                   double seconds = 5,
+                                                   const std::function<void()>& pump = {});
 
 } // namespace pierwick::test

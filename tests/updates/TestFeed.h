@@ -8,7 +8,8 @@
 
 namespace pierwick::test {
 
-inline UpdateFeed::Item makeItem(std::string version, std::string shortVersion, std::string notes = "Faster.") {
+inline UpdateFeed::Item makeItem(std::string version, std::string shortVersion,
+                                 std::string notes = "Faster.") {
     UpdateFeed::Item item;
     item.version = std::move(version);
     item.shortVersion = std::move(shortVersion);
@@ -22,18 +23,24 @@ inline UpdateFeed::Item makeItem(std::string version, std::string shortVersion, 
 inline std::string itemBlock(const UpdateFeed::Item& item, const std::string& signature) {
     std::string notes;
     for (char c : item.notes) {
-        if (c == '\n') notes += "\\n";
-        else if (c == '\\') notes += "\\\\";
-        else notes += c;
+        if (c == '\n')
+            notes += "\\n";
+        else if (c == '\\')
+            notes += "\\\\";
+        else
+            notes += c;
     }
     return "item\nversion " + item.version + "\nshortVersion " + item.shortVersion + "\nurl " + item.url +
-           "\nlength " + std::to_string(item.length) + "\nnotes " + notes + "\nsignature " + signature + "\nend\n";
+           "\nlength " + std::to_string(item.length) + "\nnotes " + notes + "\nsignature " + signature +
+           "\nend\n";
 }
 
 inline std::string signedBlock(const UpdateFeed::Item& item, const TestSigner& signer) {
     return itemBlock(item, signer.sign(item.signedText()));
 }
 
-inline std::string feed(const std::string& blocks) { return std::string(UpdateFeed::kHeader) + "\n" + blocks; }
+inline std::string feed(const std::string& blocks) {
+    return std::string(UpdateFeed::kHeader) + "\n" + blocks;
+}
 
 } // namespace pierwick::test

@@ -11,15 +11,16 @@
 namespace pierwick::test {
 
 class TestSigner {
-public:
+  public:
     TestSigner() : TestSigner(EVP_PKEY_ED25519) {}
     // A key of another kind (for keys that must be refused).
     explicit TestSigner(int keyType) {
         std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(keyType, nullptr),
-                                                                         EVP_PKEY_CTX_free);
+                                                                        EVP_PKEY_CTX_free);
         EVP_PKEY* key = nullptr;
         if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1) throw std::runtime_error("keygen init");
-        if (keyType == EVP_PKEY_EC && EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx.get(), NID_X9_62_prime256v1) != 1)
+        if (keyType == EVP_PKEY_EC &&
+            EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx.get(), NID_X9_62_prime256v1) != 1)
             throw std::runtime_error("curve");
         if (EVP_PKEY_keygen(ctx.get(), &key) != 1) throw std::runtime_error("keygen");
         key_.reset(key);
@@ -53,12 +54,13 @@ public:
     static std::string base64(const std::string& bytes) {
         std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
         int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
         out.resize(static_cast<size_t>(n));
         return out;
     }
 
-private:
+  private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_{nullptr, EVP_PKEY_free};
 };
 

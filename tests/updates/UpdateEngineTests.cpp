@@ -2,14 +2,14 @@
 // a feed from the simulated network and showing its windows through a recording presenter.
 
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/updates/UpdateServices.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/updates/UpdateEngine.h"
+#include "Pierwick/updates/UpdateServices.h"
 #include "Pierwick/updates/Updater.h"
 #include "Platform/Sim/SimHttp.h"
 #include "TestFeed.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ struct RecordingPresenter final : UpdatePresenter {
         shown.push_back("checking");
         cancel = std::move(c);
     }
-    void showUpdate(const UpdateFeed::Item& item, const std::string&, std::function<void(Choice)> done) override {
+    void showUpdate(const UpdateFeed::Item& item, const std::string&,
+                    std::function<void(Choice)> done) override {
         shown.push_back("update " + item.shortVersion);
         choose = std::move(done);
     }
@@ -44,7 +45,7 @@ struct RecordingPresenter final : UpdatePresenter {
 };
 
 class UpdateCheck : public ::testing::Test {
-protected:
+  protected:
     SimPlatform sim;
     sim::SimHttp http{sim.loop};
     RecordingPresenter presenter;
@@ -58,7 +59,8 @@ protected:
     }
     Updater& start() {
         services = std::make_unique<test::TestServices>(sim.platform);
-        provideUpdateServices(*services, UpdateEngine::factory(sim.platform, http, services->appDefaults(), presenter));
+        provideUpdateServices(*services,
+                              UpdateEngine::factory(sim.platform, http, services->appDefaults(), presenter));
         Updater& updater = Updater::shared();
         sim.loop.runPending();
         return updater;
@@ -92,7 +94,8 @@ TEST_F(UpdateCheck, OffersTheNewestCorrectlySignedUpdate) {
     // Choosing the download opens its address; the window closing ends the session.
     presenter.choose(UpdatePresenter::Choice::download);
     sim.loop.runPending();
-    EXPECT_EQ(sim.workspace.openedURLs, std::vector<std::string>{"https://downloads.example.com/Pierwick-42.zip"});
+    EXPECT_EQ(sim.workspace.openedURLs,
+              std::vector<std::string>{"https://downloads.example.com/Pierwick-42.zip"});
     EXPECT_EQ(updater.availableVersion(), std::nullopt);
     EXPECT_TRUE(updater.canCheckForUpdates());
     ASSERT_EQ(http.requests.size(), 1u);
@@ -116,8 +119,10 @@ TEST_F(UpdateCheck, WithoutKeyOrFeedAddressNothingRuns) {
         for (platform::Value value : {platform::Value(), platform::Value(""), platform::Value(7)}) {
             services.reset();
             SetUp();
-            if (value.isNull()) sim.bundle.info_.erase(missing);
-            else sim.bundle.info_[missing] = value;
+            if (value.isNull())
+                sim.bundle.info_.erase(missing);
+            else
+                sim.bundle.info_[missing] = value;
             serve(signedBlock(makeItem("42", "1.2.0"), signer));
             Updater& updater = start();
             updater.setAutomaticallyChecksForUpdates(true);
@@ -155,9 +160,12 @@ TEST_F(UpdateCheck, NetworkAndFeedFailuresAreShownAndTheCheckCanRunAgain) {
         {[&] { sim.bundle.info_["SUFeedURL"] = "https://nowhere.example.com/feed"; }, unreachable},
         {[&] { http.latency = UpdateEngine::kRequestTimeout + 1; }, unreachable},
         {[&] { serve(std::string(UpdateEngine::kMaxFeedBytes, '#')); }, unreachable},
-        {[&] { http.route(kFeedUrl, [](auto&) { return platform::HttpResponse{404, {}, "gone", {}}; }); },
+        {[&] { http.route(kFeedUrl, [](auto&) {
+                   return platform::HttpResponse{404, {}, "gone", {}};
+               }); },
          "error The update server answered with an error."},
-        {[&] { http.serve(kFeedUrl, "<html>hotel wifi</html>"); }, "error The update information could not be read."},
+        {[&] { http.serve(kFeedUrl, "<html>hotel wifi</html>"); },
+         "error The update information could not be read."},
     };
     for (const auto& c : cases) {
         services.reset();
@@ -222,7 +230,8 @@ TEST_F(UpdateCheck, ScheduledChecksAnnounceThroughTheMenuBarIconWhileItIsShown) 
     updater.setAutomaticallyChecksForUpdates(false);
     sim.loop.advance(3 * UpdateEngine::kCheckInterval);
     EXPECT_EQ(http.requests.size(), 3u);
-    EXPECT_EQ(services->appDefaults().storedObject(UpdateEngine::kAutomaticChecksKey), platform::Value(false));
+    EXPECT_EQ(services->appDefaults().storedObject(UpdateEngine::kAutomaticChecksKey),
+              platform::Value(false));
 }
 
 TEST_F(UpdateCheck, TheScheduleResumesFromTheLastCheckAfterARestart) {

@@ -11,9 +11,11 @@ using pierwick::test::makeItem;
 
 TEST(UpdateFeed, ReadsItemsAndTheirEscapedNotes) {
     auto item = makeItem("42", "1.2.0", "Line one\nC:\\path & more");
-    auto parsed = UpdateFeed::parse(feed("# released builds\n\n" + itemBlock(item, "c2ln") + "item\r\nversion 43\r\n"
-                                         "shortVersion 1.3 beta\r\nurl http://example.com/a.zip\r\nlength 9\r\n"
-                                         "notes \r\nsignature c2ln\r\nfuture field\r\nend\r\n"));
+    auto parsed =
+        UpdateFeed::parse(feed("# released builds\n\n" + itemBlock(item, "c2ln") +
+                               "item\r\nversion 43\r\n"
+                               "shortVersion 1.3 beta\r\nurl http://example.com/a.zip\r\nlength 9\r\n"
+                               "notes \r\nsignature c2ln\r\nfuture field\r\nend\r\n"));
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->items.size(), 2u);
     EXPECT_TRUE(parsed->problems.empty());
@@ -66,7 +68,8 @@ TEST(UpdateFeed, ComparesBuildNumbersByTheirParts) {
         const char* b;
         int order;
     };
-    const Case cases[] = {{"2", "10", -1}, {"1.10", "1.9", 1}, {"2", "2.0", 0}, {"2.0.1", "2", 1}, {"7", "7", 0}};
+    const Case cases[] = {
+        {"2", "10", -1}, {"1.10", "1.9", 1}, {"2", "2.0", 0}, {"2.0.1", "2", 1}, {"7", "7", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(UpdateFeed::compareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
         EXPECT_EQ(UpdateFeed::compareVersions(c.b, c.a), -c.order) << c.b << " vs " << c.a;

@@ -37,6 +37,7 @@ TEST(UpdateKey, VerifiesOnlyTheSignersExactMessage) {
         signature + "AAAA",           // too long
         "%%%%" + signature.substr(4), // not base64
     };
-    for (const auto& bad : cases) EXPECT_FALSE(key->verify(message, bad)) << bad;
+    for (const auto& bad : cases)
+        EXPECT_FALSE(key->verify(message, bad)) << bad;
     EXPECT_FALSE(key->verify(message + " ", signature));
 }

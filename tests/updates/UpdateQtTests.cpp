@@ -1,12 +1,11 @@
 // The update check over real HTTP (Qt Network against a server on 127.0.0.1 in this process), and
 // the update views and window on Qt's offscreen platform.
 
-#include "Pierwick/updates/AutomaticUpdatesToggle.h"
-#include "Pierwick/updates/UpdateServices.h"
-#include "support/TestServices.h"
-#include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/updates/AutomaticUpdatesToggle.h"
+#include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/updates/UpdateEngine.h"
+#include "Pierwick/updates/UpdateServices.h"
 #include "Pierwick/updates/UpdateText.h"
 #include "Pierwick/updates/UpdateWindow.h"
 #include "Pierwick/updates/Updater.h"
@@ -16,6 +15,7 @@
 #include "support/EndlessHeadServer.h"
 #include "support/ShortTimeoutHttp.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -27,10 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <zlib.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <optional>
@@ -53,7 +53,7 @@ QApplication& app() {
 
 // Answers each request with the response its path names; the connection closes after it.
 class FeedServer {
-public:
+  public:
     std::map<QByteArray, QByteArray> responses; // path -> whole HTTP response
 
     FeedServer() {
@@ -66,8 +66,9 @@ public:
                     if (!request.contains("\r\n\r\n")) return;
                     const QByteArray path = request.split(' ').value(1);
                     auto found = responses.find(path);
-                    socket->write(found != responses.end() ? found->second
-                                                           : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+                    socket->write(found != responses.end()
+                                      ? found->second
+                                      : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
                     socket->disconnectFromHost();
                     pending_.erase(socket);
                 };
@@ -81,11 +82,12 @@ public:
         return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
     }
     static QByteArray ok(const std::string& body) {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) +
-               "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body);
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+               QByteArray::number(qsizetype(body.size())) + "\r\nConnection: close\r\n\r\n" +
+               QByteArray::fromStdString(body);
     }
 
-private:
+  private:
     QTcpServer server_;
     std::map<QTcpSocket*, QByteArray> pending_;
 };
@@ -96,7 +98,7 @@ private:
 // the client read plus what its socket buffers held when it closed; and, the first time the client
 // has taken nothing for half a second, what it had accepted until then.
 class EndlessServer {
-public:
+  public:
     enum class Body { chunked, sized, drip };
 
     EndlessServer(Body body, std::size_t bytes, double dripEvery = 0) {
@@ -128,11 +130,12 @@ public:
         return std::size_t(acceptedAtStall_);
     }
 
-private:
+  private:
     // Waits up to `seconds` for `events` on `fd`; false on time-out, error or hang-up.
     static bool ready(int fd, short events, double seconds) {
         pollfd p{fd, static_cast<short>(events | POLLRDHUP), 0};
-        return ::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 && !(p.revents & (POLLERR | POLLHUP | POLLRDHUP));
+        return ::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 &&
+               !(p.revents & (POLLERR | POLLHUP | POLLRDHUP));
     }
     bool sendAll(int fd, const std::string& data, bool body) {
         for (std::size_t done = 0; done < data.size();) {
@@ -163,7 +166,8 @@ private:
         }
         const bool chunked = body == Body::chunked;
         std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
-        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(bytes) + "\r\n\r\n";
+        head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                        : "Content-Length: " + std::to_string(bytes) + "\r\n\r\n";
         bool open = sendAll(fd, head, false);
         sendingBody_ = true;
         const std::string block(body == Body::drip ? 1 : 64 * 1024, 'x');
@@ -189,8 +193,7 @@ private:
 };
 
 class UpdateQt : public ::testing::Test {
-protected:
-
+  protected:
     // Runs Qt's events and the virtual loop's posted work until `done` holds (real network I/O).
     ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done) {
         return test::waitUntil(what, done, 10, [this] {
@@ -222,8 +225,8 @@ std::string gzipped(const std::string& data) {
 
 QByteArray gzipAnswer(const std::string& body) {
     const std::string packed = gzipped(body);
-    return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(qsizetype(packed.size())) +
-           "\r\n\r\n" + QByteArray::fromStdString(packed);
+    return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           QByteArray::number(qsizetype(packed.size())) + "\r\n\r\n" + QByteArray::fromStdString(packed);
 }
 
 TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
@@ -292,13 +295,17 @@ TEST_F(UpdateQt, HttpOverQtBoundsTheBodyWhileReceivingAndTheWholeRequestInTime) 
         http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
         auto qt = [] { QCoreApplication::processEvents(); };
         if (holdLoop) {
-            EXPECT_TRUE(test::waitUntil("the server to start the body", [&] { return server.sendingBody(); }, 10, qt));
+            EXPECT_TRUE(test::waitUntil(
+                "the server to start the body", [&] { return server.sendingBody(); }, 10, qt));
             // The loop stands still: only the server's thread goes on.
-            EXPECT_TRUE(test::waitUntil("the client to stall or the body to end",
-                                        [&] { return server.acceptedBeforeStalling().has_value(); }, 20));
+            EXPECT_TRUE(test::waitUntil(
+                "the client to stall or the body to end",
+                [&] { return server.acceptedBeforeStalling().has_value(); }, 20));
         }
-        EXPECT_TRUE(test::waitUntil("the answer", [&] { return got.has_value(); }, 20, qt));
-        return std::make_pair(got.value_or(platform::HttpResponse{0, {}, {}, "no answer"}), clock.elapsed() / 1000.0);
+        EXPECT_TRUE(test::waitUntil(
+            "the answer", [&] { return got.has_value(); }, 20, qt));
+        return std::make_pair(got.value_or(platform::HttpResponse{0, {}, {}, "no answer"}),
+                              clock.elapsed() / 1000.0);
     };
     // What may arrive beyond the limit: the read buffer Qt holds and the sockets' own buffers on
     // loopback (the client's receive buffer grows to a few megabytes while it reads at full speed).
@@ -359,7 +366,8 @@ TEST_F(UpdateQt, AnEndlessHeadFailsTheCheckAndClosesTheConnection) {
         sim.bundle.info_["SUPublicEDKey"] = signer.rawPublicKey();
         UpdateWindow window;
         test::TestServices services(sim.platform);
-        provideUpdateServices(services, UpdateEngine::factory(sim.platform, shortened, services.appDefaults(), window));
+        provideUpdateServices(services,
+                              UpdateEngine::factory(sim.platform, shortened, services.appDefaults(), window));
         Updater::shared().checkForUpdates();
         ASSERT_TRUE(waitUntil("the check to fail", [&] { return shortened.answeredAt.has_value(); }));
         EXPECT_EQ(shortened.error, c.error);
@@ -371,15 +379,16 @@ TEST_F(UpdateQt, AnEndlessHeadFailsTheCheckAndClosesTheConnection) {
 
 TEST_F(UpdateQt, TheButtonRunsACheckAgainstALocalFeedAndTheWindowShowsItsTextPlainly) {
     const std::string notes = "<b>Bold?</b> No: plain.\nR&D " + std::string(5000, 'n');
-    server.responses["/feed"] = FeedServer::ok(
-        feed(signedBlock(makeItem("42", "1.2 &<i>" + std::string(40, 'v'), notes), signer)));
+    server.responses["/feed"] =
+        FeedServer::ok(feed(signedBlock(makeItem("42", "1.2 &<i>" + std::string(40, 'v'), notes), signer)));
     sim.bundle.info_["CFBundleVersion"] = "41";
     sim.bundle.info_["SUFeedURL"] = server.url("/feed");
     sim.bundle.info_["SUPublicEDKey"] = signer.rawPublicKey();
     host::QtHttp http(sim.loop);
     UpdateWindow window;
     test::TestServices services(sim.platform);
-    provideUpdateServices(services, UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
+    provideUpdateServices(services,
+                          UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
     Updater& updater = Updater::shared();
 
     CheckForUpdatesButton button(updater);
@@ -420,7 +429,8 @@ TEST_F(UpdateQt, WithoutAKeyTheViewsStayDisabled) {
     test::TestServices services(sim.platform);
     UpdateWindow window;
     host::QtHttp http(sim.loop);
-    provideUpdateServices(services, UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
+    provideUpdateServices(services,
+                          UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
     Updater& updater = Updater::shared();
     CheckForUpdatesButton button(updater);
     AutomaticUpdatesToggle toggle(updater);

@@ -1,11 +1,11 @@
 // The update service against a stand-in framework: what it mirrors, passes on and decides.
 
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/updates/UpdateServices.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/updates/UpdateServices.h"
 #include "Pierwick/updates/Updater.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct FakeFramework final : UpdateFramework {
 };
 
 class UpdaterTest : public ::testing::Test {
-protected:
+  protected:
     test::SimPlatform sim;
     std::unique_ptr<Services> services;
     FakeFramework* framework = nullptr;

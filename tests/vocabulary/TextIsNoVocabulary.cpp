@@ -25,8 +25,8 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
                     platform::AXSubrole::standardWindow;
     (void)atoms[x11::Atom::NetWmState];
     keys.installHandler([](const platform::HotKeyEvent&) { return platform::HotKeyStatus::noErr; }, ref);
-    bool taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {}, ref) ==
-                 platform::HotKeyStatus::eventHotKeyExistsErr;
+    bool taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {},
+                                     ref) == platform::HotKeyStatus::eventHotKeyExistsErr;
     (void)standard, (void)taken;
 #ifdef MISUSE
     // clang-format off

@@ -7,8 +7,8 @@ namespace pierwick::test {
 namespace {
 using platform::AXAction;
 using platform::AXAttribute;
-using platform::AXSubrole;
 using platform::axName;
+using platform::AXSubrole;
 
 using platform::InputEvent;
 using platform::TopLeftRect;
@@ -17,9 +17,8 @@ using platform::EventFlags;
 constexpr auto kCtrlOpt = EventFlags::control | EventFlags::option;
 
 struct ModifierDragTest : SnapScene {
-    std::shared_ptr<ModifierDragController> drag =
-        std::make_shared<ModifierDragController>(ModifierDragController::Context{.platform = platform,
-                                                                                 .preferences = prefs});
+    std::shared_ptr<ModifierDragController> drag = std::make_shared<ModifierDragController>(
+        ModifierDragController::Context{.platform = platform, .preferences = prefs});
     EventTap tap{platform.events, platform.accessibilityTrust};
 
     ModifierDragTest() {
@@ -37,7 +36,9 @@ TEST_F(ModifierDragTest, MovesWithTheExactModifiersAndSwallowsTheClicks) {
     struct Case {
         EventFlags flags;
         bool starts;
-    } cases[] = {{kCtrlOpt, true}, {kCtrlOpt | EventFlags::shift, false}, {EventFlags::control, false},
+    } cases[] = {{kCtrlOpt, true},
+                 {kCtrlOpt | EventFlags::shift, false},
+                 {EventFlags::control, false},
                  {kCtrlOpt | EventFlags::capsLock, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(mouse(InputEvent::leftMouseDown, 500, 400, c.flags), !c.starts) << rawValue(c.flags);

@@ -12,9 +12,11 @@ using platform::TopLeftRect;
 
 struct SnapControllerTest : SnapScene {
     SnapOverlay overlay;
-    std::shared_ptr<SnapController> snap = std::make_shared<SnapController>(
-        SnapController::Context{.platform = platform, .preferences = prefs,
-                                .animator = services.get<WindowAnimator>(), .overlay = overlay});
+    std::shared_ptr<SnapController> snap =
+        std::make_shared<SnapController>(SnapController::Context{.platform = platform,
+                                                                 .preferences = prefs,
+                                                                 .animator = services.get<WindowAnimator>(),
+                                                                 .overlay = overlay});
     int shows = 0;
     Subscription counting = overlay.state.observe([this] { shows += overlay.state.get().visible; });
 
@@ -28,7 +30,8 @@ struct SnapControllerTest : SnapScene {
     void dragWindow(double x0, double y0, std::vector<std::pair<double, double>> path,
                     platform::EventFlags flags = platform::EventFlags::none) {
         mouse(InputEvent::leftMouseDown, x0, y0, flags);
-        for (auto [x, y] : path) mouse(InputEvent::leftMouseDragged, x, y, flags);
+        for (auto [x, y] : path)
+            mouse(InputEvent::leftMouseDragged, x, y, flags);
     }
     std::optional<SnapZone> shownZone() {
         return snap->zone() ? std::optional(snap->zone()->zone) : std::nullopt;
@@ -168,9 +171,9 @@ TEST_F(SnapControllerTest, EdgeAndCornerZones) {
         double x, y;
         std::optional<SnapZone> zone;
     } cases[] = {
-        {6, 450, SnapZone::leftHalf},  {7, 450, std::nullopt},         {1433, 450, SnapZone::rightHalf},
-        {1432, 450, std::nullopt},     {700, 893, SnapZone::maximize}, {120, 893, SnapZone::topLeft},
-        {1320, 893, SnapZone::topRight}, {3, 100, SnapZone::bottomLeft}, {700, 0, std::nullopt},
+        {6, 450, SnapZone::leftHalf},     {7, 450, std::nullopt},         {1433, 450, SnapZone::rightHalf},
+        {1432, 450, std::nullopt},        {700, 893, SnapZone::maximize}, {120, 893, SnapZone::topLeft},
+        {1320, 893, SnapZone::topRight},  {3, 100, SnapZone::bottomLeft}, {700, 0, std::nullopt},
         {1439, 0, SnapZone::bottomRight},
     };
     for (const auto& c : cases)

@@ -3,9 +3,9 @@
 // application ("Editor", frontmost) with one standard window, Accessibility granted, fresh services.
 
 #include "Pierwick/core/Preferences.h"
-#include "support/TestServices.h"
 #include "Pierwick/core/Services.h"
 #include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,12 @@ struct SnapScene : SimPlatform, ::testing::Test {
     }
     platform::TopLeftRect frame(std::uint32_t number) { return desktop.windowServer.window(number)->frame; }
     platform::Element element(std::uint32_t number) { return desktop.accessibility.windowElement(number); }
-    platform::MainLoopSerialQueue& writeQueue() { return *serialQueues.made.at("com.quillmoor.pierwick.window-animation"); }
+    platform::MainLoopSerialQueue& writeQueue() {
+        return *serialQueues.made.at("com.quillmoor.pierwick.window-animation");
+    }
     // Mouse input in top-left coordinates.
-    bool mouse(std::uint32_t type, double x, double y, platform::EventFlags flags = platform::EventFlags::none) {
+    bool mouse(std::uint32_t type, double x, double y,
+               platform::EventFlags flags = platform::EventFlags::none) {
         platform::InputEvent e;
         e.type = type;
         e.location = {x, y};

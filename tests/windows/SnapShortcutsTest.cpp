@@ -26,13 +26,14 @@ TEST(SnapShortcutsZones, ArrowSetsPickZonesInOrder) {
         std::set<A> arrows;
         std::optional<SnapZone> zone;
     } cases[] = {
-        {{A::left, A::up}, SnapZone::topLeft},        {{A::up, A::right}, SnapZone::topRight},
-        {{A::left, A::down}, SnapZone::bottomLeft},   {{A::right, A::down}, SnapZone::bottomRight},
-        {{A::left, A::right}, SnapZone::leftHalf},    {{A::right}, SnapZone::rightHalf},
-        {{A::up, A::down}, SnapZone::topHalf},        {{A::down}, SnapZone::bottomHalf},
+        {{A::left, A::up}, SnapZone::topLeft},           {{A::up, A::right}, SnapZone::topRight},
+        {{A::left, A::down}, SnapZone::bottomLeft},      {{A::right, A::down}, SnapZone::bottomRight},
+        {{A::left, A::right}, SnapZone::leftHalf},       {{A::right}, SnapZone::rightHalf},
+        {{A::up, A::down}, SnapZone::topHalf},           {{A::down}, SnapZone::bottomHalf},
         {{A::left, A::up, A::right}, SnapZone::topLeft}, {{}, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(SnapShortcuts::zone(c.arrows), c.zone);
+    for (const auto& c : cases)
+        EXPECT_EQ(SnapShortcuts::zone(c.arrows), c.zone);
 }
 
 TEST_F(SnapShortcutsTest, ArrowsAndChordsSnapTheFrontWindow) {
@@ -135,13 +136,34 @@ TEST_F(SnapShortcutsTest, ThePressSaysWhichArrowsWereHeldAndWhichWindowWasActive
         TopLeftRect target;
         int beeps;
     } cases[] = {
-        {"Left held at the Up press, let go since: the top-left quarter", up, {{}, Keys{left, up}, window}, false,
-         window, {0, 25, 720, 437}, 0},
-        {"Left down now but not at the press: the top half", up, {{}, Keys{up}, window}, true, window,
-         {0, 25, 1440, 437}, 0},
-        {"the window active at the press, not the one in front now", left, {{}, Keys{left}, window}, false, window,
-         {0, 25, 720, 875}, 0},
-        {"the active window has closed since the press: nothing moves", left, {{}, Keys{left}, 4242}, false, 0, {}, 0},
+        {"Left held at the Up press, let go since: the top-left quarter",
+         up,
+         {{}, Keys{left, up}, window},
+         false,
+         window,
+         {0, 25, 720, 437},
+         0},
+        {"Left down now but not at the press: the top half",
+         up,
+         {{}, Keys{up}, window},
+         true,
+         window,
+         {0, 25, 1440, 437},
+         0},
+        {"the window active at the press, not the one in front now",
+         left,
+         {{}, Keys{left}, window},
+         false,
+         window,
+         {0, 25, 720, 875},
+         0},
+        {"the active window has closed since the press: nothing moves",
+         left,
+         {{}, Keys{left}, 4242},
+         false,
+         0,
+         {},
+         0},
         {"no window was active: a beep", left, {{}, Keys{left}, 0}, false, 0, {}, 1},
     };
     for (const auto& c : cases) {
@@ -186,13 +208,16 @@ TEST_F(SnapShortcutsTest, ASnapIsTracedWithItsRectanglesOnlyWhenAskedFor) {
     EXPECT_TRUE(traces().empty());
 
     log.traced = {"shortcuts"};
-    SnapShortcuts traced({.platform = platform, .preferences = prefs,
-                          .animator = services.get<WindowAnimator>(), .hotkeys = services.get<HotkeyCenter>()});
+    SnapShortcuts traced({.platform = platform,
+                          .preferences = prefs,
+                          .animator = services.get<WindowAnimator>(),
+                          .hotkeys = services.get<HotkeyCenter>()});
     traced.snapFocusedWindow(SnapZone::leftHalf);
     ASSERT_EQ(traces().size(), 1u);
     const std::string line = traces().front();
-    for (const char* part : {"shortcuts: snap leftHalf: window 0x", "frame (200, 200, 600×400)",
-                             "monitor (0, 0, 1440×900)", "visible (0, 25, 1440×875)", "target (0, 25, 720×875)"})
+    for (const char* part :
+         {"shortcuts: snap leftHalf: window 0x", "frame (200, 200, 600×400)", "monitor (0, 0, 1440×900)",
+          "visible (0, 25, 1440×875)", "target (0, 25, 720×875)"})
         EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
 }
 

@@ -17,9 +17,9 @@ struct WindowAnimatorTest : SnapScene {
     const TopLeftRect start{200, 200, 600, 400};
     const TopLeftRect end{8, 33, 708, 859};
     int writes(AXAttribute attribute) {
-        return static_cast<int>(
-            std::count_if(desktop.accessibility.journal.begin(), desktop.accessibility.journal.end(),
-                          [&](const std::string& line) { return line.find(axName(attribute)) != std::string::npos; }));
+        return static_cast<int>(std::count_if(
+            desktop.accessibility.journal.begin(), desktop.accessibility.journal.end(),
+            [&](const std::string& line) { return line.find(axName(attribute)) != std::string::npos; }));
     }
 };
 
@@ -48,7 +48,8 @@ TEST_F(WindowAnimatorTest, ANewerAnimationCancelsTheRunningOneWithoutItsEndFrame
     EXPECT_EQ(animator.running(), 1u);
     loop.advance(0.5);
     EXPECT_EQ(frame(window), other);
-    for (const auto& line : desktop.accessibility.journal) EXPECT_EQ(line.find("x=8 "), std::string::npos) << line;
+    for (const auto& line : desktop.accessibility.journal)
+        EXPECT_EQ(line.find("x=8 "), std::string::npos) << line;
     EXPECT_EQ(animator.running(), 0u);
 }
 
@@ -98,11 +99,13 @@ TEST_F(WindowAnimatorTest, EnhancedUserInterfaceIsOffDuringTheAnimationAndRestor
     loop.advance(0.5);
     EXPECT_EQ(AXUIElement(desktop.accessibility, app).boolean(AXAttribute::enhancedUserInterface), true);
     const auto& j = desktop.accessibility.journal;
-    EXPECT_NE(j.back().find(axName(AXAttribute::enhancedUserInterface)), std::string::npos); // after the final frame
+    EXPECT_NE(j.back().find(axName(AXAttribute::enhancedUserInterface)),
+              std::string::npos); // after the final frame
 
     // Off or unreadable: never written.
     desktop.accessibility.journal.clear();
-    desktop.accessibility.failRead(app, AXAttribute::enhancedUserInterface, platform::AXError::cannotComplete);
+    desktop.accessibility.failRead(app, AXAttribute::enhancedUserInterface,
+                                   platform::AXError::cannotComplete);
     animator.animate(element(window), end, start, 0.22);
     loop.advance(0.5);
     EXPECT_EQ(writes(AXAttribute::enhancedUserInterface), 0);

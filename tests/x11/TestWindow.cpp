@@ -19,13 +19,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const char* kind = argv[1];
     std::unique_ptr<QWidget> window;
-    if (std::strcmp(kind, "dialog") == 0) window = std::make_unique<QDialog>();
-    else window = std::make_unique<QWidget>();
+    if (std::strcmp(kind, "dialog") == 0)
+        window = std::make_unique<QDialog>();
+    else
+        window = std::make_unique<QWidget>();
     window->setWindowTitle(QString::fromUtf8(argv[2]));
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(new QLabel(QString::fromUtf8(argv[2])));
-    if (std::strcmp(kind, "fixed") == 0) window->setFixedSize(420, 260);
-    else window->resize(480, 300);
+    if (std::strcmp(kind, "fixed") == 0)
+        window->setFixedSize(420, 260);
+    else
+        window->resize(480, 300);
     window->show();
     return app.exec();
 }

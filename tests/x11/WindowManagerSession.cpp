@@ -5,8 +5,13 @@ namespace pierwick::test {
 WindowManagerSession WindowManagerSession::of(WindowManager manager) {
     switch (manager) {
     case WindowManager::openbox:
-        return {"openbox", {"openbox", "--config-file", "{folder}/config/openbox/rc.xml"},
-                {{"openbox-rc.xml", "config/openbox/rc.xml"}}, {}, false, false, false};
+        return {"openbox",
+                {"openbox", "--config-file", "{folder}/config/openbox/rc.xml"},
+                {{"openbox-rc.xml", "config/openbox/rc.xml"}},
+                {},
+                false,
+                false,
+                false};
     case WindowManager::fluxbox:
         // Its keys, apps and menu are made from the system's defaults beside the test's init in the
         // private home (a folder it has to make itself would get the default init too).
@@ -20,20 +25,30 @@ WindowManagerSession WindowManagerSession::of(WindowManager manager) {
         // Its defaults: under XTEST a window held at an edge neither changes workspace (wrap_windows
         // needs the pointer pushed past the edge) nor tiles (tile_on_move). xfwm4 will not start
         // without its settings daemon, which it reaches over a session bus.
-        return {on ? "xfwm4-compositor" : "xfwm4", {"xfwm4", on ? "--compositor=on" : "--compositor=off"}, {}, {},
-                true, false, on};
+        return {on ? "xfwm4-compositor" : "xfwm4",
+                {"xfwm4", on ? "--compositor=on" : "--compositor=off"},
+                {},
+                {},
+                true,
+                false,
+                on};
     }
     case WindowManager::metacity:
         // GSettings from a key file in the private configuration folder, not the user's dconf.
-        return {"metacity", {"metacity", "--replace"}, {{"metacity-keyfile", "config/glib-2.0/settings/keyfile"}},
-                {{"GSETTINGS_BACKEND", "keyfile"}}, false, false, true};
+        return {"metacity",
+                {"metacity", "--replace"},
+                {{"metacity-keyfile", "config/glib-2.0/settings/keyfile"}},
+                {{"GSETTINGS_BACKEND", "keyfile"}},
+                false,
+                false,
+                true};
     }
     return {};
 }
 
 const std::vector<WindowManager>& WindowManagerSession::all() {
-    static const std::vector<WindowManager> managers{WindowManager::openbox, WindowManager::fluxbox,
-                                                     WindowManager::icewm,   WindowManager::xfwm4,
+    static const std::vector<WindowManager> managers{WindowManager::openbox,         WindowManager::fluxbox,
+                                                     WindowManager::icewm,           WindowManager::xfwm4,
                                                      WindowManager::xfwm4Compositor, WindowManager::metacity};
     return managers;
 }

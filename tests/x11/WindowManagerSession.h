@@ -22,9 +22,9 @@ struct WindowManagerSession {
     std::vector<std::string> argv; // "{folder}" stands for the desktop's folder
     std::vector<File> files;
     std::vector<std::pair<std::string, std::string>> environment;
-    bool sessionBus = false;  // runs with a session bus of its own (xfwm4 reads its settings over it)
-    bool panel = false;       // ready once its panel has taken its part of the work area
-    bool compositor = false;  // ready once it owns the compositing manager selection
+    bool sessionBus = false; // runs with a session bus of its own (xfwm4 reads its settings over it)
+    bool panel = false;      // ready once its panel has taken its part of the work area
+    bool compositor = false; // ready once it owns the compositing manager selection
 
     static WindowManagerSession of(WindowManager manager);
     // The manager named as in `name` ("xfwm4-compositor" …), or nothing.

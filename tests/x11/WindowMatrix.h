@@ -13,18 +13,19 @@
 namespace pierwick::test {
 
 class WindowMatrix {
-public:
+  public:
     struct Outcome {
         bool onTarget = false;
         std::string cell;   // "ok", "+0,-20,+0,+20", "gone", or "wm keeps" (the manager's choice)
         std::string detail; // what was read, for a case off target; why, for the manager's choice
     };
 
-    WindowMatrix(std::string manager, std::string keys) : manager_(std::move(manager)), keys_(std::move(keys)) {}
+    WindowMatrix(std::string manager, std::string keys)
+        : manager_(std::move(manager)), keys_(std::move(keys)) {}
 
     // `got` against `target`: the place exactly, the size within one `increment` below it.
-    static Outcome compare(const std::optional<XDesktop::Rect>& got, const XDesktop::Rect& target, int widthIncrement,
-                           int heightIncrement);
+    static Outcome compare(const std::optional<XDesktop::Rect>& got, const XDesktop::Rect& target,
+                           int widthIncrement, int heightIncrement);
     static std::string text(const XDesktop::Rect& r);
     // A case the manager itself decides against (not a fault of the app).
     static Outcome managerChoice(const std::string& why) { return {true, "wm keeps", why}; }
@@ -32,7 +33,7 @@ public:
     void record(const std::string& client, const std::string& operation, const Outcome& outcome);
     void print(std::ostream& out) const;
 
-private:
+  private:
     std::string manager_, keys_;
     std::vector<std::string> clients_, operations_;
     std::map<std::pair<std::string, std::string>, Outcome> cells_;

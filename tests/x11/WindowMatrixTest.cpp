@@ -40,18 +40,34 @@ struct ManagerKeys {
     const char* name;
 };
 const ManagerKeys kKeys[] = {
-    {WindowManager::openbox, ModifierKeys::control | ModifierKeys::option, {XKB_KEY_Control_L, XKB_KEY_Alt_L}, "Ctrl+Alt"},
+    {WindowManager::openbox,
+     ModifierKeys::control | ModifierKeys::option,
+     {XKB_KEY_Control_L, XKB_KEY_Alt_L},
+     "Ctrl+Alt"},
     // Ctrl+Alt, Super and Ctrl+Super with Left and Right switch workspaces.
-    {WindowManager::fluxbox, ModifierKeys::shift | ModifierKeys::command, {XKB_KEY_Shift_L, XKB_KEY_Super_L}, "Shift+Super"},
+    {WindowManager::fluxbox,
+     ModifierKeys::shift | ModifierKeys::command,
+     {XKB_KEY_Shift_L, XKB_KEY_Super_L},
+     "Shift+Super"},
     // Ctrl+Alt with Left, Right and Down switch workspaces; a Super key held alone opens its menus
     // (Win95Keys), so Ctrl+Super with Left or Right never reaches the app.
-    {WindowManager::icewm, ModifierKeys::shift | ModifierKeys::option, {XKB_KEY_Shift_L, XKB_KEY_Alt_L}, "Shift+Alt"},
+    {WindowManager::icewm,
+     ModifierKeys::shift | ModifierKeys::option,
+     {XKB_KEY_Shift_L, XKB_KEY_Alt_L},
+     "Shift+Alt"},
     // Ctrl+Alt+arrows switch workspaces.
-    {WindowManager::xfwm4, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L}, "Ctrl+Super"},
-    {WindowManager::xfwm4Compositor, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L},
+    {WindowManager::xfwm4,
+     ModifierKeys::control | ModifierKeys::command,
+     {XKB_KEY_Control_L, XKB_KEY_Super_L},
+     "Ctrl+Super"},
+    {WindowManager::xfwm4Compositor,
+     ModifierKeys::control | ModifierKeys::command,
+     {XKB_KEY_Control_L, XKB_KEY_Super_L},
      "Ctrl+Super"},
     // Ctrl+Alt+Left and Right switch workspaces; Super+arrows tile and maximise.
-    {WindowManager::metacity, ModifierKeys::control | ModifierKeys::command, {XKB_KEY_Control_L, XKB_KEY_Super_L},
+    {WindowManager::metacity,
+     ModifierKeys::control | ModifierKeys::command,
+     {XKB_KEY_Control_L, XKB_KEY_Super_L},
      "Ctrl+Super"},
 };
 // Modifier-drag keeps its default, Ctrl+Alt with a button, which no manager binds.
@@ -72,11 +88,16 @@ enum class Zone { leftHalf, rightHalf, topLeft, topRight, maximize };
 Rect zoneFrame(Zone z, const Rect& a) {
     const int hw = (a.width + 1) / 2, hh = (a.height + 1) / 2, top = a.height - hh;
     switch (z) {
-    case Zone::leftHalf: return {a.x, a.y, hw, a.height};
-    case Zone::rightHalf: return {a.x + hw, a.y, a.width - hw, a.height};
-    case Zone::topLeft: return {a.x, a.y, hw, top};
-    case Zone::topRight: return {a.x + hw, a.y, a.width - hw, top};
-    case Zone::maximize: return a;
+    case Zone::leftHalf:
+        return {a.x, a.y, hw, a.height};
+    case Zone::rightHalf:
+        return {a.x + hw, a.y, a.width - hw, a.height};
+    case Zone::topLeft:
+        return {a.x, a.y, hw, top};
+    case Zone::topRight:
+        return {a.x + hw, a.y, a.width - hw, top};
+    case Zone::maximize:
+        return a;
     }
     return a;
 }
@@ -102,7 +123,7 @@ bool reportOnly() {
 }
 
 class WindowMatrixTest : public X11AppTest {
-protected:
+  protected:
     static inline std::vector<TestClient> clients_;
     static inline std::unique_ptr<WindowMatrix> matrix_;
     static inline const ManagerKeys* keys_ = nullptr;
@@ -129,13 +150,23 @@ protected:
             std::string title;
             XDesktop::Environment environment;
         } starts[] = {
-            {"xterm", Kind::xterm, {"xterm", "-T", "matrix-xterm", "-geometry", "80x24+200+150"}, "matrix-xterm", {}},
-            {"gtk", Kind::gtk, {"gtk3-demo", "--run=headerbar"}, "Welcome to Facebook - Log in, sign up or learn more",
+            {"xterm",
+             Kind::xterm,
+             {"xterm", "-T", "matrix-xterm", "-geometry", "80x24+200+150"},
+             "matrix-xterm",
+             {}},
+            {"gtk",
+             Kind::gtk,
+             {"gtk3-demo", "--run=headerbar"},
+             "Welcome to Facebook - Log in, sign up or learn more",
              {{"GDK_BACKEND", "x11"}}},
             {"qt", Kind::qt, {window, "resizable", "matrix-qt"}, "matrix-qt", qtClient},
             {"fixed", Kind::fixed, {window, "fixed", "matrix-fixed"}, "matrix-fixed", qtClient},
-            {"max-xterm", Kind::maximized, {"xterm", "-T", "matrix-max-xterm", "-geometry", "80x24+260+200"},
-             "matrix-max-xterm", {}},
+            {"max-xterm",
+             Kind::maximized,
+             {"xterm", "-T", "matrix-max-xterm", "-geometry", "80x24+260+200"},
+             "matrix-max-xterm",
+             {}},
             {"dialog", Kind::dialog, {window, "dialog", "matrix-dialog"}, "matrix-dialog", qtClient},
         };
         for (auto& s : starts) {
@@ -161,15 +192,19 @@ protected:
         ASSERT_TRUE(SnapShortcuts::shared().isRunning.get());
         const auto failed = SnapShortcuts::shared().failed.get();
         std::string taken;
-        for (const auto& f : failed) taken += " " + f;
+        for (const auto& f : failed)
+            taken += " " + f;
         ASSERT_TRUE(failed.empty()) << "keys with " << keys_->name << " are taken on this manager:" << taken;
         // The keys were grabbed above (each grab is answered before the start returns); the start's
         // traces are printed as its own, not with the first case's.
         printTraces("the start");
     }
     // Lets the server, the manager and the app act on what was sent, until the windows are quiet.
-    bool settle(const std::function<bool()>& done = [] { return false; }, double quiet = 0.05, double longQuiet = 0.3) {
-        return desktop->settle(done, [this] { pump(); }, quiet, longQuiet);
+    bool settle(
+        const std::function<bool()>& done = [] { return false; }, double quiet = 0.05,
+        double longQuiet = 0.3) {
+        return desktop->settle(
+            done, [this] { pump(); }, quiet, longQuiet);
     }
     // Asks the manager, as a pager does, to show the window at `start`; waits until it is there, or
     // for the windows to be quiet.
@@ -178,8 +213,8 @@ protected:
         const auto frame = desktop->frame(w);
         if (f && frame) {
             // The request is for the frame, shadow included.
-            Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y), start.width + frame->width - f->width,
-                   start.height + frame->height - f->height};
+            Rect r{start.x - (f->x - frame->x), start.y - (f->y - frame->y),
+                   start.width + frame->width - f->width, start.height + frame->height - f->height};
             desktop->requestFrame(w, r);
         }
         settle([&] {
@@ -216,14 +251,18 @@ protected:
     std::string readings(xcb_window_t w) {
         auto join = [](const std::vector<std::uint32_t>& v) {
             std::string s;
-            for (auto x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+            for (auto x : v)
+                s += (s.empty() ? "" : ",") + std::to_string(x);
             return s.empty() ? std::string("none") : s;
         };
         auto frame = desktop->frame(w);
-        return "frame with extents " + (frame ? WindowMatrix::text(*frame) : "gone") + "; _NET_FRAME_EXTENTS " +
-               join(desktop->words(w, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL)) + "; _GTK_FRAME_EXTENTS " +
+        return "frame with extents " + (frame ? WindowMatrix::text(*frame) : "gone") +
+               "; _NET_FRAME_EXTENTS " +
+               join(desktop->words(w, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL)) +
+               "; _GTK_FRAME_EXTENTS " +
                join(desktop->words(w, x11::Atom::GtkFrameExtents, XCB_ATOM_CARDINAL)) + "; work area " +
-               WindowMatrix::text(desktop->workArea()) + "; maximised " + (desktop->isMaximized(w) ? "yes" : "no");
+               WindowMatrix::text(desktop->workArea()) + "; maximised " +
+               (desktop->isMaximized(w) ? "yes" : "no");
     }
 
     // The traces the case wrote, when PIERWICK_DEBUG asks for them.
@@ -231,7 +270,8 @@ protected:
         if (sim.log.traced.empty()) return;
         std::cout << "traces of " << what << ":\n";
         for (auto* recorded : {&log, &sim.log}) {
-            for (const auto& e : recorded->entries) std::cout << "  [" << e.category << "] " << e.message << "\n";
+            for (const auto& e : recorded->entries)
+                std::cout << "  [" << e.category << "] " << e.message << "\n";
             recorded->entries.clear();
         }
     }
@@ -253,8 +293,8 @@ protected:
         if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
         matrix_->record(c.name, operation, outcome);
         if (!reportOnly()) {
-            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": off by (dx,dy,dw,dh) " << outcome.cell
-                                          << ": " << outcome.detail;
+            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": off by (dx,dy,dw,dh) "
+                                          << outcome.cell << ": " << outcome.detail;
         }
     }
 
@@ -266,7 +306,8 @@ protected:
     }
 
     static const TestClient& clientOf(Kind kind) {
-        return *std::find_if(clients_.begin(), clients_.end(), [&](const TestClient& c) { return c.kind == kind; });
+        return *std::find_if(clients_.begin(), clients_.end(),
+                             [&](const TestClient& c) { return c.kind == kind; });
     }
 
     // Each frame write the case made has ended on an answer of the manager, not by waiting out the
@@ -280,30 +321,38 @@ protected:
             std::vector<std::string> out;
             for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i) {
                 const std::string& m = log.entries[i].message;
-                if (m.find("by time-out") != std::string::npos) out.push_back(m);
-                else if (m.find("handled the requests that ended by time-out") != std::string::npos) out.clear();
+                if (m.find("by time-out") != std::string::npos)
+                    out.push_back(m);
+                else if (m.find("handled the requests that ended by time-out") != std::string::npos)
+                    out.clear();
             }
             return out;
         };
         if (!timeOuts().empty()) settle([&] { return timeOuts().empty(); }, 0, 2.0);
         std::string timedOut;
-        for (const auto& m : timeOuts()) timedOut += "\n  " + m;
+        for (const auto& m : timeOuts())
+            timedOut += "\n  " + m;
         for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i)
-            if (log.entries[i].message.find("handled the requests that ended by time-out") != std::string::npos)
+            if (log.entries[i].message.find("handled the requests that ended by time-out") !=
+                std::string::npos)
                 std::cout << c.name << ", " << operation << ": " << log.entries[i].message << "\n";
         if (!reportOnly()) {
-            EXPECT_EQ(timedOut, "") << c.name << ", " << operation << ": frame writes waited out the time-out";
+            EXPECT_EQ(timedOut, "") << c.name << ", " << operation
+                                    << ": frame writes waited out the time-out";
         }
     }
 
     void pressArrows(const std::vector<std::uint32_t>& arrows) {
-        for (auto k : keys_->keysyms) desktop->key(k, true);
+        for (auto k : keys_->keysyms)
+            desktop->key(k, true);
         for (auto a : arrows) {
             desktop->key(a, true);
             pump();
         }
-        for (auto it = arrows.rbegin(); it != arrows.rend(); ++it) desktop->key(*it, false);
-        for (auto it = keys_->keysyms.rbegin(); it != keys_->keysyms.rend(); ++it) desktop->key(*it, false);
+        for (auto it = arrows.rbegin(); it != arrows.rend(); ++it)
+            desktop->key(*it, false);
+        for (auto it = keys_->keysyms.rbegin(); it != keys_->keysyms.rend(); ++it)
+            desktop->key(*it, false);
     }
 
     // Where a person grabs the title bar: the middle of the manager's title bar, or of the header
@@ -331,19 +380,20 @@ protected:
         auto before = pressed;
         const auto movedFrom = [&](const std::optional<Rect>& then) {
             auto now = desktop->frame(w);
-            return now && then && (now->x != then->x || now->y != then->y || now->width != then->width ||
-                                   now->height != then->height);
+            return now && then &&
+                   (now->x != then->x || now->y != then->y || now->width != then->width ||
+                    now->height != then->height);
         };
         constexpr int steps = 16;
         int calls = 0; // the last call comes before the release
         desktop->drag(modifiers, button, from, to, steps, [&] {
             settle([&] { return movedFrom(before); }, 0, 0.1);
-            if (++calls > steps && follows && !movedFrom(pressed)) settle([&] { return movedFrom(pressed); }, 0, 1.0);
+            if (++calls > steps && follows && !movedFrom(pressed))
+                settle([&] { return movedFrom(pressed); }, 0, 1.0);
             before = desktop->frame(w);
         });
         settle();
     }
-
 };
 
 TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
@@ -361,8 +411,10 @@ TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
         for (const auto& k : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + k.operation);
             const Rect start = prepare(c, {300, 250, 640, 400});
-            if (k.arrows.empty()) desktop->pressKeys(kMaximizeKeys);
-            else pressArrows(k.arrows);
+            if (k.arrows.empty())
+                desktop->pressKeys(kMaximizeKeys);
+            else
+                pressArrows(k.arrows);
             animate();
             expectAt(c, k.operation, target(c, k.zone, start));
         }
@@ -374,14 +426,16 @@ TEST_F(WindowMatrixTest, AShadedWindowTakesItsZoneOnceUnshaded) {
     const Rect start = prepare(c, {300, 250, 640, 400});
     desktop->requestShaded(w, true);
     if (!settle([&] { return desktop->isShaded(w); })) {
-        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not shade the window"));
+        matrix_->record(c.name, "shaded-left",
+                        WindowMatrix::managerChoice("the manager does not shade the window"));
         return;
     }
     // icewm gives the focus to another window when one is shaded; the shortcut is for the focused one.
     // (Activating a shaded window unshades it on metacity: only when it lost the focus.)
     if (desktop->activeWindow() != w) desktop->requestActive(w);
     if (!settle([&] { return desktop->activeWindow() == w && desktop->isShaded(w); })) {
-        matrix_->record(c.name, "shaded-left", WindowMatrix::managerChoice("the manager does not focus a shaded window"));
+        matrix_->record(c.name, "shaded-left",
+                        WindowMatrix::managerChoice("the manager does not focus a shaded window"));
         desktop->requestShaded(w, false);
         settle([&] { return !desktop->isShaded(w); });
         return;
@@ -402,7 +456,8 @@ TEST_F(WindowMatrixTest, AHeaderBarWindowKeepsItsZoneWhenAnotherIsActivated) {
     pressArrows({XKB_KEY_Left});
     animate();
     const Rect zone = target(c, Zone::leftHalf, start);
-    settle([&] { return WindowMatrix::compare(desktop->visibleFrame(c.client.window), zone, 1, 1).onTarget; });
+    settle(
+        [&] { return WindowMatrix::compare(desktop->visibleFrame(c.client.window), zone, 1, 1).onTarget; });
     desktop->requestActive(other);
     settle([&] { return desktop->activeWindow() == other; });
     expectAt(c, "left-unfocused", zone);
@@ -426,7 +481,8 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
             const Rect start = prepare(c, {300, k.fromTop ? area.y : 250, 640, 400});
             const auto grab = titleBar(c.client.window);
             ASSERT_TRUE(grab);
-            const Rect end = k.toCorner ? Rect{desktop->width() - 1, 60, 0, 0} : Rect{0, area.y + area.height / 2, 0, 0};
+            const Rect end =
+                k.toCorner ? Rect{desktop->width() - 1, 60, 0, 0} : Rect{0, area.y + area.height / 2, 0, 0};
             drag(c.client.window, {}, 1, *grab, end, c.kind != Kind::maximized);
             const auto dropped = desktop->visibleFrame(c.client.window);
             animate();
@@ -434,9 +490,12 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
                 desktop->isMaximized(c.client.window)) {
                 printTraces(std::string(c.name) + " " + k.operation);
                 matrix_->record(c.name, k.operation,
-                                WindowMatrix::managerChoice("the manager does not move a maximised window by its title bar"));
-            } else if (c.kind == Kind::dialog) expectAt(c, k.operation, dropped.value_or(Rect{}));
-            else expectAt(c, k.operation, target(c, k.zone, start));
+                                WindowMatrix::managerChoice(
+                                    "the manager does not move a maximised window by its title bar"));
+            } else if (c.kind == Kind::dialog)
+                expectAt(c, k.operation, dropped.value_or(Rect{}));
+            else
+                expectAt(c, k.operation, target(c, k.zone, start));
         }
 }
 
@@ -461,15 +520,16 @@ TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialog
                 requestVisibleFrame(w, moved);
                 const auto after = desktop->visibleFrame(w);
                 if (!before || !after || after->x != before->x || after->y != before->y) return std::nullopt;
-                return "the manager keeps a window as large as the work area at " + WindowMatrix::text(*after) +
-                       " when a pager asks for " + WindowMatrix::text(moved);
+                return "the manager keeps a window as large as the work area at " +
+                       WindowMatrix::text(*after) + " when a pager asks for " + WindowMatrix::text(moved);
             });
         }
         {
             SCOPED_TRACE(std::string(c.name) + " resize");
             const Rect start = prepare(c, {300, 250, 640, 400});
             // From the lower-right quarter: the top-left corner stays, the size follows the pointer.
-            drag(c.client.window, kDragKeys, 3, {start.x + start.width * 3 / 4, start.y + start.height * 3 / 4, 0, 0},
+            drag(c.client.window, kDragKeys, 3,
+                 {start.x + start.width * 3 / 4, start.y + start.height * 3 / 4, 0, 0},
                  {start.x + start.width * 3 / 4 - dx, start.y + start.height * 3 / 4 - dy, 0, 0});
             animate();
             const bool resizes = c.kind != Kind::dialog && c.kind != Kind::fixed;

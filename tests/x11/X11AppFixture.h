@@ -17,7 +17,7 @@
 namespace pierwick::test {
 
 class X11AppTest : public X11Test {
-protected:
+  protected:
     static inline XDesktop* shared_ = nullptr;
     static inline QApplication* qt_ = nullptr;
 

@@ -17,7 +17,7 @@ using namespace pierwick::test;
 namespace {
 
 class X11AppProcess : public AppSandbox {
-protected:
+  protected:
     void SetUp() override {
         if (desktop.noServer()) GTEST_SKIP() << desktop.failure();
         ASSERT_EQ(desktop.failure(), "");
@@ -57,7 +57,8 @@ protected:
         std::string address;
         char ch;
         pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') address += ch;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n')
+            address += ch;
         ::close(fds[0]);
         if (address.empty()) return false;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -76,7 +77,7 @@ protected:
     XDesktop desktop{XDesktop::Options{1600, 900, {"#203040"}, false, true}};
     pid_t helper = -1; // the crash-recovery helper a test started
 
-private:
+  private:
     pid_t bus_ = -1;
 };
 
@@ -89,8 +90,9 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
 
     ASSERT_EQ(runCli("status", dir / "status.out"), 0);
     const std::string status = slurp(dir / "status.out");
-    for (const char* line : {"\"accessibility\" : true", "\"screenRecording\" : true", "\"dragSnapping\" : true",
-                             "\"keyboardSnapping\" : true", "\"moveAndResize\" : true"})
+    for (const char* line :
+         {"\"accessibility\" : true", "\"screenRecording\" : true", "\"dragSnapping\" : true",
+          "\"keyboardSnapping\" : true", "\"moveAndResize\" : true"})
         EXPECT_NE(status.find(line), std::string::npos) << line << " in\n" << status;
 
     const xcb_window_t term = desktop.xterms[0].window;
@@ -98,7 +100,8 @@ TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     EXPECT_TRUE(waitUntil("xterm snapped to the left half", [&] {
         auto f = desktop.frame(term);
-        return f && f->x == 0 && f->y == 0 && f->width > 780 && f->width <= 800 && f->height > 880 && f->height <= 900;
+        return f && f->x == 0 && f->y == 0 && f->width > 780 && f->width <= 800 && f->height > 880 &&
+               f->height <= 900;
     })) << slurp(dir / "app.log");
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
 }
@@ -114,31 +117,34 @@ TEST_F(X11AppProcess, NewArrowModifiersFromTheCommandLineTakeEffectAtOnce) {
     auto traced = [&](const std::string& line) {
         const std::string log = slurp(dir / "app.log");
         int n = 0;
-        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
         return n;
     };
     const xcb_window_t term = desktop.xterms[0].window;
     ASSERT_TRUE(waitUntil("xterm to be the active window", [&] { return desktop.activeWindow() == term; }));
-    ASSERT_TRUE(waitUntil("the keys registered at the start", [&] { return traced("keys registered: ") > 0; }));
+    ASSERT_TRUE(
+        waitUntil("the keys registered at the start", [&] { return traced("keys registered: ") > 0; }));
     const int registrations = traced("keys registered: ");
     ASSERT_EQ(runCli("set snapArrowModifiers control,shift", dir / "set.out"), 0) << slurp(dir / "set.out");
-    ASSERT_TRUE(waitUntil("the app's reload of the new modifiers",
-                          [&] { return traced("keys registered: ") > registrations; }))
-        << slurp(dir / "app.log");
+    ASSERT_TRUE(waitUntil("the app's reload of the new modifiers", [&] {
+        return traced("keys registered: ") > registrations;
+    })) << slurp(dir / "app.log");
     auto at = [&](int x, int width) {
         auto f = desktop.frame(term);
         return f && f->x == x && f->y == 0 && f->width > width - 20 && f->width <= width && f->height > 880;
     };
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
-    EXPECT_TRUE(waitUntil("Control-Shift-Right to snap xterm to the right half", [&] { return at(800, 800); }))
-        << slurp(dir / "app.log");
+    EXPECT_TRUE(waitUntil("Control-Shift-Right to snap xterm to the right half", [&] {
+        return at(800, 800);
+    })) << slurp(dir / "app.log");
     // The old combination, then the new one again: once the app has taken the second, it has had the
     // first, in the order the server sent them.
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     desktop.pressKeys({XKB_KEY_Control_L, XKB_KEY_Shift_L, XKB_KEY_Right});
-    ASSERT_TRUE(waitUntil("the app to take Control-Shift-Right again",
-                          [&] { return traced("arrows right") == 2; }))
-        << slurp(dir / "app.log");
+    ASSERT_TRUE(waitUntil("the app to take Control-Shift-Right again", [&] {
+        return traced("arrows right") == 2;
+    })) << slurp(dir / "app.log");
     EXPECT_EQ(traced("arrows left"), 0) << "Control-Option-Left still snaps\n" << slurp(dir / "app.log");
     EXPECT_TRUE(at(800, 800));
     EXPECT_TRUE(quit()) << slurp(dir / "app.log");
@@ -160,8 +166,10 @@ void X11AppProcess::startWatched(bool qtOnXcb, bool ownConnection) {
     // Watching: it holds a process descriptor for the app.
     auto watches = [&] {
         std::error_code ec;
-        for (auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec))
-            if (slurp(entry.path()).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos) return true;
+        for (auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec))
+            if (slurp(entry.path()).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos)
+                return true;
         return false;
     };
     ASSERT_TRUE(waitUntil("the helper to watch the app", watches, 10)) << slurp(dir / "helper.log");
@@ -170,7 +178,8 @@ void X11AppProcess::startWatched(bool qtOnXcb, bool ownConnection) {
 void X11AppProcess::expectRunEndedAsAQuit() {
     EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false)) << slurp(dir / "app.log");
     int helperStatus = -1;
-    if (auto stopped = waitUntil("the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
+    if (auto stopped = waitUntil(
+            "the helper to stop", [&] { return ::waitpid(helper, &helperStatus, WNOHANG) == helper; }, 10))
         helper = -1;
     else
         ADD_FAILURE() << stopped.message();
@@ -188,8 +197,9 @@ void X11AppProcess::endsWithTheDisplay(bool qtOnXcb, bool ownConnection, std::op
     ASSERT_NO_FATAL_FAILURE(startWatched(qtOnXcb, ownConnection));
     desktop.killServer();
     int status = -1;
-    ASSERT_TRUE(waitUntil("the app to end with its display", [&] { return ::waitpid(app, &status, WNOHANG) == app; }))
-        << slurp(dir / "app.log");
+    ASSERT_TRUE(waitUntil("the app to end with its display", [&] {
+        return ::waitpid(app, &status, WNOHANG) == app;
+    })) << slurp(dir / "app.log");
     app = -1;
     ASSERT_TRUE(WIFEXITED(status)) << slurp(dir / "app.log");
     RecordProperty("exitStatus", WEXITSTATUS(status));
@@ -212,8 +222,9 @@ TEST_F(X11AppProcess, QuitsOnSIGTERMWhileTheDisplayIsStalled) {
     ASSERT_EQ(::kill(desktop.serverPid(), SIGSTOP), 0);
     ASSERT_EQ(::kill(app, SIGTERM), 0);
     int status = -1;
-    const auto ended = waitUntil("the app to end while its display is stalled",
-                                 [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 30);
+    const auto ended = waitUntil(
+        "the app to end while its display is stalled",
+        [&] { return ::waitpid(app, &status, WNOHANG) == app; }, 30);
     ::kill(desktop.serverPid(), SIGCONT);
     ASSERT_TRUE(ended) << slurp(dir / "app.log");
     app = -1;
@@ -224,11 +235,14 @@ TEST_F(X11AppProcess, QuitsOnSIGTERMWhileTheDisplayIsStalled) {
 
 TEST_F(X11AppProcess, EndsCleanlyWhenItsOwnConnectionFindsTheDisplayGone) {
     endsWithTheDisplay(false, true, 0);
-    EXPECT_NE(slurp(dir / "app.log").find("The X display has gone; the session is over: quitting."), std::string::npos)
+    EXPECT_NE(slurp(dir / "app.log").find("The X display has gone; the session is over: quitting."),
+              std::string::npos)
         << slurp(dir / "app.log");
 }
 
-TEST_F(X11AppProcess, EndsItsRunWhenQtEndsTheProcessForTheLostDisplay) { endsWithTheDisplay(true, false, 1); }
+TEST_F(X11AppProcess, EndsItsRunWhenQtEndsTheProcessForTheLostDisplay) {
+    endsWithTheDisplay(true, false, 1);
+}
 
 TEST_F(X11AppProcess, EndsItsRunWhicheverConnectionNoticesTheLostDisplayFirst) {
     endsWithTheDisplay(true, true, std::nullopt);

@@ -19,7 +19,7 @@
 namespace pierwick::test {
 
 class X11Test : public ::testing::Test {
-protected:
+  protected:
     virtual XDesktop::Options options() { return {}; }
     virtual XDesktop* sharedDesktop() { return nullptr; }
     virtual sim::VirtualMainLoop& mainLoop() { return loop; }
@@ -43,14 +43,16 @@ protected:
     }
     void TearDown() override {
         if (HasFailure())
-            for (const auto& e : log.entries) std::cerr << e.category << ": " << e.message << "\n";
+            for (const auto& e : log.entries)
+                std::cerr << e.category << ": " << e.message << "\n";
         x.reset();
     }
 
     // Runs what the main loop has in hand (the backends' events included).
     virtual void pump() { mainLoop().advance(0); }
     // Waits for what the server or a client does, running the main loop between looks.
-    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done, double seconds = 5) {
+    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done,
+                                         double seconds = 5) {
         return test::waitUntil(what, done, seconds, [this] { pump(); });
     }
     platform::Element windowElement(xcb_window_t window) {
@@ -72,7 +74,7 @@ protected:
     sim::RecordingLog log;
     std::unique_ptr<x11::X11Desktop> x;
 
-private:
+  private:
     std::unique_ptr<XDesktop> ownDesktop_;
 };
 

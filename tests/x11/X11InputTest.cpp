@@ -44,7 +44,8 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
     // Another client holds Control-Option-Up, with Caps Lock only: ours is grabbed in part, then
     // taken back.
     auto upCode = [&] {
-        auto r = xcb_get_keyboard_mapping_reply(desktop->c(), xcb_get_keyboard_mapping(desktop->c(), 8, 248), nullptr);
+        auto r = xcb_get_keyboard_mapping_reply(desktop->c(), xcb_get_keyboard_mapping(desktop->c(), 8, 248),
+                                                nullptr);
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
         xcb_keycode_t code = 0;
         for (int k = 0; k < 248 && !code; ++k)
@@ -57,17 +58,20 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
     desktop->sync();
 
     platform::HotKeys::HotKeyRef up = 0, left = 0;
-    EXPECT_EQ(keys.registerHotKey(kUp, kControlOption, {0x5152564B, 1}, up), HotKeyStatus::eventHotKeyExistsErr);
+    EXPECT_EQ(keys.registerHotKey(kUp, kControlOption, {0x5152564B, 1}, up),
+              HotKeyStatus::eventHotKeyExistsErr);
     EXPECT_EQ(keys.registerHotKey(kLeft, kControlOption, {0x5152564B, 2}, left), HotKeyStatus::noErr);
     // Nothing of the failed registration stays: the plain combination is free for anyone.
-    auto error = xcb_request_check(desktop->c(), xcb_grab_key_checked(desktop->c(), 1, desktop->root(),
-                                                                       XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, upCode,
-                                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    auto error =
+        xcb_request_check(desktop->c(), xcb_grab_key_checked(desktop->c(), 1, desktop->root(),
+                                                             XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, upCode,
+                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     EXPECT_EQ(error, nullptr);
     std::free(error);
 
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
-    EXPECT_TRUE(waitUntil("the second hot key's press", [&] { return pressed == std::vector<std::uint32_t>{2}; }));
+    EXPECT_TRUE(
+        waitUntil("the second hot key's press", [&] { return pressed == std::vector<std::uint32_t>{2}; }));
     EXPECT_EQ(keys.unregisterHotKey(left), HotKeyStatus::noErr);
     desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
     pump();
@@ -96,7 +100,8 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     // Over the first lines of text, below the title bar.
     const XDesktop::Rect from{f->x + 10, f->y + 40, 0, 0}, to{f->x + 200, f->y + 60, 0, 0};
     desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, from, to, 4, [&] { pump(); });
-    EXPECT_TRUE(waitUntil("the tapped mouse-up", [&] { return !tapped.empty() && tapped.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the tapped mouse-up",
+                          [&] { return !tapped.empty() && tapped.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(tapped.front(), InputEvent::leftMouseDown);
     EXPECT_TRUE(std::count(tapped.begin(), tapped.end(), InputEvent::leftMouseDragged));
     EXPECT_TRUE(watched.empty()) << "a taken press is nobody else's";
@@ -105,7 +110,8 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     // Without the modifiers nothing is grabbed: xterm selects, the monitors see the drag.
     tapped.clear();
     desktop->drag({}, 1, from, to, 4, [&] { pump(); });
-    EXPECT_TRUE(waitUntil("the watched mouse-up", [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the watched mouse-up",
+                          [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
     EXPECT_TRUE(std::count(watched.begin(), watched.end(), InputEvent::leftMouseDragged));
     EXPECT_TRUE(tapped.empty());
@@ -116,7 +122,8 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     tapped.clear();
     watched.clear();
     desktop->drag({XKB_KEY_Control_L}, 1, from, to, 2, [&] { pump(); });
-    EXPECT_TRUE(waitUntil("the watched mouse-up", [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
+    EXPECT_TRUE(waitUntil("the watched mouse-up",
+                          [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
     EXPECT_EQ(tapped, std::vector<std::uint32_t>{InputEvent::leftMouseDown});
     events.removeTap(*tap);
@@ -139,7 +146,8 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
     }));
     pump();
     // Moves without a button are nobody's.
-    for (int i = 0; i < 5; ++i) desktop->movePointer(300 + i * 10, 300);
+    for (int i = 0; i < 5; ++i)
+        desktop->movePointer(300 + i * 10, 300);
     pump();
     EXPECT_TRUE(dragged.empty());
 
@@ -147,9 +155,11 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
     desktop->button(1, true);
     ASSERT_TRUE(waitUntil("the button down", [&] { return down; }));
     events.mouseLocation(); // a round trip: the server has the selection before the motions
-    for (int i = 1; i <= 20; ++i) desktop->movePointer(300 + i * 10, 320);
+    for (int i = 1; i <= 20; ++i)
+        desktop->movePointer(300 + i * 10, 320);
     desktop->button(1, false);
-    ASSERT_TRUE(waitUntil("the button up", [&] { return up; })); // the server may hand the events over a little later
+    ASSERT_TRUE(
+        waitUntil("the button up", [&] { return up; })); // the server may hand the events over a little later
     ASSERT_FALSE(dragged.empty());
     EXPECT_LT(dragged.size(), 10u) << "one position for a run of queued motions";
     EXPECT_EQ(dragged.back().location.x, 500);
@@ -158,7 +168,8 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
 
     // After the release, moves are nobody's again.
     dragged.clear();
-    for (int i = 0; i < 5; ++i) desktop->movePointer(300 + i * 10, 300);
+    for (int i = 0; i < 5; ++i)
+        desktop->movePointer(300 + i * 10, 300);
     pump();
     EXPECT_TRUE(dragged.empty());
 }

@@ -41,15 +41,17 @@ bool hasState(XDesktop& d, xcb_window_t w, x11::Atom state) {
 
 // Asks the window manager to maximise the window, as a pager would.
 void maximise(XDesktop& d, xcb_window_t window) {
-    d.askWindowManager(window, x11::Atom::NetWmState,
-                       {1, d.atom(x11::Atom::NetWmStateMaximizedVert), d.atom(x11::Atom::NetWmStateMaximizedHorz)});
+    d.askWindowManager(
+        window, x11::Atom::NetWmState,
+        {1, d.atom(x11::Atom::NetWmStateMaximizedVert), d.atom(x11::Atom::NetWmStateMaximizedHorz)});
 }
 
 // Maximised, and done with it: the manager marks the state before it has changed the decorations,
 // so the frame fits the screen (1600x900) only then.
 bool isMaximised(XDesktop& d, xcb_window_t window) {
     auto f = d.frame(window);
-    return hasState(d, window, x11::Atom::NetWmStateMaximizedVert) && f && f->width <= 1600 && f->height <= 900;
+    return hasState(d, window, x11::Atom::NetWmStateMaximizedVert) && f && f->width <= 1600 &&
+           f->height <= 900;
 }
 
 // xterm sizes itself in character cells: the window manager rounds a size down to a whole cell.
@@ -61,12 +63,14 @@ using X11Ports = X11Test;
 TEST_F(X11Ports, RecordsListTheClientsFrontToBackWithTitlesPidsAndFrames) {
     auto& ax = x->accessibility();
     ASSERT_EQ(ax.performAction(windowElement(desktop->xterms[0].window), AXAction::raise), AXError::success);
-    ASSERT_TRUE(waitUntil("the first xterm on top of the stacking order", [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+    ASSERT_TRUE(waitUntil("the first xterm on top of the stacking order",
+                          [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
 
     auto list = x->windowServer().windowList(false);
     auto stacking = desktop->clientList(true);
     std::vector<std::uint32_t> numbers, expected(stacking.rbegin(), stacking.rend());
-    for (auto& w : list) numbers.push_back(w.number);
+    for (auto& w : list)
+        numbers.push_back(w.number);
     EXPECT_EQ(numbers, expected);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().number, desktop->xterms[0].window);
@@ -79,7 +83,8 @@ TEST_F(X11Ports, RecordsListTheClientsFrontToBackWithTitlesPidsAndFrames) {
         EXPECT_TRUE(it->isOnScreen);
         auto f = desktop->frame(client.window);
         ASSERT_TRUE(f);
-        EXPECT_EQ(it->bounds, (platform::TopLeftRect{double(f->x), double(f->y), double(f->width), double(f->height)}));
+        EXPECT_EQ(it->bounds,
+                  (platform::TopLeftRect{double(f->x), double(f->y), double(f->width), double(f->height)}));
     }
     // Spaces are the desktops: everything is on the first, which is shown.
     auto spaces = x->windowServer().copySpacesForWindows(7, {desktop->xterms[1].window});
@@ -94,13 +99,15 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
     const int pid = desktop->xterms[0].pid;
     std::vector<AXNotification> heard;
     auto observer = ax.createObserver(pid, [&](const Element&, AXNotification n) { heard.push_back(n); });
-    ASSERT_EQ(ax.addNotification(observer, ax.createApplication(pid), AXNotification::moved), AXError::success);
+    ASSERT_EQ(ax.addNotification(observer, ax.createApplication(pid), AXNotification::moved),
+              AXError::success);
     ASSERT_EQ(ax.addNotification(observer, w, AXNotification::resized), AXError::success);
     ax.setMessagingTimeout(w, 2);
 
     // A maximised window first becomes an ordinary one.
     maximise(*desktop, window);
-    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen", [&] { return isMaximised(*desktop, window); }));
+    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen",
+                          [&] { return isMaximised(*desktop, window); }));
 
     // Size, position and size again; then the frame whole, in one request. (Size first: the window
     // keeps its maximised size when only moved, and a manager may keep a window of the screen's size
@@ -111,9 +118,12 @@ TEST_F(X11Ports, MoveAndResizeLandAtTheRequestedFrameAndReadBackWhatTheClientAcc
         if (atOnce) {
             EXPECT_EQ(ax.setFrame(w, target), AXError::success);
         } else {
-            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
-            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
-            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())),
+                      AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point(target.origin())),
+                      AXError::success);
+            EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::size, AXGeometry::size(target.size())),
+                      AXError::success);
         }
         auto f = desktop->frame(window);
         ASSERT_TRUE(f);
@@ -147,8 +157,9 @@ TEST_F(X11Ports, AReadInOneStretchOfWorkShowsWhatAnotherClientChangedMeanwhile) 
     EXPECT_EQ(frameOf(ax, w), before);
     for (auto [dx, dy] : {std::pair{37, 23}, std::pair{-11, 5}}) {
         const int x0 = static_cast<int>(before->x) + dx, y0 = static_cast<int>(before->y) + dy;
-        desktop->askWindowManager(window, x11::Atom::NetMoveResizeWindow,
-                                  {1 | (3 << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)});
+        desktop->askWindowManager(
+            window, x11::Atom::NetMoveResizeWindow,
+            {1 | (3 << 8) | (2 << 12), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0)});
         ASSERT_TRUE(waitUntil("the other client's move", [&] {
             auto now = desktop->frame(window);
             return now && now->x == x0 && now->y == y0;
@@ -174,13 +185,15 @@ TEST_F(X11Ports, AWriteAStoppedManagerHandlesLateEndsByTimeOutAndItsLateAnswerIs
     auto before = frameOf(ax, w);
     ASSERT_TRUE(before);
     desktop->pauseWindowManager(true);
-    EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({before->x + 40, before->y + 30})),
-              AXError::cannotComplete);
+    EXPECT_EQ(
+        ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({before->x + 40, before->y + 30})),
+        AXError::cannotComplete);
     EXPECT_EQ(traced("by time-out"), 1);
     pump();
     EXPECT_EQ(traced("handled the requests that ended by time-out"), 0) << "the manager is stopped";
     desktop->pauseWindowManager(false);
-    EXPECT_TRUE(waitUntil("the late answer traced", [&] { return traced("handled the requests that ended by time-out") == 1; }));
+    EXPECT_TRUE(waitUntil("the late answer traced",
+                          [&] { return traced("handled the requests that ended by time-out") == 1; }));
     EXPECT_TRUE(waitUntil("the late move", [&] {
         auto f = desktop->frame(window);
         return f && f->x == int(before->x) + 40 && f->y == int(before->y) + 30;
@@ -193,7 +206,8 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     const Element w = windowElement(window);
     ax.setMessagingTimeout(w, 2);
     maximise(*desktop, window);
-    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen", [&] { return isMaximised(*desktop, window); }));
+    ASSERT_TRUE(waitUntil("the window maximised, its frame fitting the screen",
+                          [&] { return isMaximised(*desktop, window); }));
     const auto maximised = desktop->frame(window);
     ASSERT_TRUE(maximised);
     // Leaving the state gives back an older, smaller size; the move keeps the one it showed. (Right
@@ -210,21 +224,24 @@ TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTh
     xcb_connection_t* c = desktop->c();
     const xcb_window_t own = xcb_generate_id(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, desktop->root(), 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, desktop->root(), 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const std::uint32_t shadow[4] = {10, 12, 8, 14}, motif[5] = {2, 0, 0, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom(x11::Atom::GtkFrameExtents), XCB_ATOM_CARDINAL, 32, 4,
-                        shadow);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom(x11::Atom::GtkFrameExtents),
+                        XCB_ATOM_CARDINAL, 32, 4, shadow);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, desktop->atom(x11::Atom::MotifWmHints),
                         desktop->atom(x11::Atom::MotifWmHints), 32, 5, motif);
     xcb_map_window(c, own);
     desktop->sync();
     // Managed once the port's own connection has seen it in the manager's client list.
     const Element drawn = x11::X11Element::make(x11::X11Element::Kind::window, 0, own, 2);
-    ASSERT_TRUE(waitUntil("the drawn window to have a frame", [&] { return frameOf(ax, drawn).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil("the drawn window to have a frame", [&] { return frameOf(ax, drawn).has_value(); }));
     const platform::TopLeftRect target{100, 50, 400, 300};
-    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::position, AXGeometry::point(target.origin())), AXError::success);
-    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::size, AXGeometry::size(target.size())), AXError::success);
+    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::position, AXGeometry::point(target.origin())),
+              AXError::success);
+    EXPECT_EQ(ax.setAttributeValue(drawn, AXAttribute::size, AXGeometry::size(target.size())),
+              AXError::success);
     EXPECT_EQ(frameOf(ax, drawn), target);
     auto client = desktop->frame(own);
     ASSERT_TRUE(client);
@@ -255,17 +272,21 @@ TEST_F(X11Ports, CloseMinimiseAndRaiseActOnTheRealWindows) {
     const Element first = windowElement(desktop->xterms[0].window);
     EXPECT_EQ(ax.performAction(first, AXAction::raise), AXError::success);
     EXPECT_EQ(desktop->activeWindow(), desktop->xterms[0].window);
-    EXPECT_TRUE(waitUntil("the first xterm on top of the stacking order", [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
+    EXPECT_TRUE(waitUntil("the first xterm on top of the stacking order",
+                          [&] { return desktop->clientList(true).back() == desktop->xterms[0].window; }));
     auto focused = ax.copyAttributeValue(first, AXAttribute::focused);
     EXPECT_EQ(focused.value->asValue()->asBool(), true);
 
     const Element logo = windowElement(desktop->xlogo.window);
-    EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, AXAttribute::closeButton), AXAction::press), AXError::success);
+    EXPECT_EQ(ax.performAction(elementAttribute(ax, logo, AXAttribute::closeButton), AXAction::press),
+              AXError::success);
     ASSERT_TRUE(waitUntil("xlogo gone from the client list", [&] {
         auto list = desktop->clientList(false);
         return std::find(list.begin(), list.end(), desktop->xlogo.window) == list.end();
     }));
-    EXPECT_TRUE(waitUntil("xlogo's element to be invalid", [&] { return ax.copyAttributeValue(logo, AXAttribute::title).error == AXError::invalidUIElement; }));
+    EXPECT_TRUE(waitUntil("xlogo's element to be invalid", [&] {
+        return ax.copyAttributeValue(logo, AXAttribute::title).error == AXError::invalidUIElement;
+    }));
 }
 
 TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
@@ -275,7 +296,8 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     auto f = desktop->frame(first.window);
     ASSERT_TRUE(f);
     Element found;
-    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found), AXError::success);
+    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found),
+              AXError::success);
     std::uint32_t number = 0;
     EXPECT_EQ(ax.windowNumber(found, number), AXError::success);
     EXPECT_EQ(number, first.window);
@@ -289,14 +311,16 @@ TEST_F(X11Ports, TheElementAtAPointIsTheFrontWindowThere) {
     auto stale = desktop->clientList(true);
     std::erase(stale, first.window);
     stale.insert(stale.begin(), first.window);
-    xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(), desktop->atom(x11::Atom::NetClientListStacking),
-                        XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(stale.size()), stale.data());
+    xcb_change_property(desktop->c(), XCB_PROP_MODE_REPLACE, desktop->root(),
+                        desktop->atom(x11::Atom::NetClientListStacking), XCB_ATOM_WINDOW, 32,
+                        static_cast<std::uint32_t>(stale.size()), stale.data());
     xcb_flush(desktop->c());
     ASSERT_TRUE(waitUntil("the stale client list", [&] { return desktop->clientList(true) == stale; }));
     auto list = x->windowServer().windowList(false);
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.front().number, first.window);
-    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found), AXError::success);
+    ASSERT_EQ(ax.copyElementAtPosition(ax.createSystemWide(), f->x + 30.f, f->y + 60.f, found),
+              AXError::success);
     EXPECT_EQ(ax.windowNumber(found, number), AXError::success);
     EXPECT_EQ(number, first.window);
 }
@@ -322,7 +346,8 @@ TEST_F(X11Ports, WorkspaceListsTheOwnersOfWindowsAndActsOnThem) {
     auto& ws = x->workspace();
     auto apps = ws.runningApplications();
     std::vector<int> pids;
-    for (auto& a : apps) pids.push_back(a.pid);
+    for (auto& a : apps)
+        pids.push_back(a.pid);
     EXPECT_EQ(pids, (std::vector<int>{desktop->xterms[0].pid, desktop->xterms[1].pid, desktop->xlogo.pid}));
     EXPECT_EQ(apps[0].name, "XTerm");
     EXPECT_EQ(apps[2].name, "XLogo");
@@ -335,9 +360,11 @@ TEST_F(X11Ports, WorkspaceListsTheOwnersOfWindowsAndActsOnThem) {
     EXPECT_TRUE(ws.application(desktop->xterms[1].pid)->hidden);
 
     std::vector<int> ended;
-    ws.observe(platform::Workspace::Notice::didTerminate, [&](const platform::RunningApplication& a) { ended.push_back(a.pid); });
+    ws.observe(platform::Workspace::Notice::didTerminate,
+               [&](const platform::RunningApplication& a) { ended.push_back(a.pid); });
     ASSERT_TRUE(ws.terminate(desktop->xlogo.pid));
-    EXPECT_TRUE(waitUntil("xlogo's end to be reported", [&] { return ended == std::vector<int>{desktop->xlogo.pid}; }));
+    EXPECT_TRUE(waitUntil("xlogo's end to be reported",
+                          [&] { return ended == std::vector<int>{desktop->xlogo.pid}; }));
 }
 
 TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
@@ -349,10 +376,12 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
     EXPECT_TRUE(waitUntil("the lost connection to be reported", [&] { return told; }));
     EXPECT_FALSE(x->isConnected());
     EXPECT_EQ(ax.copyAttributeValue(w, AXAttribute::position).error, AXError::cannotComplete);
-    EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({1, 1})), AXError::cannotComplete);
+    EXPECT_EQ(ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({1, 1})),
+              AXError::cannotComplete);
     EXPECT_TRUE(x->workspace().runningApplications().empty());
     EXPECT_TRUE(x->windowServer().windowList(false).empty());
-    EXPECT_FALSE(x->events().createSessionTap(1, [](std::uint32_t, const platform::InputEvent&) { return false; }));
+    EXPECT_FALSE(
+        x->events().createSessionTap(1, [](std::uint32_t, const platform::InputEvent&) { return false; }));
     pump();
     const auto lines = std::count_if(log.entries.begin(), log.entries.end(),
                                      [](auto& e) { return e.level == platform::LogLevel::Error; });
@@ -362,7 +391,8 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
 // Whether a compositing manager blends translucent windows: openbox does not composite, xfwm4 with
 // its compositor on does.
 TEST(X11WindowServer, CompositesOnlyWhileACompositingManagerRuns) {
-    for (auto [manager, composites] : {std::pair(WindowManager::openbox, false), std::pair(WindowManager::xfwm4Compositor, true)}) {
+    for (auto [manager, composites] :
+         {std::pair(WindowManager::openbox, false), std::pair(WindowManager::xfwm4Compositor, true)}) {
         SCOPED_TRACE(composites ? "xfwm4 compositing" : "openbox");
         XDesktop::Options options;
         options.xtermColours = {};
@@ -380,7 +410,7 @@ TEST(X11WindowServer, CompositesOnlyWhileACompositingManagerRuns) {
 }
 
 class X11WithoutWindowManager : public X11Test {
-protected:
+  protected:
     XDesktop::Options options() override { return {1600, 900, {}, false, false}; }
     void SetUp() override { openDesktop(); }
 };
@@ -388,7 +418,8 @@ protected:
 TEST_F(X11WithoutWindowManager, TheBackendsAreNotOfferedAndSaySoOnce) {
     EXPECT_FALSE(x11::X11Desktop::connect(desktop->display(), loop, log));
     ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].message, "The X display has no EWMH window manager; the window features stay off");
+    EXPECT_EQ(log.entries[0].message,
+              "The X display has no EWMH window manager; the window features stay off");
     EXPECT_FALSE(x11::X11Desktop::connect(":999", loop, log));
     EXPECT_EQ(log.entries.size(), 2u);
 }
@@ -402,9 +433,10 @@ TEST_F(X11WithoutWindowManager, TheWindowListFollowsTheFrameAndTheTitleFromTheir
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     auto window = [&](xcb_window_t parent, int x0, int y0, int width, int height) {
         const xcb_window_t w = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
-                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(x0),
+                          static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
         return w;
     };
     auto words = [&](xcb_window_t w, x11::Atom property, xcb_atom_t type, std::vector<std::uint32_t> v) {
@@ -412,13 +444,14 @@ TEST_F(X11WithoutWindowManager, TheWindowListFollowsTheFrameAndTheTitleFromTheir
                             static_cast<std::uint32_t>(v.size()), v.data());
     };
     auto title = [&](xcb_window_t w, const std::string& text) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktop->atom(x11::Atom::NetWmName), XCB_ATOM_STRING, 8,
-                            static_cast<std::uint32_t>(text.size()), text.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktop->atom(x11::Atom::NetWmName), XCB_ATOM_STRING,
+                            8, static_cast<std::uint32_t>(text.size()), text.data());
     };
     const xcb_window_t check = window(desktop->root(), 0, 0, 1, 1);
     words(check, x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW, {check});
     words(desktop->root(), x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW, {check});
-    const xcb_window_t frame = window(desktop->root(), 100, 100, 420, 320), client = window(frame, 10, 20, 400, 300);
+    const xcb_window_t frame = window(desktop->root(), 100, 100, 420, 320),
+                       client = window(frame, 10, 20, 400, 300);
     words(client, x11::Atom::NetFrameExtents, XCB_ATOM_CARDINAL, {10, 10, 20, 0});
     title(client, "before");
     xcb_map_window(c, client);
@@ -440,10 +473,11 @@ TEST_F(X11WithoutWindowManager, TheWindowListFollowsTheFrameAndTheTitleFromTheir
     const std::uint32_t place[] = {300, 150};
     xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     desktop->sync();
-    EXPECT_TRUE(waitUntil("the entry to show the moved frame",
-                          [&] { return entry().bounds == platform::TopLeftRect{300, 150, 420, 320}; }))
-        << platform::text(entry().bounds);
+    EXPECT_TRUE(waitUntil("the entry to show the moved frame", [&] {
+        return entry().bounds == platform::TopLeftRect{300, 150, 420, 320};
+    })) << platform::text(entry().bounds);
     title(client, "after");
     desktop->sync();
-    EXPECT_TRUE(waitUntil("the entry to show the new title", [&] { return entry().title == "after"; })) << entry().title;
+    EXPECT_TRUE(waitUntil("the entry to show the new title", [&] { return entry().title == "after"; }))
+        << entry().title;
 }

@@ -45,7 +45,8 @@ std::vector<std::uint8_t> monitorsReply(const std::vector<RecordedMonitor>& moni
         bytes.resize(at + sizeof info + 4 * m.outputs.size());
         std::memcpy(bytes.data() + at, &info, sizeof info);
         // A monitor without outputs has no array to copy from (memcpy is not given a null pointer).
-        if (!m.outputs.empty()) std::memcpy(bytes.data() + at + sizeof info, m.outputs.data(), 4 * m.outputs.size());
+        if (!m.outputs.empty())
+            std::memcpy(bytes.data() + at + sizeof info, m.outputs.data(), 4 * m.outputs.size());
         header.nOutputs += info.nOutput;
     }
     header.length = static_cast<std::uint32_t>((bytes.size() - 32) / 4);
@@ -66,8 +67,10 @@ TEST(X11ScreenLayout, EachMonitorLosesOnlyTheStrutsOnItAndThePrimaryComesFirst) 
 
     const int rootWidth = 3200, rootHeight = 1080;
     std::vector<X11ScreenLayout::Strut> struts;
-    struts.push_back(*X11ScreenLayout::Strut::from({0, 0, 30, 0, 0, 0, 0, 0, 0, 1919, 0, 0}, rootWidth, rootHeight));
-    struts.push_back(*X11ScreenLayout::Strut::from({0, 0, 0, 96, 0, 0, 0, 0, 0, 0, 1920, 3199}, rootWidth, rootHeight));
+    struts.push_back(
+        *X11ScreenLayout::Strut::from({0, 0, 30, 0, 0, 0, 0, 0, 0, 1919, 0, 0}, rootWidth, rootHeight));
+    struts.push_back(
+        *X11ScreenLayout::Strut::from({0, 0, 0, 96, 0, 0, 0, 0, 0, 0, 1920, 3199}, rootWidth, rootHeight));
     struts.push_back(*X11ScreenLayout::Strut::from({50, 0, 0, 0}, rootWidth, rootHeight));
     EXPECT_FALSE(X11ScreenLayout::Strut::from({1, 2}, rootWidth, rootHeight));
 
@@ -86,7 +89,8 @@ TEST(X11ScreenLayout, MonitorsWithoutAreaAreLeftOutAndNoneGivesNoScreens) {
     const auto monitors =
         X11ScreenLayout::monitors(*reinterpret_cast<const xcb_randr_get_monitors_reply_t*>(bytes.data()));
     ASSERT_EQ(monitors.size(), 1u);
-    EXPECT_EQ(X11ScreenLayout::screens(monitors, {}, 800, 600)[0].visibleFrame, (BottomLeftRect{0, 0, 800, 600}));
+    EXPECT_EQ(X11ScreenLayout::screens(monitors, {}, 800, 600)[0].visibleFrame,
+              (BottomLeftRect{0, 0, 800, 600}));
     EXPECT_TRUE(X11ScreenLayout::screens({}, {}, 800, 600).empty());
 }
 
@@ -99,8 +103,10 @@ TEST(X11ScreenLayout, TheWorkAreaCutsEachMonitorOnlyAtTheRootEdgesItLiesOn) {
     const Monitor wide{1, true, 0, 0, 1920, 1080, {}}, shorter{2, false, 1920, 0, 1280, 1024, {}};
     const auto topPanel = *X11ScreenLayout::Strut::from({0, 0, 30, 0, 0, 0, 0, 0, 0, 1599, 0, 0}, 1600, 900);
     const Monitor wideLeft{1, true, 0, 0, 1920, 1080, {}}, wideRight{2, false, 1920, 0, 1920, 1080, {}};
-    const auto rightDock = *X11ScreenLayout::Strut::from({0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1920, 3839}, 3840, 1080);
-    const auto upperLeftPanel = *X11ScreenLayout::Strut::from({50, 0, 0, 0, 0, 899, 0, 0, 0, 0, 0, 0}, 1600, 1800);
+    const auto rightDock =
+        *X11ScreenLayout::Strut::from({0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1920, 3839}, 3840, 1080);
+    const auto upperLeftPanel =
+        *X11ScreenLayout::Strut::from({50, 0, 0, 0, 0, 899, 0, 0, 0, 0, 0, 0}, 1600, 1800);
     struct Case {
         const char* layout;
         std::vector<Monitor> monitors;
@@ -109,40 +115,87 @@ TEST(X11ScreenLayout, TheWorkAreaCutsEachMonitorOnlyAtTheRootEdgesItLiesOn) {
         std::vector<Rect> visible; // per monitor, in the order given
     };
     const std::vector<Case> cases{
-        {"one monitor, the manager's toolbar at the bottom", {single}, 1600, 900, {{}, Rect{0, 0, 1600, 880}},
+        {"one monitor, the manager's toolbar at the bottom",
+         {single},
+         1600,
+         900,
+         {{}, Rect{0, 0, 1600, 880}},
          {{0, 0, 1600, 880}}},
         {"one monitor, no work area", {single}, 1600, 900, {}, {{0, 0, 1600, 900}}},
         {"side by side, a toolbar at the bottom: both lie on the root's bottom edge",
-         {left, right}, 3200, 900, {{}, Rect{0, 0, 3200, 874}}, {{0, 0, 1600, 874}, {1600, 0, 1600, 874}}},
-        {"side by side, a panel on the left edge: only the left monitor", {left, right}, 3200, 900,
-         {{}, Rect{40, 0, 3160, 900}}, {{40, 0, 1560, 900}, {1600, 0, 1600, 900}}},
-        {"stacked, a panel at the top and a taskbar at the bottom: each on its own monitor", {upper, lower}, 1600,
-         1800, {{}, Rect{0, 30, 1600, 1744}}, {{0, 30, 1600, 870}, {0, 900, 1600, 874}}},
-        {"a client's strut at the top and the manager's taskbar at the bottom", {single}, 1600, 900,
-         {{topPanel}, Rect{0, 0, 1600, 874}}, {{0, 30, 1600, 844}}},
-        {"a strut and a work area over the same edge: the larger counts", {single}, 1600, 900,
-         {{topPanel}, Rect{0, 20, 1600, 880}}, {{0, 30, 1600, 870}}},
-        {"monitors of different heights: the shorter one is not on the root's bottom edge", {wide, shorter}, 3200,
-         1080, {{}, Rect{0, 0, 3200, 1050}}, {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}},
-        {"a work area edge outside the monitor is left alone", {left, right}, 3200, 900,
-         {{}, Rect{0, 0, 1500, 900}}, {{0, 0, 1600, 900}, {1600, 0, 1600, 900}}},
+         {left, right},
+         3200,
+         900,
+         {{}, Rect{0, 0, 3200, 874}},
+         {{0, 0, 1600, 874}, {1600, 0, 1600, 874}}},
+        {"side by side, a panel on the left edge: only the left monitor",
+         {left, right},
+         3200,
+         900,
+         {{}, Rect{40, 0, 3160, 900}},
+         {{40, 0, 1560, 900}, {1600, 0, 1600, 900}}},
+        {"stacked, a panel at the top and a taskbar at the bottom: each on its own monitor",
+         {upper, lower},
+         1600,
+         1800,
+         {{}, Rect{0, 30, 1600, 1744}},
+         {{0, 30, 1600, 870}, {0, 900, 1600, 874}}},
+        {"a client's strut at the top and the manager's taskbar at the bottom",
+         {single},
+         1600,
+         900,
+         {{topPanel}, Rect{0, 0, 1600, 874}},
+         {{0, 30, 1600, 844}}},
+        {"a strut and a work area over the same edge: the larger counts",
+         {single},
+         1600,
+         900,
+         {{topPanel}, Rect{0, 20, 1600, 880}},
+         {{0, 30, 1600, 870}}},
+        {"monitors of different heights: the shorter one is not on the root's bottom edge",
+         {wide, shorter},
+         3200,
+         1080,
+         {{}, Rect{0, 0, 3200, 1050}},
+         {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}}},
+        {"a work area edge outside the monitor is left alone",
+         {left, right},
+         3200,
+         900,
+         {{}, Rect{0, 0, 1500, 900}},
+         {{0, 0, 1600, 900}, {1600, 0, 1600, 900}}},
         // A dock reserving 40 px at the bottom of the right one of two 1920 × 1080 monitors, and the
         // work area each manager publishes with it.
         {"the dock alone makes the work area's bottom (openbox, metacity): the left monitor keeps it",
-         {wideLeft, wideRight}, 3840, 1080, {{rightDock}, Rect{0, 0, 3840, 1040}},
+         {wideLeft, wideRight},
+         3840,
+         1080,
+         {{rightDock}, Rect{0, 0, 3840, 1040}},
          {{0, 0, 1920, 1080}, {1920, 0, 1920, 1040}}},
-        {"the manager's toolbar on the left monitor makes the bottom (fluxbox)", {wideLeft, wideRight}, 3840, 1080,
-         {{rightDock}, Rect{0, 0, 3840, 1060}}, {{0, 0, 1920, 1060}, {1920, 0, 1920, 1040}}},
-        {"the manager's taskbar on the left monitor makes the bottom (icewm)", {wideLeft, wideRight}, 3840, 1080,
-         {{rightDock}, Rect{0, 0, 3840, 1054}}, {{0, 0, 1920, 1054}, {1920, 0, 1920, 1040}}},
-        {"a left strut on the upper monitor makes the work area's left edge: the lower keeps it", {upper, lower},
-         1600, 1800, {{upperLeftPanel}, Rect{50, 0, 1550, 1800}}, {{50, 0, 1550, 900}, {0, 900, 1600, 900}}},
+        {"the manager's toolbar on the left monitor makes the bottom (fluxbox)",
+         {wideLeft, wideRight},
+         3840,
+         1080,
+         {{rightDock}, Rect{0, 0, 3840, 1060}},
+         {{0, 0, 1920, 1060}, {1920, 0, 1920, 1040}}},
+        {"the manager's taskbar on the left monitor makes the bottom (icewm)",
+         {wideLeft, wideRight},
+         3840,
+         1080,
+         {{rightDock}, Rect{0, 0, 3840, 1054}},
+         {{0, 0, 1920, 1054}, {1920, 0, 1920, 1040}}},
+        {"a left strut on the upper monitor makes the work area's left edge: the lower keeps it",
+         {upper, lower},
+         1600,
+         1800,
+         {{upperLeftPanel}, Rect{50, 0, 1550, 1800}},
+         {{50, 0, 1550, 900}, {0, 900, 1600, 900}}},
     };
     for (const auto& c : cases) {
         for (std::size_t i = 0; i < c.monitors.size(); ++i) {
             const Rect v = X11ScreenLayout::visibleArea(c.monitors[i], c.reserved, c.rootWidth, c.rootHeight);
-            EXPECT_TRUE(v == c.visible[i]) << c.layout << ", monitor " << i << ": " << v.x << "," << v.y << " "
-                                           << v.width << "x" << v.height;
+            EXPECT_TRUE(v == c.visible[i]) << c.layout << ", monitor " << i << ": " << v.x << "," << v.y
+                                           << " " << v.width << "x" << v.height;
         }
     }
 }
@@ -168,18 +221,28 @@ xcb_window_t mapRightHalfDock(XDesktop& d, int height) {
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, d.root(), static_cast<std::int16_t>(half),
                       static_cast<std::int16_t>(d.height() - height), static_cast<std::uint16_t>(half),
-                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0,
-                      nullptr);
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
     const char dockName[] = "_NET_WM_WINDOW_TYPE_DOCK";
     auto* dock = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof dockName - 1, dockName), nullptr);
     if (dock)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1,
-                            &dock->atom);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM,
+                            32, 1, &dock->atom);
     std::free(dock);
-    const std::uint32_t strut[12]{0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0, 0,
-                                  static_cast<std::uint32_t>(half), static_cast<std::uint32_t>(d.width() - 1)};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL, 32,
-                        12, strut);
+    const std::uint32_t strut[12]{0,
+                                  0,
+                                  0,
+                                  static_cast<std::uint32_t>(height),
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<std::uint32_t>(half),
+                                  static_cast<std::uint32_t>(d.width() - 1)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmStrutPartial), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
     d.watch(w); // and the root's properties, the work area among them
     xcb_map_window(c, w);
     d.sync();
@@ -219,10 +282,11 @@ TEST_P(X11ScreenLayoutOnManager, ADockOnTheRightMonitorCountsOnlyThere) {
     X11ScreenLayout::Reserved reserved;
     reserved.workArea = X11ScreenLayout::Rect{w.x, w.y, w.width, w.height};
     for (xcb_window_t client : d.clientList(false))
-        if (auto s = X11ScreenLayout::Strut::from(d.words(client, x11::Atom::NetWmStrutPartial, XCB_ATOM_CARDINAL),
-                                                  3840, 1080))
+        if (auto s = X11ScreenLayout::Strut::from(
+                d.words(client, x11::Atom::NetWmStrutPartial, XCB_ATOM_CARDINAL), 3840, 1080))
             reserved.struts.push_back(*s);
-    const X11ScreenLayout::Monitor left{1, true, 0, 0, 1920, 1080, {}}, right{2, false, 1920, 0, 1920, 1080, {}};
+    const X11ScreenLayout::Monitor left{1, true, 0, 0, 1920, 1080, {}},
+        right{2, false, 1920, 0, 1920, 1080, {}};
     const auto leftArea = X11ScreenLayout::visibleArea(left, reserved, 3840, 1080);
     const auto rightArea = X11ScreenLayout::visibleArea(right, reserved, 3840, 1080);
     EXPECT_EQ(leftArea.y + leftArea.height, c.leftBottom) << "work area ends at " << w.y + w.height;

@@ -69,7 +69,8 @@ bool isMapped(XDesktop& d, xcb_window_t window) {
 // A frame at `target` as far as the client lets it: the place exact, the size within a cell.
 bool lands(const std::optional<XDesktop::Rect>& f, const XDesktop::Rect& target) {
     return f && f->x == target.x && f->y == target.y && f->width <= target.width &&
-           f->width > target.width - kCellSlack && f->height <= target.height && f->height > target.height - kCellSlack;
+           f->width > target.width - kCellSlack && f->height <= target.height &&
+           f->height > target.height - kCellSlack;
 }
 
 // A window of this test's own with the given _NET_WM_WINDOW_TYPE, mapped and managed.
@@ -78,13 +79,16 @@ xcb_window_t ownWindow(XDesktop& d, x11::Atom type, XDesktop::Rect r) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
     const std::uint32_t background = screen->white_pixel;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, d.root(), static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
-                      static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, d.root(), static_cast<std::int16_t>(r.x),
+                      static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.width),
+                      static_cast<std::uint16_t>(r.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, &background);
     const xcb_atom_t kind = d.atom(type);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1, &kind);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1,
+                        &kind);
     const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmPid), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmPid), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
     const char* title = x11::kAtomNames[static_cast<std::size_t>(type)].second; // the type's name
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(std::strlen(title)), title);
@@ -106,7 +110,7 @@ std::string describe(const std::optional<XDesktop::Rect>& f) {
 } // namespace
 
 class X11WindowFeatures : public X11AppTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         shared_ = new XDesktop(XDesktop::Options{kWidth, kHeight, {"#203040", "#602020"}, false, true});
         startQt();
@@ -134,11 +138,15 @@ protected:
     void place(xcb_window_t window, XDesktop::Rect r) {
         auto& ax = x->accessibility();
         const platform::Element w = windowElement(window);
-        ax.setAttributeValue(w, AXAttribute::size, platform::AXGeometry::size({double(r.width), double(r.height)}));
-        ax.setAttributeValue(w, AXAttribute::position, platform::AXGeometry::point({double(r.x), double(r.y)}));
+        ax.setAttributeValue(w, AXAttribute::size,
+                             platform::AXGeometry::size({double(r.width), double(r.height)}));
+        ax.setAttributeValue(w, AXAttribute::position,
+                             platform::AXGeometry::point({double(r.x), double(r.y)}));
         ax.performAction(w, AXAction::raise);
-        ASSERT_TRUE(waitUntil("the window at its place", [&] { return lands(desktop->frame(window), r); })) << describe(desktop->frame(window));
-        ASSERT_TRUE(waitUntil("the placed window to be active", [&] { return desktop->activeWindow() == window; }));
+        ASSERT_TRUE(waitUntil("the window at its place", [&] { return lands(desktop->frame(window), r); }))
+            << describe(desktop->frame(window));
+        ASSERT_TRUE(
+            waitUntil("the placed window to be active", [&] { return desktop->activeWindow() == window; }));
     }
     // Lets the server and the window manager act on what was sent for `seconds`, running the loops
     // meanwhile. A bounded wait on purpose: no event says a window manager is done with a pointer
@@ -148,7 +156,8 @@ protected:
     }
     void expectLands(xcb_window_t window, XDesktop::Rect target) {
         animate();
-        EXPECT_TRUE(waitUntil("the window at its target", [&] { return lands(desktop->frame(window), target); }))
+        EXPECT_TRUE(
+            waitUntil("the window at its target", [&] { return lands(desktop->frame(window), target); }))
             << "at " << describe(desktop->frame(window)) << ", not " << describe(target);
     }
     // Drags `term` by its title bar with the left button from `from` to `to` in steps, as a hand
@@ -160,7 +169,8 @@ protected:
         const auto start = desktop->frame(term);
         ASSERT_TRUE(start);
         auto step = [&](int i) {
-            return XDesktop::Rect{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps, 0, 0};
+            return XDesktop::Rect{from.x + (to.x - from.x) * i / kSteps,
+                                  from.y + (to.y - from.y) * i / kSteps, 0, 0};
         };
         desktop->movePointer(from.x, from.y);
         desktop->button(1, true);
@@ -170,8 +180,9 @@ protected:
             if (i == lateSteps + 1) desktop->pauseWindowManager(false);
             if (i == kSteps) {
                 const auto p = step(i - 1);
-                EXPECT_TRUE(waitUntil("the window manager to follow the pointer", [&] { return followed(*start, p.x - from.x, p.y - from.y); }))
-                    << "the window manager moves the window with the pointer";
+                EXPECT_TRUE(waitUntil("the window manager to follow the pointer", [&] {
+                    return followed(*start, p.x - from.x, p.y - from.y);
+                })) << "the window manager moves the window with the pointer";
             }
             desktop->movePointer(step(i).x, step(i).y);
             settle();
@@ -213,19 +224,25 @@ protected:
 TEST_F(X11WindowFeatures, SnapShortcutsTileTheFocusedWindow) {
     const KeyCase cases[] = {
         {"Control-Option-Left: the left half",
-         [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left}); },
+         [&] {
+             desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left});
+         },
          {0, 0, kWidth / 2, kHeight}},
         {"Left, then Up while Left is held: the top-left quarter",
          [&] {
-             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left}) desktop->key(k, true);
+             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left})
+                 desktop->key(k, true);
              settle();
              desktop->key(XKB_KEY_Up, true);
              settle();
-             for (auto k : {XKB_KEY_Up, XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop->key(k, false);
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Left, XKB_KEY_Alt_L, XKB_KEY_Control_L})
+                 desktop->key(k, false);
          },
          {0, 0, kWidth / 2, kHeight / 2}},
         {"Control-Option-Return: the whole screen",
-         [&] { desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Return}); },
+         [&] {
+             desktop->pressKeys({XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Return});
+         },
          {0, 0, kWidth, kHeight}},
     };
     expectEachLands(cases);
@@ -251,16 +268,22 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
         ASSERT_TRUE(f);
         bool shown = false, above = false, managed = true, focused = false;
         std::optional<XDesktop::Rect> panelFrame;
-        dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] {
-            shown = waitUntil("the overlay to be mapped", [&] { return isMapped(*desktop, panelWindow); });
-            panelFrame = desktop->frame(panelWindow);
-            auto order = stacking(*desktop);
-            auto at = [&](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
-            above = at(panelWindow) > at(topLevel(*desktop, term));
-            auto clients = desktop->clientList(false);
-            managed = std::count(clients.begin(), clients.end(), panelWindow) > 0;
-            focused = desktop->activeWindow() == term;
-        }, c.lateSteps);
+        dragTo(
+            {f->x + 150, f->y + 8}, {1, 450},
+            [&] {
+                shown =
+                    waitUntil("the overlay to be mapped", [&] { return isMapped(*desktop, panelWindow); });
+                panelFrame = desktop->frame(panelWindow);
+                auto order = stacking(*desktop);
+                auto at = [&](xcb_window_t w) {
+                    return std::find(order.begin(), order.end(), w) - order.begin();
+                };
+                above = at(panelWindow) > at(topLevel(*desktop, term));
+                auto clients = desktop->clientList(false);
+                managed = std::count(clients.begin(), clients.end(), panelWindow) > 0;
+                focused = desktop->activeWindow() == term;
+            },
+            c.lateSteps);
         EXPECT_TRUE(shown) << "the overlay is mapped while the window is dragged to the edge";
         EXPECT_TRUE(above) << "the overlay is above the dragged window";
         EXPECT_FALSE(managed) << "the window manager lists the overlay (a taskbar would show it)";
@@ -271,7 +294,8 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
         EXPECT_EQ(describe(panelFrame),
                   describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
         expectLands(term, {0, 0, kWidth / 2, kHeight});
-        EXPECT_TRUE(waitUntil("the overlay to be unmapped", [&] { return !isMapped(*desktop, panelWindow); }));
+        EXPECT_TRUE(
+            waitUntil("the overlay to be unmapped", [&] { return !isMapped(*desktop, panelWindow); }));
     }
 }
 
@@ -280,11 +304,14 @@ TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
     ASSERT_TRUE(f);
     const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
     bool everShown = false;
-    dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158}, [&] { everShown = isMapped(*desktop, panelWindow); });
-    ASSERT_TRUE(waitUntil("the window manager to move the window", [&] { return followed(*f, 300, 150); })) << "the window manager moves the window";
+    dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158},
+           [&] { everShown = isMapped(*desktop, panelWindow); });
+    ASSERT_TRUE(waitUntil("the window manager to move the window", [&] { return followed(*f, 300, 150); }))
+        << "the window manager moves the window";
     const auto dropped = desktop->frame(term);
     // The app's answer to the release settles it.
-    EXPECT_TRUE(waitUntil("the app's answer to the release", [&] { return traced("release outside every zone"); }));
+    EXPECT_TRUE(
+        waitUntil("the app's answer to the release", [&] { return traced("release outside every zone"); }));
     animate();
     EXPECT_EQ(describe(desktop->frame(term)), describe(dropped));
     EXPECT_FALSE(everShown);
@@ -295,18 +322,22 @@ TEST_F(X11WindowFeatures, ControlOptionDragsMoveAndResizeAndThePressesNeverReach
     ASSERT_TRUE(f);
     ASSERT_EQ(primaryOwner(*desktop), XCB_NONE);
     // A left drag inside the text moves the window with the pointer.
-    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {f->x + 100, f->y + 100, 0, 0}, {f->x + 250, f->y + 180, 0, 0},
-                  8, [&] { settle(); });
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 1, {f->x + 100, f->y + 100, 0, 0},
+                  {f->x + 250, f->y + 180, 0, 0}, 8, [&] { settle(); });
     const XDesktop::Rect moved{f->x + 150, f->y + 80, f->width, f->height};
-    EXPECT_TRUE(waitUntil("the window at the moved frame", [&] { return lands(desktop->frame(term), moved); })) << describe(desktop->frame(term));
+    EXPECT_TRUE(waitUntil("the window at the moved frame", [&] {
+        return lands(desktop->frame(term), moved);
+    })) << describe(desktop->frame(term));
     EXPECT_EQ(primaryOwner(*desktop), XCB_NONE) << "xterm saw the press and selected text";
 
     // A right drag near the bottom-right corner resizes from that corner; the top-left stays.
     const XDesktop::Rect start = *desktop->frame(term);
-    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 3, {start.x + start.width - 20, start.y + start.height - 20, 0, 0},
+    desktop->drag({XKB_KEY_Control_L, XKB_KEY_Alt_L}, 3,
+                  {start.x + start.width - 20, start.y + start.height - 20, 0, 0},
                   {start.x + start.width + 100, start.y + start.height + 60, 0, 0}, 8, [&] { settle(); });
     const XDesktop::Rect grown{start.x, start.y, start.width + 120, start.height + 80};
-    EXPECT_TRUE(waitUntil("the window at the grown frame", [&] { return lands(desktop->frame(term), grown); }))
+    EXPECT_TRUE(
+        waitUntil("the window at the grown frame", [&] { return lands(desktop->frame(term), grown); }))
         << describe(desktop->frame(term)) << " not " << describe(grown);
 }
 
@@ -317,9 +348,11 @@ TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
         // Nothing is handled until every key is in: the app is busy meanwhile.
         {"Left, then Up, then Left let go, all before the app handles the Up press: the top-left quarter",
          [&] {
-             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left, XKB_KEY_Up}) desktop->key(k, true);
+             for (auto k : {XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_Left, XKB_KEY_Up})
+                 desktop->key(k, true);
              desktop->key(XKB_KEY_Left, false);
-             for (auto k : {XKB_KEY_Up, XKB_KEY_Alt_L, XKB_KEY_Control_L}) desktop->key(k, false);
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Alt_L, XKB_KEY_Control_L})
+                 desktop->key(k, false);
          },
          {0, 0, kWidth / 2, kHeight / 2}},
         // The release of a plain Left goes to the terminal, not to the app's grab.
@@ -340,7 +373,8 @@ TEST_F(X11WindowFeatures, TheArrowsHeldAreThoseOfThePressAsTheServerSawIt) {
 TEST_F(X11WindowFeatures, AnArrowCountsExactlyWhileItIsDown) {
     const std::uint32_t modifiers[] = {XKB_KEY_Control_L, XKB_KEY_Alt_L};
     auto hold = [&](bool down) {
-        for (auto k : modifiers) desktop->key(k, down);
+        for (auto k : modifiers)
+            desktop->key(k, down);
     };
     auto tap = [&](std::uint32_t arrow) {
         desktop->key(arrow, true);
@@ -358,7 +392,8 @@ TEST_F(X11WindowFeatures, AnArrowCountsExactlyWhileItIsDown) {
              settle();
              desktop->key(XKB_KEY_Up, true);
              settle();
-             for (auto k : {XKB_KEY_Up, XKB_KEY_Left}) desktop->key(k, false);
+             for (auto k : {XKB_KEY_Up, XKB_KEY_Left})
+                 desktop->key(k, false);
              hold(false);
          },
          {0, 0, kWidth / 2, kHeight / 2}},
@@ -385,15 +420,18 @@ TEST_F(X11WindowFeatures, AnArrowCountsExactlyWhileItIsDown) {
              settle();
              desktop->key(XKB_KEY_Left, true);
              settle();
-             for (auto k : {XKB_KEY_Left, XKB_KEY_Right}) desktop->key(k, false);
+             for (auto k : {XKB_KEY_Left, XKB_KEY_Right})
+                 desktop->key(k, false);
              hold(false);
          },
          left},
         {"Right down and up while another client grabs the keyboard, then Up: the top half",
          [&] {
-             auto grab = xcb_grab_keyboard_reply(
-                 desktop->c(), xcb_grab_keyboard(desktop->c(), 0, desktop->root(), XCB_CURRENT_TIME,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+             auto grab =
+                 xcb_grab_keyboard_reply(desktop->c(),
+                                         xcb_grab_keyboard(desktop->c(), 0, desktop->root(), XCB_CURRENT_TIME,
+                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                         nullptr);
              ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
              std::free(grab);
              hold(true);
@@ -411,21 +449,22 @@ TEST_F(X11WindowFeatures, AnArrowCountsExactlyWhileItIsDown) {
     const std::pair<std::uint32_t, XDesktop::Rect> arrows[] = {
         {XKB_KEY_Left, left}, {XKB_KEY_Right, right}, {XKB_KEY_Up, top}, {XKB_KEY_Down, bottom}};
     for (int round = 0; round < 20; ++round)
-        cases.push_back({"ten shortcuts 15 ms apart, round " + std::to_string(round + 1),
-                         [&, round] {
-                             for (int i = 0; i < 10; ++i) {
-                                 const std::uint32_t keys[] = {modifiers[0], modifiers[1], arrows[(round + i) % 4].first};
-                                 for (auto k : keys) {
-                                     desktop->key(k, true);
-                                     settle(0.015);
-                                 }
-                                 for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
-                                     desktop->key(*k, false);
-                                     settle(0.015);
-                                 }
-                             }
-                         },
-                         arrows[(round + 9) % 4].second});
+        cases.push_back(
+            {"ten shortcuts 15 ms apart, round " + std::to_string(round + 1),
+             [&, round] {
+                 for (int i = 0; i < 10; ++i) {
+                     const std::uint32_t keys[] = {modifiers[0], modifiers[1], arrows[(round + i) % 4].first};
+                     for (auto k : keys) {
+                         desktop->key(k, true);
+                         settle(0.015);
+                     }
+                     for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+                         desktop->key(*k, false);
+                         settle(0.015);
+                     }
+                 }
+             },
+             arrows[(round + 9) % 4].second});
     expectEachLands(cases);
 }
 
@@ -443,8 +482,9 @@ TEST_F(X11WindowFeatures, ASnapWhoseWindowClosedAfterTheKeyMovesNoOtherWindow) {
     xcb_destroy_window(desktop->c(), doomed);
     desktop->sync();
     // The window manager hands the focus on before the app handles the key.
-    EXPECT_TRUE(waitUntil("the focus to leave the closed window",
-                          [&] { return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE; }));
+    EXPECT_TRUE(waitUntil("the focus to leave the closed window", [&] {
+        return desktop->activeWindow() != doomed && desktop->activeWindow() != XCB_NONE;
+    }));
     // The app's answer to the key settles it.
     ASSERT_TRUE(waitUntil("the app's answer to the key", [&] { return traced("snap leftHalf: "); }));
     EXPECT_TRUE(traced("snap leftHalf: the window active at the press is gone"));
@@ -481,7 +521,8 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
     animate();
     EXPECT_TRUE(waitUntil("the dialog snapped to the right half", [&] {
         auto now = desktop->frame(dialog);
-        return now && now->x == kWidth / 2 && now->y == 0 && now->width == kWidth / 2 && now->height == kHeight;
+        return now && now->x == kWidth / 2 && now->y == 0 && now->width == kWidth / 2 &&
+               now->height == kHeight;
     })) << describe(desktop->frame(dialog));
     xcb_destroy_window(desktop->c(), dialog);
     desktop->sync();

@@ -22,8 +22,7 @@
 namespace pierwick::test {
 
 namespace {
-template <class T>
-struct Freed {
+template <class T> struct Freed {
     T* p;
     ~Freed() { std::free(p); }
     T* operator->() const { return p; }
@@ -49,14 +48,16 @@ std::string readLine(int fd, double seconds) {
 }
 
 std::string expand(std::string text, const std::string& folder) {
-    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, folder);
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;)
+        text.replace(at, 8, folder);
     return text;
 }
 } // namespace
 
 pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const Environment& environment) {
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const std::string cache = folder_ + "/cache", config = folder_ + "/config", home = folder_ + "/home";
     // No session bus but the desktop's own: a client never reaches the bus of whoever runs the test.
@@ -71,8 +72,10 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    if (displayFd == 3) ::fcntl(3, F_SETFD, 0);
-    else if (displayFd >= 0) ::dup2(displayFd, 3);
+    if (displayFd == 3)
+        ::fcntl(3, F_SETFD, 0);
+    else if (displayFd >= 0)
+        ::dup2(displayFd, 3);
     if (!display_.empty()) ::setenv("DISPLAY", display_.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -80,7 +83,8 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
     ::execvp(args[0], args.data());
     ::_exit(127);
 }
@@ -88,7 +92,9 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, int displayFd, const
 void XDesktop::end(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    if (waitUntil("a child to end", [pid] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 1)) return;
+    if (waitUntil(
+            "a child to end", [pid] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 1))
+        return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
@@ -97,8 +103,8 @@ bool XDesktop::startServer(const Options& o) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     // The child's copy of the write end is dup2'ed to descriptor 3 without close-on-exec.
-    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(o.width) + "x" + std::to_string(o.height) + "x24",
-                     "-nolisten", "tcp"},
+    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0",
+                     std::to_string(o.width) + "x" + std::to_string(o.height) + "x24", "-nolisten", "tcp"},
                     fds[1]);
     ::close(fds[1]);
     const std::string number = readLine(fds[0], 15);
@@ -136,10 +142,12 @@ bool XDesktop::startSessionBus() {
 bool XDesktop::windowManagerReady(const WindowManagerSession& session) {
     // The EWMH check window names itself, and the manager's own work is done.
     auto check = words(root_, x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW);
-    if (check.empty() || words(check[0], x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW) != check) return false;
+    if (check.empty() || words(check[0], x11::Atom::NetSupportingWmCheck, XCB_ATOM_WINDOW) != check)
+        return false;
     if (session.panel && workArea().height >= height_) return false;
     if (session.compositor) {
-        auto r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(x11::Atom::NetWmCmS0)), nullptr);
+        auto r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(x11::Atom::NetWmCmS0)),
+                                               nullptr);
         const bool owned = r && r->owner != XCB_NONE;
         std::free(r);
         if (!owned) return false;
@@ -157,11 +165,14 @@ bool XDesktop::startWindowManager(WindowManager manager) {
     }
     if (session.sessionBus && !startSessionBus()) return false;
     std::vector<std::string> argv;
-    for (const auto& a : session.argv) argv.push_back(expand(a, folder_));
+    for (const auto& a : session.argv)
+        argv.push_back(expand(a, folder_));
     Environment environment;
-    for (const auto& [name, value] : session.environment) environment.emplace_back(name, expand(value, folder_));
+    for (const auto& [name, value] : session.environment)
+        environment.emplace_back(name, expand(value, folder_));
     windowManager_ = spawn(argv, -1, environment);
-    if (auto ready = waitUntil(session.name + " to take the screen", [&] { return windowManagerReady(session); }, 20);
+    if (auto ready = waitUntil(
+            session.name + " to take the screen", [&] { return windowManagerReady(session); }, 20);
         !ready) {
         failure_ = ready.message();
         return false;
@@ -180,10 +191,11 @@ XDesktop::XDesktop(Options o) {
     int x = 40;
     for (std::size_t i = 0; i < o.xtermColours.size(); ++i) {
         const std::string title = "xterm-" + std::to_string(i + 1);
-        auto client = startClient({"xterm", "-bg", o.xtermColours[i], "-fg", "white", "-T", title, "-geometry",
-                                   "80x24+" + std::to_string(x) + "+" + std::to_string(60 + 40 * i), "-e", "sh", "-c",
-                                   "echo " + title + " says hello; exec cat"},
-                                  title);
+        auto client =
+            startClient({"xterm", "-bg", o.xtermColours[i], "-fg", "white", "-T", title, "-geometry",
+                         "80x24+" + std::to_string(x) + "+" + std::to_string(60 + 40 * i), "-e", "sh", "-c",
+                         "echo " + title + " says hello; exec cat"},
+                        title);
         if (!client) return;
         xterms.push_back(*client);
         x += 120;
@@ -217,7 +229,8 @@ void XDesktop::pauseWindowManager(bool paused) {
 
 XDesktop::~XDesktop() {
     pauseWindowManager(false);
-    for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) end(*it);
+    for (auto it = clients_.rbegin(); it != clients_.rend(); ++it)
+        end(*it);
     end(windowManager_);
     end(busDaemon_);
     if (c_) xcb_disconnect(c_);
@@ -233,14 +246,17 @@ std::optional<XDesktop::Client> XDesktop::startClient(std::vector<std::string> a
     client.pid = spawn(argv, -1, environment);
     client.title = title;
     clients_.push_back(client.pid);
-    const auto listed = waitUntil(title + " in the client list", [&] {
-        for (xcb_window_t w : clientList(false))
-            if (this->title(w) == title) {
-                client.window = w;
-                return true;
-            }
-        return false;
-    }, 15);
+    const auto listed = waitUntil(
+        title + " in the client list",
+        [&] {
+            for (xcb_window_t w : clientList(false))
+                if (this->title(w) == title) {
+                    client.window = w;
+                    return true;
+                }
+            return false;
+        },
+        15);
     if (!listed) {
         failure_ = listed.message();
         return std::nullopt;
@@ -258,7 +274,8 @@ std::vector<std::uint32_t> XDesktop::words(xcb_window_t w, xcb_atom_t property, 
 }
 
 std::vector<xcb_window_t> XDesktop::clientList(bool stacking) {
-    return words(root_, stacking ? x11::Atom::NetClientListStacking : x11::Atom::NetClientList, XCB_ATOM_WINDOW);
+    return words(root_, stacking ? x11::Atom::NetClientListStacking : x11::Atom::NetClientList,
+                 XCB_ATOM_WINDOW);
 }
 
 std::optional<XDesktop::Rect> XDesktop::frame(xcb_window_t w) {
@@ -276,13 +293,15 @@ std::optional<XDesktop::Rect> XDesktop::visibleFrame(xcb_window_t w) {
     auto f = frame(w);
     auto e = words(w, x11::Atom::GtkFrameExtents, XCB_ATOM_CARDINAL);
     if (!f || e.size() != 4) return f;
-    return Rect{f->x + static_cast<int>(e[0]), f->y + static_cast<int>(e[2]), f->width - static_cast<int>(e[0] + e[1]),
-                f->height - static_cast<int>(e[2] + e[3])};
+    return Rect{f->x + static_cast<int>(e[0]), f->y + static_cast<int>(e[2]),
+                f->width - static_cast<int>(e[0] + e[1]), f->height - static_cast<int>(e[2] + e[3])};
 }
 
 bool XDesktop::uppermostAt(xcb_window_t w, int x, int y) {
     Freed<xcb_translate_coordinates_reply_t> at{xcb_translate_coordinates_reply(
-        c_, xcb_translate_coordinates(c_, root_, root_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+        c_,
+        xcb_translate_coordinates(c_, root_, root_, static_cast<std::int16_t>(x),
+                                  static_cast<std::int16_t>(y)),
         nullptr)};
     if (!at || at->child == XCB_NONE) return false;
     // Up from the client to the root's child that holds it.
@@ -303,7 +322,9 @@ XDesktop::Rect XDesktop::workArea() {
                 static_cast<int>(areas[at + 3])};
 }
 
-std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) { return words(w, x11::Atom::NetWmState, XCB_ATOM_ATOM); }
+std::vector<xcb_atom_t> XDesktop::states(xcb_window_t w) {
+    return words(w, x11::Atom::NetWmState, XCB_ATOM_ATOM);
+}
 
 bool XDesktop::isMaximized(xcb_window_t w) {
     auto s = states(w);
@@ -317,7 +338,8 @@ bool XDesktop::isShaded(xcb_window_t w) {
 }
 
 namespace {
-void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type,
+                std::array<std::uint32_t, 5> data) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
@@ -334,7 +356,8 @@ constexpr std::uint32_t kFromPager = 2;
 void XDesktop::requestFrame(xcb_window_t w, Rect r) {
     // The client's own rectangle for a frame at `r` (north-west gravity places the frame there).
     auto f = frame(w);
-    auto client = Freed<xcb_get_geometry_reply_t>{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
+    auto client =
+        Freed<xcb_get_geometry_reply_t>{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
     if (!f || !client) return;
     int width = r.width - (f->width - client->width), height = r.height - (f->height - client->height);
     // Within WM_NORMAL_HINTS' minimum and maximum, as a pager should ask: fluxbox and icewm grant a
@@ -350,13 +373,14 @@ void XDesktop::requestFrame(xcb_window_t w, Rect r) {
     }
     sendToRoot(c_, root_, w, atom(x11::Atom::NetMoveResizeWindow),
                {XCB_GRAVITY_NORTH_WEST | 0xf00u | (kFromPager << 12), static_cast<std::uint32_t>(r.x),
-                static_cast<std::uint32_t>(r.y), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)});
+                static_cast<std::uint32_t>(r.y), static_cast<std::uint32_t>(width),
+                static_cast<std::uint32_t>(height)});
 }
 
 void XDesktop::requestMaximized(xcb_window_t w, bool maximized) {
     sendToRoot(c_, root_, w, atom(x11::Atom::NetWmState),
-               {maximized ? 1u : 0u, atom(x11::Atom::NetWmStateMaximizedVert), atom(x11::Atom::NetWmStateMaximizedHorz),
-                kFromPager, 0});
+               {maximized ? 1u : 0u, atom(x11::Atom::NetWmStateMaximizedVert),
+                atom(x11::Atom::NetWmStateMaximizedHorz), kFromPager, 0});
 }
 
 void XDesktop::requestShaded(xcb_window_t w, bool shaded) {
@@ -402,16 +426,19 @@ xcb_window_t XDesktop::activeWindow() {
 }
 
 std::string XDesktop::title(xcb_window_t w) {
-    Freed<xcb_get_property_reply_t> r{
-        xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr)};
+    Freed<xcb_get_property_reply_t> r{xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr)};
     if (!r || r->format != 8) return {};
-    return std::string(static_cast<const char*>(xcb_get_property_value(r.p)), xcb_get_property_value_length(r.p));
+    return std::string(static_cast<const char*>(xcb_get_property_value(r.p)),
+                       xcb_get_property_value_length(r.p));
 }
 
 std::optional<std::uint32_t> XDesktop::pixel(int x, int y) {
-    Freed<xcb_get_image_reply_t> r{xcb_get_image_reply(
-        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
-        nullptr)};
+    Freed<xcb_get_image_reply_t> r{
+        xcb_get_image_reply(c_,
+                            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+                            nullptr)};
     if (!r || xcb_get_image_data_length(r.p) < 4) return std::nullopt;
     std::uint32_t v;
     std::memcpy(&v, xcb_get_image_data(r.p), 4);
@@ -426,34 +453,41 @@ std::optional<xcb_keycode_t> XDesktop::keycode(std::uint32_t keysym) {
     if (!r) return std::nullopt;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.p);
     for (int k = 0; k < count; ++k)
-        if (syms[k * r->keysyms_per_keycode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+        if (syms[k * r->keysyms_per_keycode] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + k);
     return std::nullopt;
 }
 
 void XDesktop::key(std::uint32_t keysym, bool down) {
-    if (auto k = keycode(keysym)) xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *k, 0, root_, 0, 0, 0);
+    if (auto k = keycode(keysym))
+        xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *k, 0, root_, 0, 0, 0);
     sync();
 }
 
 void XDesktop::pressKeys(const std::vector<std::uint32_t>& keysyms) {
-    for (auto k : keysyms) key(k, true);
-    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) key(*it, false);
+    for (auto k : keysyms)
+        key(k, true);
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        key(*it, false);
 }
 
 void XDesktop::movePointer(int x, int y) {
-    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, 0, root_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, 0, root_, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), 0);
     sync();
 }
 
 void XDesktop::button(int b, bool down) {
-    xcb_test_fake_input(c_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(b), 0, root_, 0, 0, 0);
+    xcb_test_fake_input(c_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(b), 0,
+                        root_, 0, 0, 0);
     sync();
 }
 
 void XDesktop::drag(const std::vector<std::uint32_t>& modifiers, int b, Rect from, Rect to, int steps,
                     const std::function<void()>& betweenSteps) {
     movePointer(from.x, from.y);
-    for (auto m : modifiers) key(m, true);
+    for (auto m : modifiers)
+        key(m, true);
     button(b, true);
     for (int i = 1; i <= steps; ++i) {
         if (betweenSteps) betweenSteps();
@@ -461,7 +495,8 @@ void XDesktop::drag(const std::vector<std::uint32_t>& modifiers, int b, Rect fro
     }
     if (betweenSteps) betweenSteps();
     button(b, false);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) key(*it, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        key(*it, false);
 }
 
 void XDesktop::askWindowManager(xcb_window_t window, x11::Atom type, const std::vector<std::uint32_t>& data) {
@@ -470,7 +505,8 @@ void XDesktop::askWindowManager(xcb_window_t window, x11::Atom type, const std::
     m.format = 32;
     m.window = window;
     m.type = atom(type);
-    for (size_t i = 0; i < data.size() && i < 5; ++i) m.data.data32[i] = data[i];
+    for (size_t i = 0; i < data.size() && i < 5; ++i)
+        m.data.data32[i] = data[i];
     xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&m));
     xcb_flush(c_);

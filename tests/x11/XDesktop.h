@@ -23,7 +23,7 @@
 namespace pierwick::test {
 
 class XDesktop {
-public:
+  public:
     struct Client {
         pid_t pid = 0;
         xcb_window_t window = 0;
@@ -128,8 +128,9 @@ public:
     std::optional<Client> startClient(std::vector<std::string> argv, const std::string& title,
                                       const Environment& environment = {});
 
-private:
-    pid_t spawn(const std::vector<std::string>& argv, int displayFd = -1, const Environment& environment = {});
+  private:
+    pid_t spawn(const std::vector<std::string>& argv, int displayFd = -1,
+                const Environment& environment = {});
     bool startServer(const Options& options);
     bool startSessionBus();
     bool startWindowManager(WindowManager manager);

@@ -27,8 +27,8 @@ struct Variant {
 };
 
 constexpr Variant kVariants[] = {
-    {"Default", Style::regular, false}, {"Dark", Style::regular, true},
-    {"ClearLight", Style::clear, false}, {"ClearDark", Style::clear, true},
+    {"Default", Style::regular, false},    {"Dark", Style::regular, true},
+    {"ClearLight", Style::clear, false},   {"ClearDark", Style::clear, true},
     {"TintedLight", Style::tinted, false}, {"TintedDark", Style::tinted, true},
 };
 
@@ -93,7 +93,8 @@ void crest(QPainter& p, const QBrush& brush) {
 
 void frame(QPainter& p, const QBrush& brush) {
     const QRectF r = plate();
-    const QRectF window = r.adjusted(r.width() * 0.16, r.height() * 0.2, -r.width() * 0.16, -r.height() * 0.2);
+    const QRectF window =
+        r.adjusted(r.width() * 0.16, r.height() * 0.2, -r.width() * 0.16, -r.height() * 0.2);
     const double line = r.width() * 0.045;
     p.setPen(QPen(brush, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
@@ -102,15 +103,19 @@ void frame(QPainter& p, const QBrush& brush) {
     p.drawLine(QPointF(window.left(), bar), QPointF(window.right(), bar));
     p.drawLine(QPointF(window.center().x(), bar), QPointF(window.center().x(), window.bottom()));
     // The left half filled: a window snapped to a side.
-    QRectF half(window.left() + line, bar + line, window.width() / 2 - 2 * line, window.bottom() - bar - 2 * line);
+    QRectF half(window.left() + line, bar + line, window.width() / 2 - 2 * line,
+                window.bottom() - bar - 2 * line);
     p.fillRect(half, brush);
     for (int i = 0; i < 3; ++i)
-        p.fillPath([&] {
-            QPainterPath dot;
-            const double d = window.height() * 0.07;
-            dot.addEllipse(QPointF(window.left() + d * (1.2 + i * 1.3), (window.top() + bar) / 2), d / 2, d / 2);
-            return dot;
-        }(), brush);
+        p.fillPath(
+            [&] {
+                QPainterPath dot;
+                const double d = window.height() * 0.07;
+                dot.addEllipse(QPointF(window.left() + d * (1.2 + i * 1.3), (window.top() + bar) / 2), d / 2,
+                               d / 2);
+                return dot;
+            }(),
+            brush);
 }
 
 void tiles(QPainter& p, const QBrush& brush) {
@@ -201,7 +206,8 @@ int main(int argc, char** argv) {
     };
     for (const auto& d : designs)
         for (int i = 0; i < d.variants; ++i)
-            if (!save(paint(d, kVariants[i]), QString("%1/%2-%3.png").arg(argv[1], d.name, kVariants[i].suffix)))
+            if (!save(paint(d, kVariants[i]),
+                      QString("%1/%2-%3.png").arg(argv[1], d.name, kVariants[i].suffix)))
                 return 1;
     return save(paint(designs[0], kVariants[0]), QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

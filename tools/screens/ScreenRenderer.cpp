@@ -7,33 +7,33 @@
 //   pierwick_screens <output folder>
 
 #include "Pierwick/access/AccessibilityMonitor.h"
-#include "support/TestServices.h"
-#include "Pierwick/core/Preferences.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
-#include "Pierwick/core/Services.h"
-#include "Pierwick/updates/Updater.h"
-#include "Pierwick/updates/UpdateServices.h"
-#include "Pierwick/feedback/FeedbackView.h"
-#include "Pierwick/menus/MenuContent.h"
-#include "Pierwick/guide/OnboardingWindowController.h"
 #include "Pierwick/app/PierwickApp.h"
-#include "Pierwick/ui/Accent.h"
-#include "Pierwick/ui/SystemSymbol.h"
-#include "Platform/Host/QtStatusBar.h"
+#include "Pierwick/core/Preferences.h"
+#include "Pierwick/core/Services.h"
+#include "Pierwick/dock/NowPlayingWidget.h"
+#include "Pierwick/dock/PreviewPanel.h"
+#include "Pierwick/dock/WindowTile.h"
+#include "Pierwick/feedback/FeedbackView.h"
+#include "Pierwick/guide/OnboardingWindowController.h"
+#include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/settings/MenuBarGroupList.h"
 #include "Pierwick/settings/MenuBarRow.h"
 #include "Pierwick/settings/MenuBarSettings.h"
 #include "Pierwick/settings/SettingsView.h"
+#include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/SymbolButton.h"
-#include "Pierwick/dock/NowPlayingWidget.h"
-#include "Pierwick/dock/PreviewPanel.h"
-#include "Pierwick/dock/WindowTile.h"
+#include "Pierwick/ui/SystemSymbol.h"
+#include "Pierwick/updates/UpdateServices.h"
+#include "Pierwick/updates/Updater.h"
 #include "Pierwick/windows/SnapOverlayPanel.h"
-#include "support/DarkPalette.h"
-#include "support/SimPlatform.h"
-#include "menubar/MenuBarScene.h"
+#include "Platform/Host/QtStatusBar.h"
 #include "Platform/Sim/SimAppAttest.h"
 #include "Platform/Sim/SimHttp.h"
+#include "menubar/MenuBarScene.h"
+#include "support/DarkPalette.h"
+#include "support/SimPlatform.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,13 +62,14 @@ struct IdleFramework final : UpdateFramework {
 };
 
 class Renderer {
-public:
+  public:
     explicit Renderer(QString folder) : folder_(std::move(folder)) {
         sim_.bundle.bundle_ = PIERWICK_BUNDLE_DIR;
         sim_.bundle.info_["CFBundleName"] = "Pierwick";
         sim_.bundle.info_["SUFeedURL"] = "https://updates.example.com/feed";
         sim_.bundle.info_["SUPublicEDKey"] = "a2V5";
-        provideUpdateServices(services_, [](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });
+        provideUpdateServices(services_,
+                              [](UpdateFramework::Delegate&) { return std::make_unique<IdleFramework>(); });
     }
 
     bool run() {
@@ -82,7 +83,7 @@ public:
         return failures_ == 0;
     }
 
-private:
+  private:
     void save(QWidget& w, const QString& name) {
         w.ensurePolished();
         save(w.grab(), name);
@@ -135,7 +136,9 @@ private:
             view.setCurrentIndex(i);
             view.show();
             settle();
-            QString title = QString::fromUtf8(SettingsView::kTabs[i].title).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+            QString title = QString::fromUtf8(SettingsView::kTabs[i].title)
+                                .toLower()
+                                .replace(QLatin1Char(' '), QLatin1Char('-'));
             save(view, QStringLiteral("settings-%1-%2").arg(i + 1).arg(title));
         }
         services_.lend<MenuBarServices>(nullptr);
@@ -162,11 +165,18 @@ private:
         scene.grantBoth();
         for (auto name : {"Dropzone", "Clipwise", "Tempo", "Weathervane", "Nightowl"})
             scene.launchApp(std::string("com.example.") + name, name);
-        scene.track({{"com.example.Dropzone", true}, {"com.example.Clipwise", true}, {"com.example.Tempo", true},
-                     {"com.example.Weathervane", false}, {"com.example.Nightowl", true}});
-        scene.positions({{"module:WiFi", 1}, {"module:Battery", 2}, {"status:com.example.Dropzone::I", 3},
-                         {"status:com.example.Clipwise::I", 4}, {"status:com.example.Tempo::I", 5},
-                         {"status:com.example.Weathervane::I", 6}, {"status:com.example.Nightowl::I", 7}});
+        scene.track({{"com.example.Dropzone", true},
+                     {"com.example.Clipwise", true},
+                     {"com.example.Tempo", true},
+                     {"com.example.Weathervane", false},
+                     {"com.example.Nightowl", true}});
+        scene.positions({{"module:WiFi", 1},
+                         {"module:Battery", 2},
+                         {"status:com.example.Dropzone::I", 3},
+                         {"status:com.example.Clipwise::I", 4},
+                         {"status:com.example.Tempo::I", 5},
+                         {"status:com.example.Weathervane::I", 6},
+                         {"status:com.example.Nightowl::I", 7}});
         auto& visibility = scene.make();
         visibility.setOverflowApps({"com.example.Tempo", "com.example.Clipwise"});
         visibility.setHiddenApps({"com.example.Nightowl"});
@@ -246,14 +256,19 @@ private:
             sim_.accessibilityTrust.setTrusted(on);
             services_.get<AccessibilityMonitor>().refresh();
         };
-        auto recording = [this](Status s) { services_.get<ScreenRecordingPermission>().statusProperty().set(s); };
+        auto recording = [this](Status s) {
+            services_.get<ScreenRecordingPermission>().statusProperty().set(s);
+        };
         const std::vector<Shot> shots = {
             {"1-welcome", Page::welcome, {}},
             {"2-accessibility", Page::accessibility, [&](OnboardingGuide&) { trusted(false); }},
             {"2-accessibility-granted", Page::accessibility, [&](OnboardingGuide&) { trusted(true); }},
-            {"3-screen-recording", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::notRequested); }},
-            {"3-screen-recording-denied", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::denied); }},
-            {"3-screen-recording-granted", Page::screenRecording, [&](OnboardingGuide&) { recording(Status::granted); }},
+            {"3-screen-recording", Page::screenRecording,
+             [&](OnboardingGuide&) { recording(Status::notRequested); }},
+            {"3-screen-recording-denied", Page::screenRecording,
+             [&](OnboardingGuide&) { recording(Status::denied); }},
+            {"3-screen-recording-granted", Page::screenRecording,
+             [&](OnboardingGuide&) { recording(Status::granted); }},
             {"4-updates", Page::updates, {}},
             {"4-updates-chosen", Page::updates,
              [](OnboardingGuide& g) { g.choose(OnboardingGuide::choices()[0]); }},
@@ -277,7 +292,8 @@ private:
             // Let the slide finish: the picture shows the page at rest.
             QElapsedTimer clock;
             clock.start();
-            while (view.isAnimating() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            while (view.isAnimating() && clock.elapsed() < 2000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
             // The permission pages begin a watch that re-reads the simulated state: set it after.
             settle();
             if (shot.prepare) shot.prepare(view.guide());
@@ -290,8 +306,10 @@ private:
     void menus() {
         Preferences& p = services_.preferences();
         auto items = [&](std::function<void()> openSettings) {
-            return MenuItems({.preferences = p, .accessibility = services_.get<AccessibilityMonitor>(),
-                              .updater = services_.get<Updater>(), .openSettings = std::move(openSettings),
+            return MenuItems({.preferences = p,
+                              .accessibility = services_.get<AccessibilityMonitor>(),
+                              .updater = services_.get<Updater>(),
+                              .openSettings = std::move(openSettings),
                               .quit = [] {}});
         };
         // The menu-bar item's menu while an update is known and window control is not allowed yet.
@@ -356,7 +374,8 @@ private:
         image.fill(Qt::white);
         QPainter p(&image);
         p.fillRect(0, 0, width, 28, QColor(0xE8, 0xE8, 0xE8));
-        const QColor lights[] = {QColor(0xFF, 0x5F, 0x57), QColor(0xFE, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)};
+        const QColor lights[] = {QColor(0xFF, 0x5F, 0x57), QColor(0xFE, 0xBC, 0x2E),
+                                 QColor(0x28, 0xC8, 0x40)};
         for (int i = 0; i < 3; ++i) {
             p.setBrush(lights[i]);
             p.setPen(Qt::NoPen);
@@ -364,7 +383,8 @@ private:
         }
         p.fillRect(0, 28, width / 4, height - 28, tint.lighter(170));
         p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 6, Qt::SolidLine, Qt::RoundCap));
-        for (int y = 60; y < height - 20; y += 26) p.drawLine(width / 4 + 24, y, width - 40 - (y * 7) % 120, y);
+        for (int y = 60; y < height - 20; y += 26)
+            p.drawLine(width / 4 + 24, y, width - 40 - (y * 7) % 120, y);
         p.setBrush(tint);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(width / 4 + 24, height - 70, 140, 36), 8, 8);
@@ -380,7 +400,8 @@ private:
     // the first under the pointer, over a plain desktop.
     void previewPanel() {
         PreviewModel model;
-        PreviewPanel panel(model, {.platform = sim_.platform, .preferences = services_.preferences(),
+        PreviewPanel panel(model, {.platform = sim_.platform,
+                                   .preferences = services_.preferences(),
                                    .accent = services_.get<Accent>()});
         model.appName.set("Mail");
         model.appIcon.set(windowPicture(64, 64, QColor(0x1E, 0x88, 0xE5)));
@@ -394,8 +415,9 @@ private:
             // A window of the simulated desktop, so the tile under the pointer offers its buttons.
             sim::SimWindow w;
             w.title = titles[i];
-            windows[i].element = AXUIElement(sim_.platform.accessibility,
-                                             sim_.desktop.accessibility.windowElement(sim_.desktop.windowServer.addWindow(w)));
+            windows[i].element =
+                AXUIElement(sim_.platform.accessibility,
+                            sim_.desktop.accessibility.windowElement(sim_.desktop.windowServer.addWindow(w)));
             thumbnails[windows[i].id] = windowPicture(880, 560, tints[i]);
         }
         windows[1].isMinimized = true;
@@ -447,7 +469,8 @@ private:
             settle();
             const QPixmap whole = widget.grab();
             const QPixmap button = widget.playPauseButton()->grab();
-            QPixmap picture(whole.width() + 16 + 4 * button.width(), std::max(whole.height(), 4 * button.height()));
+            QPixmap picture(whole.width() + 16 + 4 * button.width(),
+                            std::max(whole.height(), 4 * button.height()));
             picture.fill(QApplication::palette().color(QPalette::Window));
             QPainter p(&picture);
             p.drawPixmap(0, 0, whole);
@@ -471,8 +494,11 @@ private:
         sim::SimHttp http(sim_.loop);
         sim::SimAppAttest attest(sim_.loop);
         AppAttestClient client({.service = attest, .defaults = services_.appDefaults(), .loop = sim_.loop});
-        FeedbackView view({.bundle = sim_.bundle, .processes = sim_.processes, .loop = sim_.loop,
-                           .http = http, .appAttest = client});
+        FeedbackView view({.bundle = sim_.bundle,
+                           .processes = sim_.processes,
+                           .loop = sim_.loop,
+                           .http = http,
+                           .appAttest = client});
         view.show();
         auto& form = view.form();
         form.category.set(FeedbackService::Category::bug);

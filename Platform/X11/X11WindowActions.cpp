@@ -17,6 +17,15 @@ constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1;
 constexpr std::uint32_t kIconicState = 3;
 } // namespace
 
+X11WindowActions::X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
+    : x_(x), clients_(clients), screens_(screens), trace_(x.trace()) {
+    handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { noticeLateAnswer(e); });
+}
+
+X11WindowActions::~X11WindowActions() {
+    x_.unsubscribe(handler_);
+}
+
 AXError X11WindowActions::await(xcb_window_t owner, xcb_atom_t property, const std::function<bool()>& done,
                                 double timeout) {
     return await(
@@ -169,6 +178,18 @@ std::uint16_t X11WindowActions::askMarker() {
     return markerWidth_;
 }
 
+void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
+    if (!unanswered_ || (e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
+    const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+    if (c.window != marker_ || c.width != unanswered_->marker) return;
+    // The manager handles requests in order: every earlier one was handled by now too.
+    const auto sent = std::exchange(unanswered_, std::nullopt)->sent;
+    trace_([&] {
+        return "place: the manager handled the requests that ended by time-out, the last " +
+               seconds(Clock::now() - sent) + " after it was made";
+    });
+}
+
 AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
                                 const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
                                 double timeout) {
@@ -191,7 +212,9 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
     const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
     std::uint16_t marker = 0;
     bool handled = false; // the manager has handled the last request sent
+    auto sentAt = Clock::now();
     const auto send = [&] {
+        sentAt = Clock::now();
         const unsigned int sequence =
             x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
                           {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
@@ -282,6 +305,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
         timeout, asked);
     const bool timedOut = result != AXError::success && !x_.isLost();
     if (result == AXError::success && !reached) result = AXError::cannotComplete;
+    if (timedOut) unanswered_ = Unanswered{marker, sentAt};
     trace_([&] {
         return "place " + hex(w) + ": " + text(result) + (timedOut ? " by time-out" : "") + " after " +
                seconds(Clock::now() - began) + ", frame " + (landed ? text(*landed) : "gone");

@@ -15,7 +15,9 @@
 //   configure of a window of our own, asked after the request, has come back: managers keep a
 //   window as large as the screen on it without a word). A window whose manager keeps it in
 //   such a state is not asked again while it stays in it. Traced under the connection's category:
-//   the rectangles read, the target, the request and the configure events that came back;
+//   the rectangles read, the target, the request and the configure events that came back, and,
+//   for a request that ended by time-out, when the manager handled it after all (a busy manager,
+//   not a lost answer);
 // - minimise: WM_CHANGE_STATE iconic; restore: mapping the window again, once the manager has
 //   unmapped it (a map before that asks nothing);
 // - activate: _NET_ACTIVE_WINDOW, switching to the window's desktop first;
@@ -29,14 +31,18 @@
 #include "Platform/Accessibility.h"
 #include "Platform/Trace.h"
 
+#include <chrono>
 #include <map>
+#include <optional>
 
 namespace pierwick::x11 {
 
 class X11WindowActions {
   public:
-    X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
-        : x_(x), clients_(clients), screens_(screens), trace_(x.trace()) {}
+    X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens);
+    ~X11WindowActions();
+    X11WindowActions(const X11WindowActions&) = delete;
+    X11WindowActions& operator=(const X11WindowActions&) = delete;
 
     // Moves the frame's top-left corner and/or sets the frame's size (top-left global coordinates).
     platform::AXError setFrame(xcb_window_t window, std::optional<platform::TopLeftPoint> origin,
@@ -73,6 +79,8 @@ class X11WindowActions {
     // used; answers that width. The manager handles requests in order: once that configure is done,
     // it has done what it will with every request sent before.
     std::uint16_t askMarker();
+    // Traces the manager's late answer to the last request that ended by time-out.
+    void noticeLateAnswer(const xcb_generic_event_t& event);
 
     X11Connection& x_;
     X11Clients& clients_;
@@ -83,6 +91,13 @@ class X11WindowActions {
     std::map<xcb_window_t, std::vector<xcb_atom_t>> keptStates_;
     xcb_window_t marker_ = XCB_NONE;
     std::uint16_t markerWidth_ = 1;
+    // The marker asked after the last request that ended by time-out, until the manager answers it.
+    struct Unanswered {
+        std::uint16_t marker;
+        std::chrono::steady_clock::time_point sent;
+    };
+    std::optional<Unanswered> unanswered_;
+    X11Connection::HandlerId handler_;
 };
 
 } // namespace pierwick::x11

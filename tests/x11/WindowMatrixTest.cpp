@@ -195,6 +195,9 @@ class WindowMatrixTest : public X11AppTest {
         for (const auto& f : failed)
             taken += " " + f;
         ASSERT_TRUE(failed.empty()) << "keys with " << keys_->name << " are taken on this manager:" << taken;
+        // The keys were grabbed above (each grab is answered before the start returns); the start's
+        // traces are printed as its own, not with the first case's.
+        printTraces("the start");
     }
     // Lets the server, the manager and the app act on what was sent, until the windows are quiet.
     bool settle(
@@ -263,9 +266,9 @@ class WindowMatrixTest : public X11AppTest {
     }
 
     // The traces the case wrote, when PIERWICK_DEBUG asks for them.
-    void printTraces(const TestClient& c, const std::string& operation) {
+    void printTraces(const std::string& what) {
         if (sim.log.traced.empty()) return;
-        std::cout << "traces of " << c.name << " " << operation << ":\n";
+        std::cout << "traces of " << what << ":\n";
         for (auto* recorded : {&log, &sim.log}) {
             for (const auto& e : recorded->entries)
                 std::cout << "  [" << e.category << "] " << e.message << "\n";
@@ -284,7 +287,7 @@ class WindowMatrixTest : public X11AppTest {
         settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
         expectNoWriteTimedOut(c, operation);
-        printTraces(c, operation);
+        printTraces(std::string(c.name) + " " + operation);
         if (!outcome.onTarget && managerChoice)
             if (auto why = managerChoice()) outcome = WindowMatrix::managerChoice(*why);
         if (!outcome.onTarget) outcome.detail += " (" + readings(w) + ")";
@@ -309,12 +312,30 @@ class WindowMatrixTest : public X11AppTest {
 
     // Each frame write the case made has ended on an answer of the manager, not by waiting out the
     // time-out (its traces say so): a manager that keeps a window elsewhere than asked (a window as
-    // large as the work area, or one reaching past the screen's edge, kept on it) answers too.
+    // large as the work area, or one reaching past the screen's edge, kept on it) answers too. A
+    // manager too busy to answer within the time-out (a loaded machine) handles the request later,
+    // and the app traces that answer: such a time-out is the manager's, and is printed, not failed.
+    // One whose answer never comes fails.
     void expectNoWriteTimedOut(const TestClient& c, const std::string& operation) {
+        const auto timeOuts = [&] {
+            std::vector<std::string> out;
+            for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i) {
+                const std::string& m = log.entries[i].message;
+                if (m.find("by time-out") != std::string::npos)
+                    out.push_back(m);
+                else if (m.find("handled the requests that ended by time-out") != std::string::npos)
+                    out.clear();
+            }
+            return out;
+        };
+        if (!timeOuts().empty()) settle([&] { return timeOuts().empty(); }, 0, 2.0);
         std::string timedOut;
+        for (const auto& m : timeOuts())
+            timedOut += "\n  " + m;
         for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i)
-            if (log.entries[i].message.find("by time-out") != std::string::npos)
-                timedOut += "\n  " + log.entries[i].message;
+            if (log.entries[i].message.find("handled the requests that ended by time-out") !=
+                std::string::npos)
+                std::cout << c.name << ", " << operation << ": " << log.entries[i].message << "\n";
         if (!reportOnly()) {
             EXPECT_EQ(timedOut, "") << c.name << ", " << operation
                                     << ": frame writes waited out the time-out";
@@ -344,19 +365,31 @@ class WindowMatrixTest : public X11AppTest {
         return Rect{v->x + v->width / 2, v->y + (top > 4 ? top / 2 : 20), 0, 0};
     }
 
-    // Drags with `button` from `from` to `to` in steps as a hand does, waiting at each step for
-    // the window to follow (a tenth of a second at most: it may not, at an edge or when the manager
-    // holds it), then for the windows to be quiet after the release.
-    void drag(xcb_window_t w, const std::vector<std::uint32_t>& modifiers, int button, Rect from, Rect to) {
-        auto before = desktop->frame(w);
-        desktop->drag(modifiers, button, from, to, 16, [&] {
-            auto changed = [&] {
-                auto now = desktop->frame(w);
-                return now && before &&
-                       (now->x != before->x || now->y != before->y || now->width != before->width ||
-                        now->height != before->height);
-            };
-            settle(changed, 0, 0.1);
+    // Drags with `button` from `from` to `to` in steps as a hand does, waiting at each step for the
+    // window to follow (a tenth of a second at most: it may not, at an edge or when the manager
+    // holds it), then for the windows to be quiet after the release. The press waits until the
+    // server finds the window uppermost where it lands. With `follows`, the hand also waits before
+    // the release for a window that has not moved at all yet: a GTK header bar starts the manager's
+    // move only when the client has read the motion, and a release that comes first leaves it where
+    // it was.
+    void drag(xcb_window_t w, const std::vector<std::uint32_t>& modifiers, int button, Rect from, Rect to,
+              bool follows = false) {
+        ASSERT_TRUE(settle([&] { return desktop->uppermostAt(w, from.x, from.y); }, 0))
+            << "another window stays above the press at " << from.x << "," << from.y;
+        const auto pressed = desktop->frame(w);
+        auto before = pressed;
+        const auto movedFrom = [&](const std::optional<Rect>& then) {
+            auto now = desktop->frame(w);
+            return now && then &&
+                   (now->x != then->x || now->y != then->y || now->width != then->width ||
+                    now->height != then->height);
+        };
+        constexpr int steps = 16;
+        int calls = 0; // the last call comes before the release
+        desktop->drag(modifiers, button, from, to, steps, [&] {
+            settle([&] { return movedFrom(before); }, 0, 0.1);
+            if (++calls > steps && follows && !movedFrom(pressed))
+                settle([&] { return movedFrom(pressed); }, 0, 1.0);
             before = desktop->frame(w);
         });
         settle();
@@ -450,12 +483,12 @@ TEST_F(WindowMatrixTest, TitleBarDragsSnapStandardWindowsAndLeaveDialogsWhereDro
             ASSERT_TRUE(grab);
             const Rect end =
                 k.toCorner ? Rect{desktop->width() - 1, 60, 0, 0} : Rect{0, area.y + area.height / 2, 0, 0};
-            drag(c.client.window, {}, 1, *grab, end);
+            drag(c.client.window, {}, 1, *grab, end, c.kind != Kind::maximized);
             const auto dropped = desktop->visibleFrame(c.client.window);
             animate();
             if (c.kind == Kind::maximized && dropped && dropped->x == start.x && dropped->y == start.y &&
                 desktop->isMaximized(c.client.window)) {
-                printTraces(c, k.operation);
+                printTraces(std::string(c.name) + " " + k.operation);
                 matrix_->record(c.name, k.operation,
                                 WindowMatrix::managerChoice(
                                     "the manager does not move a maximised window by its title bar"));

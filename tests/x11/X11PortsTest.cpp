@@ -171,6 +171,35 @@ TEST_F(X11Ports, AReadInOneStretchOfWorkShowsWhatAnotherClientChangedMeanwhile) 
     }
 }
 
+// A write the manager does not answer within the time-out fails; when the manager gets to it later,
+// the trace says so, which tells a busy manager from an answer that went astray.
+TEST_F(X11Ports, AWriteAStoppedManagerHandlesLateEndsByTimeOutAndItsLateAnswerIsTraced) {
+    auto& ax = x->accessibility();
+    const xcb_window_t window = desktop->xterms[0].window;
+    const Element w = windowElement(window);
+    const auto traced = [&](const std::string& text) {
+        return std::count_if(log.entries.begin(), log.entries.end(),
+                             [&](const auto& e) { return e.message.find(text) != std::string::npos; });
+    };
+    ax.setMessagingTimeout(w, 0.2);
+    auto before = frameOf(ax, w);
+    ASSERT_TRUE(before);
+    desktop->pauseWindowManager(true);
+    EXPECT_EQ(
+        ax.setAttributeValue(w, AXAttribute::position, AXGeometry::point({before->x + 40, before->y + 30})),
+        AXError::cannotComplete);
+    EXPECT_EQ(traced("by time-out"), 1);
+    pump();
+    EXPECT_EQ(traced("handled the requests that ended by time-out"), 0) << "the manager is stopped";
+    desktop->pauseWindowManager(false);
+    EXPECT_TRUE(waitUntil("the late answer traced",
+                          [&] { return traced("handled the requests that ended by time-out") == 1; }));
+    EXPECT_TRUE(waitUntil("the late move", [&] {
+        auto f = desktop->frame(window);
+        return f && f->x == int(before->x) + 40 && f->y == int(before->y) + 30;
+    }));
+}
+
 TEST_F(X11Ports, AMaximisedWindowMovedKeepsTheSizeItShowedAndAShadowIsNoPartOfTheFrame) {
     auto& ax = x->accessibility();
     const xcb_window_t window = desktop->xterms[0].window;

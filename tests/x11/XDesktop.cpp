@@ -312,6 +312,22 @@ std::optional<XDesktop::Rect> XDesktop::visibleFrame(xcb_window_t w) {
                 f->width - static_cast<int>(e[0] + e[1]), f->height - static_cast<int>(e[2] + e[3])};
 }
 
+bool XDesktop::uppermostAt(xcb_window_t w, int x, int y) {
+    Freed<xcb_translate_coordinates_reply_t> at{xcb_translate_coordinates_reply(
+        c_,
+        xcb_translate_coordinates(c_, root_, root_, static_cast<std::int16_t>(x),
+                                  static_cast<std::int16_t>(y)),
+        nullptr)};
+    if (!at || at->child == XCB_NONE) return false;
+    // Up from the client to the root's child that holds it.
+    for (xcb_window_t walk = w;;) {
+        Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c_, xcb_query_tree(c_, walk), nullptr)};
+        if (!tree) return false;
+        if (tree->parent == root_) return walk == at->child;
+        walk = tree->parent;
+    }
+}
+
 XDesktop::Rect XDesktop::workArea() {
     auto desktop = words(root_, x11::Atom::NetCurrentDesktop, XCB_ATOM_CARDINAL);
     auto areas = words(root_, x11::Atom::NetWorkArea, XCB_ATOM_CARDINAL);

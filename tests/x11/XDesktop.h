@@ -71,6 +71,9 @@ class XDesktop {
     // What a person sees of the window: the frame less the invisible shadow a client draws around
     // its own decorations (_GTK_FRAME_EXTENTS).
     std::optional<Rect> visibleFrame(xcb_window_t window);
+    // Whether a press at (x, y) reaches `window`: the server finds its top-level window (the
+    // manager's frame, or the client itself) uppermost there.
+    bool uppermostAt(xcb_window_t window, int x, int y);
     // A window property of 32-bit words, at most `most` of them (empty when unset).
     std::vector<std::uint32_t> words(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                      std::uint32_t most = 4096);

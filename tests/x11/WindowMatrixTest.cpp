@@ -321,10 +321,11 @@ class WindowMatrixTest : public X11AppTest {
             std::vector<std::string> out;
             for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i) {
                 const std::string& m = log.entries[i].message;
-                if (m.find("by time-out") != std::string::npos)
-                    out.push_back(m);
-                else if (m.find("handled the requests that ended by time-out") != std::string::npos)
+                // The late answer's line names the time-out too: it is looked for first.
+                if (m.find("handled the requests that ended by time-out") != std::string::npos)
                     out.clear();
+                else if (m.find("by time-out") != std::string::npos)
+                    out.push_back(m);
             }
             return out;
         };

@@ -106,9 +106,11 @@ QLayout* AboutView::actions(std::function<void()> onShowWelcome, std::function<v
     connect(feedback, &QPushButton::clicked, this, [openFeedback] {
         if (openFeedback) openFeedback();
     });
-    auto* welcome = new QPushButton(QIcon(SystemSymbol::pixmap(QStringLiteral("hand.wave"), 16,
-                                                               palette().color(QPalette::WindowText), 2.0)),
-                                    QStringLiteral("Welcome Guide\u2026"), this);
+    auto* welcome = new QPushButton(QStringLiteral("Welcome Guide\u2026"), this);
+    new SecondaryTextColor(*welcome, [welcome](const QPalette& holder) {
+        welcome->setIcon(QIcon(
+            SystemSymbol::pixmap(QStringLiteral("hand.wave"), 16, holder.color(QPalette::WindowText), 2.0)));
+    });
     welcome->setMinimumHeight(32);
     connect(welcome, &QPushButton::clicked, this, [onShowWelcome] {
         if (onShowWelcome) onShowWelcome();

@@ -246,8 +246,8 @@ QColor textColour(const QWidget* w) {
 }
 
 // A light/dark switch while the widgets show: the artist, an event's subtitle and "No events in the
-// next 7 days" take the new palette's secondary colour, and the speaker and the music note are drawn
-// again in the new text colour.
+// next 7 days" take the new palette's secondary colour, and the speaker, the music note and the
+// transport buttons are drawn again in the new text colour.
 TEST(DockWidgets, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
     offscreenApp();
     SimPlatform p;
@@ -274,17 +274,23 @@ TEST(DockWidgets, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
                 secondary.push_back(label);
     ASSERT_EQ(secondary.size(), 3u);
     ASSERT_EQ(symbols.size(), 2u); // the music note on the artwork, the speaker
+    std::vector<std::function<QPixmap()>> pictures;
     for (QLabel* symbol : symbols)
-        ASSERT_TRUE(inkedIn(symbol->pixmap(), light.color(QPalette::WindowText)));
+        pictures.push_back([symbol] { return symbol->pixmap(); });
+    for (SymbolButton* button : nowPlaying.findChildren<SymbolButton*>()) // the transport buttons
+        pictures.push_back([button] { return button->icon().pixmap(16); });
+    ASSERT_EQ(pictures.size(), 5u);
+    for (const auto& picture : pictures)
+        ASSERT_TRUE(inkedIn(picture(), light.color(QPalette::WindowText)));
 
     DarkSwitch dark;
     QApplication::processEvents();
     const QPalette darkPalette = QApplication::palette();
     for (QLabel* label : secondary)
         EXPECT_EQ(textColour(label), SecondaryTextColor::of(darkPalette)) << label->text().toStdString();
-    for (QLabel* symbol : symbols)
-        EXPECT_TRUE(inkedIn(symbol->pixmap(), darkPalette.color(QPalette::WindowText)))
-            << inkOf(symbol->pixmap()).name().toStdString();
+    for (const auto& picture : pictures)
+        EXPECT_TRUE(inkedIn(picture(), darkPalette.color(QPalette::WindowText)))
+            << inkOf(picture()).name().toStdString();
 }
 
 // The artist is 0.92 of the title's size and an event's subtitle 0.85 of its title's, in the unit the

@@ -21,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST_F(SettingsWidgetsTest, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
     const auto explanations =
         std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
     ASSERT_GE(explanations, 20);
-    // The symbols beside a text: a status, a note, the "why" of a permission.
+    // The symbols beside a text: a status, a note, the "why" of a permission, a button's.
     std::vector<std::pair<std::function<QPixmap()>, QString>> symbols;
     for (auto* symbolLabel : view.findChildren<SymbolLabel*>())
         for (auto* label : symbolLabel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -200,11 +201,14 @@ TEST_F(SettingsWidgetsTest, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
     for (auto* permission : view.findChildren<PermissionLabel*>())
         symbols.emplace_back([permission] { return permission->infoButton().icon().pixmap(14); },
                              QStringLiteral("info"));
+    for (auto* button : view.findChildren<QPushButton*>())
+        if (!button->icon().isNull())
+            symbols.emplace_back([button] { return button->icon().pixmap(16); }, button->text());
     const QColor lightText = QApplication::palette().color(QPalette::WindowText);
     std::vector<std::pair<QColor, bool>> inks; // and whether it is the text colour's
     for (auto& [picture, what] : symbols)
         inks.emplace_back(inkOf(picture()), test::inkedIn(picture(), lightText));
-    ASSERT_GE(std::count_if(inks.begin(), inks.end(), [](auto& ink) { return ink.second; }), 8);
+    ASSERT_GE(std::count_if(inks.begin(), inks.end(), [](auto& ink) { return ink.second; }), 9);
 
     test::DarkSwitch dark;
     QApplication::processEvents();

@@ -448,6 +448,12 @@ std::string XDesktop::title(xcb_window_t w) {
                        xcb_get_property_value_length(r.p));
 }
 
+bool XDesktop::isViewable(xcb_window_t window) {
+    Freed<xcb_get_window_attributes_reply_t> r{
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr)};
+    return r.p && r->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::optional<std::uint32_t> XDesktop::pixel(int x, int y) {
     Freed<xcb_get_image_reply_t> r{
         xcb_get_image_reply(c_,

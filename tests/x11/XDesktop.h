@@ -106,6 +106,8 @@ class XDesktop {
     std::vector<xcb_atom_t> states(xcb_window_t window);
     xcb_window_t activeWindow();
     std::string title(xcb_window_t window);
+    // Whether the window is mapped and all its ancestors are.
+    bool isViewable(xcb_window_t window);
     // The colour (0xRRGGBB) of a pixel of the root window.
     std::optional<std::uint32_t> pixel(int x, int y);
 

@@ -55,6 +55,21 @@ fs::path bundleOfItsOwn(const fs::path& dir) {
     return executable;
 }
 
+// Waits for the copy `pid`, logging to `log`, to say it has started; fails when it ends first.
+::testing::AssertionResult runsOnceStarted(pid_t pid, const fs::path& log) {
+    int status = -1;
+    bool ended = false;
+    auto result = waitUntil(
+        "the copy to start",
+        [&] {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            return ended || slurp(log).find(kLaunched) != std::string::npos;
+        },
+        15);
+    if (ended) return ::testing::AssertionFailure() << "the copy ended\n" << slurp(log);
+    return result << "\n" << slurp(log);
+}
+
 } // namespace
 
 TEST_F(AppProcess, RunsSingleInstanceFollowsTheCommandLineAndQuitsCleanly) {
@@ -259,16 +274,8 @@ TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
         ASSERT_EQ(::utimensat(AT_FDCWD, executable.c_str(), nullptr, 0), 0);
         const pid_t older = app;
         app = start(log(i), executable);
-        int olderStatus = -1, status = -1;
-        ASSERT_TRUE(waitUntil(
-            "the new copy to start",
-            [&] {
-                return slurp(log(i)).find(kLaunched) != std::string::npos ||
-                       ::waitpid(app, &status, WNOHANG) == app;
-            },
-            15))
-            << slurp(log(i));
-        ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the new copy ended\n" << slurp(log(i));
+        int olderStatus = -1;
+        ASSERT_TRUE(runsOnceStarted(app, log(i)));
         EXPECT_NE(slurp(log(i)).find("Taking over from Pierwick pid"), std::string::npos) << slurp(log(i));
         EXPECT_EQ(slurp(log(i)).find("standing down"), std::string::npos) << slurp(log(i));
         ASSERT_TRUE(waitUntil("the older copy to end",
@@ -302,16 +309,8 @@ TEST_F(AppProcess, ACopyStartedRightAfterAnUpdateIsNotTakenForAnOlderBuild) {
                                           std::chrono::file_clock::to_sys(fs::last_write_time(executable)))
                 .count();
         EXPECT_LT(gap, 0.1) << "the copy started " << gap << " s after the update";
+        ASSERT_TRUE(runsOnceStarted(app, log(updated)));
         int status = -1;
-        ASSERT_TRUE(waitUntil(
-            "the updated copy to start",
-            [&] {
-                return slurp(log(updated)).find(kLaunched) != std::string::npos ||
-                       ::waitpid(app, &status, WNOHANG) == app;
-            },
-            15))
-            << slurp(log(updated));
-        ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the updated copy ended\n" << slurp(log(updated));
         EXPECT_NE(slurp(log(updated)).find("Taking over from Pierwick pid " + std::to_string(older)),
                   std::string::npos)
             << slurp(log(updated));

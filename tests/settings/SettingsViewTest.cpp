@@ -179,11 +179,8 @@ TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged
 // new palette's secondary colour on every page, through the window's accent tint; a caption in a
 // colour of its own keeps it.
 TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
-    const QPalette light = QApplication::palette();
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{light};
+    const test::AppPaletteRestore restore;
+    const QPalette light = restore.palette;
     SettingsView view;
     AppAccentTint tint(view, services.get<Accent>());
     view.show();

@@ -2,6 +2,7 @@
 // A dark palette made from a light one, as a desktop's switch to dark mode hands the app: dark
 // backgrounds, light text, the rest (the accent among it) as it was.
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
 
@@ -20,5 +21,11 @@ inline QPalette darkPalette(QPalette palette) {
         palette.setColor(role, colour);
     return palette;
 }
+
+// The application's palette as it is now, given back when this goes out of scope.
+struct AppPaletteRestore {
+    QPalette palette = QApplication::palette();
+    ~AppPaletteRestore() { QApplication::setPalette(palette); }
+};
 
 } // namespace pierwick::test

@@ -47,14 +47,14 @@ class EndZone : public MenuBarDropArea {
     void set(const QString& text, bool hovered) {
         hovered_.set(hovered);
         label_->setText(text);
-        paintContent();
+        colourContent();
     }
     double highlightAmount() const { return hovered_.amount(); }
 
   protected:
     // The symbol and the text take the new palette's colours.
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange) paintContent();
+        if (event->type() == QEvent::PaletteChange) colourContent();
         MenuBarDropArea::changeEvent(event);
     }
     void paintEvent(QPaintEvent*) override {
@@ -82,7 +82,7 @@ class EndZone : public MenuBarDropArea {
     }
 
   private:
-    void paintContent() {
+    void colourContent() {
         const bool hovered = hovered_.isOn();
         const QColor color = hovered ? palette().color(QPalette::Highlight) : Caption::secondary(palette());
         symbol_->setPixmap(SystemSymbol::pixmap(hovered ? QStringLiteral("arrow.down.to.line")

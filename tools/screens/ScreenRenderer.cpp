@@ -1,8 +1,9 @@
 // Draws the app's windows and menus into PNG files: the settings window with its menu bar and its
-// six tabs (four also after a switch to dark), the first-run guide's pages in their states
-// (the first also in pink), the two menus as this OS's status bar draws them, the views' motions
-// before, halfway and after, and the Dock's two widgets (also after a switch to dark). The models
-// run over the simulated desktop; nothing of the user's own settings is read or written.
+// six tabs (four also after a switch to dark, the Menu Bar tab also with a drop target, in light and
+// dark), the first-run guide's pages in their states (the first also in pink), the two menus as this
+// OS's status bar draws them, the views' motions before, halfway and after, and the Dock's two widgets
+// (also after a switch to dark). The models run over the simulated desktop; nothing of the user's own
+// settings is read or written.
 //
 //   pierwick_screens <output folder>
 
@@ -252,8 +253,31 @@ class Renderer {
         shot(QStringLiteral("menu-bar-highlight-2-midway"));
         loop.advance(1);
         shot(QStringLiteral("menu-bar-highlight-3-after"));
+        // The whole page with the drop target showing, and the same after a switch to dark.
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-drop-target"));
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(test::darkPalette(light));
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-drop-target-after-dark-switch"));
+        QApplication::setPalette(light);
         page.model().hoverRow(target->item().key, false);
         loop.advance(1);
+
+        // An app moved from Hidden to Overflow: Overflow grows with the spring and Hidden below it
+        // follows: before, halfway, after.
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-1-before"));
+        MenuBarVisibility& visibility = page.model().visibility();
+        visibility.move(visibility.itemsIn(MenuBarVisibility::Group::hidden).front(),
+                        MenuBarVisibility::Group::overflow);
+        loop.runPending();
+        settle();
+        loop.advance(0.08);
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-2-midway"));
+        loop.advance(1);
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-3-after"));
         page.model().setSortByName(true);
         loop.advance(1);
     }

@@ -32,6 +32,14 @@ foreach(manager openbox xfwm4-compositor)
     ENVIRONMENT "PIERWICK_WM=${manager}" LABELS x11 TIMEOUT 120)
 endforeach()
 
+# The settings window's shortcut recorder with Qt on a desktop of its own, whose keyboard layout the
+# tests change.
+pierwick_test(pierwick_x11_recorder_tests
+  SOURCES
+    x11/X11ShortcutRecorderTest.cpp
+  LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop
+  LABELS x11)
+
 # A Qt window of our own for the window matrix: resizable, fixed-size or a dialog.
 add_executable(pierwick_x11_test_window x11/TestWindow.cpp)
 target_link_libraries(pierwick_x11_test_window PRIVATE Qt6::Widgets)

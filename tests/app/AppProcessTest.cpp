@@ -296,6 +296,9 @@ TEST_F(AppProcess, ACopyStartedRightAfterAnUpdateIsNotTakenForAnOlderBuild) {
         "the first copy to start", [&] { return slurp(log("first")).find(kLaunched) != std::string::npos; },
         15))
         << slurp(log("first"));
+    // A round whose copy was slower to start (a loaded machine) still checks the outcome; at least
+    // one must have started within the tenth of a second that used to fool the comparison.
+    int quickRounds = 0;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string updated = "updated" + std::to_string(round),
@@ -308,7 +311,7 @@ TEST_F(AppProcess, ACopyStartedRightAfterAnUpdateIsNotTakenForAnOlderBuild) {
             std::chrono::duration<double>(std::chrono::system_clock::now() -
                                           std::chrono::file_clock::to_sys(fs::last_write_time(executable)))
                 .count();
-        EXPECT_LT(gap, 0.1) << "the copy started " << gap << " s after the update";
+        if (gap < 0.1) ++quickRounds;
         ASSERT_TRUE(runsOnceStarted(app, log(updated)));
         int status = -1;
         EXPECT_NE(slurp(log(updated)).find("Taking over from Pierwick pid " + std::to_string(older)),
@@ -340,6 +343,7 @@ TEST_F(AppProcess, ACopyStartedRightAfterAnUpdateIsNotTakenForAnOlderBuild) {
         EXPECT_EQ(slurp(log(again)).find("Taking over"), std::string::npos) << slurp(log(again));
         ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the updated copy ended\n" << slurp(log(updated));
     }
+    EXPECT_GT(quickRounds, 0) << "no copy started within 0.1 s of its update";
     EXPECT_TRUE(quit());
 }
 

@@ -422,7 +422,9 @@ class WindowMatrixTest : public X11AppTest {
         const WindowMatrix::Outcome outcome = fault.empty() ? WindowMatrix::Outcome{true, "ok", ""}
                                                             : WindowMatrix::Outcome{false, "wrong", fault};
         matrix_->record(c.name, operation + "-writes", outcome);
-        if (!reportOnly()) EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": " << fault;
+        if (!reportOnly()) {
+            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": " << fault;
+        }
     }
 
     void pressArrows(const std::vector<std::uint32_t>& arrows) {

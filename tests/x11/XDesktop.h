@@ -129,7 +129,7 @@ class XDesktop {
     // Stops the window manager's process (SIGSTOP), or lets it go on (SIGCONT): a manager that is
     // late, as on a busy machine, handles everything sent meanwhile once it goes on.
     void pauseWindowManager(bool paused);
-    // Stops the window manager now and lets it go on `seconds` later, from a timer of its own,
+    // Stops the window manager now and lets it go on `seconds` later, from a thread of its own,
     // whatever this thread is doing then (waiting for an answer the manager owes, say).
     void pauseWindowManagerFor(double seconds);
     // Until the manager goes on after pauseWindowManagerFor.
@@ -154,6 +154,8 @@ class XDesktop {
     bool windowManagerReady(const WindowManagerSession& session);
     std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
     void end(pid_t pid);
+    // Waits for the end of a pause of pauseWindowManagerFor (none: at once).
+    void endPause();
 
     std::string failure_;
     bool noServer_ = false;
@@ -170,7 +172,6 @@ class XDesktop {
     std::vector<pid_t> clients_;
     std::optional<std::thread> pausedFor_; // lets the manager go on when the pause is over
     std::atomic<bool> paused_ = false;
-    void endPause();
     xcb_window_t sizesOf_ = XCB_NONE;
     std::vector<std::pair<int, int>> sizes_;
 };

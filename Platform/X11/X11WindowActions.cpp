@@ -106,8 +106,17 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
     };
     if (!s) return unused(AXError::invalidUIElement);
     // What is not asked for stays as the window shows it now; a maximised window keeps its size
-    // when it moves.
+    // when it moves. After a write that ended by time-out the window may not show the size asked
+    // yet: while it still shows the one it had then, the next write carries the size asked, or the
+    // manager, handling the queued requests in order, would put the older one back last.
     platform::TopLeftRect target = s->frame;
+    std::string asked = size ? (origin ? "position and size" : "size") : "position";
+    if (auto pending = std::exchange(pendingSize_, std::nullopt);
+        pending && !size && pending->window == w && pending->shown == s->frame.size()) {
+        target.width = pending->size.width;
+        target.height = pending->size.height;
+        asked += ", carrying the size asked before";
+    }
     if (origin) {
         target.x = std::round(origin->x);
         target.y = std::round(origin->y);
@@ -119,8 +128,11 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
     if (target == s->frame) return unused(AXError::success);
     if (!leaveStates(w, s, timeout)) return unused(AXError::cannotComplete);
     if (!s) return unused(AXError::invalidUIElement);
-    return place(w, *s, X11FrameGeometry::SizeHints::from(x_.cardinals(hints, XCB_ATOM_WM_SIZE_HINTS)),
-                 screens_.root(target), timeout);
+    const auto placed =
+        place(w, *s, X11FrameGeometry::SizeHints::from(x_.cardinals(hints, XCB_ATOM_WM_SIZE_HINTS)),
+              screens_.root(target), asked, timeout);
+    if (placed.timedOut) pendingSize_ = PendingSize{w, target.size(), s->frame.size()};
+    return placed.result;
 }
 
 bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::State>& state, double timeout) {
@@ -190,16 +202,18 @@ void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
     });
 }
 
-AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
-                                const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
-                                double timeout) {
+X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
+                                                 const X11FrameGeometry::SizeHints& hints,
+                                                 const X11ScreenLayout::Rect& target, const std::string& what,
+                                                 double timeout) {
     X11FrameGeometry geometry = s.geometry;
     geometry.hints = hints;
     auto sent = geometry.request(target);
     trace_([&] {
-        std::string t = "place " + hex(w) + ": client " + text(geometry.client) + " border " +
-                        std::to_string(geometry.border) + ", frame extents " + text(geometry.decorations) +
-                        ", GTK extents " + text(geometry.shadow) + ", size hints " + text(geometry.hints);
+        std::string t = "place " + hex(w) + ": asked for " + what + "; client " + text(geometry.client) +
+                        " border " + std::to_string(geometry.border) + ", frame extents " +
+                        text(geometry.decorations) + ", GTK extents " + text(geometry.shadow) +
+                        ", size hints " + text(geometry.hints);
         if (auto area = screens_.areaAt(target)) {
             const auto& m = area->monitor;
             t += ", monitor " + text(X11ScreenLayout::Rect{m.x, m.y, m.width, m.height}) + " visible " +
@@ -224,7 +238,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
         return sequence;
     };
     // Within the size hints, a target may round to where the window already is: nothing to ask.
-    if (geometry.reached(sent)) return AXError::success;
+    if (geometry.reached(sent)) return {AXError::success, false};
     // The window cannot have moved before the request: the first look is after an answer to it.
     const auto began = Clock::now();
     const unsigned int asked = send();
@@ -310,7 +324,7 @@ AXError X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
         return "place " + hex(w) + ": " + text(result) + (timedOut ? " by time-out" : "") + " after " +
                seconds(Clock::now() - began) + ", frame " + (landed ? text(*landed) : "gone");
     });
-    return result;
+    return {result, timedOut};
 }
 
 AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double timeout) {

@@ -4,7 +4,9 @@
 // fixed-size, a dialog) and a maximised xterm. Each case moves a client by the snap shortcuts, by
 // a title-bar drag or by modifier-drag, with input through XTEST, and checks the frame a person
 // sees (client + _NET_FRAME_EXTENTS - _GTK_FRAME_EXTENTS) against the target in the work area, and
-// that none of the app's frame writes waited out its time-out.
+// that the manager answered each of the app's frame writes: within its time-out, or later (the
+// frame is then read again after that answer). Some cases stop the manager for 2 s right after the
+// operation, so that the writes wait out their time-out and the manager handles them all at once.
 // Every case is recorded in a table printed at the end; with PIERWICK_WM_MATRIX_REPORT=1 the table
 // is all there is (no case fails), to measure a manager as it is. One manager session and one Qt
 // application for the program; the clients are started once and placed again before each case.
@@ -15,12 +17,15 @@
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/windows/SnapShortcuts.h"
+#include "Pierwick/windows/WindowAnimator.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -284,9 +289,14 @@ class WindowMatrixTest : public X11AppTest {
         const xcb_window_t w = c.client.window;
         auto [wi, hi] = increments(w);
         if (c.kind == Kind::fixed) wi = hi = 1;
-        settle([&] { return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget; });
+        const auto onTarget = [&] {
+            return WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi).onTarget;
+        };
+        settle(onTarget);
+        // A manager that answers late acts on the frame after that: it is read again once the
+        // answer has come and the windows are quiet.
+        if (expectNoWriteTimedOut(c, operation)) settle(onTarget);
         auto outcome = WindowMatrix::compare(desktop->visibleFrame(w), target, wi, hi);
-        expectNoWriteTimedOut(c, operation);
         printTraces(std::string(c.name) + " " + operation);
         if (!outcome.onTarget && managerChoice)
             if (auto why = managerChoice()) outcome = WindowMatrix::managerChoice(*why);
@@ -315,8 +325,8 @@ class WindowMatrixTest : public X11AppTest {
     // large as the work area, or one reaching past the screen's edge, kept on it) answers too. A
     // manager too busy to answer within the time-out (a loaded machine) handles the request later,
     // and the app traces that answer: such a time-out is the manager's, and is printed, not failed.
-    // One whose answer never comes fails.
-    void expectNoWriteTimedOut(const TestClient& c, const std::string& operation) {
+    // One whose answer never comes fails. Answers whether a late answer came.
+    bool expectNoWriteTimedOut(const TestClient& c, const std::string& operation) {
         const auto timeOuts = [&] {
             std::vector<std::string> out;
             for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i) {
@@ -333,13 +343,87 @@ class WindowMatrixTest : public X11AppTest {
         std::string timedOut;
         for (const auto& m : timeOuts())
             timedOut += "\n  " + m;
+        bool late = false;
         for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i)
             if (log.entries[i].message.find("handled the requests that ended by time-out") !=
-                std::string::npos)
+                std::string::npos) {
                 std::cout << c.name << ", " << operation << ": " << log.entries[i].message << "\n";
+                late = true;
+            }
         if (!reportOnly()) {
             EXPECT_EQ(timedOut, "") << c.name << ", " << operation
                                     << ": frame writes waited out the time-out";
+        }
+        return late;
+    }
+
+    // Runs a snap's delayed move and its animation as the running app does when the manager does not
+    // answer: the first frame's write holds the app's loop until its time-out, by when the animation
+    // is past its end, and the end frame is written next. (The writes are held here while the
+    // animation runs on virtual time, then made in order.)
+    void animateWithWritesHeld() {
+        auto& writes = *sim.serialQueues.made.at(WindowAnimator::kQueueLabel);
+        writes.hold();
+        animate();
+        writes.release();
+        pump();
+    }
+
+    // The frame writes the case made of `w`, as the app traced them: what the caller asked for
+    // ("position", "size", "position and size", "position, carrying the size asked before") and the
+    // client size the request carried.
+    struct Write {
+        std::string asked;
+        int width = 0, height = 0;
+    };
+    std::vector<Write> writesOf(xcb_window_t w) {
+        char window[16];
+        std::snprintf(window, sizeof window, "0x%x", w);
+        const std::regex line(std::string("^place ") + window +
+                              ": asked for ([^;]*); .*_NET_MOVERESIZE_WINDOW north-west x y width height "
+                              "-?[0-9]+,-?[0-9]+ ([0-9]+)x([0-9]+)$");
+        std::vector<Write> writes;
+        std::smatch m;
+        for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i)
+            if (std::regex_match(log.entries[i].message, m, line))
+                writes.push_back({m[1], std::stoi(m[2]), std::stoi(m[3])});
+        return writes;
+    }
+
+    // The writes of a case the manager answered late, all at once and in the order they were made,
+    // recorded as the operation's "-writes" cell: each position write that follows a size write
+    // carries the size just asked for (an older one would land last), and once the window has the
+    // size it ends with it never shows another (recorded since `recordSizes`).
+    void expectWritesInOrder(const TestClient& c, const std::string& operation) {
+        std::string fault;
+        int followed = 0;
+        const auto writes = writesOf(c.client.window);
+        for (std::size_t i = 1; i < writes.size(); ++i) {
+            const Write &size = writes[i - 1], &position = writes[i];
+            if ((size.asked != "size" && size.asked != "position and size") ||
+                position.asked.rfind("position", 0) != 0 || position.asked == "position and size")
+                continue;
+            ++followed;
+            if (position.width != size.width || position.height != size.height)
+                fault += "a position write carried " + std::to_string(position.width) + "x" +
+                         std::to_string(position.height) + " after a size write asked for " +
+                         std::to_string(size.width) + "x" + std::to_string(size.height) + "; ";
+        }
+        if (followed == 0) fault += "no position write followed a size write; ";
+        const auto sizes = desktop->recordedSizes();
+        std::string seen;
+        for (const auto& [width, height] : sizes)
+            seen += " " + std::to_string(width) + "x" + std::to_string(height);
+        if (!sizes.empty()) {
+            auto reached = std::find(sizes.begin(), sizes.end(), sizes.back());
+            if (std::any_of(reached, sizes.end(), [&](const auto& size) { return size != sizes.back(); }))
+                fault += "the size went back after it was reached:" + seen + "; ";
+        }
+        const WindowMatrix::Outcome outcome = fault.empty() ? WindowMatrix::Outcome{true, "ok", ""}
+                                                            : WindowMatrix::Outcome{false, "wrong", fault};
+        matrix_->record(c.name, operation + "-writes", outcome);
+        if (!reportOnly()) {
+            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": " << fault;
         }
     }
 
@@ -418,6 +502,46 @@ TEST_F(WindowMatrixTest, SnapShortcutsPutTheFrameOnTheZoneOfTheWorkArea) {
                 pressArrows(k.arrows);
             animate();
             expectAt(c, k.operation, target(c, k.zone, start));
+        }
+}
+
+// A manager stopped right after the operation and going on 2 s later (as on a loaded machine)
+// finds every write the app made meanwhile, each having waited out its time-out, and handles them
+// in order: the window still ends on the zone.
+TEST_F(WindowMatrixTest, AManagerThatAnswersLateStillPutsTheWindowOnTheZone) {
+    struct Case {
+        const char* operation;
+        std::vector<std::uint32_t> arrows; // empty: the maximise shortcut
+        bool drag;                         // by the title bar to the left edge
+        Zone zone;
+    } cases[] = {
+        {"late-left", {XKB_KEY_Left}, false, Zone::leftHalf},
+        {"late-quarter", {XKB_KEY_Left, XKB_KEY_Up}, false, Zone::topLeft},
+        {"late-max", {}, false, Zone::maximize},
+        {"late-drag", {}, true, Zone::leftHalf},
+    };
+    for (Kind kind : {Kind::xterm, Kind::qt})
+        for (const auto& k : cases) {
+            const TestClient& c = clientOf(kind);
+            const xcb_window_t w = c.client.window;
+            SCOPED_TRACE(std::string(c.name) + " " + k.operation);
+            const Rect start = prepare(c, {300, 250, 640, 400});
+            if (k.drag) {
+                const auto grab = titleBar(w);
+                ASSERT_TRUE(grab);
+                drag(w, {}, 1, *grab, {0, desktop->workArea().y + desktop->workArea().height / 2, 0, 0},
+                     true);
+            } else if (k.arrows.empty()) {
+                desktop->pressKeys(kMaximizeKeys);
+            } else {
+                pressArrows(k.arrows);
+            }
+            desktop->recordSizes(w);
+            desktop->pauseWindowManagerFor(2);
+            animateWithWritesHeld();
+            ASSERT_TRUE(waitUntil("the manager to go on", [&] { return !desktop->windowManagerPaused(); }));
+            expectAt(c, k.operation, target(c, k.zone, start));
+            expectWritesInOrder(c, k.operation);
         }
 }
 

@@ -269,7 +269,35 @@ void XDesktop::pauseWindowManager(bool paused) {
     if (windowManager_ > 0) ::kill(windowManager_, paused ? SIGSTOP : SIGCONT);
 }
 
+void XDesktop::pauseWindowManagerFor(double seconds) {
+    endPause();
+    pauseWindowManager(true);
+    paused_ = true;
+    const auto until =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    pausedFor_.emplace([this, until] {
+        std::this_thread::sleep_until(until);
+        pauseWindowManager(false);
+        paused_ = false;
+    });
+}
+
+void XDesktop::endPause() {
+    if (!pausedFor_) return;
+    pausedFor_->join();
+    pausedFor_.reset();
+}
+
+void XDesktop::recordSizes(xcb_window_t w) {
+    sizesOf_ = w;
+    sizes_.clear();
+    Freed<xcb_get_geometry_reply_t> g{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
+    if (g) sizes_.emplace_back(g->width, g->height);
+}
+
 XDesktop::~XDesktop() {
+    endPause();
     pauseWindowManager(false);
     for (auto it = clients_.rbegin(); it != clients_.rend(); ++it)
         end(*it);
@@ -452,6 +480,10 @@ bool XDesktop::settle(const std::function<bool()>& done, const std::function<voi
     for (;;) {
         if (pump) pump();
         while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c->window == sizesOf_ &&
+                (sizes_.empty() || sizes_.back() != std::pair<int, int>(c->width, c->height)))
+                sizes_.emplace_back(c->width, c->height);
             std::free(e);
             lastChange = now();
         }

@@ -14,10 +14,12 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace pierwick::test {
@@ -137,6 +139,16 @@ class XDesktop {
     // Stops the window manager's process (SIGSTOP), or lets it go on (SIGCONT): a manager that is
     // late, as on a busy machine, handles everything sent meanwhile once it goes on.
     void pauseWindowManager(bool paused);
+    // Stops the window manager now and lets it go on `seconds` later, from a thread of its own,
+    // whatever this thread is doing then (waiting for an answer the manager owes, say).
+    void pauseWindowManagerFor(double seconds);
+    // Until the manager goes on after pauseWindowManagerFor.
+    bool windowManagerPaused() const { return paused_; }
+
+    // Records the sizes the watched `window` takes from now, as its configure events tell them
+    // (settle() reads them); recordedSizes() answers them after the size it has now, oldest first.
+    void recordSizes(xcb_window_t window);
+    std::vector<std::pair<int, int>> recordedSizes() const { return sizes_; }
 
     // Runs a command on this desktop (setxkbmap, xrandr) and waits for it to end; true when it ends
     // with status 0.
@@ -157,6 +169,8 @@ class XDesktop {
     bool windowManagerReady(const WindowManagerSession& session);
     std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
     void end(pid_t pid);
+    // Waits for the end of a pause of pauseWindowManagerFor (none: at once).
+    void endPause();
 
     std::string failure_;
     bool noServer_ = false;
@@ -171,6 +185,10 @@ class XDesktop {
     pid_t server_ = 0, windowManager_ = 0, busDaemon_ = 0;
     std::vector<xcb_window_t> watched_;
     std::vector<pid_t> clients_;
+    std::optional<std::thread> pausedFor_; // lets the manager go on when the pause is over
+    std::atomic<bool> paused_ = false;
+    xcb_window_t sizesOf_ = XCB_NONE;
+    std::vector<std::pair<int, int>> sizes_;
 };
 
 } // namespace pierwick::test

@@ -5,12 +5,13 @@
 // burst is handed over as one: an observer has at most one delivery waiting on the main loop, and the work a
 // flood of signals causes stays bounded.
 //
-// Nothing waits on the bus for more than kAnswerLimit. A bus that has not answered by then (one that takes
-// connections and says nothing, or a daemon that is stopped) is said once to the owner's report, and taken
-// as no bus: posts are dropped and observers wait for nothing. The reader keeps its connection waiting for
-// the bus meanwhile, and a connection that fails or ends is opened again after a pause that doubles from
-// kFirstRetry up to kLongestRetry; once the bus answers every rule asked for, observers hear it (and the
-// report is told so).
+// A wait for the bus ends once it has said nothing for kAnswerLimit, and posting through the D-Bus
+// library waits no longer either. A bus found silent so (one that takes connections and says nothing,
+// or a stopped daemon) is said once to the owner's report and taken as no bus: posts are dropped, and
+// observers are kept but wait for nothing. The reader's connection goes on waiting for the bus without
+// a cost; one that fails or ends is opened again after a pause that doubles from kFirstRetry up to
+// kLongestRetry. Once the bus has answered every rule asked for, observers hear from it, and the report
+// is told.
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Host/BusSignalSender.h"

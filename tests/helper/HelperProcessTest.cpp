@@ -307,7 +307,7 @@ TEST_F(HelperProcess, ASigtermTheMomentTheRunIsMarkedIsACleanQuit) {
         ASSERT_TRUE(test::waitUntil(
             "the helper to stop, or to reopen the app",
             [&] {
-                return ::kill(helper, 0) != 0 ||
+                return processes.resolvePath("/proc/" + std::to_string(helper) + "/exe").empty() ||
                        log().find("Pierwick stopped unexpectedly; reopening it.") != std::string::npos;
             },
             20))

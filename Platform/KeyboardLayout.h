@@ -15,8 +15,9 @@ class KeyboardLayout {
     virtual ~KeyboardLayout() = default;
     // False when there is no current layout or it carries no Unicode key data.
     virtual bool hasUnicodeLayout() = 0;
-    // Translates one key with the current layout; 0 and the UTF-16 text on success (at most
-    // `maxLength` code units), a non-zero status otherwise.
+    // Translates one key with the current layout, as typed with the modifiers of `modifierState`
+    // (the hot-key modifier mask shifted right by 8: Shift is 0x02); 0 and the UTF-16 text on
+    // success (at most `maxLength` code units), a non-zero status otherwise.
     virtual int translateKey(KeyCode key, std::uint16_t keyAction, std::uint32_t modifierState,
                              std::size_t maxLength, std::u16string& text) = 0;
 };

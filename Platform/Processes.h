@@ -11,7 +11,9 @@ struct ProcessInfo {
     int pid = 0;
     unsigned uid = 0;
     std::string executablePath; // resolved; empty when it cannot be read
-    double startTime = 0;       // seconds since 1970, 0 when unknown
+    // Seconds since 1970, 0 when unknown. Where the system tells it coarsely, the latest moment the
+    // process can have started: one started after something happened never seems older than that.
+    double startTime = 0;
 };
 
 struct ChildResult {

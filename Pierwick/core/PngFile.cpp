@@ -107,6 +107,15 @@ bool decodes(const LibZ& zlib, const Header& h, const std::vector<unsigned char>
     return ok && status == Z_STREAM_END && produced == expected;
 }
 
+bool isCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// A chunk's name is four ASCII letters.
+bool isLetter(char c) {
+    return isCapital(c) || (c >= 'a' && c <= 'z');
+}
+
 std::uint32_t crc(const LibZ& zlib, const unsigned char* data, std::size_t size) {
     return static_cast<std::uint32_t>(zlib.crc32(0, data, static_cast<uInt>(size)));
 }
@@ -134,6 +143,11 @@ bool isWhole(const std::string& path) {
         const unsigned char* type = &bytes[at + 4];
         if (crc(*zlib, type, length + 4) != bigEndian(type + 4 + length)) return false;
         const std::string name(reinterpret_cast<const char*>(type), 4);
+        if (!std::all_of(name.begin(), name.end(), isLetter)) return false;
+        // A capital first letter marks a chunk a decoder must understand to draw the picture; these
+        // four are the only ones there are.
+        if (isCapital(name[0]) && name != "IHDR" && name != "PLTE" && name != "IDAT" && name != "IEND")
+            return false;
         const bool first = at == signature.size();
         if (first != (name == "IHDR")) return false;
         if (first && (length != 13 || !(picture = header(type + 4)))) return false;

@@ -1,6 +1,8 @@
 #include "CalendarWidget.h"
 
 #include "Pierwick/ui/ElidedLabel.h"
+#include "Pierwick/ui/ScaledFont.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -29,14 +31,8 @@ QString hoursAndMinutes(const QLocale& locale) {
 QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.55);
-    p.setColor(QPalette::WindowText, c);
-    label->setPalette(p);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
+    new SecondaryTextColor(*label);
+    label->setFont(scaledFont(label->font(), scale));
     return label;
 }
 

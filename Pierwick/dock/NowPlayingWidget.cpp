@@ -1,6 +1,8 @@
 #include "NowPlayingWidget.h"
 
 #include "Pierwick/ui/ElidedLabel.h"
+#include "Pierwick/ui/ScaledFont.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SymbolButton.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
@@ -13,23 +15,6 @@
 #include <QVBoxLayout>
 
 namespace pierwick {
-
-namespace {
-
-QColor secondary(const QPalette& palette) {
-    QColor c = palette.color(QPalette::WindowText);
-    c.setAlphaF(0.55);
-    return c;
-}
-
-void setPointSize(QWidget* w, qreal factor, bool bold = false) {
-    QFont f = w->font();
-    f.setPointSizeF(f.pointSizeF() * factor);
-    f.setBold(bold);
-    w->setFont(f);
-}
-
-} // namespace
 
 NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info,
                                    std::function<void(NowPlayingService::Command)> onCommand,
@@ -52,12 +37,12 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info,
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     title_ = new ElidedLabel(column);
-    setPointSize(title_, 1.0, true);
+    QFont headline = title_->font();
+    headline.setBold(true);
+    title_->setFont(headline);
     artist_ = new ElidedLabel(column);
-    setPointSize(artist_, 0.92);
-    QPalette dim = artist_->palette();
-    dim.setColor(QPalette::WindowText, secondary(dim));
-    artist_->setPalette(dim);
+    artist_->setFont(scaledFont(artist_->font(), 0.92));
+    new SecondaryTextColor(*artist_);
     for (QLabel* l : {title_, artist_})
         texts->addWidget(l);
     auto* volumeRow = new QHBoxLayout;
@@ -92,7 +77,12 @@ NowPlayingWidget::NowPlayingWidget(const NowPlayingInfo& info,
         slider_.moved(value);
         showSpeaker();
     });
-    setInfo(info_);
+    showTexts();
+    // The artwork's fill and the symbols are drawn from the palette, here and after every change of it.
+    new SecondaryTextColor(*this, [this](const QPalette&) {
+        showArtwork();
+        showSpeaker();
+    });
 }
 
 QString NowPlayingWidget::playPauseSymbol() const {
@@ -112,9 +102,7 @@ SymbolButton* NowPlayingWidget::transportButton(const QString& symbol, int size,
 void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
     const bool volumeChanged = info.volume != info_.volume;
     info_ = info;
-    title_->setFullText(QString::fromStdString(info_.title));
-    artist_->setFullText(QString::fromStdString(info_.artist));
-    playPause_->setSymbol(playPauseSymbol());
+    showTexts();
     if (volumeChanged) {
         slider_.playerVolumeChanged(info_.volume);
         QSignalBlocker quiet(sliderControl_);
@@ -124,9 +112,15 @@ void NowPlayingWidget::setInfo(const NowPlayingInfo& info) {
     showSpeaker();
 }
 
+void NowPlayingWidget::showTexts() {
+    title_->setFullText(QString::fromStdString(info_.title));
+    artist_->setFullText(QString::fromStdString(info_.artist));
+    playPause_->setSymbol(playPauseSymbol());
+}
+
 void NowPlayingWidget::showSpeaker() {
-    speaker_->setPixmap(
-        SystemSymbol::pixmap(slider_.speakerSymbol(), 12, secondary(palette()), devicePixelRatioF()));
+    speaker_->setPixmap(SystemSymbol::pixmap(slider_.speakerSymbol(), 12, SecondaryTextColor::of(palette()),
+                                             devicePixelRatioF()));
 }
 
 void NowPlayingWidget::showArtwork() {
@@ -153,8 +147,9 @@ void NowPlayingWidget::showArtwork() {
         painter.drawImage(QRectF(0, 0, kArtworkSide, kArtworkSide), scaled, source);
     } else {
         const int side = 22;
-        painter.drawPixmap((kArtworkSide - side) / 2, (kArtworkSide - side) / 2,
-                           SystemSymbol::pixmap("music.note", side, secondary(palette()), ratio));
+        painter.drawPixmap(
+            (kArtworkSide - side) / 2, (kArtworkSide - side) / 2,
+            SystemSymbol::pixmap("music.note", side, SecondaryTextColor::of(palette()), ratio));
     }
     painter.end();
     artwork_->setPixmap(square);

@@ -43,6 +43,7 @@ class NowPlayingWidget : public QWidget {
     QString speakerSymbol() const { return slider_.speakerSymbol(); }
 
   private:
+    void showTexts();
     void showArtwork();
     void showSpeaker();
     SymbolButton* transportButton(const QString& symbol, int size, NowPlayingService::Command command,

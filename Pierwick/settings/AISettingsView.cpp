@@ -2,6 +2,7 @@
 
 #include "Pierwick/core/Services.h"
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -33,7 +34,6 @@ AISettingsView::AISettingsView(Services& services, AgentConnections::Context con
 AISettingsView::~AISettingsView() = default;
 
 void AISettingsView::addIntro() {
-    const QColor secondary = Caption::secondary(palette());
     auto* intro = addSection();
     auto* pitch = new QLabel(
         QStringLiteral("Let Claude, Codex and other AI tools set up Pierwick for you: turn features "
@@ -44,7 +44,7 @@ void AISettingsView::addIntro() {
         new SymbolLabel(QStringLiteral("lock"),
                         QStringLiteral("A skill teaches the tool to use the pierwick command on this Mac. "
                                        "Nothing is served on the network and nothing leaves your machine."),
-                        secondary));
+                        SymbolLabel::Ink::secondary));
 }
 
 void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Workspace> platform) {
@@ -108,7 +108,6 @@ void AISettingsView::addSkill(platform::Ports<platform::MainLoop, platform::Work
 
 QCheckBox* AISettingsView::addCommandLine() {
     auto& c = *connections_;
-    const QColor secondary = Caption::secondary(palette());
     auto* command = addSection(QStringLiteral("Command line"));
     auto* install = new QCheckBox(QStringLiteral("Install the pierwick command"));
     install->setObjectName(QStringLiteral("installCommand"));
@@ -126,9 +125,7 @@ QCheckBox* AISettingsView::addCommandLine() {
     examples->setFont(mono);
     examples->setWordWrap(true);
     examples->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette ep = examples->palette();
-    ep.setColor(QPalette::WindowText, secondary);
-    examples->setPalette(ep);
+    new SecondaryTextColor(*examples);
     command->addRow(examples);
     command->addRow(
         new Caption(QStringLiteral("Links into ~/.local/bin. If your shell can\u2019t find pierwick, add "
@@ -139,7 +136,7 @@ QCheckBox* AISettingsView::addCommandLine() {
 
 void AISettingsView::addAbilities() {
     auto* can = addSection(QStringLiteral("What it can do"));
-    const QColor text = palette().color(QPalette::WindowText);
+    const auto text = SymbolLabel::Ink::text;
     can->addRow(new SymbolLabel(QStringLiteral("list.bullet"),
                                 QStringLiteral("Read every setting and its allowed values"), text, false));
     can->addRow(new SymbolLabel(QStringLiteral("slider.horizontal.3"),

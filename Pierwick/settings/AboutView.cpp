@@ -5,8 +5,8 @@
 
 #include "Pierwick/core/Services.h"
 #include "Pierwick/ui/AppIconPicture.h"
-#include "Pierwick/ui/Caption.h"
-#include "Pierwick/ui/SettingsForm.h"
+#include "Pierwick/ui/ScaledFont.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/updates/CheckForUpdatesButton.h"
 #include "Pierwick/updates/Updater.h"
@@ -22,12 +22,11 @@ namespace pierwick {
 
 namespace {
 
-QLabel* footnote(const QString& text, const QColor& color, QWidget* parent) {
+// A small line in the secondary colour.
+QLabel* footnote(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(scaledFont(label->font(), 0.9));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    new SecondaryTextColor(*label);
     return label;
 }
 
@@ -49,7 +48,7 @@ AboutView::AboutView(Services& services, std::function<void()> onShowWelcome,
     column->addLayout(header(name));
     column->addLayout(actions(std::move(onShowWelcome), std::move(openFeedback)));
     column->addLayout(links(name));
-    footer_ = footnote(QString(), Caption::secondary(palette()), this);
+    footer_ = footnote(QString(), this);
     column->addWidget(footer_, 0, Qt::AlignHCenter);
     refresh();
 }
@@ -76,7 +75,7 @@ QLayout* AboutView::header(const QString& name) {
     auto* version =
         footnote(QStringLiteral("Version ") +
                      QString::fromStdString(FeedbackService::appVersion(services_.platform().bundle)),
-                 Caption::secondary(palette()), this);
+                 this);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     versionRow->addStretch();
     versionRow->addWidget(version);
@@ -107,9 +106,11 @@ QLayout* AboutView::actions(std::function<void()> onShowWelcome, std::function<v
     connect(feedback, &QPushButton::clicked, this, [openFeedback] {
         if (openFeedback) openFeedback();
     });
-    auto* welcome = new QPushButton(QIcon(SystemSymbol::pixmap(QStringLiteral("hand.wave"), 16,
-                                                               palette().color(QPalette::WindowText), 2.0)),
-                                    QStringLiteral("Welcome Guide\u2026"), this);
+    auto* welcome = new QPushButton(QStringLiteral("Welcome Guide\u2026"), this);
+    new SecondaryTextColor(*welcome, [welcome](const QPalette& holder) {
+        welcome->setIcon(QIcon(
+            SystemSymbol::pixmap(QStringLiteral("hand.wave"), 16, holder.color(QPalette::WindowText), 2.0)));
+    });
     welcome->setMinimumHeight(32);
     connect(welcome, &QPushButton::clicked, this, [onShowWelcome] {
         if (onShowWelcome) onShowWelcome();

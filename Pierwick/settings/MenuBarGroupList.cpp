@@ -46,19 +46,17 @@ class EndZone : public MenuBarDropArea {
     }
     void set(const QString& text, bool hovered) {
         hovered_.set(hovered);
-        const QColor color = hovered ? palette().color(QPalette::Highlight) : Caption::secondary(palette());
-        symbol_->setPixmap(SystemSymbol::pixmap(hovered ? QStringLiteral("arrow.down.to.line")
-                                                        : QStringLiteral("plus.circle.dashed"),
-                                                14, color, devicePixelRatioF()));
         label_->setText(text);
-        QPalette p = label_->palette();
-        p.setColor(QPalette::WindowText, color);
-        label_->setPalette(p);
-        update();
+        colourContent();
     }
     double highlightAmount() const { return hovered_.amount(); }
 
   protected:
+    // The symbol and the text take the new palette's colours.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) colourContent();
+        MenuBarDropArea::changeEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -84,6 +82,18 @@ class EndZone : public MenuBarDropArea {
     }
 
   private:
+    void colourContent() {
+        const bool hovered = hovered_.isOn();
+        const QColor color = hovered ? palette().color(QPalette::Highlight) : Caption::secondary(palette());
+        symbol_->setPixmap(SystemSymbol::pixmap(hovered ? QStringLiteral("arrow.down.to.line")
+                                                        : QStringLiteral("plus.circle.dashed"),
+                                                14, color, devicePixelRatioF()));
+        QPalette p = label_->palette();
+        p.setColor(QPalette::WindowText, color);
+        label_->setPalette(p);
+        update();
+    }
+
     QLabel* symbol_;
     QLabel* label_;
     EasedSwitch hovered_;

@@ -1,5 +1,6 @@
 #include "MenuBarRow.h"
 
+#include "MenuBarDropPanel.h"
 #include "MenuBarGroupList.h"
 
 #include "Pierwick/ui/Caption.h"
@@ -31,16 +32,19 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     : MenuBarDropArea(parent), row_(row), icon_(icon), handle_(new QLabel(this)), name_(new QLabel(this)),
       subtitle_(new Caption(QString(), this)), menuButton_(new QToolButton(this)),
       highlight_(
-          loop, MenuBarGroupList::highlightEase(), [this] { update(); }, row.isDropTarget) {
+          loop, MenuBarGroupList::highlightEase(),
+          [this] {
+              update();
+              if (dropPanel_) dropPanel_->refresh();
+          },
+          row.isDropTarget),
+      dropPanel_(new MenuBarDropPanel(*this, [this] { return highlight_.amount(); })) {
     setProperty("itemKey", QString::fromStdString(row.item.key));
     dragKey = row.item.key;
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 5, 0, 2); // the top margin leaves room for the insertion line
     line->setSpacing(10);
-    QColor tertiary = Caption::secondary(palette());
-    tertiary.setAlphaF(0.35);
-    handle_->setPixmap(
-        SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14, tertiary, devicePixelRatioF()));
+    handle_->setObjectName(QStringLiteral("dragHandle"));
     handle_->setToolTip(QStringLiteral("Drag to reorder; drop on another group to move it there"));
     line->addWidget(handle_);
     if (!icon_.isNull()) {
@@ -58,7 +62,6 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     line->addLayout(column, 1);
 
     menuButton_->setAutoRaise(true);
-    menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette()));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menuButton_->setAccessibleName(QStringLiteral("Item menu"));
@@ -68,7 +71,26 @@ MenuBarRow::MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon
     keep.setRetainSizeWhenHidden(true);
     menuButton_->setSizePolicy(keep);
     line->addWidget(menuButton_);
+    drawSymbols();
     setRow(row);
+}
+
+MenuBarRow::~MenuBarRow() {
+    delete dropPanel_;
+}
+
+// The handle in the tertiary grey, the menu's symbol in the text colour: both of the palette in force.
+void MenuBarRow::drawSymbols() {
+    QColor tertiary = Caption::secondary(palette());
+    tertiary.setAlphaF(0.35);
+    handle_->setPixmap(
+        SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14, tertiary, devicePixelRatioF()));
+    menuButton_->setIcon(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), palette()));
+}
+
+void MenuBarRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) drawSymbols();
+    MenuBarDropArea::changeEvent(event);
 }
 
 void MenuBarRow::setRow(const MenuBarSettingsModel::Row& row) {
@@ -102,21 +124,15 @@ void MenuBarRow::fillMenu() {
 void MenuBarRow::paintEvent(QPaintEvent*) {
     const double amount = highlight_.amount();
     if (amount <= 0) return;
-    // Behind the row a tinted panel, and over its top edge the insertion line, which grows from the
-    // leading edge out of 0.6 of its width as it comes in.
+    // Over the row's top edge the insertion line, which grows from the leading edge out of 0.6 of its
+    // width as it comes in. The panel behind the row is painted by the panel.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = palette().color(QPalette::Highlight);
-    QColor fill = accent;
-    fill.setAlphaF(static_cast<float>(0.1 * amount));
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0, 3, 0, 0), 6, 6);
-    p.fillPath(panel, fill);
     const double lineWidth = width() * Motion::mix(0.6, 1, amount);
     QPainterPath line;
     line.addRoundedRect(QRectF(isRightToLeft() ? width() - lineWidth : 0, 0, lineWidth, 3), 1.5, 1.5);
     p.setOpacity(std::min(amount, 1.0));
-    p.fillPath(line, accent);
+    p.fillPath(line, palette().color(QPalette::Highlight));
 }
 
 } // namespace pierwick

@@ -2,7 +2,8 @@
 // One row of a Menu Bar group list: the drag handle (in menu-bar order), the item's icon, its name and
 // subtitle, and the row menu with the moves and the icon reset. The list updates a row in place as the
 // model changes, so a drag that starts or ends on it is never cut short by a rebuild. Its drop-target
-// highlight eases in and out on the main loop.
+// highlight (the insertion line over it and the panel behind it) eases in and out on the main loop; its
+// symbols take the palette's colours again whenever the palette changes.
 
 #include "MenuBarDropArea.h"
 #include "MenuBarSettingsModel.h"
@@ -10,6 +11,7 @@
 #include "Pierwick/ui/EasedSwitch.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 #include <functional>
@@ -17,6 +19,7 @@
 namespace pierwick {
 
 class Caption;
+class MenuBarDropPanel;
 
 class MenuBarRow : public MenuBarDropArea {
     Q_OBJECT
@@ -24,6 +27,7 @@ class MenuBarRow : public MenuBarDropArea {
   public:
     MenuBarRow(const MenuBarSettingsModel::Row& row, const QPixmap& icon, platform::MainLoop& loop,
                QWidget* parent = nullptr);
+    ~MenuBarRow() override;
 
     // Shows the row's state now: name, subtitle, handle, drop-target highlight and menu.
     void setRow(const MenuBarSettingsModel::Row& row);
@@ -43,9 +47,11 @@ class MenuBarRow : public MenuBarDropArea {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void fillMenu();
+    void drawSymbols();
 
     MenuBarSettingsModel::Row row_;
     QPixmap icon_;
@@ -54,6 +60,7 @@ class MenuBarRow : public MenuBarDropArea {
     Caption* subtitle_;
     QToolButton* menuButton_;
     EasedSwitch highlight_;
+    QPointer<MenuBarDropPanel> dropPanel_;
 };
 
 } // namespace pierwick

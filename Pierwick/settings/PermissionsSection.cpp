@@ -1,6 +1,7 @@
 #include "PermissionsSection.h"
 
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SystemSymbol.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ namespace pierwick {
 
 namespace {
 
-QColor toneColor(PermissionsModel::Tone tone, const QPalette& palette) {
+SymbolLabel::Colour toneColour(PermissionsModel::Tone tone) {
     switch (tone) {
     case PermissionsModel::Tone::green:
         return Colors::green();
@@ -21,7 +22,7 @@ QColor toneColor(PermissionsModel::Tone tone, const QPalette& palette) {
     case PermissionsModel::Tone::secondary:
         break;
     }
-    return Caption::secondary(palette);
+    return SymbolLabel::Ink::secondary;
 }
 
 QString qs(const std::string& s) {
@@ -38,7 +39,9 @@ PermissionLabel::PermissionLabel(const QString& name, const QString& reason, QWi
     nameLabel_->setTextFormat(Qt::PlainText);
     line->addWidget(nameLabel_);
     info_->setAutoRaise(true);
-    info_->setIcon(SystemSymbol::icon(QStringLiteral("info.circle"), Caption::secondary(palette())));
+    new SecondaryTextColor(*info_, [this](const QPalette& holder) {
+        info_->setIcon(SystemSymbol::icon(QStringLiteral("info.circle"), SecondaryTextColor::of(holder)));
+    });
     info_->setIconSize(QSize(14, 14));
     line->addWidget(info_);
     line->addStretch();
@@ -97,7 +100,7 @@ PermissionsSection::Row PermissionsSection::makeRow(const char* reason) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto* label = new PermissionLabel(QString(), QString::fromUtf8(reason), row);
-    auto* status = new SymbolLabel(QString(), QString(), Caption::secondary(palette()), false, row);
+    auto* status = new SymbolLabel(QString(), QString(), SymbolLabel::Ink::secondary, false, row);
     status->keepOnOneLine();
     line->addWidget(label);
     line->addStretch();
@@ -120,8 +123,7 @@ void PermissionsSection::refreshRows() {
     const char* names[] = {accessibilityName.c_str(), "Screen Recording", "Calendars"};
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].label->setName(QString::fromUtf8(names[i]));
-        rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text),
-                             toneColor(statuses[i].tone, palette()));
+        rows_[i].status->set(qs(statuses[i].symbol), qs(statuses[i].text), toneColour(statuses[i].tone));
         // The keyboard focus stays on the same control of the rebuilt help (say, "Copy" turning "Copied").
         QWidget* focused = QApplication::focusWidget();
         const QString focusedName =

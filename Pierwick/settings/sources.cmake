@@ -26,6 +26,7 @@ list(APPEND PIERWICK_APP_SOURCES
   settings/WindowSettings.cpp
   settings/MenuBarRow.cpp
   settings/MenuBarDropArea.cpp
+  settings/MenuBarDropPanel.cpp
   settings/MenuBarDragPreview.cpp
   settings/MenuBarGroupList.cpp
   settings/MenuBarSettings.cpp

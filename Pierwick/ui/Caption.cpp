@@ -1,7 +1,7 @@
 #include "Pierwick/ui/Caption.h"
 
+#include "ScaledFont.h"
 #include "SecondaryTextColor.h"
-#include "SettingsForm.h"
 
 #include <QApplication>
 

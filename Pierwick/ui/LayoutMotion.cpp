@@ -1,6 +1,8 @@
 #include "LayoutMotion.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
@@ -27,8 +29,13 @@ LayoutMotion::~LayoutMotion() {
     release();
 }
 
+QWidget& LayoutMotion::holder() const {
+    return *layout_.parentWidget();
+}
+
 void LayoutMotion::capture() {
     captured_.clear();
+    heightFrom_ = holder().height();
     for (int i = 0; i < layout_.count(); ++i)
         if (QWidget* w = layout_.itemAt(i)->widget(); w && !w->isHidden()) captured_[w] = w->pos();
 }
@@ -42,8 +49,14 @@ void LayoutMotion::leave(QWidget* widget) {
 
 void LayoutMotion::play(const Motion::Timing& timing) {
     end();
-    // Lay out now, so the new places are known before the first frame is drawn.
+    // Lay out now at the holder's new height, so the new places are known before the first frame is
+    // drawn. The holder is as tall as it asks to be: its layout's height for its width.
+    QWidget& box = holder();
     layout_.invalidate();
+    heightTo_ =
+        std::clamp(box.hasHeightForWidth() ? box.heightForWidth(box.width()) : box.sizeHint().height(),
+                   box.minimumHeight(), box.maximumHeight());
+    box.resize(box.width(), heightTo_);
     layout_.activate();
     for (int i = 0; i < layout_.count(); ++i) {
         QWidget* w = layout_.itemAt(i)->widget();
@@ -71,10 +84,22 @@ void LayoutMotion::play(const Motion::Timing& timing) {
     }
     leaving_.clear();
     captured_.clear();
+    // From here to the end the motion places the widgets and sets the holder's height, starting from
+    // the height it had.
+    layout_.setEnabled(false);
+    heldBounds_ = std::pair(box.minimumSize(), box.maximumSize());
+    box.setFixedHeight(heightFrom_);
     motion_.start(timing);
 }
 
 void LayoutMotion::step(double progress) {
+    if (heldBounds_) {
+        holder().setFixedHeight(mixed(heightFrom_, heightTo_, progress));
+        // What holds the holder makes room now, rather than when its posted layout requests come in,
+        // so no frame shows the holder's new height among neighbours placed for its old one.
+        for (QWidget* w = holder().parentWidget(); w; w = w->parentWidget())
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+    }
     for (Entry& e : entries_) {
         if (!e.widget) continue;
         e.widget->move(mixed(e.from.x(), e.to.x(), progress), mixed(e.from.y(), e.to.y(), progress));
@@ -92,10 +117,16 @@ void LayoutMotion::release() {
             e.widget->setGraphicsEffect(nullptr);
     }
     entries_.clear();
+    if (heldBounds_) {
+        holder().setMinimumSize(heldBounds_->first);
+        holder().setMaximumSize(heldBounds_->second);
+        heldBounds_.reset();
+        layout_.setEnabled(true);
+    }
 }
 
 void LayoutMotion::end() {
-    const bool moved = !entries_.empty();
+    const bool moved = !entries_.empty() || heldBounds_;
     release();
     // Whatever changed meanwhile (a resize), the layout has the last word on where things stand.
     if (moved) {

@@ -5,7 +5,11 @@
 
 namespace pierwick {
 
-SecondaryTextColor::SecondaryTextColor(QWidget& label) : QObject(&label), label_(label) {
+SecondaryTextColor::SecondaryTextColor(QWidget& label)
+    : SecondaryTextColor(label, [&label](const QPalette& holder) { paint(label, of(holder)); }) {}
+
+SecondaryTextColor::SecondaryTextColor(QWidget& widget, std::function<void(const QPalette& holder)> repaint)
+    : QObject(&widget), label_(widget), repaint_(std::move(repaint)) {
     label_.installEventFilter(this);
     follow();
 }
@@ -45,7 +49,7 @@ void SecondaryTextColor::follow() {
         holder_ = holder;
         if (holder_) holder_->installEventFilter(this);
     }
-    paint(label_, of(holder ? holder->palette() : QApplication::palette(&label_)));
+    repaint_(holder ? holder->palette() : QApplication::palette(&label_));
 }
 
 } // namespace pierwick

@@ -3,6 +3,8 @@
 // palette changes (a light/dark switch, an accent tint) or the label moves to another holder, and
 // dimmed while the label is disabled. A palette switch reaches the widgets in no set order, so the
 // label may hear of it before its holder has the new palette: the holder's own change is watched too.
+// A widget that draws more than its text from its holder's palette (a symbol beside the text, a
+// picture in the text colour) is handed that palette instead, at first and after every change.
 // A child of the label; deleting it leaves the colour as it last was.
 
 #include <QColor>
@@ -11,6 +13,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace pierwick {
 
 class SecondaryTextColor : public QObject {
@@ -18,6 +22,7 @@ class SecondaryTextColor : public QObject {
 
   public:
     explicit SecondaryTextColor(QWidget& label);
+    SecondaryTextColor(QWidget& widget, std::function<void(const QPalette& holder)> repaint);
     ~SecondaryTextColor() override;
 
     // The secondary text colour of `palette`.
@@ -32,6 +37,7 @@ class SecondaryTextColor : public QObject {
     void follow();
 
     QWidget& label_;
+    std::function<void(const QPalette&)> repaint_;
     QPointer<QWidget> holder_;
 };
 

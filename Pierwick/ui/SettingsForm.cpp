@@ -1,6 +1,8 @@
 #include "Pierwick/ui/SettingsForm.h"
 
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/ScaledFont.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/ui/WrappingLabel.h"
 
@@ -183,7 +185,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small,
+SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const Colour& colour, bool small,
                          QWidget* parent)
     : QWidget(parent), icon_(new QLabel(this)), text_(new WrappingLabel(this)), small_(small) {
     auto* line = new QHBoxLayout(this);
@@ -194,7 +196,7 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QColo
     if (small_) {
         text_->setFont(scaledFont(text_->font(), 0.85));
     }
-    set(symbol, text, color);
+    set(symbol, text, colour);
 }
 
 void SymbolLabel::keepOnOneLine() {
@@ -202,22 +204,26 @@ void SymbolLabel::keepOnOneLine() {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
-void SymbolLabel::set(const QString& symbol, const QString& text, const QColor& color) {
-    int size = small_ ? 12 : 15;
-    icon_->setPixmap(SystemSymbol::pixmap(symbol, size, color, devicePixelRatioF()));
-    icon_->setFixedSize(size, size + 2);
+void SymbolLabel::set(const QString& symbol, const QString& text, const Colour& colour) {
+    symbol_ = symbol;
     text_->setText(text);
-    QPalette p = text_->palette();
-    p.setColor(QPalette::WindowText, color);
-    text_->setPalette(p);
+    delete follower_;
+    follower_ = nullptr;
+    if (const auto* fixed = std::get_if<QColor>(&colour)) {
+        draw(*fixed);
+        return;
+    }
+    const Ink ink = std::get<Ink>(colour);
+    follower_ = new SecondaryTextColor(*this, [this, ink](const QPalette& holder) {
+        draw(ink == Ink::text ? holder.color(QPalette::WindowText) : SecondaryTextColor::of(holder));
+    });
 }
 
-QFont scaledFont(QFont font, qreal factor) {
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else
-        font.setPixelSize(qRound(font.pixelSize() * factor));
-    return font;
+void SymbolLabel::draw(const QColor& color) {
+    const int size = small_ ? 12 : 15;
+    icon_->setPixmap(SystemSymbol::pixmap(symbol_, size, color, devicePixelRatioF()));
+    icon_->setFixedSize(size, size + 2);
+    SecondaryTextColor::paint(*text_, color);
 }
 
 QString literalText(QString text) {

@@ -6,6 +6,7 @@
 #include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/Preferences.h"
+#include "Pierwick/ui/ScaledFont.h" // the pages' smaller and larger texts
 
 #include "Platform/MainLoop.h"
 
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <variant>
 
 namespace pierwick {
 
@@ -118,26 +120,35 @@ class LinkButton : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A label with a symbol before its text, in the given colour.
+class SecondaryTextColor;
+
+// A label with a symbol before its text, in a colour of its own or in the text or the secondary text
+// colour of what holds it, following the palette as it changes (light to dark and back).
 class SymbolLabel : public QWidget {
     Q_OBJECT
 
   public:
-    SymbolLabel(const QString& symbol, const QString& text, const QColor& color, bool small = true,
+    // The colours that follow the palette.
+    enum class Ink { text, secondary };
+    using Colour = std::variant<QColor, Ink>;
+
+    SymbolLabel(const QString& symbol, const QString& text, const Colour& colour, bool small = true,
                 QWidget* parent = nullptr);
-    void set(const QString& symbol, const QString& text, const QColor& color);
+    void set(const QString& symbol, const QString& text, const Colour& colour);
     QString text() const { return text_->text(); }
     // A row's value: one line at its own width, so the values of a column line up at the trailing edge.
     void keepOnOneLine();
 
   private:
+    void draw(const QColor& color);
+
     QLabel* icon_;
     QLabel* text_;
     bool small_;
+    QString symbol_;
+    SecondaryTextColor* follower_ = nullptr; // while the colour follows the palette
 };
 
-// `font` at `factor` times its size, whether it was given in points or in pixels.
-QFont scaledFont(QFont font, qreal factor);
 // A text for a button, check box or menu entry shown as written: "&" stays "&", not a mnemonic mark.
 QString literalText(QString text);
 

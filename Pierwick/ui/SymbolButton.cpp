@@ -1,5 +1,6 @@
 #include "SymbolButton.h"
 
+#include "SecondaryTextColor.h"
 #include "SystemSymbol.h"
 
 #include <QPainter>
@@ -11,8 +12,9 @@ SymbolButton::SymbolButton(const QString& symbol, int size, platform::MainLoop& 
       replace_(loop, [this](double progress) { showReplacing(progress); }) {
     setAutoRaise(true);
     setIconSize(QSize(size, size));
-    setIcon(SystemSymbol::icon(symbol_, palette()));
     setProperty("symbol", symbol_);
+    // Drawn in the palette's text colour, here and again after every change of the palette.
+    new SecondaryTextColor(*this, [this](const QPalette&) { showReplacing(progress_); });
 }
 
 void SymbolButton::setSymbol(const QString& symbol) {

@@ -10,13 +10,14 @@
 
 namespace pierwick {
 
-SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platform::Screens& screens)
+SnapOverlayPanel::SnapOverlayPanel(SnapOverlay& overlay, Accent& accent, platform::Screens& screens,
+                                   platform::WindowServer& windowServer)
     // On X11 the window manager never sees it (no focus, no taskbar entry, no decoration, and not a
     // window the features could pick); it goes over the others when it shows.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                            Qt::X11BypassWindowManagerHint),
-      overlay_(overlay), accent_(accent), screens_(screens),
+      overlay_(overlay), accent_(accent), screens_(screens), windowServer_(windowServer),
       fade_(new QPropertyAnimation(this, "windowOpacity", this)),
       glide_(new QPropertyAnimation(this, "geometry", this)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -39,6 +40,7 @@ void SnapOverlayPanel::follow() {
     switch (s.transition) {
     case SnapOverlay::Transition::fadeIn:
         glide_->stop();
+        chooseShape();
         setGeometry(target);
         setWindowOpacity(0);
         show();
@@ -64,6 +66,30 @@ void SnapOverlayPanel::follow() {
     }
 }
 
+// A compositor can start or stop between two drags: each appearance asks anew.
+void SnapOverlayPanel::chooseShape() {
+    shaped_ = !windowServer_.composites();
+    if (shaped_)
+        setMask(border(size()));
+    else
+        clearMask();
+}
+
+void SnapOverlayPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (shaped_) setMask(border(size()));
+}
+
+QRegion SnapOverlayPanel::border(const QSize& size) {
+    const QRectF bounds(QPointF(0, 0), size);
+    QPainterPath outside, inside;
+    outside.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    inside.addRoundedRect(bounds.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth),
+                          kCornerRadius - kBorderWidth, kCornerRadius - kBorderWidth);
+    return QRegion(outside.toFillPolygon().toPolygon())
+        .subtracted(QRegion(inside.toFillPolygon().toPolygon()));
+}
+
 void SnapOverlayPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -73,14 +99,15 @@ void SnapOverlayPanel::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
     QColor fill = accent;
     fill.setAlphaF(static_cast<float>(kFillOpacity));
-    p.fillPath(shape, fill);
-    // The border lies inside the shape's edge.
+    if (!shaped_) p.fillPath(shape, fill);
+    // The border lies inside the shape's edge. Cut to it, the panel is what shows of it: nothing
+    // blends it with what lies behind, so it is drawn in the accent colour itself.
     const double half = kBorderWidth / 2;
     QPainterPath border;
     border.addRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half,
                           kCornerRadius - half);
     QColor line = accent;
-    line.setAlphaF(static_cast<float>(kBorderOpacity));
+    if (!shaped_) line.setAlphaF(static_cast<float>(kBorderOpacity));
     p.setPen(QPen(line, kBorderWidth));
     p.setBrush(Qt::NoBrush);
     p.drawPath(border);

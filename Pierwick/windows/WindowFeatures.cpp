@@ -15,7 +15,8 @@ WindowFeatures::WindowFeatures(Ports windows, Services& services) : windows_(win
 WindowFeatures::~WindowFeatures() = default;
 
 void WindowFeatures::addTo(ControlledFeatures& features) {
-    panel_ = std::make_unique<SnapOverlayPanel>(overlay_, services_.get<Accent>(), windows_.screens);
+    panel_ = std::make_unique<SnapOverlayPanel>(overlay_, services_.get<Accent>(), windows_.screens,
+                                                windows_.windowServer);
     features.snapping =
         std::make_shared<SnapController>(SnapController::Context{.platform = windows_,
                                                                  .preferences = services_.preferences(),

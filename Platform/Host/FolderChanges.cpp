@@ -20,8 +20,8 @@ constexpr uint32_t kInOnTheWay =
 } // namespace
 
 FolderChanges::FolderChanges(platform::MainLoop& loop, std::vector<std::string> folders,
-                             std::function<void()> changed)
-    : loop_(loop), folders_(std::move(folders)), changed_(std::move(changed)),
+                             std::function<void()> changed, std::function<void(const std::string&)> missing)
+    : loop_(loop), folders_(std::move(folders)), changed_(std::move(changed)), missing_(std::move(missing)),
       fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_ < 0) return; // no notices: the owner still reads when it is shown
     watchAll();
@@ -38,34 +38,28 @@ void FolderChanges::watchAll() {
     for (auto& [wd, role] : roles_)
         ::inotify_rm_watch(fd_, wd);
     roles_.clear();
-    // One folder may stand for several (a folder, and one on the way to another): its watch takes
-    // every mask and every role.
-    std::map<std::string, std::pair<uint32_t, Role>> wanted;
+    // Two paths to one folder (through a link), or one folder standing for several (a folder, and one
+    // on the way to another), share a descriptor: its masks add up, and so do its roles.
+    auto watch = [this](const fs::path& at, uint32_t mask) -> Role* {
+        const int wd = ::inotify_add_watch(fd_, at.c_str(), mask | IN_MASK_ADD);
+        return wd < 0 ? nullptr : &roles_[wd];
+    };
     for (const auto& folder : folders_) {
         const fs::path path = fs::path(folder).lexically_normal();
         fs::path at = path.root_path();
-        std::error_code ec;
+        // Each folder is watched before the step after it is looked for (by watching that one): a
+        // step made after the look is told by the watch on the folder before it.
+        bool there = true;
         for (const auto& part : path.relative_path()) {
-            // A folder further down can be there only once this one is.
-            if (!fs::is_directory(at, ec)) break;
-            auto& [mask, role] = wanted[at.string()];
-            mask |= kInOnTheWay;
-            role.onTheWay.insert(part.string());
+            Role* onTheWay = watch(at, kInOnTheWay);
+            if (!(there = onTheWay)) break;
+            onTheWay->onTheWay.insert(part.string());
             at /= part;
         }
-        if (fs::is_directory(at, ec)) {
-            auto& [mask, role] = wanted[at.string()];
-            mask |= kInFolder;
-            role.folder = true;
-        }
-    }
-    for (auto& [path, want] : wanted) {
-        // Two paths to one folder (through a link) share a descriptor: its masks and roles add up.
-        int wd = ::inotify_add_watch(fd_, path.c_str(), want.first | IN_MASK_ADD);
-        if (wd < 0) continue;
-        auto& role = roles_[wd];
-        role.folder = role.folder || want.second.folder;
-        role.onTheWay.insert(want.second.onTheWay.begin(), want.second.onTheWay.end());
+        if (Role* watched = there ? watch(at, kInFolder) : nullptr)
+            watched->folder = true;
+        else if (missing_)
+            missing_(at.string());
     }
 }
 

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -58,14 +59,13 @@ std::vector<char*> environmentWith(const std::vector<std::string>& entries, std:
     return out;
 }
 
-double bootTime() {
-    const std::string stat = fileContents("/proc/stat");
-    auto at = stat.find("\nbtime ");
-    return at == std::string::npos ? 0 : std::strtod(stat.c_str() + at + 7, nullptr);
+double seconds(const timespec& t) {
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Start time from /proc/<pid>/stat (field 22, clock ticks after boot).
-double startTimeOf(const std::string& pid, double boot) {
+// The latest moment the process can have started, from /proc/<pid>/stat (field 22: whole clock ticks
+// after boot, cut down).
+double startTimeOf(const std::string& pid, const HostProcesses::BootTime& boot) {
     const std::string stat = fileContents("/proc/" + pid + "/stat");
     auto close = stat.rfind(')');
     if (close == std::string::npos) return 0;
@@ -74,8 +74,10 @@ double startTimeOf(const std::string& pid, double boot) {
     for (int field = 3; field <= 22; ++field) {
         if (at >= stat.size() || stat[at] != ' ') return 0;
         ++at;
-        if (field == 22)
-            return boot + std::strtod(stat.c_str() + at, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (field == 22) {
+            const double ticks = std::strtod(stat.c_str() + at, nullptr);
+            return boot.earliest + boot.spread + (ticks + 1) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
         at = stat.find(' ', at);
     }
     return 0;
@@ -88,7 +90,7 @@ int openMarker(const std::string& name) {
 }
 
 // What /proc tells of the process `pid` (its folder's name); empty when it has gone.
-std::optional<platform::ProcessInfo> processInfo(const char* pid, double boot) {
+std::optional<platform::ProcessInfo> processInfo(const char* pid, const HostProcesses::BootTime& boot) {
     std::string base = std::string("/proc/") + pid;
     struct stat st {};
     if (::stat(base.c_str(), &st) != 0) return std::nullopt;
@@ -111,6 +113,16 @@ struct flock wholeFile() {
 }
 
 } // namespace
+
+HostProcesses::BootTime HostProcesses::clockBootTime() {
+    // The boot time is the real time less the time since boot, at one moment: the time since boot
+    // is read between two readings of the real time.
+    timespec before{}, sinceBoot{}, after{};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    ::clock_gettime(CLOCK_REALTIME, &after);
+    return {seconds(before) - seconds(sinceBoot), seconds(after) - seconds(before)};
+}
 
 struct HostProcesses::MarkerWait {
     std::mutex lock;
@@ -143,7 +155,7 @@ std::vector<platform::ProcessInfo> HostProcesses::list() const {
     std::vector<platform::ProcessInfo> out;
     DIR* dir = ::opendir("/proc");
     if (!dir) return out;
-    double boot = bootTime();
+    const BootTime boot = bootTime_();
     while (dirent* e = ::readdir(dir)) {
         char* end = nullptr;
         long pid = std::strtol(e->d_name, &end, 10);
@@ -156,7 +168,7 @@ std::vector<platform::ProcessInfo> HostProcesses::list() const {
 
 std::optional<platform::ProcessInfo> HostProcesses::process(int pid) const {
     if (pid <= 0) return std::nullopt;
-    return processInfo(std::to_string(pid).c_str(), bootTime());
+    return processInfo(std::to_string(pid).c_str(), bootTime_());
 }
 
 std::string HostProcesses::resolvePath(const std::string& path) const {

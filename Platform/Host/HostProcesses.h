@@ -3,6 +3,7 @@
 
 #include "Platform/Processes.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -10,7 +11,17 @@ namespace pierwick::host {
 
 class HostProcesses final : public platform::Processes {
   public:
-    HostProcesses() = default;
+    // When the system started, in seconds since 1970: no earlier than `earliest`, no later than
+    // `earliest + spread`.
+    struct BootTime {
+        double earliest = 0, spread = 0;
+    };
+    // Read from the clocks: the real-time clock less the time since boot, to a few microseconds.
+    static BootTime clockBootTime();
+
+    // `bootTime` is asked at each reading of processes' start times.
+    explicit HostProcesses(std::function<BootTime()> bootTime = clockBootTime)
+        : bootTime_(std::move(bootTime)) {}
     HostProcesses(const HostProcesses&) = delete;
     HostProcesses& operator=(const HostProcesses&) = delete;
     ~HostProcesses() override;
@@ -20,6 +31,9 @@ class HostProcesses final : public platform::Processes {
     std::string ownExecutablePath() const override;
     // This platform layer stands in for the current macOS release.
     int systemMajorVersion() const override { return 27; }
+    // A start time is the latest moment the process can have started, as exactly as the boot time
+    // and the system's clock ticks tell it: a process started after something happened never seems
+    // to have started before it.
     std::vector<platform::ProcessInfo> list() const override;
     std::optional<platform::ProcessInfo> process(int pid) const override;
     std::string resolvePath(const std::string& path) const override;
@@ -42,6 +56,7 @@ class HostProcesses final : public platform::Processes {
     static std::string runtimeFolderPath();
 
   private:
+    std::function<BootTime()> bootTime_;
     // Markers this process holds. A record lock ends when the process closes any descriptor of the
     // file, so a held marker is never opened a second time.
     std::map<std::string, int> held_;

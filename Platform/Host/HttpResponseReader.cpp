@@ -173,10 +173,10 @@ HttpResponseReader::State HttpResponseReader::take(std::string_view bytes) {
     return state_;
 }
 
-HttpResponseReader::State HttpResponseReader::closed() {
+HttpResponseReader::State HttpResponseReader::closed(bool endConfirmed) {
     if (state_ == State::headRead) take({});
     if (state_ != State::reading) return state_;
-    if (part_ == Part::bodyToClose) return bodyEnded();
+    if (part_ == Part::bodyToClose) return endConfirmed ? bodyEnded() : fail(kEndUnconfirmed);
     return fail(part_ == Part::statusLine && headTaken_ == 0
                     ? "the server closed the connection without answering"
                     : "the server closed the connection before the response ended");

@@ -24,6 +24,8 @@ class HttpResponseReader {
 
     static constexpr const char* kTooLarge = "response too large";
     static constexpr const char* kHeadTooLarge = "response headers too large";
+    static constexpr const char* kEndUnconfirmed =
+        "the connection ended without TLS close_notify, so the response may be cut short";
 
     explicit HttpResponseReader(Limits limits, bool noBody = false);
     ~HttpResponseReader();
@@ -35,8 +37,10 @@ class HttpResponseReader {
     // redirect), or read on (`take` again, with nothing or with more bytes). A response without a
     // body is `done` at the end of its head.
     State take(std::string_view bytes);
-    // The connection ended: a body read to its end is done; anything else unfinished fails.
-    State closed();
+    // The connection ended: a body read to its end is done; anything else unfinished fails. A body
+    // framed by the connection's end is whole only when `endConfirmed` (over TLS: the server's
+    // close_notify came before the end); without that it may have been cut, and fails.
+    State closed(bool endConfirmed = true);
 
     State state() const { return state_; }
     int status() const { return status_; }

@@ -77,9 +77,16 @@ void QtHttpExchange::connectTo(const QUrl& url) {
                          fail(socket_->errorString().toStdString());
                      });
     const quint16 port = static_cast<quint16>(url.port(secure ? 443 : 80));
+    secure_ = secure;
+    closeNotified_ = false;
     if (secure) {
         auto* tls = static_cast<QSslSocket*>(socket);
         QObject::connect(tls, &QSslSocket::encrypted, context_.get(), [this] { sendRequest(); });
+        // Taken in before the end of the connection is told: Qt reads what came before it first.
+        QObject::connect(tls, &QSslSocket::alertReceived, context_.get(),
+                         [this](QSsl::AlertLevel, QSsl::AlertType type, const QString&) {
+                             closeNotified_ = closeNotified_ || type == QSsl::AlertType::CloseNotify;
+                         });
         tls->connectToHostEncrypted(url.host(), port, url.host());
     } else {
         QObject::connect(socket, &QAbstractSocket::connected, context_.get(), [this] { sendRequest(); });
@@ -122,7 +129,7 @@ bool QtHttpExchange::read() {
 
 void QtHttpExchange::closed() {
     // What the connection brought before it ended is read first.
-    if (read()) advance(reader_->closed());
+    if (read()) advance(reader_->closed(!secure_ || closeNotified_));
 }
 
 bool QtHttpExchange::advance(HttpResponseReader::State state) {

@@ -2,8 +2,9 @@
 // One HTTP request and its response over a socket of Qt Network, on the main thread, following the
 // request's redirects over new connections. What arrives is read as it arrives, through a read buffer
 // of 64 KB, by an HttpResponseReader, so the head and the body each stay within their limits; the
-// time-out bounds the whole exchange. Whenever the exchange ends (answered, refused, failed or timed
-// out) its connection is closed at once: nothing more is read.
+// time-out bounds the whole exchange. Over TLS, a response framed by the end of its connection counts
+// only when the server's close_notify came before that end. Whenever the exchange ends (answered,
+// refused, failed or timed out) its connection is closed at once: nothing more is read.
 
 #include "Platform/Host/HttpResponseReader.h"
 #include "Platform/Http.h"
@@ -61,6 +62,9 @@ class QtHttpExchange {
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QAbstractSocket, SocketDeleter> socket_;
     std::unique_ptr<HttpResponseReader> reader_;
+    // Over TLS, whether the server's close_notify has come: only then is an answer framed by the
+    // connection's end known to be whole.
+    bool secure_ = false, closeNotified_ = false;
 };
 
 } // namespace pierwick::host

@@ -29,12 +29,13 @@ std::u16string utf16(const std::string& s) {
 }
 } // namespace
 
-int X11KeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t,
+int X11KeyboardLayout::translateKey(platform::KeyCode key, std::uint16_t, std::uint32_t modifierState,
                                     std::size_t maxLength, std::u16string& text) {
     auto l = x_.lock();
     const auto keycodes = keymap_.keycodes(X11Keymap::keysym(key));
     if (keycodes.empty()) return kParamErr;
-    auto typed = keymap_.text(keycodes.front());
+    const auto held = static_cast<platform::HotKeyModifiers>((modifierState & 0xFF) << 8);
+    auto typed = keymap_.text(keycodes.front(), X11Keymap::mask(held));
     if (!typed) return kParamErr;
     text = utf16(*typed);
     if (text.size() > maxLength) text.resize(maxLength);

@@ -1,6 +1,7 @@
 #pragma once
 // The current keyboard layout on X11: what a key (by the app's virtual key code) types in the
-// server's current layout, from xkbcommon-x11.
+// server's current layout with the given modifiers (Shift, Control, Alt as Option, Super as
+// Command), from xkbcommon-x11.
 
 #include "X11Keymap.h"
 

@@ -134,19 +134,32 @@ std::vector<xcb_keycode_t> X11Keymap::keycodes(xkb_keysym_t sym) const {
     return out;
 }
 
-std::optional<std::string> X11Keymap::text(xcb_keycode_t keycode) {
+std::optional<std::string> X11Keymap::text(xcb_keycode_t keycode, std::uint16_t modifiers) {
     if (!keymap_) return std::nullopt;
     // The current layout is the server's keyboard state now.
     xkb_state* state = xkb_x11_state_new_from_device(keymap_, x_.c(), device_);
     x_.replied();
     if (!state) return std::nullopt;
-    // Only the layout counts: what the key types without modifiers.
+    // Only the layout counts of that state: the modifiers are the ones asked for, not those held.
     const xkb_layout_index_t layout = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
-    xkb_state_update_mask(state, 0, 0, 0, 0, 0, layout);
+    xkb_state_update_mask(state, keymapMask(modifiers), 0, 0, 0, 0, layout);
     char buffer[64] = {};
     xkb_state_key_get_utf8(state, keycode, buffer, sizeof buffer);
     xkb_state_unref(state);
     return std::string(buffer);
+}
+
+xkb_mod_mask_t X11Keymap::keymapMask(std::uint16_t modifiers) const {
+    // The eight real modifiers in the order of their X mask bits.
+    static constexpr const char* kReal[] = {
+        XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CAPS, XKB_MOD_NAME_CTRL, "Mod1", "Mod2", "Mod3", "Mod4", "Mod5"};
+    xkb_mod_mask_t mask = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        if (!(modifiers & (1u << bit))) continue;
+        const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap_, kReal[bit]);
+        if (index != XKB_MOD_INVALID) mask |= xkb_mod_mask_t{1} << index;
+    }
+    return mask;
 }
 
 std::uint16_t X11Keymap::mask(platform::HotKeyModifiers keys) {

@@ -32,9 +32,9 @@ class X11Keymap {
     // The virtual key code of an X key code (by its first level's keysym); absent for keys the
     // table has no code for.
     std::optional<platform::KeyCode> virtualKeyCode(xcb_keycode_t keycode) const;
-    // What the key types without modifiers in the current layout (UTF-8; empty for keys that type
-    // nothing); absent without a keymap.
-    std::optional<std::string> text(xcb_keycode_t keycode);
+    // What the key types in the current layout with the X modifiers `modifiers` down (UTF-8; empty
+    // for keys that type nothing); absent without a keymap.
+    std::optional<std::string> text(xcb_keycode_t keycode, std::uint16_t modifiers = 0);
 
     // The X modifier mask of a hot key's modifier keys.
     static std::uint16_t mask(platform::HotKeyModifiers keys);
@@ -52,6 +52,8 @@ class X11Keymap {
     void load();
     void readNumLock();
     void handle(const xcb_generic_event_t& event);
+    // The keymap's own modifier mask of an X modifier mask.
+    xkb_mod_mask_t keymapMask(std::uint16_t modifiers) const;
 
     X11Connection& x_;
     xkb_context* context_ = nullptr;

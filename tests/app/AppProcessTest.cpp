@@ -39,6 +39,40 @@ using test::waitUntil;
 
 using AppProcess = test::AppSandbox;
 
+// What a copy of the app logs once it has started.
+const std::string kLaunched = "This desktop shows no status items; opening Settings.";
+
+// A copy of the test's bundle in `dir` (its executable copied, the rest linked), so changing its
+// executable changes no other test's bundle; its executable's path.
+fs::path bundleOfItsOwn(const fs::path& dir) {
+    const fs::path contents = dir / "bundle/Pierwick.app/Contents";
+    fs::create_directories(contents / "MacOS");
+    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents"))
+        if (entry.path().filename() != "MacOS")
+            fs::create_symlink(entry.path(), contents / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents/MacOS"))
+        if (entry.path().filename() != "Pierwick")
+            fs::create_symlink(entry.path(), contents / "MacOS" / entry.path().filename());
+    const fs::path executable = contents / "MacOS/Pierwick";
+    fs::copy_file(test::kExecutable, executable);
+    return executable;
+}
+
+// Waits for the copy `pid`, logging to `log`, to say it has started; fails when it ends first.
+::testing::AssertionResult runsOnceStarted(pid_t pid, const fs::path& log) {
+    int status = -1;
+    bool ended = false;
+    auto result = waitUntil(
+        "the copy to start",
+        [&] {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            return ended || slurp(log).find(kLaunched) != std::string::npos;
+        },
+        15);
+    if (ended) return ::testing::AssertionFailure() << "the copy ended\n" << slurp(log);
+    return result << "\n" << slurp(log);
+}
+
 // The exit status of `pid` once it has ended within `seconds`; -1, with the process killed, when it
 // has not (or did not exit by itself).
 int endedWithin(pid_t pid, double seconds) {
@@ -280,48 +314,85 @@ TEST_F(AppProcess, AStartThatDoesNotRunLeavesTheFlagAndStartsNoHelper) {
 }
 
 // An update in place, twenty times over: each new start finds the running copy older than the
-// executable (touched after it started), takes over from it, and is then the one copy running. The
-// bundle is a copy of the test's own (its executable copied, the rest linked), so touching it
-// changes no other test's bundle.
+// executable (touched after it started), takes over from it, and is then the one copy running.
 TEST_F(AppProcess, EveryTakeoverLeavesExactlyTheNewBuildRunning) {
-    const fs::path contents = dir / "bundle/Pierwick.app/Contents";
-    fs::create_directories(contents / "MacOS");
-    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents"))
-        if (entry.path().filename() != "MacOS")
-            fs::create_symlink(entry.path(), contents / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(test::kBundle / "Contents/MacOS"))
-        if (entry.path().filename() != "Pierwick")
-            fs::create_symlink(entry.path(), contents / "MacOS" / entry.path().filename());
-    const fs::path executable = contents / "MacOS/Pierwick";
-    fs::copy_file(test::kExecutable, executable);
-    const std::string launched = "This desktop shows no status items; opening Settings.";
+    const fs::path executable = bundleOfItsOwn(dir);
     auto log = [&](int i) { return dir / ("app" + std::to_string(i) + ".log"); };
     app = start(log(0), executable);
     ASSERT_TRUE(waitUntil(
-        "the first copy to start", [&] { return slurp(log(0)).find(launched) != std::string::npos; }, 15))
+        "the first copy to start", [&] { return slurp(log(0)).find(kLaunched) != std::string::npos; }, 15))
         << slurp(log(0));
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE("takeover " + std::to_string(i));
-        // Written after the running copy started, whatever the rounding of its start time.
-        const timespec later[2] = {{::time(nullptr) + 2, 0}, {::time(nullptr) + 2, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, executable.c_str(), later, 0), 0);
+        // Written after the running copy started.
+        ASSERT_EQ(::utimensat(AT_FDCWD, executable.c_str(), nullptr, 0), 0);
         const pid_t older = app;
         app = start(log(i), executable);
-        int olderStatus = -1, status = -1;
-        ASSERT_TRUE(waitUntil(
-            "the new copy to start",
-            [&] {
-                return slurp(log(i)).find(launched) != std::string::npos ||
-                       ::waitpid(app, &status, WNOHANG) == app;
-            },
-            15))
-            << slurp(log(i));
-        ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the new copy ended\n" << slurp(log(i));
+        int olderStatus = -1;
+        ASSERT_TRUE(runsOnceStarted(app, log(i)));
         EXPECT_NE(slurp(log(i)).find("Taking over from Pierwick pid"), std::string::npos) << slurp(log(i));
         EXPECT_EQ(slurp(log(i)).find("standing down"), std::string::npos) << slurp(log(i));
         ASSERT_TRUE(waitUntil("the older copy to end",
                               [&] { return ::waitpid(older, &olderStatus, WNOHANG) == older; }));
         EXPECT_TRUE(WIFEXITED(olderStatus) && WEXITSTATUS(olderStatus) == 0);
+    }
+    EXPECT_TRUE(quit());
+}
+
+// An update installed and started at once, as an installer does: the executable replaced by a new
+// file, and a copy started within a tenth of a second. That copy takes over from the older one; it
+// is then taken for the build it is: a second start stands down and brings it forward.
+TEST_F(AppProcess, ACopyStartedRightAfterAnUpdateIsNotTakenForAnOlderBuild) {
+    const fs::path executable = bundleOfItsOwn(dir);
+    auto log = [&](const std::string& name) { return dir / (name + ".log"); };
+    app = start(log("first"), executable);
+    ASSERT_TRUE(waitUntil(
+        "the first copy to start", [&] { return slurp(log("first")).find(kLaunched) != std::string::npos; },
+        15))
+        << slurp(log("first"));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string updated = "updated" + std::to_string(round),
+                          again = "again" + std::to_string(round);
+        fs::copy_file(test::kExecutable, executable.string() + ".new");
+        fs::rename(executable.string() + ".new", executable);
+        const pid_t older = app;
+        app = start(log(updated), executable);
+        const double gap =
+            std::chrono::duration<double>(std::chrono::system_clock::now() -
+                                          std::chrono::file_clock::to_sys(fs::last_write_time(executable)))
+                .count();
+        EXPECT_LT(gap, 0.1) << "the copy started " << gap << " s after the update";
+        ASSERT_TRUE(runsOnceStarted(app, log(updated)));
+        int status = -1;
+        EXPECT_NE(slurp(log(updated)).find("Taking over from Pierwick pid " + std::to_string(older)),
+                  std::string::npos)
+            << slurp(log(updated));
+        ASSERT_TRUE(
+            waitUntil("the older copy to end", [&] { return ::waitpid(older, &status, WNOHANG) == older; }));
+
+        // It stands down and ends, or it takes over (and runs on until it is ended here).
+        const pid_t second = start(log(again), executable);
+        bool ended = false;
+        ASSERT_TRUE(waitUntil(
+            "the second start to end or take over",
+            [&] {
+                ended = ended || ::waitpid(second, &status, WNOHANG) == second;
+                return ended || slurp(log(again)).find("Taking over") != std::string::npos;
+            },
+            15))
+            << slurp(log(again));
+        if (!ended) {
+            ::kill(second, SIGKILL);
+            ::waitpid(second, nullptr, 0);
+        }
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(log(again));
+        EXPECT_NE(slurp(log(again))
+                      .find("Another Pierwick (pid " + std::to_string(app) + ") is running; standing down."),
+                  std::string::npos)
+            << slurp(log(again));
+        EXPECT_EQ(slurp(log(again)).find("Taking over"), std::string::npos) << slurp(log(again));
+        ASSERT_EQ(::waitpid(app, &status, WNOHANG), 0) << "the updated copy ended\n" << slurp(log(updated));
     }
     EXPECT_TRUE(quit());
 }

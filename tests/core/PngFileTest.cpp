@@ -28,6 +28,7 @@ TEST(PngFile, PassesWholePicturesAndRefusesTheOnesNoDecoderCanDraw) {
         {"true colour", test::PngPixels::decode, none, true},
         {"data in two chunks in a row", test::PngPixels::splitData, none, true},
         {"palette", test::PngPixels::palette, none, true},
+        {"a chunk a decoder may skip", test::PngPixels::unknownAncillary, none, true},
         {"cut short", test::PngPixels::decode,
          [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 5); }, false},
         {"a byte changed", test::PngPixels::decode,
@@ -38,6 +39,8 @@ TEST(PngFile, PassesWholePicturesAndRefusesTheOnesNoDecoderCanDraw) {
         {"pixels that do not inflate", test::PngPixels::damaged, none, false},
         {"palette picture without a palette", test::PngPixels::paletteWithoutPLTE, none, false},
         {"data split by another chunk", test::PngPixels::dataSplitByAChunk, none, false},
+        {"a chunk a decoder must understand and doesn't know", test::PngPixels::unknownCritical, none, false},
+        {"a chunk name that is not four letters", test::PngPixels::chunkNameNotLetters, none, false},
     };
     for (const Case& c : cases) {
         test::writePng(file, c.pixels);

@@ -3,7 +3,10 @@
 
 #include "Pierwick/dock/CalendarWidget.h"
 #include "Pierwick/dock/NowPlayingWidget.h"
+#include "Pierwick/ui/SecondaryTextColor.h"
 #include "Pierwick/ui/SymbolButton.h"
+#include "support/DarkPalette.h"
+#include "support/Ink.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
@@ -174,6 +177,18 @@ TEST(NowPlayingWidget, ATitleOrArtistTooLongForTheWidgetEndsInAnEllipsis) {
     EXPECT_EQ(shown[1], QStringLiteral("Berliner Philharmoniker")); // fits: unchanged
 }
 
+// Lunch at one today, seen at nine.
+CalendarEventInfo lunchToday(double& now) {
+    const QDate today = QDate::currentDate();
+    now = QDateTime(today, QTime(9, 0)).toSecsSinceEpoch();
+    CalendarEventInfo lunch;
+    lunch.id = "1";
+    lunch.title = "Lunch";
+    lunch.start = QDateTime(today, QTime(13, 0)).toSecsSinceEpoch();
+    lunch.end = lunch.start + 3600;
+    return lunch;
+}
+
 std::vector<QString> labels(const QWidget& w) {
     std::vector<QString> out;
     for (QLabel* l : w.findChildren<QLabel*>())
@@ -184,13 +199,8 @@ std::vector<QString> labels(const QWidget& w) {
 TEST(CalendarWidget, AccessButtonNoEventsOrTheEventRows) {
     offscreenApp();
     QLocale::setDefault(QLocale::c());
-    const QDate today = QDate::currentDate();
-    const double now = QDateTime(today, QTime(9, 0)).toSecsSinceEpoch();
-    CalendarEventInfo lunch;
-    lunch.id = "1";
-    lunch.title = "Lunch";
-    lunch.start = QDateTime(today, QTime(13, 0)).toSecsSinceEpoch();
-    lunch.end = lunch.start + 3600;
+    double now = 0;
+    const CalendarEventInfo lunch = lunchToday(now);
     int requests = 0;
     auto request = [&] { ++requests; };
 
@@ -229,6 +239,103 @@ TEST(CalendarWidget, EventTimesShowHoursAndMinutesInEveryLocale) {
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(CalendarWidget::subtitle(e, now), "Today · 13:05");
     QLocale::setDefault(QLocale::system());
+}
+
+QColor textColour(const QWidget* w) {
+    return w->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+// A light/dark switch while the widgets show: the artist, an event's subtitle and "No events in the
+// next 7 days" take the new palette's secondary colour, and the speaker, the music note and the
+// transport buttons are drawn again in the new text colour.
+TEST(DockWidgets, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
+    offscreenApp();
+    SimPlatform p;
+    p.bundle.bundle_ = PIERWICK_BUNDLE_DIR; // the symbol drawings
+    TestServices services{p.platform};
+    NowPlayingInfo info = playing(40);
+    info.artist = "Claude Debussy";
+    NowPlayingWidget nowPlaying(info, {}, {}, p.loop);
+    double now = 0;
+    const CalendarEventInfo lunch = lunchToday(now);
+    CalendarWidget listed({lunch}, true, {}, now);
+    CalendarWidget empty({}, true, {}, now);
+    QWidget* widgets[] = {&nowPlaying, &listed, &empty};
+    for (QWidget* w : widgets)
+        w->show();
+    QApplication::processEvents();
+    const QPalette light = QApplication::palette();
+    std::vector<QLabel*> secondary, symbols;
+    for (QWidget* w : widgets)
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                symbols.push_back(label);
+            else if (textColour(label) == SecondaryTextColor::of(light))
+                secondary.push_back(label);
+    ASSERT_EQ(secondary.size(), 3u);
+    ASSERT_EQ(symbols.size(), 2u); // the music note on the artwork, the speaker
+    std::vector<std::function<QPixmap()>> pictures;
+    for (QLabel* symbol : symbols)
+        pictures.push_back([symbol] { return symbol->pixmap(); });
+    for (SymbolButton* button : nowPlaying.findChildren<SymbolButton*>()) // the transport buttons
+        pictures.push_back([button] { return button->icon().pixmap(16); });
+    ASSERT_EQ(pictures.size(), 5u);
+    for (const auto& picture : pictures)
+        ASSERT_TRUE(inkedIn(picture(), light.color(QPalette::WindowText)));
+
+    DarkSwitch dark;
+    QApplication::processEvents();
+    const QPalette darkPalette = QApplication::palette();
+    for (QLabel* label : secondary)
+        EXPECT_EQ(textColour(label), SecondaryTextColor::of(darkPalette)) << label->text().toStdString();
+    for (const auto& picture : pictures)
+        EXPECT_TRUE(inkedIn(picture(), darkPalette.color(QPalette::WindowText)))
+            << inkOf(picture()).name().toStdString();
+}
+
+// The artist is 0.92 of the title's size and an event's subtitle 0.85 of its title's, in the unit the
+// desktop's font is given in (points, or pixels as the screenshot tool has it), and Qt is never
+// asked for a size it refuses.
+TEST(DockWidgets, SmallerLinesKeepTheirRatioUnderAPointOrAPixelSizedFont) {
+    offscreenApp();
+    static std::vector<std::string> fontWarnings;
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (message.contains(QStringLiteral("QFont"))) fontWarnings.push_back(message.toStdString());
+    });
+    const QFont body = QApplication::font();
+    QFont points = body, pixels = body;
+    points.setPointSizeF(11);
+    pixels.setPixelSize(13);
+    for (const QFont& font : {points, pixels}) {
+        const bool inPixels = font.pixelSize() > 0;
+        SCOPED_TRACE(inPixels ? "pixels" : "points");
+        QApplication::setFont(font);
+        sim::VirtualMainLoop loop;
+        NowPlayingInfo info = playing(40);
+        info.artist = "Claude Debussy";
+        NowPlayingWidget nowPlaying(info, {}, {}, loop);
+        double now = 0;
+        const CalendarEventInfo lunch = lunchToday(now);
+        CalendarWidget listed({lunch}, true, {}, now);
+        nowPlaying.show(); // the titles are elided to the width they are shown at
+        listed.show();
+        QApplication::processEvents();
+        const auto size = [&](QWidget& w, const std::string& text) {
+            QLabel* label = childWithText<QLabel>(w, QString::fromStdString(text));
+            EXPECT_TRUE(label) << text;
+            if (!label) return 0.0;
+            const QFont f = label->font();
+            EXPECT_EQ(f.pixelSize() > 0, inPixels) << text << " changed its unit";
+            return inPixels ? double(f.pixelSize()) : f.pointSizeF();
+        };
+        const double slack = inPixels ? 0.5 : 1e-9; // pixel sizes are whole
+        EXPECT_NEAR(size(nowPlaying, info.artist), 0.92 * size(nowPlaying, info.title), slack);
+        EXPECT_NEAR(size(listed, CalendarWidget::subtitle(lunch, now)), 0.85 * size(listed, lunch.title),
+                    slack);
+    }
+    QApplication::setFont(body);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(fontWarnings.empty()) << fontWarnings.front();
 }
 
 } // namespace

@@ -10,20 +10,17 @@
 #include "Platform/Sim/SimBundle.h"
 #include "Platform/Sim/SimProcesses.h"
 #include "support/EndlessHeadServer.h"
+#include "support/LocalCertificate.h"
 #include "support/ShortTimeoutHttp.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,35 +30,11 @@ using namespace pierwick;
 
 namespace {
 
+using test::LocalCertificate;
+
 void runQt() {
     QCoreApplication::processEvents();
 }
-
-// A certificate for "localhost" that this test's client trusts.
-struct LocalCertificate {
-    fs::path folder = fs::temp_directory_path() / ("pierwick-tls-" + std::to_string(::getpid()));
-    QSslCertificate certificate;
-    QSslKey key;
-
-    LocalCertificate() {
-        fs::create_directories(folder);
-        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
-                                    "-addext subjectAltName=DNS:localhost -keyout '" +
-                                    (folder / "key.pem").string() + "' -out '" +
-                                    (folder / "cert.pem").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-        QFile cert(QString::fromStdString((folder / "cert.pem").string()));
-        QFile pem(QString::fromStdString((folder / "key.pem").string()));
-        if (!cert.open(QIODevice::ReadOnly) || !pem.open(QIODevice::ReadOnly)) return;
-        certificate = QSslCertificate(&cert, QSsl::Pem);
-        key = QSslKey(&pem, QSsl::Rsa, QSsl::Pem);
-        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-        trusted.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusted);
-    }
-    ~LocalCertificate() { fs::remove_all(folder); }
-    bool ready() const { return !certificate.isNull() && !key.isNull(); }
-};
 
 // One HTTPS host on localhost: every request, once read whole, gets `answer`.
 class LocalHost {
@@ -212,9 +185,7 @@ TEST_F(FeedbackServer, AnEndlessHeadFailsTheSendAndClosesTheConnection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::EndlessHeadServer support(c.head, c.pause,
-                                        test::EndlessHeadServer::Tls{(tls.folder / "cert.pem").string(),
-                                                                     (tls.folder / "key.pem").string()});
+        test::EndlessHeadServer support(c.head, c.pause, tls.files());
         test::ShortTimeoutHttp shortened(http, 1);
         std::size_t sentThen = 0;
         shortened.onAnswer = [&] { sentThen = support.sent(); };

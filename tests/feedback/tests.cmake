@@ -15,7 +15,7 @@ pierwick_test(pierwick_feedback_widget_tests
 pierwick_test(pierwick_feedback_server_tests
   SOURCES
     feedback/FeedbackServerTest.cpp
-  LIBS pierwick_feedback pierwick_host pierwick_host_qt pierwick_sim pierwick_endless_head_server)
+  LIBS pierwick_feedback pierwick_host pierwick_host_qt pierwick_sim pierwick_test_servers)
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(pierwick_feedback_server_tests PRIVATE Qt6::Network)
 # Requests go through the app's network module, loaded as the app loads it.

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdlib.h>
+#include <thread>
+#include <utility>
 
 using namespace pierwick;
 namespace fs = std::filesystem;
@@ -81,4 +84,69 @@ TEST(FolderChanges, AMissingFolderIsWatchedOnceItIsMade) {
     loop.runPending();
     EXPECT_EQ(told, quiet);
     fs::remove_all(root);
+}
+
+// A path made many steps at once is followed to its end, wherever the making stands when the watch
+// looks: a step made between the look that found it missing and the watch on the folder before it,
+// and a path 40 steps deep made by one call while the loop reads as the notices come, twenty times.
+// Each time the watch reaches the folder: a file written there is told.
+TEST(FolderChanges, APathMadeManyStepsAtOnceIsFollowedToItsEnd) {
+    struct Case {
+        const char* name;
+        fs::path (*watched)(const fs::path& root);
+        bool madeWhileLooking; // the rest of the path made the moment a step is found missing
+        int rounds;
+    };
+    const Case cases[] = {
+        {"the next step made between the look and the watch",
+         [](const fs::path& root) {
+             fs::create_directories(root / "a");
+             return root / "a/b/c/watched";
+         },
+         true, 1},
+        {"40 steps made by one call",
+         [](const fs::path& root) {
+             fs::path deep = root;
+             for (int step = 0; step < 40; ++step)
+                 deep /= "s" + std::to_string(step);
+             return deep;
+         },
+         false, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reached = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            char tmpl[] = "/tmp/pierwick-folders-XXXXXX";
+            const fs::path root = ::mkdtemp(tmpl);
+            const fs::path watched = c.watched(root);
+            sim::VirtualMainLoop loop;
+            int told = 0;
+            bool made = false;
+            auto makeRest = [&](const std::string&) {
+                if (!std::exchange(made, true)) fs::create_directories(watched);
+            };
+            host::FolderChanges changes(
+                loop, {watched.string()}, [&] { ++told; },
+                c.madeWhileLooking ? std::function<void(const std::string&)>(makeRest) : nullptr);
+            if (!c.madeWhileLooking) {
+                // The loop reads the notices while the path is being made, as the app's loop would.
+                std::atomic<bool> done = false;
+                std::thread maker([&] {
+                    fs::create_directories(watched);
+                    done = true;
+                });
+                while (!done)
+                    loop.runPending();
+                maker.join();
+            }
+            loop.runPending();
+            const int before = told;
+            std::ofstream(watched / "entry.desktop") << "[Desktop Entry]\n";
+            loop.runPending();
+            if (told > before) ++reached;
+            fs::remove_all(root);
+        }
+        EXPECT_EQ(reached, c.rounds);
+    }
 }

@@ -32,6 +32,7 @@ struct Case {
     std::string body;
     std::string error;
     bool noBody = false;
+    bool endConfirmed = true; // over TLS: the server's close_notify came before the end
 };
 
 struct Outcome {
@@ -45,7 +46,7 @@ Outcome read(const Case& c, std::size_t piece) {
     for (std::size_t at = 0; at < c.bytes.size(); at += piece)
         reader.take(std::string_view(c.bytes).substr(at, piece));
     if (c.closeAtEnd)
-        reader.closed();
+        reader.closed(c.endConfirmed);
     else if (reader.state() == HttpResponseReader::State::headRead)
         reader.take({});
     return {reader.state(), reader.status(), reader.body(), reader.error()};
@@ -69,6 +70,10 @@ TEST(HttpResponseReader, FramesBoundsAndDecodesTheSameInAnyPieces) {
          false, open, 200, "hello world", ""},
         {"to the end of the connection", "HTTP/1.0 200 OK\r\n\r\nto the end", true, open, 200, "to the end",
          ""},
+        {"to the end of the connection, cut without TLS close_notify", "HTTP/1.1 200 OK\r\n\r\nto the e",
+         true, open, 0, "", HttpResponseReader::kEndUnconfirmed, false, false},
+        {"sized, cut without TLS close_notify after its end",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true, open, 200, "ok", "", false, false},
         {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", false,
          open, 204, "", ""},
         {"folded header, bare line feeds", "HTTP/1.1 200 OK\nX-A: one\n  two\nContent-Length: 2\n\nok", false,

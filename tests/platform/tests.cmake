@@ -8,6 +8,7 @@ pierwick_test(pierwick_platform_tests
     platform/VirtualMainLoopTest.cpp
     platform/MainLoopWatchTest.cpp
     platform/HostWorkspaceTest.cpp
+    platform/HostProcessesTest.cpp
     platform/FolderChangesTest.cpp
   LIBS pierwick_host pierwick_sim pierwick_base PkgConfig::DBUS)
 

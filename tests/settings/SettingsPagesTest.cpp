@@ -20,6 +20,8 @@
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/AppAccentTint.h"
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SystemSymbol.h"
+#include "support/DarkPalette.h"
 #include "support/OffscreenApp.h"
 #include "support/TestServices.h"
 
@@ -353,6 +355,8 @@ TEST_F(MenuBarPage, TheListsMoveToANewOrderWithTheSpring) {
     open();
     page->model().setSortByName(false);
     settle();
+    sim.loop.advance(1); // the re-sort has moved the rows
+    settle();
     MenuBarGroupList* shown = list("Shown");
     ASSERT_EQ(names("Shown"), (std::vector<std::string>{"Eagle", "apple", "\u00c9clair", "Zulu"}));
     auto rows = shown->listedRows();
@@ -441,6 +445,102 @@ TEST_F(MenuBarPage, TheDropHighlightEasesInAndOut) {
     EXPECT_LT(amounts().first, 0.7);
     sim.loop.advance(0.1);
     EXPECT_EQ(amounts(), std::pair(0.0, 0.0));
+}
+
+// A row added to a section grows the whole section with the spring: the sections below glide down
+// with it rather than jumping, and end where the layout puts them.
+TEST_F(MenuBarPage, ASectionGrowsWithTheSpringAndTheSectionsBelowFollow) {
+    scene();
+    open();
+    sim.loop.advance(1); // the rows that came in have faded in
+    settle();
+    MenuBarGroupList* overflow = list("Overflow");
+    const int before = overflow->y();
+    services->visibility.move(list("Hidden")->listedRows()[0]->item(), Group::shown);
+    settle();
+    ASSERT_EQ(names("Shown").size(), 5u);
+    EXPECT_EQ(overflow->y(), before); // nothing moves before the first frame
+    sim.loop.advance(0.1);
+    settle();
+    const int midway = overflow->y();
+    sim.loop.advance(1);
+    settle();
+    const int after = overflow->y();
+    EXPECT_GT(after, before + list("Shown")->listedRows()[0]->height());
+    EXPECT_GT(midway, before);
+    EXPECT_LT(midway, after);
+    // The end zone ends below the last row, inside its panel, and everything stays put.
+    QWidget* end = list("Shown")->findChild<QWidget*>("endZone");
+    EXPECT_GT(end->y(), list("Shown")->listedRows().back()->geometry().bottom());
+    EXPECT_LE(end->geometry().bottom(), end->parentWidget()->height());
+    sim.loop.advance(1);
+    settle();
+    EXPECT_EQ(overflow->y(), after);
+}
+
+// Behind the drop target a tinted panel reaches 6 points past the row on both sides, from the row's
+// top to its bottom; the panel's rounded edge leaves the rest of the section as it was.
+TEST_F(MenuBarPage, TheDropPanelReachesPastTheRowAtItsFullHeight) {
+    scene();
+    open();
+    MenuBarGroupList* shown = list("Shown");
+    MenuBarRow* row = shown->listedRows()[1];
+    page->model().hoverRow(row->item().key, true);
+    settle();
+    sim.loop.advance(1);
+    QApplication::processEvents();
+    const QImage picture = shown->grab().toImage();
+    const QRect at(row->mapTo(shown, QPoint()), row->size());
+    const QColor base = row->palette().color(QPalette::Base);
+    const QColor accent = row->palette().color(QPalette::Highlight);
+    auto tinted = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        auto near = [](int got, int under, int over) { return std::abs(got - (under * 9 + over) / 10) <= 2; };
+        return near(c.red(), base.red(), accent.red()) && near(c.green(), base.green(), accent.green()) &&
+               near(c.blue(), base.blue(), accent.blue());
+    };
+    // Along the middle, and (clear of the rounded corners) along the top and bottom lines.
+    for (auto [y, reach] : {std::pair{at.top() + 1, 3}, {at.center().y(), 5}, {at.bottom() - 1, 3}}) {
+        SCOPED_TRACE(y - at.top());
+        for (int x : {at.left() - reach, at.left() - 1, at.right() + 1, at.right() + reach})
+            EXPECT_TRUE(tinted(x, y)) << x - at.left();
+        for (int x : {at.left() - 8, at.right() + 8})
+            EXPECT_EQ(picture.pixelColor(x, y), base) << x - at.left();
+    }
+    EXPECT_EQ(picture.pixelColor(at.left() - 4, at.top() - 2), base);
+    EXPECT_EQ(picture.pixelColor(at.left() - 4, at.bottom() + 2), base);
+}
+
+// The lists' symbols and greys are those of the palette in force: after a switch to dark, the dark
+// one's.
+TEST_F(MenuBarPage, TheListsSymbolsAndGreysFollowALightDarkSwitch) {
+    const QPalette light = QApplication::palette();
+    scene();
+    open();
+    page->model().setSortByName(false);
+    settle();
+    MenuBarRow* row = list("Shown")->listedRows()[0];
+    auto* handle = row->findChild<QLabel*>("dragHandle");
+    ASSERT_TRUE(handle && handle->isVisibleTo(page.get()));
+    auto* endText = test::childWithText<QLabel>(*list("Shown"), "Drop here for the left end");
+    ASSERT_TRUE(endText);
+    // The handle in the palette's tertiary grey, the row menu's symbol in its text colour, the end
+    // zone's text in its secondary grey.
+    auto drawnIn = [&](const QPalette& p) {
+        QColor tertiary = p.color(QPalette::WindowText);
+        tertiary.setAlphaF(0.35f);
+        const auto menuSymbol = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+        return handle->pixmap().toImage() == SystemSymbol::pixmap(QStringLiteral("line.3.horizontal"), 14,
+                                                                  tertiary, handle->devicePixelRatioF())
+                                                 .toImage() &&
+               menuSymbol(row->menuButton().icon()) ==
+                   menuSymbol(SystemSymbol::icon(QStringLiteral("ellipsis.circle"), p)) &&
+               endText->palette().color(QPalette::WindowText) == Caption::secondary(p);
+    };
+    EXPECT_TRUE(drawnIn(light));
+    const test::DarkSwitch dark;
+    QApplication::processEvents();
+    EXPECT_TRUE(drawnIn(QApplication::palette()));
 }
 
 TEST_F(MenuBarPage, CrashHintErrorSectionAndTheRestoreAlert) {

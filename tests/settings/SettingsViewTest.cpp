@@ -5,19 +5,23 @@
 #include "Pierwick/core/Services.h"
 #include "Pierwick/settings/DockSettings.h"
 #include "Pierwick/settings/GeneralSettings.h"
+#include "Pierwick/settings/PermissionsSection.h"
 #include "Pierwick/settings/ValueFormatters.h"
 #include "Pierwick/ui/Accent.h"
 #include "Pierwick/ui/AppAccentTint.h"
 #include "Pierwick/ui/Caption.h"
+#include "Pierwick/ui/SettingsForm.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Pierwick/ui/ValueSlider.h"
 #include "support/DarkPalette.h"
+#include "support/Ink.h"
 #include "support/OffscreenApp.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -108,16 +112,7 @@ TEST_F(SettingsWidgetsTest, EverySymbolTheWindowsNameIsDrawn) {
     EXPECT_FALSE(SystemSymbol::exists("no.such.symbol"));
 }
 
-// The colour a symbol picture is inked in (its most opaque pixel, made opaque); clear when it has no ink.
-QColor inkOf(const QPixmap& pm) {
-    QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
-    QRgb best = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
-    return qAlpha(best) < 128 ? QColor(Qt::transparent)
-                              : QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
-}
+using test::inkOf;
 
 TEST_F(SettingsWidgetsTest, SymbolIconsAreDrawnAtTheSizeShownInTheColourOfTheirModeAndState) {
     // As a tab button has it: its text colour, the highlight when checked.
@@ -175,43 +170,61 @@ TEST_F(SettingsWidgetsTest, ValueSliderBindsBothWaysAndShowsTheValueWhileDragged
     EXPECT_EQ(slider.slider().value(), slider.slider().maximum());
 }
 
-// A light/dark switch while the window is open: every explanation and every slider's value takes the
-// new palette's secondary colour on every page, through the window's accent tint; a caption in a
-// colour of its own keeps it.
-TEST_F(SettingsWidgetsTest, CaptionsFollowALightDarkSwitch) {
-    const QPalette light = QApplication::palette();
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{light};
+// A light/dark switch while the window is open: every explanation, every slider's value, every
+// footnote and every status in the secondary colour takes the new palette's, on every page, through
+// the window's accent tint, and every symbol drawn in the text colour is drawn again in the new one; a
+// caption or a symbol in a colour of its own keeps it.
+TEST_F(SettingsWidgetsTest, SecondaryTextsAndSymbolsFollowALightDarkSwitch) {
     SettingsView view;
     AppAccentTint tint(view, services.get<Accent>());
     view.show();
     for (int i = 0; i < static_cast<int>(SettingsView::kTabs.size()); ++i)
         view.setCurrentIndex(i);
     QApplication::processEvents();
-    std::vector<std::pair<QLabel*, QColor>> before;
-    for (auto* caption : view.findChildren<Caption*>())
-        before.emplace_back(caption, caption->palette().color(QPalette::Active, QPalette::WindowText));
-    for (auto* slider : view.findChildren<ValueSlider*>())
-        for (auto* label : slider->findChildren<QLabel*>())
-            if (label->text() == slider->valueText())
-                before.emplace_back(label, label->palette().color(QPalette::Active, QPalette::WindowText));
+    const auto textColour = [](const QWidget* w) {
+        return w->palette().color(QPalette::Active, QPalette::WindowText);
+    };
     const auto explains = [](const QColor& c) { return std::abs(c.alphaF() - 0.55f) < 0.01f; };
+    std::vector<std::pair<QLabel*, QColor>> before;
+    for (auto* label : view.findChildren<QLabel*>())
+        if (explains(textColour(label)) || qobject_cast<Caption*>(label))
+            before.emplace_back(label, textColour(label));
     const auto explanations =
         std::count_if(before.begin(), before.end(), [&](auto& b) { return explains(b.second); });
-    ASSERT_GE(explanations, 10);
+    ASSERT_GE(explanations, 20);
+    // The symbols beside a text: a status, a note, the "why" of a permission, a button's.
+    std::vector<std::pair<std::function<QPixmap()>, QString>> symbols;
+    for (auto* symbolLabel : view.findChildren<SymbolLabel*>())
+        for (auto* label : symbolLabel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!label->pixmap().isNull())
+                symbols.emplace_back([label] { return label->pixmap(); }, symbolLabel->text());
+    for (auto* permission : view.findChildren<PermissionLabel*>())
+        symbols.emplace_back([permission] { return permission->infoButton().icon().pixmap(14); },
+                             QStringLiteral("info"));
+    for (auto* button : view.findChildren<QPushButton*>())
+        if (!button->icon().isNull())
+            symbols.emplace_back([button] { return button->icon().pixmap(16); }, button->text());
+    const QColor lightText = QApplication::palette().color(QPalette::WindowText);
+    std::vector<std::pair<QColor, bool>> inks; // and whether it is the text colour's
+    for (auto& [picture, what] : symbols)
+        inks.emplace_back(inkOf(picture()), test::inkedIn(picture(), lightText));
+    ASSERT_GE(std::count_if(inks.begin(), inks.end(), [](auto& ink) { return ink.second; }), 9);
 
-    const QPalette dark = test::darkPalette(light);
-    QApplication::setPalette(dark);
+    test::DarkSwitch dark;
     QApplication::processEvents();
-    const QColor secondary = Caption::secondary(dark);
-    for (auto& [caption, was] : before) {
-        const QColor now = caption->palette().color(QPalette::Active, QPalette::WindowText);
+    const QPalette darkPalette = QApplication::palette();
+    const QColor secondary = Caption::secondary(darkPalette);
+    for (auto& [label, was] : before) {
         if (explains(was))
-            EXPECT_EQ(now, secondary) << caption->text().toStdString();
+            EXPECT_EQ(textColour(label), secondary) << label->text().toStdString();
         else
-            EXPECT_EQ(now, was) << caption->text().toStdString();
+            EXPECT_EQ(textColour(label), was) << label->text().toStdString();
+    }
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const auto& [was, followed] = inks[i];
+        EXPECT_TRUE(
+            test::inkedIn(symbols[i].first(), followed ? darkPalette.color(QPalette::WindowText) : was))
+            << symbols[i].second.toStdString() << ": " << inkOf(symbols[i].first()).name().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 // A dark palette made from a light one, as a desktop's switch to dark mode hands the app: dark
 // backgrounds, light text, the rest (the accent among it) as it was.
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
 
@@ -20,5 +21,17 @@ inline QPalette darkPalette(QPalette palette) {
         palette.setColor(role, colour);
     return palette;
 }
+
+// Switches the application to the dark form of its palette, and back to the palette it had when the
+// switch goes out of scope.
+class DarkSwitch {
+  public:
+    DarkSwitch() { QApplication::setPalette(darkPalette(light)); }
+    ~DarkSwitch() { QApplication::setPalette(light); }
+    DarkSwitch(const DarkSwitch&) = delete;
+    DarkSwitch& operator=(const DarkSwitch&) = delete;
+
+    const QPalette light = QApplication::palette();
+};
 
 } // namespace pierwick::test

@@ -5,6 +5,8 @@
 // connection takes it or a little at a time. It counts what the connection accepted from it and
 // notes when it found the connection closed by the client.
 
+#include "ServerConnection.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,9 +20,7 @@ namespace pierwick::test {
 class EndlessHeadServer {
   public:
     enum class Head { lines, oneValue };
-    struct Tls {
-        std::string certificateFile, keyFile;
-    };
+    using Tls = TlsFiles;
     using Clock = std::chrono::steady_clock;
 
     // With `pause`, each KB is followed by that much quiet.

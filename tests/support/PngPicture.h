@@ -19,7 +19,24 @@ enum class PngPixels {
     damaged,   // the compressed data does not inflate
     paletteWithoutPLTE,
     dataSplitByAChunk, // a text chunk between the two chunks of data
+    unknownAncillary,  // a chunk no decoder knows, named as one it may skip (lower-case first letter)
+    unknownCritical,   // a chunk no decoder knows, named as one it must understand (capital first letter)
+    chunkNameNotLetters,
 };
+
+// The chunk after the header that some kinds of picture have; null for the others.
+inline const char* extraChunk(PngPixels pixels) {
+    switch (pixels) {
+    case PngPixels::unknownAncillary:
+        return "quIk";
+    case PngPixels::unknownCritical:
+        return "QUIK";
+    case PngPixels::chunkNameNotLetters:
+        return "qu1k";
+    default:
+        return nullptr;
+    }
+}
 
 inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPixels::decode) {
     std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -38,6 +55,7 @@ inline void writePng(const std::filesystem::path& path, PngPixels pixels = PngPi
     const bool indexed = pixels == PngPixels::palette || pixels == PngPixels::paletteWithoutPLTE;
     const unsigned char colourType = indexed ? 3 : 6;
     chunk("IHDR", {0, 0, 0, side, 0, 0, 0, side, 8, colourType, 0, 0, 0});
+    if (const char* extra = extraChunk(pixels)) chunk(extra, {'q', 'u', 'i', 'r', 'k'});
     if (pixels == PngPixels::palette) chunk("PLTE", {0x20, 0x60, 0xC0, 0xFF, 0xFF, 0xFF});
     std::vector<unsigned char> rows;
     for (unsigned y = 0; y < side; ++y) {

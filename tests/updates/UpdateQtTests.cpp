@@ -14,7 +14,9 @@
 #include "TestFeed.h"
 #include "support/EndlessHeadServer.h"
 #include "support/Gzipped.h"
+#include "support/LocalCertificate.h"
 #include "support/LoopbackListener.h"
+#include "support/OneAnswerServer.h"
 #include "support/ShortTimeoutHttp.h"
 #include "support/SimPlatform.h"
 #include "support/TestServices.h"
@@ -250,6 +252,56 @@ TEST_F(UpdateQt, HttpOverQtReportsStatusBodyAndFailures) {
             EXPECT_NE(got->error, "") << c.url;
         } else {
             EXPECT_EQ(got->error, c.error) << c.url;
+        }
+    }
+}
+
+// An answer framed by the end of its connection is whole only when the server ended it: over TLS,
+// with close_notify before the end; a TLS connection cut without one may have cut the answer short.
+// An answer with a length or in chunks is whole by itself, and plain HTTP has nothing but the end.
+TEST_F(UpdateQt, HttpOverQtTakesAnAnswerEndedByItsConnectionOnlyWhenTheServerEndedIt) {
+    LocalCertificate tls;
+    ASSERT_TRUE(tls.ready()) << "openssl could not make a certificate";
+    using End = OneAnswerServer::End;
+    // More than Qt reads ahead (64 KB), so the end comes while much of the body still waits.
+    const std::string body(200000, 'b');
+    const std::string byTheEnd = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body,
+                      sized = "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + body,
+                      chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d40\r\n" + body +
+                                "\r\n0\r\n\r\n";
+    struct Case {
+        const char* what;
+        const std::string& answer;
+        bool secure;
+        End end;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"TLS, ended by the connection after close_notify", byTheEnd, true, End::closeNotify, true},
+        {"TLS, ended by the connection cut without close_notify", byTheEnd, true, End::cut, false},
+        {"TLS, a length, cut without close_notify", sized, true, End::cut, true},
+        {"TLS, chunks, cut without close_notify", chunked, true, End::cut, true},
+        {"plain HTTP, ended by the connection", byTheEnd, false, End::cut, true},
+    };
+    host::QtHttp http(sim.loop);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 5; ++round) {
+            OneAnswerServer server(c.answer, c.secure ? std::optional(tls.files()) : std::nullopt, c.end);
+            platform::HttpRequest request;
+            request.url =
+                (c.secure ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(server.port()) + "/";
+            std::optional<platform::HttpResponse> got;
+            http.send(request, [&](platform::HttpResponse r) { got = std::move(r); });
+            ASSERT_TRUE(waitUntil("the answer", [&] { return got.has_value(); })) << "round " << round;
+            EXPECT_EQ(got->error,
+                      c.whole
+                          ? ""
+                          : "the connection ended without TLS close_notify, so the response may be cut short")
+                << "round " << round;
+            EXPECT_EQ(got->status, c.whole ? 200 : 0) << "round " << round;
+            EXPECT_TRUE(got->body == (c.whole ? body : ""))
+                << "round " << round << ": " << got->body.size() << " bytes";
         }
     }
 }

@@ -11,5 +11,5 @@ pierwick_test(update_tests
 find_package(Qt6 REQUIRED COMPONENTS Widgets Network)
 pierwick_test(update_qt_tests
   SOURCES updates/UpdateQtTests.cpp
-  LIBS pierwick_ui pierwick_host_qt pierwick_http_qt pierwick_sim pierwick_endless_head_server OpenSSL::Crypto Qt6::Network
+  LIBS pierwick_ui pierwick_host_qt pierwick_http_qt pierwick_sim pierwick_test_servers OpenSSL::Crypto Qt6::Network
        ZLIB::ZLIB)

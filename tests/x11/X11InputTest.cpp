@@ -190,7 +190,16 @@ TEST_F(X11Input, PointerModifiersAndKeysReadFromTheServer) {
     desktop->key(XKB_KEY_Up, false);
     desktop->key(XKB_KEY_Control_L, false);
 
-    std::u16string text;
-    EXPECT_EQ(x->keyboardLayout().translateKey(platform::KeyCode{0}, 3, 0, 4, text), 0);
-    EXPECT_EQ(text, u"a");
+    // What a key types with the modifiers asked for (Shift is 0x02), whatever is held on the server.
+    desktop->key(XKB_KEY_Shift_L, true);
+    const struct {
+        std::uint32_t key, state;
+        std::u16string text;
+    } typed[] = {{0, 0, u"a"}, {0, 0x02, u"A"}, {18, 0, u"1"}, {18, 0x02, u"!"}, {41, 0x02, u":"}};
+    for (const auto& t : typed) {
+        std::u16string text;
+        EXPECT_EQ(x->keyboardLayout().translateKey(platform::KeyCode{t.key}, 3, t.state, 4, text), 0);
+        EXPECT_TRUE(text == t.text) << t.key << " with " << t.state;
+    }
+    desktop->key(XKB_KEY_Shift_L, false);
 }

@@ -1,17 +1,19 @@
-// The per-monitor rule of the X11 screens on recorded RandR replies. Xvfb 21.1 does not keep
-// monitors defined with `xrandr --setmonitor` (it lists its one screen monitor again), so two
-// monitors cannot be had from it; the GetMonitors reply below is what a server with two heads sends.
-// What real window managers publish for a panel on one half of a wide screen is read from them.
+// The per-monitor rule of the X11 screens: on recorded RandR replies (a GetMonitors reply of a
+// server with two heads of different sizes), and as the app reads two monitors of a desktop's
+// server, a dock on one of them and the work area that a real window manager publishes with it.
 
 #include "Platform/X11/X11ScreenLayout.h"
 
-#include "XDesktop.h"
+#include "X11Fixture.h"
+
+#include "Platform/GeometryText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using pierwick::platform::BottomLeftRect;
@@ -210,8 +212,17 @@ TEST(X11ScreenLayout, TheWorkAreaIsTheCurrentDesktops) {
 
 namespace {
 using pierwick::test::WindowManager;
+using pierwick::test::X11Test;
 using pierwick::test::XDesktop;
 namespace x11 = pierwick::x11;
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+}
 
 // A dock of this test's own at the bottom of the root's right half, reserving `height` px there.
 xcb_window_t mapRightHalfDock(XDesktop& d, int height) {
@@ -223,12 +234,9 @@ xcb_window_t mapRightHalfDock(XDesktop& d, int height) {
                       static_cast<std::int16_t>(d.height() - height), static_cast<std::uint16_t>(half),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
-    const char dockName[] = "_NET_WM_WINDOW_TYPE_DOCK";
-    auto* dock = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof dockName - 1, dockName), nullptr);
-    if (dock)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM,
-                            32, 1, &dock->atom);
-    std::free(dock);
+    const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, d.atom(x11::Atom::NetWmWindowType), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
     const std::uint32_t strut[12]{0,
                                   0,
                                   0,
@@ -249,6 +257,14 @@ xcb_window_t mapRightHalfDock(XDesktop& d, int height) {
     return w;
 }
 
+std::string describe(const std::vector<pierwick::platform::Screen>& screens) {
+    std::string text;
+    for (const auto& s : screens)
+        text += std::to_string(s.displayID) + ": " + pierwick::platform::text(s.frame) + " visible " +
+                pierwick::platform::text(s.visibleFrame) + "; ";
+    return text;
+}
+
 } // namespace
 
 struct DockCase {
@@ -257,19 +273,31 @@ struct DockCase {
     int leftBottom, rightBottom; // where each monitor's visible area ends
 };
 
-class X11ScreenLayoutOnManager : public ::testing::TestWithParam<DockCase> {};
+// Two 1920 × 1080 monitors side by side, made with RandR on the desktop's server before the manager
+// starts; the app reads them, the struts and the manager's work area itself.
+class X11ScreenLayoutOnManager : public X11Test, public ::testing::WithParamInterface<DockCase> {
+  protected:
+    XDesktop::Options options() override {
+        // An xterm listed says the manager is done starting (openbox leaves alone a window mapped
+        // before, though it has named itself).
+        return {.width = 3840,
+                .height = 1080,
+                .xtermColours = {"#203040"},
+                .xlogo = false,
+                .manager = GetParam().manager,
+                .monitors = {{"L", {0, 0, 1920, 1080}}, {"R", {1920, 0, 1920, 1080}}}};
+    }
+};
 
-// A wide screen stands for two 1920 × 1080 monitors side by side: the manager publishes its work
-// area with a dock on the right half, and the layout shares it out between the two halves. On
-// openbox the dock alone makes the work area's bottom, so the left monitor stays whole; icewm's own
-// taskbar (across the whole of this one-head screen) is thicker than a 20 px dock and counts on both.
+// The manager publishes its work area with a dock on the right monitor, and the app shares it out
+// between the monitors. On openbox the dock alone makes the work area's bottom, so the left monitor
+// stays whole; fluxbox's toolbar makes it, on the left monitor, which loses that much; xfwm4 leaves
+// the dock out of its work area, and the dock's strut alone counts. icewm's taskbar stands on the
+// left monitor only but reserves the root's whole bottom edge (a strut without a range, and the work
+// area says the same); thicker than a 20 px dock, it counts on both.
 TEST_P(X11ScreenLayoutOnManager, ADockOnTheRightMonitorCountsOnlyThere) {
     const DockCase& c = GetParam();
-    // An xterm listed says the manager is done starting (openbox leaves alone a window mapped
-    // before, though it has named itself).
-    XDesktop d({3840, 1080, {"#203040"}, false, true, c.manager});
-    if (d.noServer()) GTEST_SKIP() << d.failure();
-    ASSERT_EQ(d.failure(), "");
+    XDesktop& d = *desktop;
     const xcb_window_t dock = mapRightHalfDock(d, c.dockHeight);
     // The manager publishes its work area as it takes the dock in; a quiet spell says it is done.
     ASSERT_TRUE(d.settle(
@@ -277,25 +305,29 @@ TEST_P(X11ScreenLayoutOnManager, ADockOnTheRightMonitorCountsOnlyThere) {
             const auto list = d.clientList(false);
             return std::find(list.begin(), list.end(), dock) != list.end();
         },
-        {}));
-    const XDesktop::Rect w = d.workArea();
-    X11ScreenLayout::Reserved reserved;
-    reserved.workArea = X11ScreenLayout::Rect{w.x, w.y, w.width, w.height};
-    for (xcb_window_t client : d.clientList(false))
-        if (auto s = X11ScreenLayout::Strut::from(
-                d.words(client, x11::Atom::NetWmStrutPartial, XCB_ATOM_CARDINAL), 3840, 1080))
-            reserved.struts.push_back(*s);
-    const X11ScreenLayout::Monitor left{1, true, 0, 0, 1920, 1080, {}},
-        right{2, false, 1920, 0, 1920, 1080, {}};
-    const auto leftArea = X11ScreenLayout::visibleArea(left, reserved, 3840, 1080);
-    const auto rightArea = X11ScreenLayout::visibleArea(right, reserved, 3840, 1080);
-    EXPECT_EQ(leftArea.y + leftArea.height, c.leftBottom) << "work area ends at " << w.y + w.height;
-    EXPECT_EQ(rightArea.y + rightArea.height, c.rightBottom) << "work area ends at " << w.y + w.height;
+        [&] { pump(); }));
+    using pierwick::platform::BottomLeftRect;
+    using pierwick::platform::Screen;
+    // The monitors by their names, the primary (none here) first and then in the server's order; bottom-left
+    // coordinates from the first one's bottom edge.
+    const std::vector<Screen> expected{
+        {atom(d.c(), "L"), {0, 0, 1920, 1080}, {0, double(1080 - c.leftBottom), 1920, double(c.leftBottom)}},
+        {atom(d.c(), "R"),
+         {1920, 0, 1920, 1080},
+         {1920, double(1080 - c.rightBottom), 1920, double(c.rightBottom)}}};
+    std::vector<Screen> screens;
+    EXPECT_TRUE(waitUntil("the app's screens to leave out the dock and the work area",
+                          [&] {
+                              screens = x->screens().screens();
+                              return screens == expected;
+                          }))
+        << describe(screens) << "work area ends at " << d.workArea().y + d.workArea().height;
 }
-
 INSTANTIATE_TEST_SUITE_P(, X11ScreenLayoutOnManager,
                          ::testing::Values(DockCase{WindowManager::openbox, 40, 1080, 1040},
-                                           DockCase{WindowManager::icewm, 20, 1054, 1054}),
+                                           DockCase{WindowManager::fluxbox, 40, 1060, 1040},
+                                           DockCase{WindowManager::icewm, 20, 1054, 1054},
+                                           DockCase{WindowManager::xfwm4, 40, 1080, 1040}),
                          [](const auto& info) {
                              return pierwick::test::WindowManagerSession::of(info.param.manager).name;
                          });

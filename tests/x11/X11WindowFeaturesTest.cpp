@@ -59,13 +59,6 @@ xcb_window_t topLevel(XDesktop& d, xcb_window_t window) {
     }
 }
 
-bool isMapped(XDesktop& d, xcb_window_t window) {
-    auto r = xcb_get_window_attributes_reply(d.c(), xcb_get_window_attributes(d.c(), window), nullptr);
-    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(r);
-    return viewable;
-}
-
 // A frame at `target` as far as the client lets it: the place exact, the size within a cell.
 bool lands(const std::optional<XDesktop::Rect>& f, const XDesktop::Rect& target) {
     return f && f->x == target.x && f->y == target.y && f->width <= target.width &&
@@ -272,7 +265,7 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
             {f->x + 150, f->y + 8}, {1, 450},
             [&] {
                 shown =
-                    waitUntil("the overlay to be mapped", [&] { return isMapped(*desktop, panelWindow); });
+                    waitUntil("the overlay to be mapped", [&] { return desktop->isViewable(panelWindow); });
                 panelFrame = desktop->frame(panelWindow);
                 auto order = stacking(*desktop);
                 auto at = [&](xcb_window_t w) {
@@ -295,7 +288,7 @@ TEST_F(X11WindowFeatures, ATitleBarDragToTheLeftEdgeShowsTheOverlayAboveTheWindo
                   describe(XDesktop::Rect{inset, inset, kWidth / 2 - 2 * inset, kHeight - 2 * inset}));
         expectLands(term, {0, 0, kWidth / 2, kHeight});
         EXPECT_TRUE(
-            waitUntil("the overlay to be unmapped", [&] { return !isMapped(*desktop, panelWindow); }));
+            waitUntil("the overlay to be unmapped", [&] { return !desktop->isViewable(panelWindow); }));
     }
 }
 
@@ -305,7 +298,7 @@ TEST_F(X11WindowFeatures, ATitleBarDragEndingInTheMiddleChangesNothing) {
     const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
     bool everShown = false;
     dragTo({f->x + 150, f->y + 8}, {f->x + 450, f->y + 158},
-           [&] { everShown = isMapped(*desktop, panelWindow); });
+           [&] { everShown = desktop->isViewable(panelWindow); });
     ASSERT_TRUE(waitUntil("the window manager to move the window", [&] { return followed(*f, 300, 150); }))
         << "the window manager moves the window";
     const auto dropped = desktop->frame(term);
@@ -502,7 +495,7 @@ TEST_F(X11WindowFeatures, DialogsStayOutOfDragsButTheShortcutsMoveThem) {
     const auto panelWindow = static_cast<xcb_window_t>(overlay()->winId());
     bool shown = false;
     term = dialog; // dragTo drags `term`
-    dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] { shown = isMapped(*desktop, panelWindow); });
+    dragTo({f->x + 150, f->y + 8}, {1, 450}, [&] { shown = desktop->isViewable(panelWindow); });
     // The app's answer to the press settles it.
     EXPECT_TRUE(waitUntil("the app's answer to the press", [&] { return traced("not a window drag"); }));
     animate();

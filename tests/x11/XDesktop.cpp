@@ -108,6 +108,7 @@ std::string XDesktop::spawnServer(const Options& o) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return "";
         std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (!o.monitors.empty()) args.push_back("-noreset");
         if (o.aloofNumber) args.insert(args.begin() + 1, ":" + std::to_string(300 + (::getpid() + i) % 400));
         // The child's copy of the write end is dup2'ed to descriptor 3 without close-on-exec.
         server_ = spawn(args, fds[1]);
@@ -140,6 +141,31 @@ bool XDesktop::startServer(const Options& o) {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     atoms_ = x11::X11AtomTable(c_);
     return true;
+}
+
+bool XDesktop::setMonitors(const std::vector<Monitor>& monitors) {
+    // Sizes in millimetres as for 96 dots an inch.
+    auto mm = [](int px) { return std::to_string((px * 254 + 480) / 960); };
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Rect& a = monitors[i].area;
+        const std::string geometry = std::to_string(a.width) + "/" + mm(a.width) + "x" +
+                                     std::to_string(a.height) + "/" + mm(a.height) + "+" +
+                                     std::to_string(a.x) + "+" + std::to_string(a.y);
+        if (!run({"xrandr", "--setmonitor", monitors[i].name, geometry, i == 0 ? "screen" : "none"})) {
+            failure_ = "xrandr could not set the monitor " + monitors[i].name;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XDesktop::run(const std::vector<std::string>& argv) {
+    const pid_t pid = spawn(argv);
+    int status = -1;
+    const auto ended = waitUntil(
+        argv.front() + " to end", [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 15);
+    if (!ended) end(pid);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool XDesktop::startSessionBus() {
@@ -201,7 +227,8 @@ XDesktop::XDesktop(Options o) {
         return;
     }
     folder_ = folder;
-    if (!startServer(o) || (o.windowManager && !startWindowManager(o.manager))) return;
+    if (!startServer(o) || !setMonitors(o.monitors) || (o.windowManager && !startWindowManager(o.manager)))
+        return;
     int x = 40;
     for (std::size_t i = 0; i < o.xtermColours.size(); ++i) {
         const std::string title = "xterm-" + std::to_string(i + 1);
@@ -446,6 +473,12 @@ std::string XDesktop::title(xcb_window_t w) {
     if (!r || r->format != 8) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(r.p)),
                        xcb_get_property_value_length(r.p));
+}
+
+bool XDesktop::isViewable(xcb_window_t window) {
+    Freed<xcb_get_window_attributes_reply_t> r{
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr)};
+    return r.p && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::optional<std::uint32_t> XDesktop::pixel(int x, int y) {

@@ -32,6 +32,10 @@ class XDesktop {
     struct Rect {
         int x = 0, y = 0, width = 0, height = 0;
     };
+    struct Monitor {
+        std::string name;
+        Rect area;
+    };
     struct Options {
         int width = 1600, height = 900;
         std::vector<std::string> xtermColours{"#203040", "#602020"};
@@ -42,6 +46,10 @@ class XDesktop {
         // server and then asks whether the display still answers: no other test's server, started
         // meanwhile on the lowest free number, can take this one.
         bool aloofNumber = false;
+        // RandR monitors over the screen (`xrandr --setmonitor`), set before the window manager
+        // starts; the first takes the server's one output. Xvfb forgets such monitors when it
+        // resets, as it does when its last client leaves, so a desktop with monitors never resets.
+        std::vector<Monitor> monitors{};
     };
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -106,6 +114,8 @@ class XDesktop {
     std::vector<xcb_atom_t> states(xcb_window_t window);
     xcb_window_t activeWindow();
     std::string title(xcb_window_t window);
+    // Whether the window is mapped and all its ancestors are.
+    bool isViewable(xcb_window_t window);
     // The colour (0xRRGGBB) of a pixel of the root window.
     std::optional<std::uint32_t> pixel(int x, int y);
 
@@ -128,6 +138,10 @@ class XDesktop {
     // late, as on a busy machine, handles everything sent meanwhile once it goes on.
     void pauseWindowManager(bool paused);
 
+    // Runs a command on this desktop (setxkbmap, xrandr) and waits for it to end; true when it ends
+    // with status 0.
+    bool run(const std::vector<std::string>& argv);
+
     // Starts another client and waits for its window (by title) in the client list.
     std::optional<Client> startClient(std::vector<std::string> argv, const std::string& title,
                                       const Environment& environment = {});
@@ -137,6 +151,7 @@ class XDesktop {
                 const Environment& environment = {});
     std::string spawnServer(const Options& options);
     bool startServer(const Options& options);
+    bool setMonitors(const std::vector<Monitor>& monitors);
     bool startSessionBus();
     bool startWindowManager(WindowManager manager);
     bool windowManagerReady(const WindowManagerSession& session);

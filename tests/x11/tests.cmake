@@ -18,6 +18,28 @@ pierwick_test(pierwick_x11_feature_tests
   LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop
   LABELS x11)
 
+# The snap overlay's window on a real X server, one ctest entry per window manager: openbox composites
+# nothing, xfwm4 with its compositor blends.
+pkg_check_modules(XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape)
+pierwick_test(pierwick_x11_overlay_tests
+  SOURCES
+    x11/X11SnapOverlayTest.cpp
+  LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop PkgConfig::XCB_SHAPE
+  OWN_ENTRIES)
+foreach(manager openbox xfwm4-compositor)
+  add_test(NAME SnapOverlay.${manager} COMMAND pierwick_x11_overlay_tests)
+  set_tests_properties(SnapOverlay.${manager} PROPERTIES
+    ENVIRONMENT "PIERWICK_WM=${manager}" LABELS x11 TIMEOUT 120)
+endforeach()
+
+# The settings window's shortcut recorder with Qt on a desktop of its own, whose keyboard layout the
+# tests change.
+pierwick_test(pierwick_x11_recorder_tests
+  SOURCES
+    x11/X11ShortcutRecorderTest.cpp
+  LIBS pierwick_ui pierwick_sim pierwick_x11 pierwick_test_desktop
+  LABELS x11)
+
 # A Qt window of our own for the window matrix: resizable, fixed-size or a dialog.
 add_executable(pierwick_x11_test_window x11/TestWindow.cpp)
 target_link_libraries(pierwick_x11_test_window PRIVATE Qt6::Widgets)

@@ -1,7 +1,8 @@
 // Draws the app's windows and menus into PNG files: the settings window with its menu bar and its
-// six tabs (the Dock tab also after a switch to dark), the first-run guide's pages in their states
-// (the first also in pink), the two menus as this OS's status bar draws them, and the views' motions
-// before, halfway and after. The models run over the simulated desktop; nothing of the user's own
+// six tabs (four also after a switch to dark, the Menu Bar tab also with a drop target, in light and
+// dark), the first-run guide's pages in their states (the first also in pink), the two menus as this
+// OS's status bar draws them, the views' motions before, halfway and after, and the Dock's two widgets
+// (also after a switch to dark). The models run over the simulated desktop; nothing of the user's own
 // settings is read or written.
 //
 //   pierwick_screens <output folder>
@@ -11,6 +12,7 @@
 #include "Pierwick/app/PierwickApp.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/core/Services.h"
+#include "Pierwick/dock/CalendarWidget.h"
 #include "Pierwick/dock/NowPlayingWidget.h"
 #include "Pierwick/dock/PreviewPanel.h"
 #include "Pierwick/dock/WindowTile.h"
@@ -79,6 +81,7 @@ class Renderer {
         feedback();
         previewPanel();
         nowPlaying();
+        calendar();
         snapOverlay();
         return failures_ == 0;
     }
@@ -146,17 +149,29 @@ class Renderer {
         darkSwitch();
     }
 
-    // The Dock page as it stands when the desktop switches to dark while the window is open.
+    // The pages with secondary texts and symbols as they stand when the desktop switches to dark while
+    // the window is open.
     void darkSwitch() {
-        SettingsView view;
-        view.setCurrentIndex(1);
-        view.show();
+        for (const auto& [tab, name] : {std::pair{0, "settings-1-general-after-dark-switch"},
+                                        {1, "settings-2-dock-after-dark-switch"},
+                                        {4, "settings-5-ai-after-dark-switch"},
+                                        {5, "settings-6-about-after-dark-switch"}}) {
+            SettingsView view;
+            view.setCurrentIndex(tab);
+            view.show();
+            settle();
+            afterDarkSwitch([&] { save(view, QString::fromUtf8(name)); });
+        }
+    }
+
+    // Runs `shoot` with the desktop switched to dark, and switches back.
+    void afterDarkSwitch(const std::function<void()>& shoot) {
+        {
+            test::DarkSwitch dark;
+            settle();
+            shoot();
+        }
         settle();
-        const QPalette light = QApplication::palette();
-        QApplication::setPalette(test::darkPalette(light));
-        settle();
-        save(view, QStringLiteral("settings-2-dock-after-dark-switch"));
-        QApplication::setPalette(light);
     }
 
     // The Menu Bar page where menu-bar management is supported and both folders are granted.
@@ -238,8 +253,31 @@ class Renderer {
         shot(QStringLiteral("menu-bar-highlight-2-midway"));
         loop.advance(1);
         shot(QStringLiteral("menu-bar-highlight-3-after"));
+        // The whole page with the drop target showing, and the same after a switch to dark.
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-drop-target"));
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(test::darkPalette(light));
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-drop-target-after-dark-switch"));
+        QApplication::setPalette(light);
         page.model().hoverRow(target->item().key, false);
         loop.advance(1);
+
+        // An app moved from Hidden to Overflow: Overflow grows with the spring and Hidden below it
+        // follows: before, halfway, after.
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-1-before"));
+        MenuBarVisibility& visibility = page.model().visibility();
+        visibility.move(visibility.itemsIn(MenuBarVisibility::Group::hidden).front(),
+                        MenuBarVisibility::Group::overflow);
+        loop.runPending();
+        settle();
+        loop.advance(0.08);
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-2-midway"));
+        loop.advance(1);
+        settle();
+        save(*page.window(), QStringLiteral("settings-4-menu-bar-grow-3-after"));
         page.model().setSortByName(true);
         loop.advance(1);
     }
@@ -349,23 +387,30 @@ class Renderer {
         menu.hide();
     }
 
-    // Edge snapping's zone preview, drawn over a plain desktop.
+    // Edge snapping's zone preview, drawn over a plain desktop; and where no compositor runs, cut to its
+    // border.
     void snapOverlay() {
-        // The desktop first: it outlives the panel it holds.
-        QWidget desktop;
-        SnapOverlay overlay;
-        SnapOverlayPanel panel(overlay, services_.get<Accent>(), sim_.platform.screens);
-        overlay.show({0, 0, 492, 332});
-        desktop.resize(560, 400);
-        desktop.setAutoFillBackground(true);
-        QPalette palette = desktop.palette();
-        palette.setColor(QPalette::Window, QColor(0x3b, 0x4a, 0x5c));
-        desktop.setPalette(palette);
-        panel.setParent(&desktop, Qt::Widget);
-        panel.move(34, 34);
-        panel.show();
-        settle();
-        save(desktop, QStringLiteral("snap-overlay"));
+        for (bool compositing : {true, false}) {
+            sim_.desktop.windowServer.compositing = compositing;
+            // The desktop first: it outlives the panel it holds.
+            QWidget desktop;
+            SnapOverlay overlay;
+            SnapOverlayPanel panel(overlay, services_.get<Accent>(), sim_.platform.screens,
+                                   sim_.platform.windowServer);
+            overlay.show({0, 0, 492, 332});
+            desktop.resize(560, 400);
+            desktop.setAutoFillBackground(true);
+            QPalette palette = desktop.palette();
+            palette.setColor(QPalette::Window, QColor(0x3b, 0x4a, 0x5c));
+            desktop.setPalette(palette);
+            panel.setParent(&desktop, Qt::Widget);
+            panel.move(34, 34);
+            panel.show();
+            settle();
+            save(desktop,
+                 compositing ? QStringLiteral("snap-overlay") : QStringLiteral("snap-overlay-shaped"));
+        }
+        sim_.desktop.windowServer.compositing = true;
     }
 
     // A picture of a window: a title bar, a sidebar and lines of text, in the window's own tint.
@@ -485,6 +530,27 @@ class Renderer {
         shot(QStringLiteral("now-playing-replace-2-midway"));
         sim_.loop.advance(1);
         shot(QStringLiteral("now-playing-replace-3-after"));
+        afterDarkSwitch([&] { save(widget, QStringLiteral("now-playing-after-dark-switch")); });
+    }
+
+    // The calendar widget with two coming events, and after a switch to dark.
+    void calendar() {
+        const QDateTime nine(QDate::currentDate(), QTime(9, 0));
+        CalendarEventInfo standUp{"1",
+                                  "Stand-up",
+                                  double(nine.addSecs(3600).toSecsSinceEpoch()),
+                                  double(nine.addSecs(4500).toSecsSinceEpoch()),
+                                  false,
+                                  {0.2, 0.5, 1, 1}};
+        CalendarEventInfo review{"2",  "Design review", double(nine.addDays(1).toSecsSinceEpoch()), 0,
+                                 true, {1, 0.6, 0, 1}};
+        review.end = review.start + 86400;
+        CalendarWidget widget({standUp, review}, true, {}, double(nine.toSecsSinceEpoch()));
+        widget.resize(widget.sizeHint().expandedTo(QSize(260, 0)));
+        widget.show();
+        settle();
+        save(widget, QStringLiteral("calendar"));
+        afterDarkSwitch([&] { save(widget, QStringLiteral("calendar-after-dark-switch")); });
     }
 
     // The feedback window: the form with an error, and the thanks after a send.

@@ -27,7 +27,8 @@ int main() {
     Logger settings(log, "helper");
     host::HostDefaults defaults(host::HostDefaults::defaultFolder(),
                                 [&](const std::string& message) { settings.error("%{public}s", {message}); });
-    host::DBusNotifications notifications(&loop);
+    host::DBusNotifications notifications(
+        &loop, [&settings](const std::string& message) { settings.notice("%{public}s", {message}); });
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     host::HostProcessExits processExits(loop);
 

@@ -14,7 +14,9 @@ AppDesktop::AppDesktop()
     : bundle(host::HostBundle::mainExecutablePath()), log("Pierwick"),
       store(host::HostDefaults::defaultFolder(),
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
-      notifications(&loop), workspace(processes, bundle, notifications, loop),
+      notifications(
+          &loop, [this](const std::string& message) { Logger(log, "bus").notice("%{public}s", {message}); }),
+      workspace(processes, bundle, notifications, loop),
       serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(),
                         host::AutostartEntry::defaultFolder()),
       statusBar([](const std::string& symbol) {

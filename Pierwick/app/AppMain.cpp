@@ -164,17 +164,19 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
     AppDelegate delegate(delegateContext(services, loginItem, desktop, features));
 
     // Before any window, status item or service: a copy that stands down shows nothing. The run
-    // marker is claimed before the run is marked unclean, so only a copy that runs marks it.
+    // marker is claimed before the run is marked unclean, so only a copy that runs marks it; and a quit
+    // signal is a clean quit from before then.
+    RunEnding::install(app, desktop.loop, host::HostDefaults::defaultFolder());
     std::optional<int> standsDown;
     // Once this copy runs, the first thing it says is which desktop the window features use.
     if (!delegate.prepareLaunch([&] {
             if ((standsDown = checkIn(desktop))) return false;
+            RunEnding::begin(delegate);
             desktop.announce();
             followBundle(desktop);
             return true;
         }))
         return standsDown.value_or(0);
-    RunEnding::install(app, desktop.loop, delegate, host::HostDefaults::defaultFolder());
 
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(
@@ -194,7 +196,5 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
         }
     });
     openSettingsWithoutTray(desktop, openedInBackground);
-    const int status = QApplication::exec();
-    RunEnding::finished();
-    return status;
+    return RunEnding::run();
 }

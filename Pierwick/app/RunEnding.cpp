@@ -31,12 +31,17 @@ int g_signalPipe[2] = {-1, -1};
 // Woken by the same signals: the thread that ends the run when the main thread can't.
 int g_watchPipe[2] = {-1, -1};
 host::QtMainLoop* g_loop = nullptr;
+// Set by a quit signal. Qt's quit does nothing before the event loop runs, so one that came during
+// the launch is acted on when it starts.
+std::atomic<bool> g_quitAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // The run under way, until it is ended (once, by whichever thread gets there first).
 std::atomic<AppDelegate*> g_running{nullptr};
 std::mutex g_ending;
 
 void onQuitSignal(int) {
     const int saved = errno;
+    g_quitAsked = true;
     // Whatever is queued (a burst of settings notices, say) is dropped: the quit comes first.
     if (g_loop) g_loop->halt();
     char byte = 1;
@@ -101,17 +106,23 @@ void endRunAtExitWhenTheDisplayHasGone() {
 
 } // namespace
 
-void RunEnding::install(QApplication& app, host::QtMainLoop& loop, AppDelegate& delegate,
-                        std::string defaultsFolder) {
-    g_running = &delegate;
+void RunEnding::install(QApplication& app, host::QtMainLoop& loop, std::string defaultsFolder) {
     quitOnSignals(app, loop, std::move(defaultsFolder));
     std::atexit(endRunAtExitWhenTheDisplayHasGone);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { endRun(); });
 }
 
-void RunEnding::finished() {
+void RunEnding::begin(AppDelegate& delegate) {
+    g_running = &delegate;
+}
+
+int RunEnding::run() {
+    if (g_quitAsked) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    const int status = QApplication::exec();
+    // The run has ended, as it should.
     std::lock_guard lock(g_ending);
     g_running = nullptr;
+    return status;
 }
 
 } // namespace pierwick

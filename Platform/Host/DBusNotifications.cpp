@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pierwick::host {
@@ -18,15 +19,14 @@ namespace {
 // does not pay for loading it and everything it links.
 // clang-format off
 #define PIERWICK_DBUS_FUNCTIONS(X) \
-    X(dbus_bus_register) \
     X(dbus_connection_close) \
-    X(dbus_connection_flush) \
-    X(dbus_connection_get_unix_fd) \
+    X(dbus_connection_has_messages_to_send) \
     X(dbus_connection_open_private) \
     X(dbus_connection_pop_message) \
     X(dbus_connection_read_write) \
     X(dbus_connection_send) \
     X(dbus_connection_set_exit_on_disconnect) \
+    X(dbus_connection_set_watch_functions) \
     X(dbus_connection_unref) \
     X(dbus_error_free) \
     X(dbus_error_init) \
@@ -39,7 +39,11 @@ namespace {
     X(dbus_threads_init_default) \
     X(dbus_message_new_method_call) \
     X(dbus_message_get_type) \
-    X(dbus_message_get_reply_serial)
+    X(dbus_message_get_reply_serial) \
+    X(dbus_watch_get_enabled) \
+    X(dbus_watch_get_flags) \
+    X(dbus_watch_get_unix_fd) \
+    X(dbus_watch_handle)
 // clang-format on
 
 struct LibDBus {
@@ -65,22 +69,73 @@ const LibDBus* dbus() {
     return loaded;
 }
 
-// The session bus as the command line finds it, so the app and the command line always share one.
-DBusConnection* connectSession() {
-    const std::string address = BusSignalSender::sessionAddress();
-    const LibDBus* d = address.empty() ? nullptr : dbus();
+// A call to the bus itself; null when it could not be made.
+DBusMessage* busCall(const char* method) {
+    return dbus()->dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", method);
+}
+
+void closeSession(DBusConnection* c) {
+    dbus()->dbus_connection_close(c);
+    dbus()->dbus_connection_unref(c);
+}
+
+// A private connection to the bus at `address` (the command line's, so the app and the command line
+// always share one), its Hello queued: the library says it once the bus has let the connection in.
+// Nothing here waits for the bus: the library's own waits for it never end on a bus that takes
+// connections and says nothing. Null when the bus can't be reached now, or there is no library.
+DBusConnection* openSession(const std::string& address) {
+    const LibDBus* d = dbus();
     if (!d) return nullptr;
     DBusError error;
     d->dbus_error_init(&error);
     DBusConnection* c = d->dbus_connection_open_private(address.c_str(), &error);
-    if (c && !d->dbus_bus_register(c, &error)) {
-        d->dbus_connection_close(c);
-        d->dbus_connection_unref(c);
-        c = nullptr;
-    }
     d->dbus_error_free(&error);
-    if (c) d->dbus_connection_set_exit_on_disconnect(c, false);
-    return c;
+    if (!c) return nullptr;
+    d->dbus_connection_set_exit_on_disconnect(c, false);
+    DBusMessage* hello = busCall("Hello");
+    const bool queued = hello && d->dbus_connection_send(c, hello, nullptr);
+    if (hello) d->dbus_message_unref(hello);
+    if (queued) return c;
+    closeSession(c);
+    return nullptr;
+}
+
+// Writes out what is queued on `c`, waiting for the bus at most `limit`; false when it has not taken
+// all of it by then, or the connection has ended.
+bool sendQueued(DBusConnection* c, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (dbus()->dbus_connection_has_messages_to_send(c)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !dbus()->dbus_connection_read_write(c, static_cast<int>(left.count())))
+            return false;
+    }
+    return true;
+}
+
+// The descriptors the library wants watched for one connection, as it adds and removes them; whether
+// each is on, and for what, is read before every wait.
+using Watches = std::vector<DBusWatch*>;
+
+dbus_bool_t addWatch(DBusWatch* watch, void* watches) {
+    static_cast<Watches*>(watches)->push_back(watch);
+    return true;
+}
+
+void removeWatch(DBusWatch* watch, void* watches) {
+    auto& all = *static_cast<Watches*>(watches);
+    all.erase(std::remove(all.begin(), all.end(), watch), all.end());
+}
+
+void toggleWatch(DBusWatch*, void*) {}
+
+// What poll saw on a watch's descriptor, as the library names it.
+unsigned watchConditions(short seen) {
+    return (seen & POLLIN ? unsigned{DBUS_WATCH_READABLE} : 0u) |
+           (seen & POLLOUT ? unsigned{DBUS_WATCH_WRITABLE} : 0u) |
+           (seen & POLLHUP ? unsigned{DBUS_WATCH_HANGUP} : 0u) |
+           (seen & POLLERR ? unsigned{DBUS_WATCH_ERROR} : 0u);
 }
 
 // The signals of one notification: the bus passes on only the names this process observes, not every
@@ -95,7 +150,8 @@ std::string matchRule(const std::string& name) {
 
 } // namespace
 
-DBusNotifications::DBusNotifications(platform::MainLoop* loop) : loop_(loop) {}
+DBusNotifications::DBusNotifications(platform::MainLoop* loop, Report report)
+    : loop_(loop), report_(std::move(report)) {}
 
 DBusNotifications::~DBusNotifications() {
     if (thread_.joinable()) {
@@ -106,19 +162,15 @@ DBusNotifications::~DBusNotifications() {
     }
     for (int fd : wake_)
         if (fd >= 0) ::close(fd);
-    for (DBusConnection* c : {sender_, reader_}) {
-        if (!c) continue;
-        dbus()->dbus_connection_close(c);
-        dbus()->dbus_connection_unref(c);
-    }
+    if (sender_) closeSession(sender_);
 }
 
 bool DBusNotifications::post(const std::string& name) {
-    if (address_.empty()) return false;
+    if (address_.empty() || silent()) return false;
     if (BusSignalSender::Result r = wire_.send(kPath, kInterface, kMember, name);
         r != BusSignalSender::Result::unsupported)
         return r == BusSignalSender::Result::sent;
-    if (!sender_) sender_ = connectSession();
+    if (!sender_) sender_ = openSession(address_);
     if (!sender_) return false;
     DBusMessage* m = dbus()->dbus_message_new_signal(kPath, kInterface, kMember);
     if (!m) return false;
@@ -126,13 +178,17 @@ bool DBusNotifications::post(const std::string& name) {
     bool ok = dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
               dbus()->dbus_connection_send(sender_, m, nullptr);
     dbus()->dbus_message_unref(m);
-    if (ok) dbus()->dbus_connection_flush(sender_);
-    return ok;
+    if (ok && sendQueued(sender_, kAnswerLimit)) return true;
+    closeSession(sender_);
+    sender_ = nullptr;
+    return false;
 }
 
 platform::DistributedNotifications::ObserverId DBusNotifications::observe(const std::string& name,
                                                                           std::function<void()> handler) {
-    if (!loop_ || (!thread_.joinable() && !startReader()) || !listenFor(name)) return 0;
+    if (!loop_ || address_.empty() || !dbus() || (!thread_.joinable() && !startReader())) return 0;
+    // Heard from once the bus has the rule, which may be later, when it answers again.
+    listenFor(name);
     std::lock_guard lock(mutex_);
     ObserverId id = nextId_++;
     observers_[id] = Observer{name, std::make_shared<std::function<void()>>(std::move(handler))};
@@ -144,21 +200,32 @@ void DBusNotifications::removeObserver(ObserverId id) {
     observers_.erase(id);
 }
 
-bool DBusNotifications::listenFor(const std::string& name) {
+void DBusNotifications::listenFor(const std::string& name) {
     std::unique_lock lock(matchMutex_);
-    if (matched_.count(name)) return true;
-    if (readerGone_) return false;
+    if (matched_.count(name)) return;
     requested_.insert(name);
     char b = 0;
     (void)!::write(wake_[1], &b, 1);
+    if (silent_) return;
     // The answer comes in its turn, behind whatever the bus was already sending this connection (a
     // flood of signals, say), so it is awaited for as long as the bus keeps talking.
-    auto answered = [&] { return !requested_.count(name) || readerGone_; };
+    auto settled = [&] { return !requested_.count(name) || down_; };
     for (;;) {
         const std::uint64_t heard = heard_;
-        if (matchAnswered_.wait_for(lock, kQuietLimit, answered) || heard_ == heard) break;
+        if (matchAnswered_.wait_for(lock, kAnswerLimit, settled) || heard_ == heard) break;
     }
-    return matched_.count(name) > 0;
+    // Answered, a refusal included.
+    if (!requested_.count(name)) return;
+    silent_ = true;
+    lock.unlock();
+    if (report_)
+        report_("No answer from the session bus (" + address_ +
+                "); going on without it, and trying again in the background.");
+}
+
+bool DBusNotifications::silent() {
+    std::lock_guard lock(matchMutex_);
+    return silent_;
 }
 
 void DBusNotifications::addRequestedMatches() {
@@ -169,8 +236,7 @@ void DBusNotifications::addRequestedMatches() {
     lock.unlock();
     for (const auto& name : names) {
         // Asked without waiting for the answer: the reader goes on taking what arrives meanwhile.
-        DBusMessage* m = dbus()->dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                              "org.freedesktop.DBus", "AddMatch");
+        DBusMessage* m = busCall("AddMatch");
         const std::string rule = matchRule(name);
         const char* text = rule.c_str();
         dbus_uint32_t serial = 0;
@@ -185,61 +251,129 @@ void DBusNotifications::addRequestedMatches() {
             answerMatch(name, false);
         }
     }
-    if (!names.empty()) dbus()->dbus_connection_flush(reader_);
 }
 
 void DBusNotifications::answerMatch(const std::string& name, bool matched) {
     std::lock_guard lock(matchMutex_);
     requested_.erase(name);
     if (matched) matched_.insert(name);
+    // Every rule asked for while the bus was silent is in place.
+    if (silent_ && requested_.empty()) {
+        silent_ = false;
+        if (report_)
+            loop_->post([report = report_, text = "The session bus (" + address_ + ") answers now."] {
+                report(text);
+            });
+    }
     matchAnswered_.notify_all();
 }
 
 bool DBusNotifications::startReader() {
-    if (address_.empty()) return false;
-    reader_ = connectSession();
-    if (!reader_) return false;
-    int fd = -1;
-    if (!dbus()->dbus_connection_get_unix_fd(reader_, &fd) || ::pipe2(wake_, O_CLOEXEC) != 0) return false;
+    if (::pipe2(wake_, O_CLOEXEC) != 0) return false;
     thread_ = std::thread([this] { readLoop(); });
     return true;
 }
 
 void DBusNotifications::readLoop() {
-    int fd = -1;
-    dbus()->dbus_connection_get_unix_fd(reader_, &fd);
+    auto pause = kFirstRetry;
     while (!stop_) {
-        while (DBusMessage* m = dbus()->dbus_connection_pop_message(reader_)) {
-            ++heard_;
-            const int type = dbus()->dbus_message_get_type(m);
-            if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
-                if (auto asked = awaiting_.find(dbus()->dbus_message_get_reply_serial(m));
-                    asked != awaiting_.end()) {
-                    const std::string name = asked->second;
-                    awaiting_.erase(asked);
-                    asked_.erase(name);
-                    answerMatch(name, type == DBUS_MESSAGE_TYPE_METHOD_RETURN);
-                }
-            }
-            const char* text = nullptr;
-            if (dbus()->dbus_message_is_signal(m, kInterface, kMember) &&
-                dbus()->dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
-                deliver(text);
-            dbus()->dbus_message_unref(m);
+        if (serve()) pause = kFirstRetry;
+        {
+            std::lock_guard lock(matchMutex_);
+            down_ = true;
+            matchAnswered_.notify_all();
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) {
+        if (stop_) break;
+        rest(pause);
+        pause = std::min(pause * 2, kLongestRetry);
+    }
+}
+
+bool DBusNotifications::serve() {
+    reader_ = openSession(address_);
+    if (!reader_) return false;
+    const std::uint64_t heard = heard_;
+    Watches watches;
+    dbus()->dbus_connection_set_watch_functions(reader_, addWatch, removeWatch, toggleWatch, &watches,
+                                                nullptr);
+    {
+        std::lock_guard lock(matchMutex_);
+        down_ = false;
+        // A new connection has none of the rules: every one is asked for again.
+        requested_.insert(matched_.begin(), matched_.end());
+        matched_.clear();
+    }
+    asked_.clear();
+    awaiting_.clear();
+    addRequestedMatches();
+    std::vector<pollfd> fds;
+    std::vector<DBusWatch*> polled;
+    while (takeMessages()) {
+        fds.assign(1, {wake_[0], POLLIN, 0});
+        polled.assign(1, nullptr);
+        for (DBusWatch* w : watches) {
+            const unsigned flags = dbus()->dbus_watch_get_flags(w);
+            if (!dbus()->dbus_watch_get_enabled(w)) continue;
+            fds.push_back({dbus()->dbus_watch_get_unix_fd(w),
+                           static_cast<short>((flags & DBUS_WATCH_READABLE ? POLLIN : 0) |
+                                              (flags & DBUS_WATCH_WRITABLE ? POLLOUT : 0)),
+                           0});
+            polled.push_back(w);
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (fds[0].revents) {
             char drained[64];
             (void)!::read(wake_[0], drained, sizeof drained);
             if (stop_) break;
             addRequestedMatches();
         }
-        if (fds[0].revents && !dbus()->dbus_connection_read_write(reader_, 0)) break; // disconnected
+        for (size_t i = 1; i < fds.size(); ++i) {
+            // One handled before may have taken this watch away.
+            if (!fds[i].revents || std::find(watches.begin(), watches.end(), polled[i]) == watches.end())
+                continue;
+            dbus()->dbus_watch_handle(polled[i], watchConditions(fds[i].revents));
+        }
     }
-    std::lock_guard lock(matchMutex_);
-    readerGone_ = true;
-    matchAnswered_.notify_all();
+    closeSession(reader_);
+    reader_ = nullptr;
+    return heard_ != heard;
+}
+
+bool DBusNotifications::takeMessages() {
+    while (DBusMessage* m = dbus()->dbus_connection_pop_message(reader_)) {
+        // Said by the library itself, not the bus.
+        const bool ended = dbus()->dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected");
+        if (!ended) ++heard_;
+        const int type = dbus()->dbus_message_get_type(m);
+        if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
+            if (auto asked = awaiting_.find(dbus()->dbus_message_get_reply_serial(m));
+                asked != awaiting_.end()) {
+                const std::string name = asked->second;
+                awaiting_.erase(asked);
+                asked_.erase(name);
+                answerMatch(name, type == DBUS_MESSAGE_TYPE_METHOD_RETURN);
+            }
+        }
+        const char* text = nullptr;
+        if (dbus()->dbus_message_is_signal(m, kInterface, kMember) &&
+            dbus()->dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
+            deliver(text);
+        dbus()->dbus_message_unref(m);
+        if (ended) return false;
+    }
+    return true;
+}
+
+void DBusNotifications::rest(std::chrono::seconds pause) {
+    const auto end = std::chrono::steady_clock::now() + pause;
+    while (!stop_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd wake{wake_[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wake, 1, static_cast<int>(left.count())) == 0) return;
+        char drained[64];
+        (void)!::read(wake_[0], drained, sizeof drained);
+    }
 }
 
 void DBusNotifications::deliver(const std::string& name) {

@@ -2,13 +2,18 @@
 // killed, gives up after the fourth kill within a minute, and stops after a clean quit; and it keeps
 // the real app of the built bundle going the same way.
 
+#include "Platform/Host/HostBundle.h"
 #include "Platform/Host/HostDefaults.h"
+#include "Platform/Host/HostMainLoop.h"
 #include "Platform/Host/HostProcesses.h"
+#include "Platform/Host/HostServiceManagement.h"
 
+#include "RunningPrograms.h"
 #include "support/JournalListener.h"
 #include "support/PrivateFolders.h"
 #include "support/WaitUntil.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,14 +169,12 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
     EXPECT_EQ(appPids().size(), 2u);
 }
 
-// The same with the real app from the built bundle: it is found through the marker it holds. Each
-// copy is signalled only once its start has ended, which its first status report tells (cleared
-// before each start): a copy signalled during its start would end as it happened to be then.
+// The same with the real app from the built bundle: it is found through the marker it holds. The
+// copy the helper opened again quits on SIGTERM the moment the helper watches it, its start unfinished.
 TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     host::HostProcesses processes;
     host::HostDefaults settings((root / "prefs").string());
-    const std::string domain = "com.quillmoor.pierwick", report = "status.snapshot";
     auto runningApp = [&](int other) {
         int pid = -1;
         EXPECT_TRUE(test::waitUntil(
@@ -180,12 +185,7 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
                 return pid > 0;
             },
             15));
-        if (pid <= 0) return pid;
-        auto started = test::waitUntil(
-            "the app's start to end (its first status report)",
-            [&] { return settings.value(domain, report).has_value(); }, 15);
-        EXPECT_TRUE(started);
-        return started ? pid : -1;
+        return pid;
     };
     struct EndApp {
         host::HostProcesses& processes;
@@ -196,7 +196,13 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
     int first = runningApp(-1);
     ASSERT_GT(first, 0) << log();
-    ASSERT_TRUE(settings.setValue(domain, report, std::nullopt));
+    // A kill is a crash once the run is marked.
+    ASSERT_TRUE(test::waitUntil(
+        "the first copy to mark its run",
+        [&] {
+            return settings.value("com.quillmoor.pierwick", "crashRecovery.running") == platform::Value(true);
+        },
+        15));
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     int second = runningApp(first);
     ASSERT_GT(second, 0) << log();
@@ -211,6 +217,105 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
     const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
     EXPECT_EQ(appLines.find("opening Settings"), std::string::npos) << appLines;
+}
+
+// Changes to the settings in `folder`, watched from construction: `untilTrue` sees the moment a
+// setting turns true, as near as another process can tell.
+class SettingsWatch {
+  public:
+    explicit SettingsWatch(const fs::path& folder)
+        : settings_(folder.string()), changes_(::inotify_init1(IN_CLOEXEC)) {
+        ::inotify_add_watch(changes_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~SettingsWatch() { ::close(changes_); }
+
+    // Looks at `key` each time the settings file is replaced, until it is true; false after `seconds`.
+    bool untilTrue(const std::string& domain, const std::string& key, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (settings_.value(domain, key) != platform::Value(true)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{changes_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
+            char events[4096];
+            (void)!::read(changes_, events, sizeof events);
+        }
+        return true;
+    }
+
+  private:
+    host::HostDefaults settings_;
+    int changes_;
+};
+
+// The real app opened by the helper, which watches it, with the crash-recovery agent registered as at
+// a login (so the start also kickstarts it): a SIGTERM sent the moment the app marks its run
+// (crashRecovery.running turns true) is a clean quit. The flag reads false afterwards, and the helper
+// stops instead of opening another copy. Each start waits to mark its run, on the settings file's lock
+// the test holds, until the helper watches it.
+TEST_F(HelperProcess, ASigtermTheMomentTheRunIsMarkedIsACleanQuit) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string domain = "com.quillmoor.pierwick", running = "crashRecovery.running";
+    const fs::path prefs = root / "prefs", registrations = prefs / "LaunchServices";
+    host::HostProcesses processes;
+    host::HostDefaults settings(prefs.string());
+    host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
+    // The agent was registered by this build, so a start only kickstarts it.
+    ASSERT_TRUE(settings.setValue(domain, "agentRegisteredBuild",
+                                  platform::Value(app.infoString("CFBundleVersion").value_or("0") + "-" +
+                                                  std::to_string(static_cast<long long>(
+                                                      app.executableModificationTime().value_or(0))))));
+    host::HostMainLoop loop;
+    host::HostServiceManagement services(loop, app, registrations.string(), (root / "autostart").string());
+    struct EndApp {
+        host::HostProcesses& processes;
+        ~EndApp() {
+            if (auto holder = processes.markerHolder("com.quillmoor.pierwick.app")) ::kill(*holder, SIGKILL);
+        }
+    } endApp{processes};
+    for (int round = 1; round <= 5 && !::testing::Test::HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int lock =
+            ::open((prefs / "com.quillmoor.pierwick.plist.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        // The helper starts and opens the app.
+        if (round == 1)
+            ASSERT_EQ(
+                services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
+                std::nullopt);
+        else
+            ASSERT_EQ(
+                processes
+                    .run(kBuiltBundle + "/Contents/Library/LaunchServices/launchctl",
+                         {"kickstart", "gui/" + std::to_string(::getuid()) + "/com.quillmoor.pierwick.agent"},
+                         10)
+                    .exitStatus,
+                0);
+        helper = test::launchdInstance(registrations, "com.quillmoor.pierwick.agent");
+        std::optional<int> app;
+        ASSERT_TRUE(test::waitUntil(
+            "the helper to watch the app it opened",
+            [&] {
+                return (app = processes.markerHolder("com.quillmoor.pierwick.app")) && helperWatches(*app);
+            },
+            15))
+            << log();
+        SettingsWatch watch(prefs);
+        ::close(lock);
+        ASSERT_TRUE(watch.untilTrue(domain, running, 15)) << log();
+        ASSERT_EQ(::kill(*app, SIGTERM), 0);
+        ASSERT_TRUE(test::waitUntil(
+            "the helper to stop, or to reopen the app",
+            [&] {
+                return processes.resolvePath("/proc/" + std::to_string(helper) + "/exe").empty() ||
+                       log().find("Pierwick stopped unexpectedly; reopening it.") != std::string::npos;
+            },
+            20))
+            << log();
+        EXPECT_EQ(log().find("Pierwick stopped unexpectedly"), std::string::npos) << log();
+        EXPECT_EQ(settings.value(domain, running), platform::Value(false));
+    }
+    EXPECT_FALSE(processes.markerHolder("com.quillmoor.pierwick.app").has_value()) << "a copy came back";
 }
 
 // Started by the launch agent, the helper's standard error leads nowhere; its lines reach the journal

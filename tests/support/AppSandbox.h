@@ -63,27 +63,32 @@ struct AppSandbox : ::testing::Test {
     int runCliInTurn(const std::vector<std::string>& each, const fs::path& out) {
         int status = 0;
         for (const auto& args : each) {
-            std::vector<std::string> words{kExecutable.string()};
-            for (std::size_t at = 0; at < args.size();) {
-                const std::size_t end = std::min(args.find(' ', at), args.size());
-                if (end > at) words.push_back(args.substr(at, end - at));
-                at = end + 1;
-            }
-            std::vector<char*> argv;
-            for (auto& w : words)
-                argv.push_back(w.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
-            pid_t pid = -1;
-            const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (failed || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+            const pid_t pid = spawnCli(args, out);
+            if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
             if (WEXITSTATUS(status) != 0) break;
         }
         return WEXITSTATUS(status);
+    }
+    // Starts the command line with `args` (words apart at spaces), its output to `out`; its pid, or -1.
+    pid_t spawnCli(const std::string& args, const fs::path& out) {
+        std::vector<std::string> words{kExecutable.string()};
+        for (std::size_t at = 0; at < args.size();) {
+            const std::size_t end = std::min(args.find(' ', at), args.size());
+            if (end > at) words.push_back(args.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return failed ? -1 : pid;
     }
     // Ends the app with SIGTERM; true when it ended cleanly within 10 seconds.
     bool quit() {

@@ -83,7 +83,7 @@ std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& lay
 }
 
 Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action)
-    : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination),
+    : centerAlive_(center.life_.weak()), center_(&center), id_(id), combination_(combination),
       action_(std::move(action)) {}
 
 Hotkey::~Hotkey() {

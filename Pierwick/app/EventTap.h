@@ -3,7 +3,7 @@
 // order and the first that takes an event swallows it. The tap exists only while a handler is
 // registered and the Accessibility permission is granted.
 
-#include "Pierwick/core/Lifetime.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/Events.h"
@@ -56,7 +56,7 @@ class EventTap {
     platform::AccessibilityTrust& trust_;
     std::optional<platform::Events::TapId> tap_;
     std::shared_ptr<const Entries> handlers_ = std::make_shared<const Entries>();
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -11,8 +11,8 @@
 
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/DockAction.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/MainLoop.h"
@@ -64,7 +64,7 @@ class DockActionController final : public ControlledFeatures::DockActions {
     double scrollAccumulator_ = 0;
     double lastScrollAction_ = -std::numeric_limits<double>::infinity();
     ScrollOverride scrollOverride_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

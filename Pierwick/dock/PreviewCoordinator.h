@@ -13,8 +13,8 @@
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
 #include "Pierwick/core/ControlledFeatures.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 
@@ -155,7 +155,7 @@ class PreviewCoordinator final : public ControlledFeatures::Previews {
     std::optional<platform::TimerId> hideTimer_;
     std::optional<DockItem> suppressedItem_;
     bool isRunning_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -15,8 +15,8 @@
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/SwitchableFeature.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 #include "Platform/Trace.h"
@@ -111,7 +111,7 @@ class SnapController final : public SwitchableFeature {
     platform::Trace trace_;
     DragState state_;
     std::optional<ChosenZone> zone_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

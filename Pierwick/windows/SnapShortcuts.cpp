@@ -76,16 +76,12 @@ void SnapShortcuts::reload() {
     unregisterAll();
     registered_ = wanted();
     std::vector<std::string> failures;
-    std::weak_ptr<char> alive = life_;
     // A key without a modifier would be taken from every application: such a combination (say, from
     // a hand-edited settings file) is refused like one the system refuses.
     auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
         if (!ModifierKeys::fromCarbonFlags(combination.modifiers).isEmpty())
-            hotkey = c_.hotkeys.registerHotkey(combination,
-                                               [alive, action = std::move(action)](const HotKeyEvent& press) {
-                                                   if (!alive.expired()) action(press);
-                                               });
+            hotkey = c_.hotkeys.registerHotkey(combination, life_.guard(std::move(action)));
         if (hotkey)
             hotkeys_.push_back(std::move(hotkey));
         else

@@ -159,7 +159,7 @@ SwitchableFeature::Conditions AppController::conditions() const {
 
 void AppController::updateTapCombinations(bool modifierDragRuns) {
     modifierDragRuns_ = modifierDragRuns;
-    const ModifierKeys keys(c_.preferences.dragModifiers.get());
+    const ModifierKeys keys = c_.preferences.dragModifiers.get();
     std::vector<platform::EventFlags> combinations;
     if (modifierDragRuns && !keys.isEmpty()) combinations.push_back(keys.eventFlags());
     c_.platform.events.setTapModifierCombinations(combinations);

@@ -58,9 +58,9 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
 }
 
 bool ModifierDragController::begin(bool resize, const InputEvent& event) {
-    const std::int64_t wanted = c_.preferences.dragModifiers.get();
-    if (wanted == 0) return false;
-    if (ModifierKeys::fromEventFlags(event.modifierFlags).rawValue != wanted) return false;
+    const ModifierKeys wanted = c_.preferences.dragModifiers.get();
+    if (wanted == ModifierKeys()) return false;
+    if (ModifierKeys::fromEventFlags(event.modifierFlags) != wanted) return false;
     auto& ax = c_.platform.accessibility;
     const auto p = event.location;
     auto window = AXUIElement::window(ax, p);

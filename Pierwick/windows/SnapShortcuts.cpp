@@ -62,8 +62,7 @@ void SnapShortcuts::unregisterAll() {
 
 std::vector<Hotkey::Combination> SnapShortcuts::wanted() const {
     std::vector<Hotkey::Combination> out;
-    const platform::HotKeyModifiers mask =
-        ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
+    const platform::HotKeyModifiers mask = c_.preferences.snapArrowModifiers.get().carbonFlags();
     // Plain arrow keys are never taken.
     if (mask != platform::HotKeyModifiers::none)
         for (Arrow arrow : kArrows)

@@ -3,6 +3,7 @@
 // text, a misspelt name, a bare number or one vocabulary's value for another's where a vocabulary
 // is asked for, and each must be a compile error of its own.
 
+#include "Pierwick/core/ModifierKeys.h"
 #include "Platform/Accessibility.h"
 #include "Platform/HotKeys.h"
 #include "Platform/X11/X11AtomTable.h"
@@ -28,6 +29,10 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     bool taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {},
                                      ref) == platform::HotKeyStatus::eventHotKeyExistsErr;
     (void)standard, (void)taken;
+    ModifierKeys held = ModifierKeys::control | ModifierKeys::option;
+    held.insert(ModifierKeys::shift);
+    bool holdsControl = held.contains(ModifierKeys::control);
+    (void)holdsControl;
 #ifdef MISUSE
     // clang-format off
     ax.copyAttributeValue(e, "AXPosition");                                               // refused
@@ -46,6 +51,9 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     keys.registerHotKey(platform::KeyCode::leftArrow, platform::EventFlags::control, {}, ref); // refused
     int status = keys.unregisterHotKey(ref);                                              // refused
     keys.installHandler([](const platform::HotKeyEvent&) { return 0; }, ref);             // refused
+    held.insert(8);                                                                       // refused
+    holdsControl = held.contains(4);                                                      // refused
+    held = ModifierKeys::control | 2;                                                     // refused
     // clang-format on
 #endif
 }

@@ -53,7 +53,7 @@ TEST_F(ModifierDragTest, MovesWithTheExactModifiersAndSwallowsTheClicks) {
     EXPECT_FALSE(mouse(InputEvent::leftMouseUp, 560, 380));
     EXPECT_TRUE(mouse(InputEvent::leftMouseDragged, 600, 380)); // no session: passes through
 
-    prefs.dragModifiers.set(0);
+    prefs.dragModifiers.set(ModifierKeys());
     EXPECT_TRUE(mouse(InputEvent::leftMouseDown, 500, 400, EventFlags::none));
     mouse(InputEvent::leftMouseUp, 500, 400);
 }

@@ -18,10 +18,16 @@ namespace pierwick {
 
 class EventTap {
   public:
-    using Handler = std::function<bool(std::uint32_t type, const platform::InputEvent& event)>;
+    using Handler = std::function<bool(platform::InputEvent::Type type, const platform::InputEvent& event)>;
 
     // Left, right and other buttons down, up and dragged (not other-dragged), and the scroll wheel.
-    static constexpr std::uint64_t kEventMask = 0x64000DE;
+    static constexpr platform::EventMask kEventMask = [] {
+        using E = platform::InputEvent;
+        return E::maskBit(E::leftMouseDown) | E::maskBit(E::leftMouseDragged) | E::maskBit(E::leftMouseUp) |
+               E::maskBit(E::rightMouseDown) | E::maskBit(E::rightMouseDragged) |
+               E::maskBit(E::rightMouseUp) | E::maskBit(E::otherMouseDown) | E::maskBit(E::otherMouseUp) |
+               E::maskBit(E::scrollWheel);
+    }();
 
     // `trust` is the same Accessibility port the permission monitor asks.
     EventTap(platform::Events& events, platform::AccessibilityTrust& trust)
@@ -37,7 +43,7 @@ class EventTap {
     void start();
     void stop();
     // True: swallow the event.
-    bool dispatch(std::uint32_t type, const platform::InputEvent& event);
+    bool dispatch(platform::InputEvent::Type type, const platform::InputEvent& event);
 
     bool isTapping() const { return tap_.has_value(); }
     std::vector<std::string> order() const;

@@ -48,7 +48,7 @@ class DockActionController final : public ControlledFeatures::DockActions {
     bool shouldRun(const Conditions& now) const override { return now.dockActions(); }
     void setRunning(bool) override {}
     // The tap handler: true swallows the event.
-    bool handle(std::uint32_t type, const platform::InputEvent& event) override;
+    bool handle(platform::InputEvent::Type type, const platform::InputEvent& event) override;
     bool handleScroll(const platform::InputEvent& event, const DockItem& item);
     void perform(DockAction action, const DockItem& item);
     void setScrollOverride(ScrollOverride override) override { scrollOverride_ = std::move(override); }

@@ -42,7 +42,9 @@ class PreviewCoordinator final : public ControlledFeatures::Previews {
     };
 
     // Left and right mouse down: the click monitor's events.
-    static constexpr std::uint64_t kClickMask = 0xA;
+    static constexpr platform::EventMask kClickMask =
+        platform::InputEvent::maskBit(platform::InputEvent::leftMouseDown) |
+        platform::InputEvent::maskBit(platform::InputEvent::rightMouseDown);
     static constexpr double kFollowDelay = 0.03;
     static constexpr double kHideInterval = 0.1;
     static constexpr double kCardInset = 14;

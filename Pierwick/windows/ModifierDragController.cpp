@@ -17,7 +17,7 @@ using platform::TopLeftRect;
 ModifierDragController::ModifierDragController(Context context)
     : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
-bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event) {
+bool ModifierDragController::handle(InputEvent::Type type, const InputEvent& event) {
     switch (type) {
     case InputEvent::leftMouseDown:
     case InputEvent::rightMouseDown:

@@ -23,7 +23,7 @@ struct ModifierDragTest : SnapScene {
 
     ModifierDragTest() {
         std::weak_ptr<ModifierDragController> weak = drag;
-        tap.add("modifierDrag", [weak](std::uint32_t type, const InputEvent& e) {
+        tap.add("modifierDrag", [weak](platform::InputEvent::Type type, const InputEvent& e) {
             auto d = weak.lock();
             return d && d->handle(type, e);
         });

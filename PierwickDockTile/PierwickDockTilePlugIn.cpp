@@ -49,10 +49,7 @@ void PierwickDockTilePlugIn::setDockTile(platform::DockTile* tile) {
     tile_ = tile;
     logger_.notice("setDockTile %{public}s", {tile ? "tile" : "nil"});
     if (tile) {
-        std::weak_ptr<int> alive = alive_;
-        auto id = env_.notifications.observe(kIconChangedNotification, [this, alive] {
-            if (alive.lock()) update();
-        });
+        auto id = env_.notifications.observe(kIconChangedNotification, life_.guard([this] { update(); }));
         if (id) observers_.push_back(id);
         update();
     } else {
@@ -81,10 +78,8 @@ void PierwickDockTilePlugIn::update() {
     std::optional<std::string> picture;
     if (name) {
         if (!themeObserver_) {
-            std::weak_ptr<int> alive = alive_;
-            if (auto id = env_.notifications.observe(kThemeChangedNotification, [this, alive] {
-                    if (alive.lock()) update();
-                }))
+            if (auto id =
+                    env_.notifications.observe(kThemeChangedNotification, life_.guard([this] { update(); })))
                 themeObserver_ = id;
         }
         picture = iconImage(*name);

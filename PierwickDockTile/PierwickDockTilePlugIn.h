@@ -5,6 +5,7 @@
 
 #include "Pierwick/core/Logger.h"
 #include "Platform/DockTilePlugIn.h"
+#include "Platform/Lifetime.h"
 
 #include <memory>
 #include <optional>
@@ -52,7 +53,7 @@ class PierwickDockTilePlugIn final : public platform::DockTilePlugIn {
     platform::DockTile* tile_ = nullptr;
     std::vector<platform::DistributedNotifications::ObserverId> observers_;
     std::optional<platform::DistributedNotifications::ObserverId> themeObserver_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

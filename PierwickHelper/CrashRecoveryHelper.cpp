@@ -80,10 +80,7 @@ void CrashRecoveryHelper::watch() {
         return;
     }
     if (exitWatch_) env_.processExits.cancel(exitWatch_);
-    std::weak_ptr<int> alive = alive_;
-    exitWatch_ = env_.processExits.watch(app->pid, [this, alive] {
-        if (alive.lock()) appExited();
-    });
+    exitWatch_ = env_.processExits.watch(app->pid, life_.guard([this] { appExited(); }));
     // No watch means the process is already gone.
     if (!exitWatch_) {
         appExited();
@@ -127,10 +124,7 @@ void CrashRecoveryHelper::openApp(std::function<void()> then) {
     if (!env_.workspace.openApplication(appURL_, false))
         logger_.error("Couldn't open Pierwick: %{public}s",
                       {"the application at " + appURL_ + " could not be started"});
-    std::weak_ptr<int> alive = alive_;
-    env_.mainLoop.post([alive, then = std::move(then)] {
-        if (alive.lock()) then();
-    });
+    env_.mainLoop.post(life_.guard(std::move(then)));
 }
 
 void CrashRecoveryHelper::waitForApp(int retries) {
@@ -147,12 +141,10 @@ void CrashRecoveryHelper::waitForApp(int retries) {
 
 void CrashRecoveryHelper::schedule(double seconds, std::function<void()> work) {
     if (ended_) return;
-    std::weak_ptr<int> alive = alive_;
-    timer_ = env_.mainLoop.after(seconds, [this, alive, work = std::move(work)] {
-        if (!alive.lock()) return;
+    timer_ = env_.mainLoop.after(seconds, life_.guard([this, work = std::move(work)] {
         timer_ = 0;
         work();
-    });
+    }));
 }
 
 void CrashRecoveryHelper::end(LogLevel level, const std::string& format,

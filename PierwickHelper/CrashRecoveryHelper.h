@@ -6,6 +6,7 @@
 #include "Pierwick/core/Logger.h"
 #include "Platform/Bundle.h"
 #include "Platform/Defaults.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Log.h"
 #include "Platform/MainLoop.h"
 #include "Platform/ProcessExits.h"
@@ -79,7 +80,7 @@ class CrashRecoveryHelper {
     platform::ProcessExits::WatchId exitWatch_ = 0;
     platform::TimerId timer_ = 0;
     bool ended_ = false;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

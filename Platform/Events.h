@@ -13,9 +13,19 @@
 
 namespace pierwick::platform {
 
+// A set of input event types, as a tap or a monitor selects them: made from types by
+// InputEvent::maskBit, never from a number or from a type by itself.
+enum class EventMask : std::uint64_t { none = 0 };
+constexpr EventMask operator|(EventMask a, EventMask b) {
+    return EventMask{static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(b)};
+}
+constexpr EventMask operator&(EventMask a, EventMask b) {
+    return EventMask{static_cast<std::uint64_t>(a) & static_cast<std::uint64_t>(b)};
+}
+
 struct InputEvent {
     // Values as the system numbers them.
-    enum Type : std::uint32_t {
+    enum class Type : std::uint32_t {
         leftMouseDown = 1,
         leftMouseUp = 2,
         rightMouseDown = 3,
@@ -30,8 +40,9 @@ struct InputEvent {
         tapDisabledByTimeout = 0xFFFFFFFE,
         tapDisabledByUserInput = 0xFFFFFFFF,
     };
+    using enum Type;
 
-    std::uint32_t type = 0;
+    Type type = Type{};
     TopLeftPoint location;
     std::int64_t buttonNumber = 0;            // 0 left, 1 right, 2 middle, …
     double scrollDeltaY = 0;                  // lines; positive scrolls up
@@ -39,21 +50,30 @@ struct InputEvent {
     bool directionInvertedFromDevice = false; // natural scrolling: the device moved the other way
     EventFlags modifierFlags = EventFlags::none;
 
-    static constexpr std::uint64_t maskBit(std::uint32_t type) { return std::uint64_t{1} << type; }
+    // The mask of one type; a type outside the mask's range (the disable notices) gives none.
+    static constexpr EventMask maskBit(Type type) {
+        const auto bit = static_cast<std::uint32_t>(type);
+        return bit < 64 ? EventMask{std::uint64_t{1} << bit} : EventMask::none;
+    }
 };
+
+// Whether `mask` selects events of `type`.
+constexpr bool contains(EventMask mask, InputEvent::Type type) {
+    return (mask & InputEvent::maskBit(type)) != EventMask::none;
+}
 
 class Events {
   public:
     using TapId = std::uint64_t;
     using MonitorId = std::uint64_t;
     // Called for each event the tap's mask selects (and for the disable notices); true swallows it.
-    using TapCallback = std::function<bool(std::uint32_t type, const InputEvent& event)>;
+    using TapCallback = std::function<bool(InputEvent::Type type, const InputEvent& event)>;
 
     virtual ~Events() = default;
 
     // An active filter at the head of the session's taps, for the types in `mask`; the callback runs
     // on the main loop. Empty when the system refused (for example without Accessibility trust).
-    virtual std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) = 0;
+    virtual std::optional<TapId> createSessionTap(EventMask mask, TapCallback callback) = 0;
     virtual void enableTap(TapId tap, bool enabled) = 0;
     // Takes the tap off the run loop and releases it.
     virtual void removeTap(TapId tap) = 0;
@@ -63,7 +83,7 @@ class Events {
     virtual void setTapModifierCombinations(const std::vector<EventFlags>& combinations) = 0;
 
     // Watches events of the types in `mask` that go to other applications; empty when refused.
-    virtual std::optional<MonitorId> addGlobalMonitor(std::uint64_t mask,
+    virtual std::optional<MonitorId> addGlobalMonitor(EventMask mask,
                                                       std::function<void(const InputEvent&)> handler) = 0;
     virtual void removeMonitor(MonitorId monitor) = 0;
 

@@ -8,15 +8,41 @@
 
 namespace pierwick::platform {
 
-// A key by its virtual key code (36 Return, 48 Tab, 49 Space, 51 Delete, 53 Escape, 117 Forward
-// Delete, 123 Left, 124 Right, 125 Down, 126 Up, and every other code of the system's numbering).
+// A key by its virtual key code, in the system's numbering: the keys that type no character by name,
+// the others (letters, digits, punctuation, by their place on the keyboard) by their number.
 enum class KeyCode : std::uint32_t {
     returnKey = 36,
     tab = 48,
     space = 49,
     deleteKey = 51,
     escape = 53,
+    f17 = 64,
+    keypadEnter = 76,
+    f18 = 79,
+    f19 = 80,
+    f20 = 90,
+    f5 = 96,
+    f6 = 97,
+    f7 = 98,
+    f3 = 99,
+    f8 = 100,
+    f9 = 101,
+    f11 = 103,
+    f13 = 105,
+    f16 = 106,
+    f14 = 107,
+    f10 = 109,
+    f12 = 111,
+    f15 = 113,
+    help = 114,
+    home = 115,
+    pageUp = 116,
     forwardDelete = 117,
+    f4 = 118,
+    end = 119,
+    f2 = 120,
+    pageDown = 121,
+    f1 = 122,
     leftArrow = 123,
     rightArrow = 124,
     downArrow = 125,

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "Utf8.h"
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -14,82 +16,6 @@ using platform::ValueArray;
 using platform::ValueDict;
 
 namespace {
-
-// ---- UTF-8 <-> UTF-16 ----
-
-std::u16string utf8ToUtf16(const std::string& s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        char32_t cp;
-        int extra;
-        if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c >> 3) == 30) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            cp = 0xFFFD;
-            extra = 0;
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) {
-                cp = 0xFFFD;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-        }
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp));
-        }
-    }
-    return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80)
-        out.push_back(static_cast<char>(cp));
-    else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string utf16ToUtf8(const std::u16string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD;
-        }
-        appendUtf8(out, cp);
-    }
-    return out;
-}
 
 // ---- binary writer ----
 
@@ -163,7 +89,7 @@ class BinaryWriter {
             marker(0x50, s.size());
             out_ += s;
         } else {
-            std::u16string u = utf8ToUtf16(s);
+            std::u16string u = Utf8::toUtf16(s);
             marker(0x60, u.size());
             for (char16_t c : u)
                 putBE(c, 2);
@@ -345,7 +271,7 @@ class BinaryReader {
             std::u16string u;
             for (std::uint64_t i = 0; i < *n; ++i)
                 u.push_back(static_cast<char16_t>(be(at + 2 * i, 2)));
-            return Value(utf16ToUtf8(u));
+            return Value(Utf8::fromUtf16(u));
         }
         case 0xA: {
             auto n = length(at, low);
@@ -579,7 +505,7 @@ class XmlReader {
                 unsigned long cp = num[0] == 'x' ? std::strtoul(num.c_str() + 1, &end, 16)
                                                  : std::strtoul(num.c_str(), &end, 10);
                 if (!end || *end || cp > 0x10FFFF) return std::nullopt;
-                appendUtf8(out, static_cast<char32_t>(cp));
+                Utf8::append(out, static_cast<char32_t>(cp));
             } else {
                 return std::nullopt;
             }

@@ -57,13 +57,14 @@ class InstructionCounter {
 
 // A feature that declines every event, as modifier-drag does without its modifiers held.
 struct Declining {
-    bool handle(std::uint32_t type, const pierwick::platform::InputEvent& event) {
-        return type == 0xFFFF && event.location.x < -1e9;
+    bool handle(pierwick::platform::InputEvent::Type type, const pierwick::platform::InputEvent& event) {
+        return type == pierwick::platform::InputEvent::Type{0xFFFF} && event.location.x < -1e9;
     }
 };
 
 // An empty call of the same shape: what the loop itself costs.
-__attribute__((noinline)) bool emptyCall(std::uint32_t type, const pierwick::platform::InputEvent& event) {
+__attribute__((noinline)) bool emptyCall(pierwick::platform::InputEvent::Type type,
+                                         const pierwick::platform::InputEvent& event) {
     asm volatile("" : : "r"(type), "r"(&event) : "memory");
     return false;
 }
@@ -96,7 +97,7 @@ int main() {
     auto actions = std::make_shared<Declining>();
     for (auto [id, feature] : {std::pair{"modifierDrag", drag}, std::pair{"dockActions", actions}}) {
         std::weak_ptr<Declining> weak = feature;
-        tap.add(id, [weak](std::uint32_t type, const platform::InputEvent& e) {
+        tap.add(id, [weak](platform::InputEvent::Type type, const platform::InputEvent& e) {
             auto f = weak.lock();
             return f && f->handle(type, e);
         });
@@ -104,7 +105,7 @@ int main() {
     platform::InputEvent event;
     event.type = platform::InputEvent::leftMouseDown;
     event.location = {500, 300};
-    const std::uint32_t type = platform::InputEvent::leftMouseDown;
+    const platform::InputEvent::Type type = platform::InputEvent::leftMouseDown;
 
     constexpr int kEvents = 200000, kRounds = 41;
     using Clock = std::chrono::steady_clock;

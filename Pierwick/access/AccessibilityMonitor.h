@@ -5,10 +5,10 @@
 // controller) re-checks on activation and polls every 2 seconds while not trusted. Only a change of the
 // answer has effects.
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/UserDefaults.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/DistributedNotifications.h"
@@ -79,7 +79,7 @@ class AccessibilityMonitor {
     std::optional<platform::Workspace::ObserverId> activationObserver_;
     std::optional<platform::Workspace::ObserverId> backgroundObserver_;
     std::optional<platform::TimerId> untrustedPoll_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -35,11 +35,10 @@ void CalendarPermission::startObserving() {
     ++observers_;
     refresh();
     if (activationObserver_.get()) return;
-    std::weak_ptr<char> alive = life_;
     activationObserver_.set(c_.workspace.observe(platform::Workspace::Notice::didActivate,
-                                                 [this, alive](const platform::RunningApplication& app) {
-                                                     if (app.pid == c_.ownPid && !alive.expired()) refresh();
-                                                 }));
+                                                 life_.guard([this](const platform::RunningApplication& app) {
+                                                     if (app.pid == c_.ownPid) refresh();
+                                                 })));
 }
 
 void CalendarPermission::stopObserving() {

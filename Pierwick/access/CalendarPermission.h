@@ -3,6 +3,7 @@
 // while some view observes it. Observing is counted: each start needs its own stop.
 
 #include "Pierwick/core/Observable.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Calendar.h"
 #include "Platform/Workspace.h"
@@ -47,7 +48,7 @@ class CalendarPermission {
     Observable<Status> status_;
     Observable<std::optional<platform::Workspace::ObserverId>> activationObserver_;
     int observers_ = 0;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

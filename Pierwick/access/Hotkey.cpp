@@ -3,7 +3,7 @@
 #include "Pierwick/access/HotkeyCenter.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/UpperCase.h"
-#include "Pierwick/core/Utf8.h"
+#include "Platform/Utf8.h"
 
 #include <charconv>
 #include <vector>
@@ -70,20 +70,18 @@ std::string Hotkey::keyName(platform::KeyCode key, platform::KeyboardLayout& lay
     std::u16string text;
     if (layout.translateKey(key, platform::KeyboardLayout::keyActionDisplay, 0, 4, text) != 0 || text.empty())
         return "?";
+    const std::string typed = platform::Utf8::fromUtf16(text); // well formed: every sequence decodes
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
+    for (std::size_t i = 0; i < typed.size();) {
+        const auto [c, length] = platform::Utf8::decode(typed, i);
         UpperCase::append(out, c);
+        i += length;
     }
     return out;
 }
 
 Hotkey::Hotkey(HotkeyCenter& center, std::uint32_t id, Combination combination, Action action)
-    : centerAlive_(center.life_), center_(&center), id_(id), combination_(combination),
+    : centerAlive_(center.life_.weak()), center_(&center), id_(id), combination_(combination),
       action_(std::move(action)) {}
 
 Hotkey::~Hotkey() {

@@ -12,7 +12,7 @@ HotkeyCenter::~HotkeyCenter() {
 
 bool HotkeyCenter::ensureHandler() {
     if (handler_) return true;
-    std::weak_ptr<char> alive = life_;
+    auto alive = life_.weak();
     platform::HotKeys::HandlerRef ref = 0;
     const platform::HotKeyStatus status = service_.installHandler(
         [this, alive](const platform::HotKeyEvent& event) {

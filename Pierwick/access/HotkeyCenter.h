@@ -3,6 +3,7 @@
 // hot keys by id, and the id counter. Ids start at 1, are used by every attempt, and never wrap.
 
 #include "Pierwick/access/Hotkey.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/HotKeys.h"
 #include "Platform/MainLoop.h"
@@ -40,7 +41,7 @@ class HotkeyCenter {
     std::map<std::uint32_t, std::shared_ptr<Hotkey>> registry_;
     std::uint32_t nextId_;
     std::optional<platform::HotKeys::HandlerRef> handler_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

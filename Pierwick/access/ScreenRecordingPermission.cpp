@@ -48,7 +48,7 @@ void ScreenRecordingPermission::refresh(std::function<void(Status)> done) {
     if (c_.capture.preflightAccess()) return settle(generation, Status::granted, done);
     if (!hasRequested()) return settle(generation, Status::notRequested, done);
     struct Probed {};
-    std::weak_ptr<char> alive = life_;
+    auto alive = life_.weak();
     platform::ScreenCapture& capture = c_.capture;
     Deadline::run<Probed>(
         c_.loop, kProbeSeconds,
@@ -69,7 +69,7 @@ void ScreenRecordingPermission::refresh(std::function<void(Status)> done) {
 
 void ScreenRecordingPermission::beginWatching() {
     watchers_.set(watchers_.get() + 1);
-    std::weak_ptr<char> alive = life_;
+    auto alive = life_.weak();
     c_.loop.post([this, alive] {
         if (!alive.expired()) refresh();
     });

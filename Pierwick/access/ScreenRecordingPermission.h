@@ -5,6 +5,7 @@
 
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/UserDefaults.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 #include "Platform/ScreenCapture.h"
@@ -61,7 +62,7 @@ class ScreenRecordingPermission {
     Observable<int> watchers_{0};
     std::uint64_t refreshesStarted_ = 0;
     std::uint64_t newestSettled_ = 0;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

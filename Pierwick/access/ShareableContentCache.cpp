@@ -29,7 +29,7 @@ std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {
     if (inFlight_) return inFlight_;
     auto fetch = std::make_shared<Fetch>();
     inFlight_ = fetch;
-    std::weak_ptr<char> alive = life_;
+    auto alive = life_.weak();
     c_.capture.getShareableContent(
         true, false, [this, alive, fetch, poster = c_.loop.poster()](auto content, std::string) {
             // The answer may come on any thread: take it to the main loop before touching the cache.

@@ -3,6 +3,7 @@
 // callers that load while it runs share it. A failed fetch keeps the previous list.
 
 #include "Pierwick/core/UserDefaults.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 #include "Platform/ScreenCapture.h"
@@ -55,7 +56,7 @@ class ShareableContentCache {
     std::shared_ptr<const platform::ShareableContent> content_;
     double fetchedAt_ = -std::numeric_limits<double>::infinity();
     std::shared_ptr<Fetch> inFlight_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

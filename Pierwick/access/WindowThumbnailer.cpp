@@ -9,12 +9,11 @@
 namespace pierwick {
 
 WindowThumbnailer::WindowThumbnailer(Context context) : c_(context) {
-    std::weak_ptr<char> alive = life_;
     terminations_ = c_.workspace.observe(
-        platform::Workspace::Notice::didTerminate, [this, alive](const platform::RunningApplication& app) {
-            if (alive.expired()) return;
+        platform::Workspace::Notice::didTerminate,
+        life_.guard([this](const platform::RunningApplication& app) {
             std::erase_if(cache_, [&](const auto& e) { return e.first.first == app.pid; });
-        });
+        }));
 }
 
 WindowThumbnailer::~WindowThumbnailer() {
@@ -61,7 +60,7 @@ void WindowThumbnailer::image(const WindowInfo& record, double width, std::funct
     configuration.height = size->height;
     configuration.showsCursor = false;
     configuration.ignoreShadowsSingleWindow = true;
-    std::weak_ptr<char> alive = life_;
+    auto alive = life_.weak();
     const std::pair<int, std::uint32_t> key{record.pid, record.id};
     c_.capture.captureWindow(
         *record.captureWindow, configuration,

@@ -5,6 +5,7 @@
 // quits takes its pictures with it.
 
 #include "Pierwick/access/WindowInfo.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 #include "Platform/Picture.h"
@@ -60,7 +61,7 @@ class WindowThumbnailer {
     Context c_;
     std::map<std::pair<int, std::uint32_t>, PictureRef> cache_;
     platform::Workspace::ObserverId terminations_ = 0;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -29,7 +29,7 @@ class TapRegistration final : public SwitchableFeature {
         feature_->setRunning(running);
         if (!running) return tap_.remove(id_);
         std::weak_ptr<ControlledFeatures::TapFeature> weak = feature_;
-        tap_.add(id_, [weak](std::uint32_t type, const platform::InputEvent& event) {
+        tap_.add(id_, [weak](platform::InputEvent::Type type, const platform::InputEvent& event) {
             auto feature = weak.lock();
             return feature && feature->handle(type, event);
         });
@@ -159,7 +159,7 @@ SwitchableFeature::Conditions AppController::conditions() const {
 
 void AppController::updateTapCombinations(bool modifierDragRuns) {
     modifierDragRuns_ = modifierDragRuns;
-    const ModifierKeys keys(c_.preferences.dragModifiers.get());
+    const ModifierKeys keys = c_.preferences.dragModifiers.get();
     std::vector<platform::EventFlags> combinations;
     if (modifierDragRuns && !keys.isEmpty()) combinations.push_back(keys.eventFlags());
     c_.platform.events.setTapModifierCombinations(combinations);

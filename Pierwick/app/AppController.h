@@ -9,8 +9,8 @@
 #include "Pierwick/access/AccessibilityMonitor.h"
 #include "Pierwick/app/EventTap.h"
 #include "Pierwick/core/ControlledFeatures.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 
@@ -85,7 +85,7 @@ class AppController {
     int applications_ = 0;
     bool windowDesktop_ = true;
     bool modifierDragRuns_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -6,13 +6,7 @@ namespace pierwick {
 
 using platform::InputEvent;
 
-static_assert(
-    EventTap::kEventMask ==
-    (InputEvent::maskBit(InputEvent::leftMouseDown) | InputEvent::maskBit(InputEvent::leftMouseDragged) |
-     InputEvent::maskBit(InputEvent::leftMouseUp) | InputEvent::maskBit(InputEvent::rightMouseDown) |
-     InputEvent::maskBit(InputEvent::rightMouseDragged) | InputEvent::maskBit(InputEvent::rightMouseUp) |
-     InputEvent::maskBit(InputEvent::otherMouseDown) | InputEvent::maskBit(InputEvent::otherMouseUp) |
-     InputEvent::maskBit(InputEvent::scrollWheel)));
+static_assert(EventTap::kEventMask == platform::EventMask{0x64000DE});
 
 void EventTap::replace(Entries entries) {
     handlers_ = std::make_shared<const Entries>(std::move(entries));
@@ -36,7 +30,7 @@ void EventTap::start() {
     if (tap_ || !trust_.isProcessTrusted()) return;
     auto weak = life_.weak();
     auto tap =
-        events_.createSessionTap(kEventMask, [this, weak](std::uint32_t type, const InputEvent& event) {
+        events_.createSessionTap(kEventMask, [this, weak](InputEvent::Type type, const InputEvent& event) {
             // The tap does not keep this object alive: a late event passes through untouched.
             if (weak.expired()) return false;
             return dispatch(type, event);
@@ -53,7 +47,7 @@ void EventTap::stop() {
     tap_.reset();
 }
 
-bool EventTap::dispatch(std::uint32_t type, const InputEvent& event) {
+bool EventTap::dispatch(InputEvent::Type type, const InputEvent& event) {
     if (type == InputEvent::tapDisabledByTimeout || type == InputEvent::tapDisabledByUserInput) {
         if (tap_) events_.enableTap(*tap_, true);
         return false;

@@ -3,7 +3,7 @@
 // order and the first that takes an event swallows it. The tap exists only while a handler is
 // registered and the Accessibility permission is granted.
 
-#include "Pierwick/core/Lifetime.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/Events.h"
@@ -18,10 +18,16 @@ namespace pierwick {
 
 class EventTap {
   public:
-    using Handler = std::function<bool(std::uint32_t type, const platform::InputEvent& event)>;
+    using Handler = std::function<bool(platform::InputEvent::Type type, const platform::InputEvent& event)>;
 
     // Left, right and other buttons down, up and dragged (not other-dragged), and the scroll wheel.
-    static constexpr std::uint64_t kEventMask = 0x64000DE;
+    static constexpr platform::EventMask kEventMask = [] {
+        using E = platform::InputEvent;
+        return E::maskBit(E::leftMouseDown) | E::maskBit(E::leftMouseDragged) | E::maskBit(E::leftMouseUp) |
+               E::maskBit(E::rightMouseDown) | E::maskBit(E::rightMouseDragged) |
+               E::maskBit(E::rightMouseUp) | E::maskBit(E::otherMouseDown) | E::maskBit(E::otherMouseUp) |
+               E::maskBit(E::scrollWheel);
+    }();
 
     // `trust` is the same Accessibility port the permission monitor asks.
     EventTap(platform::Events& events, platform::AccessibilityTrust& trust)
@@ -37,7 +43,7 @@ class EventTap {
     void start();
     void stop();
     // True: swallow the event.
-    bool dispatch(std::uint32_t type, const platform::InputEvent& event);
+    bool dispatch(platform::InputEvent::Type type, const platform::InputEvent& event);
 
     bool isTapping() const { return tap_.has_value(); }
     std::vector<std::string> order() const;
@@ -56,7 +62,7 @@ class EventTap {
     platform::AccessibilityTrust& trust_;
     std::optional<platform::Events::TapId> tap_;
     std::shared_ptr<const Entries> handlers_ = std::make_shared<const Entries>();
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -5,12 +5,12 @@
 // (Ctrl+, Settings, Ctrl+Q Quit, Ctrl+W Close) work in every window of the app.
 
 #include "Pierwick/app/MenuBarExtra.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Services.h"
 #include "Pierwick/feedback/AppAttestClient.h"
 #include "Pierwick/menus/MenuContent.h"
 #include "Pierwick/ui/AppAccentTint.h"
 #include "Platform/Http.h"
+#include "Platform/Lifetime.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -85,7 +85,7 @@ class PierwickApp {
     std::unique_ptr<AppAttestClient> appAttest_;
     std::unique_ptr<QWidget> feedback_;
     std::unique_ptr<AppAccentTint> settingsTint_, feedbackTint_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -20,7 +20,7 @@ struct ControlledFeatures {
     // there while the feature runs.
     struct TapFeature : SwitchableFeature {
         // True: the event is taken and goes no further.
-        virtual bool handle(std::uint32_t type, const platform::InputEvent& event) = 0;
+        virtual bool handle(platform::InputEvent::Type type, const platform::InputEvent& event) = 0;
     };
 
     struct Previews : SwitchableFeature {

@@ -1,6 +1,6 @@
 #include "JsonDecoder.h"
 
-#include "Utf8.h"
+#include "Platform/Utf8.h"
 
 #include <cerrno>
 #include <cmath>
@@ -122,7 +122,7 @@ class Reader {
             if (c == '"') return out;
             if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
             if (c != '\\') {
-                const size_t n = Utf8::sequenceLength(s_, at_ - 1);
+                const size_t n = platform::Utf8::sequenceLength(s_, at_ - 1);
                 if (n == 0) return std::nullopt;
                 out.append(s_.substr(at_ - 1, n));
                 at_ += n - 1;
@@ -163,7 +163,7 @@ class Reader {
                 } else if (code >= 0xDC00 && code < 0xE000) {
                     return std::nullopt;
                 }
-                Utf8::append(out, code);
+                platform::Utf8::append(out, code);
                 break;
             }
             default:

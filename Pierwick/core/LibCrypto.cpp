@@ -4,7 +4,7 @@ namespace pierwick {
 
 const LibCrypto* LibCrypto::get() {
     static const LibCrypto* loaded =
-        loadFunctionTable<LibCrypto>("libcrypto.so.3", [](LibCrypto& lib, const auto& symbol) {
+        platform::loadFunctionTable<LibCrypto>("libcrypto.so.3", [](LibCrypto& lib, const auto& symbol) {
             PIERWICK_LIBCRYPTO_FUNCTIONS(PIERWICK_FUNCTION_TABLE_ENTRY)
         });
     return loaded;

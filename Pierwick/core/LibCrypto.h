@@ -7,7 +7,7 @@
 #include <openssl/sha.h>
 #include <openssl/x509.h>
 
-#include "Pierwick/core/FunctionTable.h"
+#include "Platform/FunctionTable.h"
 
 namespace pierwick {
 

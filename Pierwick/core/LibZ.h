@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "Pierwick/core/FunctionTable.h"
+#include "Platform/FunctionTable.h"
 
 namespace pierwick {
 

@@ -1,14 +1,13 @@
 #include "ModifierKeys.h"
 
 #include <type_traits>
-#include <utility>
 
 namespace pierwick {
 
 namespace {
 // Each key with its bit in the hot-key service's mask and in input events' flags.
 struct KeyBits {
-    std::int64_t key;
+    ModifierKeys key;
     platform::HotKeyModifiers hotKey;
     platform::EventFlags event;
 };
@@ -50,12 +49,18 @@ ModifierKeys ModifierKeys::fromEventFlags(platform::EventFlags flags) {
     return keysOfModifierSet<&KeyBits::event>(flags);
 }
 
+std::span<const ModifierKeys::Member> ModifierKeys::members() {
+    static constexpr Member kMembers[] = {{control, "control", "Ctrl"},
+                                          {option, "option", "Alt"},
+                                          {shift, "shift", "Shift"},
+                                          {command, "command", "Super"}};
+    return kMembers;
+}
+
 std::string ModifierKeys::symbols() const {
-    static constexpr std::pair<std::int64_t, const char*> kNames[] = {
-        {control, "Ctrl"}, {option, "Alt"}, {shift, "Shift"}, {command, "Super"}};
     std::string out;
-    for (auto [member, name] : kNames)
-        if (contains(member)) out += (out.empty() ? "" : "+") + std::string(name);
+    for (const Member& member : members())
+        if (contains(member.key)) out += (out.empty() ? "" : "+") + std::string(member.symbol);
     return out;
 }
 

@@ -1,31 +1,38 @@
 #pragma once
-// A set of modifier keys: command 1, option 2, control 4, shift 8.
+// A set of modifier keys, stored in the settings as an integer: command 1, option 2, control 4, shift 8.
 
 #include "Platform/Keys.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace pierwick {
 
 struct ModifierKeys {
+    // The stored integer: only the settings file's readers and writers go across.
     std::int64_t rawValue = 0;
 
-    static constexpr std::int64_t command = 1;
-    static constexpr std::int64_t option = 2;
-    static constexpr std::int64_t control = 4;
-    static constexpr std::int64_t shift = 8;
+    static const ModifierKeys command, option, control, shift;
+
+    // One key of the set with its names: as the command line writes it and as this OS labels it.
+    struct Member;
+    // Every key, in the order control, option, shift, command.
+    static std::span<const Member> members();
 
     constexpr ModifierKeys() = default;
     constexpr explicit ModifierKeys(std::int64_t raw) : rawValue(raw) {}
 
-    constexpr bool contains(std::int64_t member) const { return (rawValue & member) == member; }
-    constexpr bool isEmpty() const { return (rawValue & (command | option | control | shift)) == 0; }
+    constexpr bool contains(ModifierKeys member) const {
+        return (rawValue & member.rawValue) == member.rawValue;
+    }
+    constexpr bool isEmpty() const;
     constexpr ModifierKeys unite(ModifierKeys o) const { return ModifierKeys(rawValue | o.rawValue); }
     constexpr ModifierKeys intersect(ModifierKeys o) const { return ModifierKeys(rawValue & o.rawValue); }
     constexpr bool isSubset(ModifierKeys o) const { return (rawValue & ~o.rawValue) == 0; }
-    void insert(std::int64_t member) { rawValue |= member; }
-    void remove(std::int64_t member) { rawValue &= ~member; }
+    void insert(ModifierKeys member) { rawValue |= member.rawValue; }
+    void remove(ModifierKeys member) { rawValue &= ~member.rawValue; }
     constexpr bool operator==(const ModifierKeys&) const = default;
 
     // The hot-key service's modifier mask: command 0x100, shift 0x200, option 0x800, control 0x1000.
@@ -42,6 +49,25 @@ struct ModifierKeys {
     // The keys and then `key`, joined as shortcuts are written ("Ctrl+Alt+←"); `key` alone without keys.
     std::string symbolsWith(const std::string& key) const;
 };
+
+inline constexpr ModifierKeys ModifierKeys::command{1};
+inline constexpr ModifierKeys ModifierKeys::option{2};
+inline constexpr ModifierKeys ModifierKeys::control{4};
+inline constexpr ModifierKeys ModifierKeys::shift{8};
+
+struct ModifierKeys::Member {
+    ModifierKeys key;
+    std::string_view name;   // "control", "option", "shift", "command"
+    std::string_view symbol; // "Ctrl", "Alt", "Shift", "Super"
+};
+
+constexpr bool ModifierKeys::isEmpty() const {
+    return intersect(command.unite(option).unite(control).unite(shift)).rawValue == 0;
+}
+
+constexpr ModifierKeys operator|(ModifierKeys a, ModifierKeys b) {
+    return a.unite(b);
+}
 
 } // namespace pierwick
 

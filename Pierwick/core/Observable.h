@@ -2,6 +2,8 @@
 // Observable state: a property tells its observers when it changes, and a tracking scope calls back
 // once when any property it read is about to change.
 
+#include "Platform/Lifetime.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,7 +71,7 @@ template <class F> auto withObservationTracking(F&& apply, std::function<void()>
 
 class ObservableBase {
   public:
-    ObservableBase() : life_(std::make_shared<int>(0)) {}
+    ObservableBase() = default;
     ObservableBase(const ObservableBase&) = delete;
     ObservableBase& operator=(const ObservableBase&) = delete;
 
@@ -77,7 +79,7 @@ class ObservableBase {
     Subscription observe(std::function<void()> observer) {
         int id = nextId_++;
         observers_[id] = std::make_shared<std::function<void()>>(std::move(observer));
-        return Subscription(life_, [this, id] { observers_.erase(id); });
+        return Subscription(life_.weak(), [this, id] { observers_.erase(id); });
     }
 
   protected:
@@ -103,7 +105,7 @@ class ObservableBase {
     }
 
   private:
-    std::shared_ptr<int> life_;
+    platform::Lifetime life_;
     std::map<int, std::shared_ptr<std::function<void()>>> observers_;
     // Held strongly: a scope lives until one of the values it read changes.
     mutable std::vector<std::shared_ptr<observation::Tracker>> trackers_;

@@ -16,8 +16,8 @@ Value box(bool v) {
 Value box(double v) {
     return Value(v);
 }
-Value box(std::int64_t v) {
-    return Value(v);
+Value box(ModifierKeys v) {
+    return Value(v.rawValue);
 }
 Value box(DockAction v) {
     return Value(std::string(rawValue(v)));
@@ -36,7 +36,7 @@ template <class T> void StoredSetting<T>::write() {
 
 template class StoredSetting<bool>;
 template class StoredSetting<double>;
-template class StoredSetting<std::int64_t>;
+template class StoredSetting<ModifierKeys>;
 template class StoredSetting<DockAction>;
 template class StoredSetting<ShortcutMap>;
 
@@ -87,8 +87,8 @@ template <> double Preferences::read(const DefaultsSnapshot& from, const char* k
     return from.doubleForKey(key);
 }
 
-template <> std::int64_t Preferences::read(const DefaultsSnapshot& from, const char* key) {
-    return from.integerForKey(key);
+template <> ModifierKeys Preferences::read(const DefaultsSnapshot& from, const char* key) {
+    return ModifierKeys(from.integerForKey(key));
 }
 
 template <> ShortcutMap Preferences::read(const DefaultsSnapshot& from, const char* key) {

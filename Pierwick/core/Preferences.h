@@ -5,6 +5,7 @@
 
 #include "Observable.h"
 #include "Pierwick/core/DockAction.h"
+#include "Pierwick/core/ModifierKeys.h"
 #include "UserDefaults.h"
 
 #include <map>

@@ -3,6 +3,7 @@
 #include "Pierwick/core/AccentChoice.h"
 #include "Pierwick/core/AppIconOption.h"
 #include "Pierwick/core/DockAction.h"
+#include "Pierwick/core/ModifierKeys.h"
 #include "Preferences.h"
 #include "ValueText.h"
 
@@ -87,12 +88,6 @@ std::string SettingsRegistry::UpdateError::description() const {
     return {};
 }
 
-const std::vector<std::pair<std::string, std::int64_t>>& SettingsRegistry::modifierNames() {
-    static const std::vector<std::pair<std::string, std::int64_t>> list = {
-        {"control", 4}, {"option", 2}, {"shift", 8}, {"command", 1}};
-    return list;
-}
-
 std::span<const SettingsRegistry::Setting> SettingsRegistry::all() {
     constexpr const char *general = "General", *previews = "Dock previews", *windows = "Windows",
                          *dock = "Dock", *menuBar = "Menu bar";
@@ -135,10 +130,10 @@ Value SettingsRegistry::currentValue(const Setting& setting) const {
     std::optional<Value> v = defaults_.storedObject(setting.key);
     if (!v) v = Preferences::defaultValue(setting.key);
     if (std::holds_alternative<Modifiers>(setting.kind)) {
-        std::int64_t mask = v ? v->asInteger().value_or(0) : 0;
+        const ModifierKeys keys(v ? v->asInteger().value_or(0) : 0);
         ValueArray out;
-        for (auto& [name, bit] : modifierNames())
-            if (mask & bit) out.emplace_back(name);
+        for (const auto& member : ModifierKeys::members())
+            if (keys.contains(member.key)) out.emplace_back(std::string(member.name));
         return Value(std::move(out));
     }
     return v.value_or(Value());
@@ -168,7 +163,10 @@ ValueDict SettingsRegistry::describe(const Setting& setting) const {
                 d["type"] = "boolean";
             } else {
                 d["type"] = "array of strings";
-                d["options"] = texts({"control", "option", "shift", "command"});
+                std::vector<std::string> options;
+                for (const auto& member : ModifierKeys::members())
+                    options.emplace_back(member.name);
+                d["options"] = texts(options);
             }
         },
         setting.kind);
@@ -275,20 +273,20 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                 } else if (auto* s = value.asString()) {
                     names = splitModifierNames(*s);
                 }
-                std::int64_t mask = 0;
+                ModifierKeys keys;
                 for (auto& name : names) {
                     std::string lower = ValueText::asciiLowercased(name);
                     bool found = false;
-                    for (auto& [n, bit] : modifierNames())
-                        if (n == lower) {
-                            mask |= bit;
+                    for (const auto& member : ModifierKeys::members())
+                        if (member.name == lower) {
+                            keys.insert(member.key);
                             found = true;
                         }
                     if (!found)
                         return invalid("unknown modifier " + name +
                                        "; use control, option, shift or command");
                 }
-                return Value(mask);
+                return Value(keys.rawValue);
             }
         },
         row->kind);

@@ -49,8 +49,6 @@ class SettingsRegistry {
     // The bounds of a number setting, where the settings window's sliders take theirs from; throws
     // std::out_of_range for a key that is not a number setting.
     static const Number& range(const std::string& key);
-    // Modifier names in reading order with their bits: control 4, option 2, shift 8, command 1.
-    static const std::vector<std::pair<std::string, std::int64_t>>& modifierNames();
 
     platform::Value currentValue(const Setting& setting) const;
     platform::ValueDict describe(const Setting& setting) const;

@@ -1,6 +1,6 @@
 #include "UpperCase.h"
 
-#include "Utf8.h"
+#include "Platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ void append(std::string& out, char32_t c) {
                                           [](const UpperSpecial& s, char32_t x) { return s.character < x; });
     if (special != std::end(kUpperSpecials) && special->character == c) {
         for (char32_t u : special->upper)
-            if (u) Utf8::append(out, u);
+            if (u) platform::Utf8::append(out, u);
         return;
     }
     // The last run that starts at or before c.
@@ -37,11 +37,11 @@ void append(std::string& out, char32_t c) {
     if (after != std::begin(kUpperRuns)) {
         const UpperRun& run = *std::prev(after);
         if (c <= run.last && (c - run.first) % static_cast<char32_t>(run.step) == 0) {
-            Utf8::append(out, static_cast<char32_t>(static_cast<long>(c) + run.offset));
+            platform::Utf8::append(out, static_cast<char32_t>(static_cast<long>(c) + run.offset));
             return;
         }
     }
-    Utf8::append(out, c);
+    platform::Utf8::append(out, c);
 }
 
 } // namespace pierwick::UpperCase

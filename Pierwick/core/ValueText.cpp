@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include "Platform/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,26 +38,6 @@ namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
-// The length of the well-formed UTF-8 sequence at `i` (its code point in `cp`), or 0.
-size_t sequenceAt(const std::string& s, size_t i, char32_t& cp) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(i);
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > s.size()) return 0;
-    cp = b & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
-
 bool isControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
@@ -63,8 +45,7 @@ bool isControl(char32_t cp) {
 // Walks `s` by code point: `take(cp, bytes)` for each well-formed one, `bad()` for each byte that is not.
 template <class Take, class Bad> void forEachCodePoint(const std::string& s, Take&& take, Bad&& bad) {
     for (size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        size_t n = sequenceAt(s, i, cp);
+        const auto [cp, n] = platform::Utf8::decode(s, i);
         if (n == 0) {
             bad();
             ++i;

@@ -4,7 +4,6 @@ list(APPEND PIERWICK_BASE_SOURCES
   core/UserDefaults.cpp
   core/Logger.cpp
   core/ValueText.cpp
-  core/Utf8.cpp
   core/UpperCase.cpp
   core/JsonDecoder.cpp
   core/ModifierKeys.cpp

@@ -8,7 +8,7 @@ namespace pierwick {
 
 using platform::InputEvent;
 
-bool DockActionController::handle(std::uint32_t type, const InputEvent& event) {
+bool DockActionController::handle(InputEvent::Type type, const InputEvent& event) {
     if (type == InputEvent::otherMouseUp && swallowMiddleUp_) {
         swallowMiddleUp_ = false;
         return true;

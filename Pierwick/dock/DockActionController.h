@@ -11,8 +11,8 @@
 
 #include "Pierwick/core/ControlledFeatures.h"
 #include "Pierwick/core/DockAction.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/MainLoop.h"
@@ -48,7 +48,7 @@ class DockActionController final : public ControlledFeatures::DockActions {
     bool shouldRun(const Conditions& now) const override { return now.dockActions(); }
     void setRunning(bool) override {}
     // The tap handler: true swallows the event.
-    bool handle(std::uint32_t type, const platform::InputEvent& event) override;
+    bool handle(platform::InputEvent::Type type, const platform::InputEvent& event) override;
     bool handleScroll(const platform::InputEvent& event, const DockItem& item);
     void perform(DockAction action, const DockItem& item);
     void setScrollOverride(ScrollOverride override) override { scrollOverride_ = std::move(override); }
@@ -64,7 +64,7 @@ class DockActionController final : public ControlledFeatures::DockActions {
     double scrollAccumulator_ = 0;
     double lastScrollAction_ = -std::numeric_limits<double>::infinity();
     ScrollOverride scrollOverride_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

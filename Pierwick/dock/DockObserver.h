@@ -6,9 +6,9 @@
 
 #include "DockItem.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/SwitchableFeature.h"
 #include "Pierwick/core/TextEnum.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Accessibility.h"
 #include "Platform/Defaults.h"
@@ -71,7 +71,7 @@ class DockObserver final : public SwitchableFeature {
     platform::Element dockList_;
     std::optional<platform::Workspace::ObserverId> relaunchObserver_;
     std::optional<platform::TimerId> reattach_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 template <> struct EnumNames<DockObserver::Orientation> {

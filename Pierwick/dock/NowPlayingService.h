@@ -10,8 +10,8 @@
 #include "ScriptRunner.h"
 
 #include "Pierwick/core/ControlledFeatures.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/TextEnum.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/DistributedNotifications.h"
 #include "Platform/Http.h"
@@ -117,7 +117,7 @@ class NowPlayingService final : public ControlledFeatures::NowPlaying {
     std::map<MusicPlayer, NowPlayingInfo> infoCache_;
     std::map<std::string, Artwork> artworkCache_;
     std::vector<platform::DistributedNotifications::ObserverId> observers_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 template <> struct EnumNames<NowPlayingService::Command> {

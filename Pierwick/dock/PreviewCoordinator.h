@@ -13,8 +13,8 @@
 #include "Pierwick/access/ShareableContentCache.h"
 #include "Pierwick/access/WindowThumbnailer.h"
 #include "Pierwick/core/ControlledFeatures.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 
@@ -42,7 +42,9 @@ class PreviewCoordinator final : public ControlledFeatures::Previews {
     };
 
     // Left and right mouse down: the click monitor's events.
-    static constexpr std::uint64_t kClickMask = 0xA;
+    static constexpr platform::EventMask kClickMask =
+        platform::InputEvent::maskBit(platform::InputEvent::leftMouseDown) |
+        platform::InputEvent::maskBit(platform::InputEvent::rightMouseDown);
     static constexpr double kFollowDelay = 0.03;
     static constexpr double kHideInterval = 0.1;
     static constexpr double kCardInset = 14;
@@ -155,7 +157,7 @@ class PreviewCoordinator final : public ControlledFeatures::Previews {
     std::optional<platform::TimerId> hideTimer_;
     std::optional<DockItem> suppressedItem_;
     bool isRunning_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -55,7 +55,7 @@ class PreviewPanel final : public QWidget, public PreviewCoordinator::Panel {
     platform::BottomLeftRect frame_;
     int generation_ = 0;
     bool isShowing_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -7,9 +7,9 @@
 
 #include "PreviewModel.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/ui/Accent.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 
@@ -95,7 +95,7 @@ class PreviewView : public QWidget {
     std::vector<Subscription> subscriptions_;
     bool stale_ = true;
     bool translucent_ = true;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

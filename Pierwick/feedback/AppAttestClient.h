@@ -3,9 +3,9 @@
 // defaults, and used to sign each request. Operations run one at a time, in order, and never fail:
 // any failure gives no result, so that feedback is never held up by App Attest.
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/UserDefaults.h"
 #include "Platform/AppAttest.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <deque>
@@ -53,7 +53,7 @@ class AppAttestClient {
     Context c_;
     std::deque<Operation> queue_;
     bool running_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -4,8 +4,8 @@
 
 #include "FeedbackRequest.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
+#include "Platform/Lifetime.h"
 
 #include <optional>
 #include <string>
@@ -44,7 +44,7 @@ class FeedbackForm {
     FeedbackService::Context c_;
     // Bumped by reset(), so that an earlier send's answer is dropped.
     unsigned generation_ = 0;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -1,7 +1,7 @@
 #include "FeedbackJson.h"
 
 #include "Pierwick/core/JsonDecoder.h"
-#include "Pierwick/core/Utf8.h"
+#include "Platform/Utf8.h"
 
 namespace pierwick::FeedbackJson {
 
@@ -11,7 +11,7 @@ bool appendString(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (size_t i = 0; i < s.size();) {
-        size_t n = Utf8::sequenceLength(s, i);
+        size_t n = platform::Utf8::sequenceLength(s, i);
         if (n == 0) return false;
         if (n > 1) {
             out.append(s.substr(i, n));

@@ -1,5 +1,7 @@
 #include "FeedbackText.h"
 
+#include "Platform/Utf8.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,22 +14,12 @@ struct CodePoint {
     size_t start, end;
 };
 
-// Decodes leniently: a malformed byte stands for itself, so nothing is ever dropped.
+// Decodes leniently: a byte that starts no valid sequence stands for itself, so nothing is ever dropped.
 std::vector<CodePoint> decode(std::string_view s) {
     std::vector<CodePoint> out;
     for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + n > s.size()) n = 1;
-        std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                n = 1, cp = c;
-                break;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-        }
+        auto [cp, n] = platform::Utf8::decode(s, i);
+        if (n == 0) cp = static_cast<unsigned char>(s[i]), n = 1;
         out.push_back({cp, i, i + n});
         i += n;
     }

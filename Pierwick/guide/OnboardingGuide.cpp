@@ -67,7 +67,7 @@ void OnboardingGuide::press(const FooterButton& button) {
 
 std::vector<OnboardingGuide::Row> OnboardingGuide::welcomeRows() const {
     auto& p = c_.preferences;
-    std::string keys = ModifierKeys(p.dragModifiers.get()).symbols();
+    std::string keys = p.dragModifiers.get().symbols();
     std::vector<Row> rows = {
         {"rectangle.on.rectangle", "Hover a Dock icon to see its windows",
          "Click a preview to jump to that window, even if it is minimized or on another Space."},

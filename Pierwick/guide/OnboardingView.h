@@ -6,8 +6,8 @@
 
 #include "OnboardingGuide.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/ui/AppAccentTint.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 
@@ -78,7 +78,7 @@ class OnboardingView : public QWidget {
     QPointer<QAbstractAnimation> transition_;
     std::optional<Page> shownPage_;
     bool renderPending_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

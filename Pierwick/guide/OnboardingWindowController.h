@@ -6,7 +6,7 @@
 #include "OnboardingView.h"
 
 #include "Pierwick/core/ControlledFeatures.h"
-#include "Pierwick/core/Lifetime.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Bundle.h"
 #include "Platform/MainLoop.h"
@@ -45,7 +45,7 @@ class OnboardingWindowController final : public ControlledFeatures::Onboarding {
 
     Context c_;
     OnboardingView* window_ = nullptr;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -2,9 +2,9 @@
 
 #include "MenuBarAccess.h"
 #include "Pierwick/core/JsonDecoder.h"
-#include "Pierwick/core/Utf8.h"
 #include "Pierwick/core/ValueText.h"
 #include "Platform/PropertyList.h"
+#include "Platform/Utf8.h"
 #include "PrivateFile.h"
 
 #include <algorithm>
@@ -159,7 +159,7 @@ void MenuBarAccess::dumpData(const platform::Bytes& data, const std::string& key
         return;
     }
     const std::string text(data.begin(), data.end());
-    if (Utf8::isValid(text)) log_.notice("      as text: %{public}s", {firstCharacters(text, 800)});
+    if (platform::Utf8::isValid(text)) log_.notice("      as text: %{public}s", {firstCharacters(text, 800)});
 }
 
 void MenuBarAccess::dumpPlists(Container container) {

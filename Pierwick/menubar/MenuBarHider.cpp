@@ -31,9 +31,7 @@ void MenuBarHider::install() {
         platform::Workspace::Notice::didLaunch, life_.guard([this](const platform::RunningApplication& app) {
             if (!app.bundleIdentifier.empty()) c_.visibility.appLaunching(app.bundleIdentifier);
             // The restores outlive an uninstall; they need only the model.
-            auto restore = [weak = std::weak_ptr<char>(life_.weak()), &visibility = c_.visibility] {
-                if (!weak.expired()) visibility.restoreSavedOrder();
-            };
+            auto restore = life_.guard([&visibility = c_.visibility] { visibility.restoreSavedOrder(); });
             c_.mainLoop.after(2.0, restore);
             c_.mainLoop.after(5.0, restore);
         }));

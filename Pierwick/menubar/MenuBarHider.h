@@ -5,8 +5,8 @@
 // lets launching apps show their items and has the saved order put back after each launch.
 
 #include "MenuBarVisibility.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/SwitchableFeature.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Geometry.h"
 #include "Platform/Screens.h"
@@ -62,7 +62,7 @@ class MenuBarHider final : public SwitchableFeature {
     std::optional<platform::TimerId> rehideTimer_;
     std::optional<platform::Workspace::ObserverId> launchObserver_, willLaunchObserver_;
     bool isCollapsed_ = true;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

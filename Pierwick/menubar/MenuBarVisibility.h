@@ -7,10 +7,10 @@
 #include "MenuBarAccess.h"
 #include "MenuBarContext.h"
 #include "MenuBarLayout.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/TextEnum.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/ContainerPreferences.h"
 #include "Platform/Processes.h"
@@ -170,7 +170,7 @@ class MenuBarVisibility {
     std::uint64_t presenceGeneration_ = 0;
     int scanHolds_ = 0;
     bool scanWanted_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 template <> struct EnumNames<MenuBarVisibility::Group> {

@@ -5,7 +5,7 @@
 
 #include "MenuItems.h"
 
-#include "Pierwick/core/Lifetime.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 #include "Platform/StatusBar.h"
@@ -37,7 +37,7 @@ class MenuContent {
     Show show_;
     std::vector<MenuItems::Item> current_;
     bool refreshPending_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -3,10 +3,10 @@
 // appearance, the picture files in the bundle's AppIcons folder, and following appearance changes.
 
 #include "Pierwick/core/AppIconOption.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/UserDefaults.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Appearance.h"
 #include "Platform/Bundle.h"
@@ -84,7 +84,7 @@ class AppIcon {
     std::map<std::string, std::string> imageCache_;
     std::optional<platform::Appearance::ObserverId> appearanceObserver_;
     std::optional<platform::Workspace::ObserverId> activationObserver_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

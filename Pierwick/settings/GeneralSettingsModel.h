@@ -5,9 +5,9 @@
 // change, and when the app becomes active (the user may have come back from the system's settings).
 
 #include "AppPresenceChoice.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/LoginItem.h"
 #include "Pierwick/core/Observable.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/MainLoop.h"
 #include "Platform/ServiceManagement.h"
@@ -74,7 +74,7 @@ class GeneralSettingsModel {
     Observable<bool> needsApproval_{false};
     std::optional<platform::ServiceManagement::ObserverId> serviceChanges_;
     std::optional<platform::Workspace::ObserverId> activations_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

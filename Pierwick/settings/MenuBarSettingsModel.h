@@ -3,10 +3,10 @@
 // the three group lists with their subtitles and menus, drops and hover targets, and the refreshes
 // while the page is shown. Every action is a call into the shared menu-bar model.
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/LoginItem.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/menubar/MenuBarServices.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/ServiceManagement.h"
 
@@ -121,7 +121,7 @@ class MenuBarSettingsModel {
     bool shown_ = false;
     Subscription grantedChanges_;
     platform::Workspace::ObserverId launches_ = 0;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

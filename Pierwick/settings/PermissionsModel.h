@@ -5,8 +5,8 @@
 
 #include "Pierwick/access/CalendarPermission.h"
 #include "Pierwick/access/ScreenRecordingPermission.h"
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Calendar.h"
 #include "Platform/MainLoop.h"
@@ -93,7 +93,7 @@ class PermissionsModel {
     Context c_;
     Observable<bool> copiedReset_{false};
     bool shown_ = false;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -23,14 +23,14 @@ ModifierToggles::ModifierToggles(std::function<ModifierKeys()> read, std::functi
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    for (const auto& key : WindowSettingsModel::kModifiers) {
+    for (const auto& member : ModifierKeys::members()) {
         auto* button = new QToolButton(this);
-        button->setText(QString::fromUtf8(key.name));
+        button->setText(
+            QString::fromUtf8(member.symbol.data(), static_cast<qsizetype>(member.symbol.size())));
         button->setCheckable(true);
         button->setFont(scaledFont(button->font(), 0.85));
-        const std::int64_t bit = key.bit;
-        connect(button, &QToolButton::clicked, this, [this, write, bit](bool on) {
-            write(WindowSettingsModel::toggled(read_(), bit, on));
+        connect(button, &QToolButton::clicked, this, [this, write, key = member.key](bool on) {
+            write(WindowSettingsModel::toggled(read_(), key, on));
             refresh();
         });
         line->addWidget(button, 0, Qt::AlignVCenter);
@@ -42,7 +42,7 @@ ModifierToggles::ModifierToggles(std::function<ModifierKeys()> read, std::functi
 void ModifierToggles::refresh() {
     const ModifierKeys keys = read_();
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setChecked(keys.contains(WindowSettingsModel::kModifiers[i].bit));
+        buttons_[i]->setChecked(keys.contains(ModifierKeys::members()[i].key));
 }
 
 WindowSettings::WindowSettings(Services& services, QWidget* parent) : SettingsPage(parent) {

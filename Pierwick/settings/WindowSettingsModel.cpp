@@ -8,11 +8,11 @@
 
 namespace pierwick {
 
-ModifierKeys WindowSettingsModel::toggled(ModifierKeys set, std::int64_t bit, bool on) {
+ModifierKeys WindowSettingsModel::toggled(ModifierKeys set, ModifierKeys key, bool on) {
     if (on)
-        set.insert(bit);
+        set.insert(key);
     else
-        set.remove(bit);
+        set.remove(key);
     return set;
 }
 
@@ -58,11 +58,11 @@ bool WindowSettingsModel::shortcutRowsEnabled() const {
 }
 
 ModifierKeys WindowSettingsModel::arrowModifiers() const {
-    return ModifierKeys(c_.preferences.snapArrowModifiers.get());
+    return c_.preferences.snapArrowModifiers.get();
 }
 
 void WindowSettingsModel::setArrowModifiers(ModifierKeys keys) {
-    c_.preferences.snapArrowModifiers.set(keys.rawValue);
+    c_.preferences.snapArrowModifiers.set(keys);
     if (c_.shortcuts.isRunning.get()) c_.shortcuts.reload();
 }
 
@@ -111,11 +111,11 @@ bool WindowSettingsModel::dragRowsEnabled() const {
 }
 
 ModifierKeys WindowSettingsModel::dragModifiers() const {
-    return ModifierKeys(c_.preferences.dragModifiers.get());
+    return c_.preferences.dragModifiers.get();
 }
 
 void WindowSettingsModel::setDragModifiers(ModifierKeys keys) {
-    c_.preferences.dragModifiers.set(keys.rawValue);
+    c_.preferences.dragModifiers.set(keys);
 }
 
 WindowSettingsModel::Caption WindowSettingsModel::dragCaption() const {

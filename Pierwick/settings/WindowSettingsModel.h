@@ -9,7 +9,6 @@
 #include "Platform/KeyboardLayout.h"
 #include "Platform/Processes.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -38,16 +37,8 @@ class WindowSettingsModel {
     };
 
     // One key of the modifier rows, in the order the rows show them, by the name this OS gives it.
-    struct Modifier {
-        std::int64_t bit;
-        const char* name;
-    };
-    static constexpr std::array<Modifier, 4> kModifiers = {{{ModifierKeys::control, "Ctrl"},
-                                                            {ModifierKeys::option, "Alt"},
-                                                            {ModifierKeys::shift, "Shift"},
-                                                            {ModifierKeys::command, "Super"}}};
-    // `set` with `bit` added (on) or removed (off).
-    static ModifierKeys toggled(ModifierKeys set, std::int64_t bit, bool on);
+    // `set` with `key` added (on) or removed (off).
+    static ModifierKeys toggled(ModifierKeys set, ModifierKeys key, bool on);
 
     explicit WindowSettingsModel(Context context);
     ~WindowSettingsModel();

@@ -3,11 +3,11 @@
 // header, its rows on a rounded panel and an optional footer. Pages hear when they are shown and
 // hidden; LiveUpdate re-runs a piece of view code whenever an observable it read changes.
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/core/Preferences.h"
 #include "Pierwick/ui/ScaledFont.h" // the pages' smaller and larger texts
 
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <QAbstractButton>
@@ -39,7 +39,7 @@ class LiveUpdate {
 
     platform::MainLoop& loop_;
     std::function<void()> update_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 class FormSection : public QWidget {

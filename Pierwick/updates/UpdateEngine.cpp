@@ -64,7 +64,7 @@ void UpdateEngine::endSession() {
 void UpdateEngine::checkForUpdates() {
     if (busy_) return;
     beginSession();
-    std::weak_ptr<int> alive = life_;
+    auto alive = life_.weak();
     presenter_.showChecking([this, alive] {
         if (alive.expired() || !busy_) return;
         ++generation_; // the answer, when it comes, is dropped
@@ -85,7 +85,7 @@ void UpdateEngine::report(const Result& result) {
 }
 
 void UpdateEngine::showResult(const Result& result) {
-    std::weak_ptr<int> alive = life_;
+    auto alive = life_.weak();
     auto finish = [this, alive] {
         if (alive.expired()) return;
         delegate_.updateSessionWillEnd();
@@ -117,7 +117,7 @@ void UpdateEngine::scheduleNextCheck() {
     if (auto last = defaults_.object(kLastCheckKey); last && last->asNumber())
         delay = std::clamp(*last->asNumber() + kCheckInterval - loop_.nowWall(), kFirstCheckDelay,
                            kCheckInterval);
-    std::weak_ptr<int> alive = life_;
+    auto alive = life_.weak();
     scheduled_ = loop_.after(delay, [this, alive] {
         if (alive.expired()) return;
         scheduled_ = 0;
@@ -143,7 +143,7 @@ void UpdateEngine::checkOnSchedule() {
 
 void UpdateEngine::fetch(std::function<void(Result)> then) {
     const std::uint64_t generation = ++generation_;
-    std::weak_ptr<int> alive = life_;
+    auto alive = life_.weak();
     auto deliver = [this, alive, generation, then = std::move(then)](Result result) {
         if (alive.expired() || generation != generation_) return;
         then(std::move(result));

@@ -8,6 +8,7 @@
 #include "Pierwick/updates/UpdateFramework.h"
 #include "Pierwick/updates/UpdateKey.h"
 #include "Pierwick/updates/UpdatePresenter.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Http.h"
 #include "Platform/Ports.h"
@@ -84,7 +85,7 @@ class UpdateEngine final : public UpdateFramework {
     bool busy_ = false;            // a check or a window is under way
     std::uint64_t generation_ = 0; // bumped to abandon the check in flight
     platform::TimerId scheduled_ = 0;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -20,10 +20,8 @@ Updater::Updater(const platform::Bundle& bundle, Preferences& preferences, platf
     if (!isConfigured_) return;
     controller_ = makeFramework(*this);
     setAutomaticallyChecksForUpdates(controller_->automaticallyChecksForUpdates());
-    std::weak_ptr<int> alive = life_;
-    canCheckSubscription_ = controller_->observeCanCheckForUpdates([this, alive](bool canCheck) {
-        if (!alive.expired()) canCheckForUpdates_.set(canCheck);
-    });
+    canCheckSubscription_ = controller_->observeCanCheckForUpdates(
+        life_.guard([this](bool canCheck) { canCheckForUpdates_.set(canCheck); }));
 }
 
 Updater::~Updater() {
@@ -50,17 +48,14 @@ Subscription Updater::observe(std::function<void()> observer) {
     (*subscriptions)[0] = canCheckForUpdates_.observe(observer);
     (*subscriptions)[1] = availableVersion_.observe(observer);
     (*subscriptions)[2] = automaticallyChecksForUpdates_.observe(observer);
-    return Subscription(life_, [subscriptions] {
+    return Subscription(life_.weak(), [subscriptions] {
         for (auto& s : *subscriptions)
             s.reset();
     });
 }
 
 void Updater::later(std::function<void(Updater&)> change) {
-    std::weak_ptr<int> alive = life_;
-    loop_.post([this, alive, change = std::move(change)] {
-        if (!alive.expired()) change(*this);
-    });
+    loop_.post(life_.guard([this, change = std::move(change)] { change(*this); }));
 }
 
 void Updater::updateFound(const UpdateFeed::Item& item) {

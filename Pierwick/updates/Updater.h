@@ -6,6 +6,7 @@
 
 #include "Pierwick/core/Observable.h"
 #include "Pierwick/updates/UpdateFramework.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Bundle.h"
 #include "Platform/MainLoop.h"
@@ -62,7 +63,7 @@ class Updater final : public UpdateFramework::Delegate {
     Observable<bool> canCheckForUpdates_{false};
     Observable<std::optional<std::string>> availableVersion_;
     Observable<bool> automaticallyChecksForUpdates_{false};
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    platform::Lifetime life_;
     std::unique_ptr<UpdateFramework> controller_;
     Subscription canCheckSubscription_;
 };

@@ -17,7 +17,7 @@ using platform::TopLeftRect;
 ModifierDragController::ModifierDragController(Context context)
     : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
-bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event) {
+bool ModifierDragController::handle(InputEvent::Type type, const InputEvent& event) {
     switch (type) {
     case InputEvent::leftMouseDown:
     case InputEvent::rightMouseDown:
@@ -58,9 +58,9 @@ bool ModifierDragController::handle(std::uint32_t type, const InputEvent& event)
 }
 
 bool ModifierDragController::begin(bool resize, const InputEvent& event) {
-    const std::int64_t wanted = c_.preferences.dragModifiers.get();
-    if (wanted == 0) return false;
-    if (ModifierKeys::fromEventFlags(event.modifierFlags).rawValue != wanted) return false;
+    const ModifierKeys wanted = c_.preferences.dragModifiers.get();
+    if (wanted == ModifierKeys()) return false;
+    if (ModifierKeys::fromEventFlags(event.modifierFlags) != wanted) return false;
     auto& ax = c_.platform.accessibility;
     const auto p = event.location;
     auto window = AXUIElement::window(ax, p);

@@ -47,7 +47,7 @@ class ModifierDragController final : public ControlledFeatures::TapFeature {
         if (!running) session_.reset();
     }
     // The tap handler: true swallows the event.
-    bool handle(std::uint32_t type, const platform::InputEvent& event) override;
+    bool handle(platform::InputEvent::Type type, const platform::InputEvent& event) override;
 
     bool isRunning() const { return isRunning_; }
     const std::optional<Session>& session() const { return session_; }

@@ -25,7 +25,7 @@ double distance(BottomLeftPoint a, BottomLeftPoint b) {
 SnapController::SnapController(Context context)
     : c_(context), trace_(c_.platform.log, Logger::kSubsystem, kTraceCategory) {}
 
-void SnapController::handle(std::uint32_t type) {
+void SnapController::handle(InputEvent::Type type) {
     switch (type) {
     case InputEvent::leftMouseDown:
         return press(c_.platform.events.mouseLocation());

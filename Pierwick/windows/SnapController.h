@@ -15,8 +15,8 @@
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
-#include "Pierwick/core/Lifetime.h"
 #include "Pierwick/core/SwitchableFeature.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Ports.h"
 #include "Platform/Trace.h"
@@ -31,7 +31,10 @@ class Preferences;
 class SnapController final : public SwitchableFeature {
   public:
     // Left mouse down, up and dragged: the drag monitor's events.
-    static constexpr std::uint64_t kDragMask = 0x46;
+    static constexpr platform::EventMask kDragMask =
+        platform::InputEvent::maskBit(platform::InputEvent::leftMouseDown) |
+        platform::InputEvent::maskBit(platform::InputEvent::leftMouseUp) |
+        platform::InputEvent::maskBit(platform::InputEvent::leftMouseDragged);
     static constexpr double kDragStart = 3;
     static constexpr double kGiveUp = 40;
     static constexpr double kFollowTime = 0.25;
@@ -81,7 +84,7 @@ class SnapController final : public SwitchableFeature {
     void setRunning(bool running) override;
 
     // Left mouse down (1), dragged (6) and up (2); other types are ignored. The pointer is read now.
-    void handle(std::uint32_t eventType);
+    void handle(platform::InputEvent::Type eventType);
     // Ends any drag in progress and removes the monitor.
     void stop();
 
@@ -111,7 +114,7 @@ class SnapController final : public SwitchableFeature {
     platform::Trace trace_;
     DragState state_;
     std::optional<ChosenZone> zone_;
-    Lifetime life_;
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

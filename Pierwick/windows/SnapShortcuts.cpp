@@ -62,8 +62,7 @@ void SnapShortcuts::unregisterAll() {
 
 std::vector<Hotkey::Combination> SnapShortcuts::wanted() const {
     std::vector<Hotkey::Combination> out;
-    const platform::HotKeyModifiers mask =
-        ModifierKeys(c_.preferences.snapArrowModifiers.get()).carbonFlags();
+    const platform::HotKeyModifiers mask = c_.preferences.snapArrowModifiers.get().carbonFlags();
     // Plain arrow keys are never taken.
     if (mask != platform::HotKeyModifiers::none)
         for (Arrow arrow : kArrows)
@@ -76,16 +75,12 @@ void SnapShortcuts::reload() {
     unregisterAll();
     registered_ = wanted();
     std::vector<std::string> failures;
-    std::weak_ptr<char> alive = life_;
     // A key without a modifier would be taken from every application: such a combination (say, from
     // a hand-edited settings file) is refused like one the system refuses.
     auto add = [&](Hotkey::Combination combination, Hotkey::Action action) {
         std::shared_ptr<Hotkey> hotkey;
         if (!ModifierKeys::fromCarbonFlags(combination.modifiers).isEmpty())
-            hotkey = c_.hotkeys.registerHotkey(combination,
-                                               [alive, action = std::move(action)](const HotKeyEvent& press) {
-                                                   if (!alive.expired()) action(press);
-                                               });
+            hotkey = c_.hotkeys.registerHotkey(combination, life_.guard(std::move(action)));
         if (hotkey)
             hotkeys_.push_back(std::move(hotkey));
         else

@@ -6,6 +6,7 @@
 // the key went down (later input, such as an arrow released or a window closed before the action
 // runs, does not change it). Traces its decisions under the category "shortcuts".
 
+#include "Platform/Lifetime.h"
 #include "SnapZone.h"
 #include "WindowAnimator.h"
 
@@ -96,7 +97,7 @@ class SnapShortcuts {
     platform::Trace trace_;
     std::vector<std::shared_ptr<Hotkey>> hotkeys_;
     std::vector<Hotkey::Combination> registered_; // what the last reload tried
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -40,10 +40,7 @@ void SystemTiling::startWatching() {
     ++watchers_;
     refresh();
     if (watchers_ == 1 && !timer_) {
-        std::weak_ptr<char> alive = life_;
-        timer_ = c_.loop.repeating(kRefreshInterval, [this, alive] {
-            if (!alive.expired()) refresh();
-        });
+        timer_ = c_.loop.repeating(kRefreshInterval, life_.guard([this] { refresh(); }));
     }
 }
 

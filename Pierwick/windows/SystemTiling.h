@@ -3,6 +3,7 @@
 // current while a view watches them (the settings window warns when they compete with snapping).
 
 #include "Pierwick/core/Observable.h"
+#include "Platform/Lifetime.h"
 
 #include "Platform/Defaults.h"
 #include "Platform/MainLoop.h"
@@ -63,7 +64,7 @@ class SystemTiling {
     const bool systemTiles_;
     std::optional<platform::TimerId> timer_;
     int watchers_ = 0;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick

@@ -6,6 +6,7 @@
 #include "UserFolders.h"
 
 #include "Platform/Descriptors.h"
+#include "Platform/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,31 +45,6 @@ std::string stringValue(const std::string& text) {
         }
     }
     return out;
-}
-
-// Whether `text` is UTF-8 as GLib checks it: no stray or missing continuation byte, no overlong
-// form, no surrogate, nothing beyond U+10FFFF.
-bool isUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80                   ? 1
-                              : lead >= 0xC2 && lead < 0xE0 ? 2
-                              : lead >= 0xE0 && lead < 0xF0 ? 3
-                              : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) ||
-            (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 // `text` with every byte outside printable ASCII written as \xNN, for a message.
@@ -242,7 +218,8 @@ std::optional<std::string> AutostartEntry::write(const std::string& title,
                                                  const std::vector<std::string>& command,
                                                  const std::string& program) const {
     if (folder_.empty()) return "There is no autostart folder: the home folder is unknown.";
-    // The session's reader refuses a whole entry that is not UTF-8.
+    // The session's reader refuses a whole entry that is not UTF-8 (GLib checks it as Utf8 does).
+    auto isUtf8 = [](const std::string& text) { return platform::Utf8::isValid(text); };
     const bool utf8 = isUtf8(title) && isUtf8(program) && std::all_of(command.begin(), command.end(), isUtf8);
     if (!utf8)
         return "Pierwick can't start at login from " + shown(program) +

@@ -2,8 +2,9 @@
 
 #include "BusSignalSender.h"
 
+#include "Platform/FunctionTable.h"
+
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -47,24 +48,18 @@ namespace {
 // clang-format on
 
 struct LibDBus {
-#define PIERWICK_DECLARE(name) decltype(&::name) name = nullptr;
-    PIERWICK_DBUS_FUNCTIONS(PIERWICK_DECLARE)
-#undef PIERWICK_DECLARE
+    PIERWICK_DBUS_FUNCTIONS(PIERWICK_FUNCTION_TABLE_MEMBER)
 };
 
-// The loaded library, or null when it is missing.
+// The loaded library, or null when it or one of its functions is missing.
 const LibDBus* dbus() {
-    static const LibDBus* loaded = []() -> const LibDBus* {
-        void* handle = ::dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return nullptr;
-        static LibDBus lib;
-#define PIERWICK_RESOLVE(name)                                                                               \
-    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                 \
-    if (!lib.name) return nullptr;
-        PIERWICK_DBUS_FUNCTIONS(PIERWICK_RESOLVE)
-#undef PIERWICK_RESOLVE
-        lib.dbus_threads_init_default();
-        return &lib;
+    static const LibDBus* loaded = [] {
+        const LibDBus* table =
+            platform::loadFunctionTable<LibDBus>("libdbus-1.so.3", [](LibDBus& lib, const auto& symbol) {
+                PIERWICK_DBUS_FUNCTIONS(PIERWICK_FUNCTION_TABLE_ENTRY)
+            });
+        if (table) table->dbus_threads_init_default();
+        return table;
     }();
     return loaded;
 }

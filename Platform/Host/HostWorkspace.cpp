@@ -51,12 +51,10 @@ HostWorkspace::HostWorkspace(platform::Processes& processes, const platform::Bun
                              platform::DistributedNotifications& notifications, platform::MainLoop& loop)
     : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop),
       policy_(declaredPolicy(bundle)) {
-    std::weak_ptr<char> weak = life_;
-    requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), [this, weak] {
-        if (weak.expired()) return;
+    requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), life_.guard([this] {
         activateSelf();
         if (onActivationRequest) onActivationRequest();
-    });
+    }));
 }
 
 HostWorkspace::~HostWorkspace() {

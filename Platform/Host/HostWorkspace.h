@@ -8,6 +8,7 @@
 
 #include "Platform/Bundle.h"
 #include "Platform/DistributedNotifications.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Processes.h"
 #include "Platform/Workspace.h"
@@ -92,7 +93,7 @@ class HostWorkspace final : public platform::Workspace {
              std::pair<Notice, std::shared_ptr<std::function<void(const platform::RunningApplication&)>>>>
         observers_;
     ObserverId nextId_ = 1;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick::host

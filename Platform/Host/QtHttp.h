@@ -4,6 +4,7 @@
 // bounds the whole request, and its connection closes the moment it ends, however it ends.
 
 #include "Platform/Http.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 #include <map>
@@ -23,7 +24,7 @@ class QtHttp final : public platform::Http {
 
   private:
     platform::MainLoop& loop_;
-    std::shared_ptr<int> life_;
+    platform::Lifetime life_;
     std::map<QtHttpExchange*, std::unique_ptr<QtHttpExchange>> exchanges_;
 };
 

@@ -6,7 +6,8 @@ namespace pierwick::sim {
 
 using platform::InputEvent;
 
-std::optional<platform::Events::TapId> SimEvents::createSessionTap(std::uint64_t mask, TapCallback callback) {
+std::optional<platform::Events::TapId> SimEvents::createSessionTap(platform::EventMask mask,
+                                                                   TapCallback callback) {
     if (!desktop_.permissions.accessibility || !callback) return std::nullopt;
     TapId id = nextId_++;
     taps_.insert(taps_.begin(), {id, Tap{mask, false, std::make_shared<TapCallback>(std::move(callback))}});
@@ -29,7 +30,7 @@ bool SimEvents::tapEnabled(TapId tap) const {
 }
 
 std::optional<platform::Events::MonitorId>
-SimEvents::addGlobalMonitor(std::uint64_t mask, std::function<void(const InputEvent&)> handler) {
+SimEvents::addGlobalMonitor(platform::EventMask mask, std::function<void(const InputEvent&)> handler) {
     if (!handler) return std::nullopt;
     MonitorId id = nextId_++;
     monitors_[id] = {mask, std::make_shared<std::function<void(const InputEvent&)>>(std::move(handler))};
@@ -75,14 +76,13 @@ bool SimEvents::inject(const InputEvent& event) {
         break;
     }
     if (event.type == InputEvent::mouseMoved) desktop_.dock.pointerMoved(event.location);
-    const std::uint64_t bit = event.type < 64 ? InputEvent::maskBit(event.type) : 0;
     // Callbacks may add or remove taps and monitors: walk copies.
     auto taps = taps_;
     for (auto& [id, tap] : taps)
-        if (tap.enabled && (tap.mask & bit) && (*tap.callback)(event.type, event)) return false;
+        if (tap.enabled && contains(tap.mask, event.type) && (*tap.callback)(event.type, event)) return false;
     std::vector<std::shared_ptr<std::function<void(const InputEvent&)>>> watchers;
     for (auto& [id, m] : monitors_)
-        if (m.mask & bit) watchers.push_back(m.handler);
+        if (contains(m.mask, event.type)) watchers.push_back(m.handler);
     followWindowDrag(event);
     for (auto& w : watchers)
         (*w)(event);
@@ -128,7 +128,7 @@ void SimEvents::followWindowDrag(const InputEvent& event) {
     }
 }
 
-void SimEvents::disableTap(TapId tap, std::uint32_t reason) {
+void SimEvents::disableTap(TapId tap, InputEvent::Type reason) {
     for (auto& [id, t] : taps_) {
         if (id != tap) continue;
         t.enabled = false;

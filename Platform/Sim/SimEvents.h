@@ -16,7 +16,7 @@ class SimEvents final : public platform::Events {
   public:
     explicit SimEvents(SimDesktop& desktop) : desktop_(desktop) {}
 
-    std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
+    std::optional<TapId> createSessionTap(platform::EventMask mask, TapCallback callback) override;
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
     // The simulated taps see every event; the combinations are only kept for tests to read.
@@ -24,7 +24,8 @@ class SimEvents final : public platform::Events {
         tapModifierCombinations = combinations;
     }
     std::optional<MonitorId>
-    addGlobalMonitor(std::uint64_t mask, std::function<void(const platform::InputEvent&)> handler) override;
+    addGlobalMonitor(platform::EventMask mask,
+                     std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
     bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown,
                            platform::EventFlags flags) override {
@@ -49,7 +50,8 @@ class SimEvents final : public platform::Events {
     // Mouse events move the desktop's pointer; a move over the Dock selects the icon under it.
     bool inject(const platform::InputEvent& event);
     // Test-facing: the system disables a tap (too slow, or user input) and tells its callback.
-    void disableTap(TapId tap, std::uint32_t reason = platform::InputEvent::tapDisabledByTimeout);
+    void disableTap(TapId tap,
+                    platform::InputEvent::Type reason = platform::InputEvent::tapDisabledByTimeout);
 
     size_t tapCount() const { return taps_.size(); }
     bool tapEnabled(TapId tap) const;
@@ -71,12 +73,12 @@ class SimEvents final : public platform::Events {
 
   private:
     struct Tap {
-        std::uint64_t mask;
+        platform::EventMask mask;
         bool enabled;
         std::shared_ptr<TapCallback> callback;
     };
     struct Monitor {
-        std::uint64_t mask;
+        platform::EventMask mask;
         std::shared_ptr<std::function<void(const platform::InputEvent&)>> handler;
     };
     void followWindowDrag(const platform::InputEvent& event);

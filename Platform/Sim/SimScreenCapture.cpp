@@ -60,9 +60,7 @@ void SimScreenCapture::captureWindow(const ShareableWindow& window, const Captur
 }
 
 void SimScreenCapture::drawLater() {
-    desktop_.loop().post([this, alive = std::weak_ptr<char>(alive_)] {
-        if (!alive.expired()) drawNext();
-    });
+    desktop_.loop().post(life_.guard([this] { drawNext(); }));
 }
 
 void SimScreenCapture::drawNext() {

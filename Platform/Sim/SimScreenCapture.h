@@ -5,6 +5,7 @@
 // Pictures are drawn on the main loop, at most one per turn, so the loop keeps answering while many
 // are asked for.
 
+#include "Platform/Lifetime.h"
 #include "Platform/ScreenCapture.h"
 
 #include <deque>
@@ -54,7 +55,7 @@ class SimScreenCapture final : public platform::ScreenCapture {
 
     SimDesktop& desktop_;
     std::deque<Request> requests_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick::sim

@@ -30,21 +30,18 @@ std::unique_ptr<X11Connection> X11Connection::open(const std::string& displayNam
 X11Connection::X11Connection(xcb_connection_t* c, const xcb_screen_t* screen, platform::MainLoop& loop,
                              platform::Log& log)
     : c_(c), screen_(screen), loop_(loop), log_(log) {
-    std::weak_ptr<char> alive = life_;
-    socketWatch_ = loop_.watchReadable(xcb_get_file_descriptor(c_), [this, alive] {
-        if (alive.expired()) return;
+    socketWatch_ = loop_.watchReadable(xcb_get_file_descriptor(c_), life_.guard([this] {
         auto l = lock();
         readSocket();
         dispatch();
-    });
-    sleepHook_ = loop_.beforeSleep([this, alive] {
-        if (alive.expired()) return;
+    }));
+    sleepHook_ = loop_.beforeSleep(life_.guard([this] {
         auto l = lock();
         if (lost_) return;
         takeQueued();
         dispatch();
         xcb_flush(c_);
-    });
+    }));
     atoms_ = X11AtomTable(c_);
     replied();
 }
@@ -67,13 +64,11 @@ bool X11Connection::isLost() {
     if (socketWatch_) loop_.cancelWatch(*std::exchange(socketWatch_, std::nullopt));
     if (sleepHook_) loop_.cancelWatch(*std::exchange(sleepHook_, std::nullopt));
     pending_.clear();
-    std::weak_ptr<char> alive = life_;
-    loop_.post([this, alive] {
-        if (alive.expired()) return;
+    loop_.post(life_.guard([this] {
         auto handlers = lostHandlers_;
         for (auto& h : handlers)
             h();
-    });
+    }));
     return true;
 }
 
@@ -110,12 +105,10 @@ void X11Connection::readSocket() {
 void X11Connection::scheduleDispatch() {
     if (pending_.empty() || dispatchScheduled_) return;
     dispatchScheduled_ = true;
-    std::weak_ptr<char> alive = life_;
-    loop_.post([this, alive] {
-        if (alive.expired()) return;
+    loop_.post(life_.guard([this] {
         auto l = lock();
         dispatch();
-    });
+    }));
 }
 
 void X11Connection::dispatch() {

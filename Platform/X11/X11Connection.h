@@ -12,6 +12,7 @@
 // A lost connection is logged once; from then on every request fails quietly and the handlers
 // given to onLost() run once on the main loop.
 
+#include "Platform/Lifetime.h"
 #include "X11AtomTable.h"
 
 #include "Platform/Log.h"
@@ -145,7 +146,7 @@ class X11Connection {
     std::uint32_t rootEvents_ = 0;
     bool dispatchScheduled_ = false;
     bool lost_ = false;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    platform::Lifetime life_;
 };
 
 } // namespace pierwick::x11

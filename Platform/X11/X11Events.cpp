@@ -19,9 +19,9 @@ constexpr std::uint16_t kGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION;
 // The buttons whose motion is a drag (the wheel's presses are not held).
 constexpr std::uint16_t kDragButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
-constexpr std::uint64_t kDragTypes = InputEvent::maskBit(InputEvent::leftMouseDragged) |
-                                     InputEvent::maskBit(InputEvent::rightMouseDragged) |
-                                     InputEvent::maskBit(InputEvent::otherMouseDragged);
+constexpr platform::EventMask kDragTypes = InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                           InputEvent::maskBit(InputEvent::rightMouseDragged) |
+                                           InputEvent::maskBit(InputEvent::otherMouseDragged);
 
 std::uint16_t buttonMask(std::uint32_t button) {
     return button >= 1 && button <= 5 ? static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
@@ -189,20 +189,20 @@ void X11Events::grabbedPress(const xcb_button_press_event_t& press) {
 bool X11Events::toTaps(const InputEvent& event) {
     auto taps = taps_; // callbacks may add or remove taps
     for (auto& [id, tap] : taps)
-        if (tap.enabled && (tap.mask & InputEvent::maskBit(event.type)) && (*tap.callback)(event.type, event))
-            return true;
+        if (tap.enabled && contains(tap.mask, event.type) && (*tap.callback)(event.type, event)) return true;
     return false;
 }
 
 void X11Events::toMonitors(const InputEvent& event) {
     std::vector<std::shared_ptr<std::function<void(const InputEvent&)>>> watchers;
     for (auto& [id, m] : monitors_)
-        if (m.mask & InputEvent::maskBit(event.type)) watchers.push_back(m.handler);
+        if (contains(m.mask, event.type)) watchers.push_back(m.handler);
     for (auto& w : watchers)
         (*w)(event);
 }
 
-std::optional<platform::Events::TapId> X11Events::createSessionTap(std::uint64_t mask, TapCallback callback) {
+std::optional<platform::Events::TapId> X11Events::createSessionTap(platform::EventMask mask,
+                                                                   TapCallback callback) {
     auto l = x_.lock();
     if (!callback || x_.isLost()) return std::nullopt;
     const TapId id = nextId_++;
@@ -258,7 +258,7 @@ void X11Events::updateGrabs() {
 }
 
 std::optional<platform::Events::MonitorId>
-X11Events::addGlobalMonitor(std::uint64_t mask, std::function<void(const InputEvent&)> handler) {
+X11Events::addGlobalMonitor(platform::EventMask mask, std::function<void(const InputEvent&)> handler) {
     auto l = x_.lock();
     if (!handler || !xinput_ || x_.isLost()) return std::nullopt;
     const MonitorId id = nextId_++;
@@ -281,7 +281,8 @@ void X11Events::updateRawSelection() {
     std::uint32_t wanted = 0;
     for (auto& [id, m] : monitors_) {
         wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-        if ((m.mask & InputEvent::maskBit(InputEvent::mouseMoved)) || (dragging && (m.mask & kDragTypes)))
+        if (contains(m.mask, InputEvent::mouseMoved) ||
+            (dragging && (m.mask & kDragTypes) != platform::EventMask::none))
             wanted |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
     rawInput_.select(X11RawInput::User::pointer, wanted);

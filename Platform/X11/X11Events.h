@@ -34,12 +34,13 @@ class X11Events final : public platform::Events {
               X11WindowActions& actions);
     ~X11Events() override;
 
-    std::optional<TapId> createSessionTap(std::uint64_t mask, TapCallback callback) override;
+    std::optional<TapId> createSessionTap(platform::EventMask mask, TapCallback callback) override;
     void enableTap(TapId tap, bool enabled) override;
     void removeTap(TapId tap) override;
     void setTapModifierCombinations(const std::vector<platform::EventFlags>& combinations) override;
     std::optional<MonitorId>
-    addGlobalMonitor(std::uint64_t mask, std::function<void(const platform::InputEvent&)> handler) override;
+    addGlobalMonitor(platform::EventMask mask,
+                     std::function<void(const platform::InputEvent&)> handler) override;
     void removeMonitor(MonitorId monitor) override;
     bool postKeyboardEvent(int pid, platform::KeyCode key, bool keyDown, platform::EventFlags flags) override;
     platform::BottomLeftPoint mouseLocation() override;
@@ -49,12 +50,12 @@ class X11Events final : public platform::Events {
 
   private:
     struct Tap {
-        std::uint64_t mask;
+        platform::EventMask mask;
         bool enabled;
         std::shared_ptr<TapCallback> callback;
     };
     struct Monitor {
-        std::uint64_t mask;
+        platform::EventMask mask;
         std::shared_ptr<std::function<void(const platform::InputEvent&)>> handler;
     };
     struct Pointer {

@@ -19,17 +19,45 @@ namespace {
 // index = key code.
 constexpr char kTyping[] = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\0lj'k;\\,/nm.\0\0`";
 
-const std::map<std::uint16_t, xkb_keysym_t>& namedKeys() {
-    static const std::map<std::uint16_t, xkb_keysym_t> keys{
-        {36, XKB_KEY_Return}, {48, XKB_KEY_Tab},     {49, XKB_KEY_space},    {51, XKB_KEY_BackSpace},
-        {53, XKB_KEY_Escape}, {117, XKB_KEY_Delete}, {115, XKB_KEY_Home},    {119, XKB_KEY_End},
-        {116, XKB_KEY_Prior}, {121, XKB_KEY_Next},   {123, XKB_KEY_Left},    {124, XKB_KEY_Right},
-        {125, XKB_KEY_Down},  {126, XKB_KEY_Up},     {122, XKB_KEY_F1},      {120, XKB_KEY_F2},
-        {99, XKB_KEY_F3},     {118, XKB_KEY_F4},     {96, XKB_KEY_F5},       {97, XKB_KEY_F6},
-        {98, XKB_KEY_F7},     {100, XKB_KEY_F8},     {101, XKB_KEY_F9},      {109, XKB_KEY_F10},
-        {103, XKB_KEY_F11},   {111, XKB_KEY_F12},    {105, XKB_KEY_F13},     {107, XKB_KEY_F14},
-        {113, XKB_KEY_F15},   {106, XKB_KEY_F16},    {64, XKB_KEY_F17},      {79, XKB_KEY_F18},
-        {80, XKB_KEY_F19},    {90, XKB_KEY_F20},     {76, XKB_KEY_KP_Enter},
+// The keys that type no character, by name.
+const std::map<platform::KeyCode, xkb_keysym_t>& namedKeys() {
+    using platform::KeyCode;
+    static const std::map<KeyCode, xkb_keysym_t> keys{
+        {KeyCode::returnKey, XKB_KEY_Return},
+        {KeyCode::tab, XKB_KEY_Tab},
+        {KeyCode::space, XKB_KEY_space},
+        {KeyCode::deleteKey, XKB_KEY_BackSpace},
+        {KeyCode::escape, XKB_KEY_Escape},
+        {KeyCode::forwardDelete, XKB_KEY_Delete},
+        {KeyCode::home, XKB_KEY_Home},
+        {KeyCode::end, XKB_KEY_End},
+        {KeyCode::pageUp, XKB_KEY_Prior},
+        {KeyCode::pageDown, XKB_KEY_Next},
+        {KeyCode::leftArrow, XKB_KEY_Left},
+        {KeyCode::rightArrow, XKB_KEY_Right},
+        {KeyCode::downArrow, XKB_KEY_Down},
+        {KeyCode::upArrow, XKB_KEY_Up},
+        {KeyCode::f1, XKB_KEY_F1},
+        {KeyCode::f2, XKB_KEY_F2},
+        {KeyCode::f3, XKB_KEY_F3},
+        {KeyCode::f4, XKB_KEY_F4},
+        {KeyCode::f5, XKB_KEY_F5},
+        {KeyCode::f6, XKB_KEY_F6},
+        {KeyCode::f7, XKB_KEY_F7},
+        {KeyCode::f8, XKB_KEY_F8},
+        {KeyCode::f9, XKB_KEY_F9},
+        {KeyCode::f10, XKB_KEY_F10},
+        {KeyCode::f11, XKB_KEY_F11},
+        {KeyCode::f12, XKB_KEY_F12},
+        {KeyCode::f13, XKB_KEY_F13},
+        {KeyCode::f14, XKB_KEY_F14},
+        {KeyCode::f15, XKB_KEY_F15},
+        {KeyCode::f16, XKB_KEY_F16},
+        {KeyCode::f17, XKB_KEY_F17},
+        {KeyCode::f18, XKB_KEY_F18},
+        {KeyCode::f19, XKB_KEY_F19},
+        {KeyCode::f20, XKB_KEY_F20},
+        {KeyCode::keypadEnter, XKB_KEY_KP_Enter},
     };
     return keys;
 }
@@ -106,7 +134,7 @@ xkb_keysym_t X11Keymap::keysym(platform::KeyCode key) {
     if (rawValue(key) > 0xFFFF) return 0;
     const auto keyCode = static_cast<std::uint16_t>(rawValue(key));
     if (keyCode < sizeof kTyping - 1 && kTyping[keyCode]) return static_cast<unsigned char>(kTyping[keyCode]);
-    auto it = namedKeys().find(keyCode);
+    auto it = namedKeys().find(key);
     return it == namedKeys().end() ? 0 : it->second;
 }
 
@@ -115,7 +143,7 @@ std::optional<platform::KeyCode> X11Keymap::virtualKeyCode(xcb_keycode_t keycode
     const xkb_keysym_t* syms = nullptr;
     if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, 0, 0, &syms) != 1) return std::nullopt;
     for (auto& [code, sym] : namedKeys())
-        if (sym == syms[0]) return platform::KeyCode{code};
+        if (sym == syms[0]) return code;
     for (std::uint16_t code = 0; code < sizeof kTyping - 1; ++code)
         if (kTyping[code] && static_cast<unsigned char>(kTyping[code]) == syms[0])
             return platform::KeyCode{code};

@@ -38,20 +38,20 @@ struct FakeObserver : SwitchableFeature {
 
 struct FakeDrag : ControlledFeatures::TapFeature {
     bool running = false, takes = false;
-    std::vector<std::uint32_t> seen;
+    std::vector<InputEvent::Type> seen;
     bool shouldRun(const Conditions& now) const override { return now.moveAndResize(); }
     void setRunning(bool r) override { running = r; }
-    bool handle(std::uint32_t type, const InputEvent&) override {
+    bool handle(platform::InputEvent::Type type, const InputEvent&) override {
         seen.push_back(type);
         return takes && type == InputEvent::leftMouseDown;
     }
 };
 
 struct FakeActions : ControlledFeatures::DockActions {
-    std::vector<std::uint32_t> seen;
+    std::vector<InputEvent::Type> seen;
     bool shouldRun(const Conditions& now) const override { return now.dockActions(); }
     void setRunning(bool) override {}
-    bool handle(std::uint32_t type, const InputEvent&) override {
+    bool handle(platform::InputEvent::Type type, const InputEvent&) override {
         seen.push_back(type);
         return false;
     }
@@ -191,8 +191,9 @@ TEST_F(Fixture, TapRunsHandlersInOrderSwallowsAndComesBackAfterADisableNotice) {
     EXPECT_FALSE(sim.events.inject(down)); // swallowed by modifier-drag
     EXPECT_TRUE(sim.events.inject(up));
     EXPECT_TRUE(sim.events.inject(otherDrag)); // not in the mask
-    EXPECT_EQ(drag->seen, (std::vector<std::uint32_t>{1, 2}));
-    EXPECT_EQ(actions->seen, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(drag->seen,
+              (std::vector<InputEvent::Type>{InputEvent::leftMouseDown, InputEvent::leftMouseUp}));
+    EXPECT_EQ(actions->seen, (std::vector<InputEvent::Type>{InputEvent::leftMouseUp}));
 
     ASSERT_EQ(sim.events.tapCount(), 1u);
     // The only tap is the one the controller made; the system disables it, the notice re-enables it.
@@ -205,7 +206,7 @@ TEST_F(Fixture, TapRunsHandlersInOrderSwallowsAndComesBackAfterADisableNotice) {
 TEST(EventTapTest, ReAddingMovesToTheEndAndAnUntrustedAddWaits) {
     test::SimPlatform sim;
     EventTap tap(sim.events, sim.accessibilityTrust);
-    auto none = [](std::uint32_t, const InputEvent&) { return false; };
+    auto none = [](InputEvent::Type, const InputEvent&) { return false; };
     tap.add("modifierDrag", none);
     EXPECT_FALSE(tap.isTapping());
     sim.desktop.permissions.accessibility = true;
@@ -227,12 +228,12 @@ TEST(EventTapTest, AHandlerChangingTheRegistrationsAffectsOnlyTheNextEvent) {
     EventTap tap(sim.events, sim.accessibilityTrust);
     std::vector<std::string> ran;
     auto declining = [&](std::string id) {
-        return [&ran, id](std::uint32_t, const InputEvent&) {
+        return [&ran, id](InputEvent::Type, const InputEvent&) {
             ran.push_back(id);
             return false;
         };
     };
-    tap.add("first", [&](std::uint32_t, const InputEvent&) {
+    tap.add("first", [&](InputEvent::Type, const InputEvent&) {
         ran.push_back("first");
         tap.remove("second");
         tap.add("third", declining("third"));

@@ -181,7 +181,7 @@ TEST_F(Features, TheTapIsToldTheDragModifiersWhileModifierDragRuns) {
     } steps[] = {
         {[&] { prefs.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift); },
          {Flags::command | Flags::shift}},
-        {[&] { prefs.dragModifiers.set(0); }, {}},
+        {[&] { prefs.dragModifiers.set(ModifierKeys()); }, {}},
         {[&] { prefs.dragModifiers.set(ModifierKeys::control); }, {Flags::control}},
         {[&] { prefs.modifierDragEnabled.set(false); }, {}},
         {[&] { prefs.dragModifiers.set(ModifierKeys::option); }, {}},

@@ -31,7 +31,7 @@ TEST_F(Store, FreshUserReadsDefaultsAndStoresNothing) {
     EXPECT_FALSE(p.showsDockIcon.get());
     EXPECT_DOUBLE_EQ(p.hoverDelay.get(), 0.1);
     EXPECT_DOUBLE_EQ(p.thumbnailWidth.get(), 220.0);
-    EXPECT_EQ(p.dragModifiers.get(), 6);
+    EXPECT_EQ(p.dragModifiers.get(), ModifierKeys(6));
     EXPECT_EQ(p.middleClickAction.get(), DockAction::newWindow);
     EXPECT_EQ(p.scrollDownAction.get(), DockAction::hide);
     EXPECT_TRUE(p.snapShortcuts.get().empty());
@@ -82,8 +82,8 @@ TEST_F(Store, AssignmentWritesAlwaysAndNotifiesOnlyOnChange) {
     EXPECT_EQ(told, 1);
     p.middleClickAction.set(DockAction::hideOthers);
     EXPECT_EQ(stored("middleClickAction"), Value("hideOthers"));
-    p.dragModifiers.set(9);
-    EXPECT_TRUE(stored("dragModifiers").isInteger());
+    p.dragModifiers.set(ModifierKeys::command | ModifierKeys::shift);
+    EXPECT_EQ(stored("dragModifiers"), Value(std::int64_t{9}));
 
     int shortcuts = 0;
     auto sub2 = p.snapShortcuts.observe([&] { ++shortcuts; });

@@ -90,7 +90,7 @@ struct ActionsScene : DockScene {
         return {f.x + f.width / 2, f.y + f.height / 2};
     }
     // Whether the event reached the applications (false: swallowed).
-    bool send(std::uint32_t type, platform::TopLeftPoint at, std::int64_t button = 2) {
+    bool send(platform::InputEvent::Type type, platform::TopLeftPoint at, std::int64_t button = 2) {
         InputEvent e;
         e.type = type;
         e.location = at;

@@ -1,6 +1,7 @@
 pierwick_test(pierwick_platform_tests
   SOURCES
     platform/PropertyListTest.cpp
+    platform/Utf8Test.cpp
     platform/HostDefaultsTest.cpp
     platform/HostLogTest.cpp
     platform/DBusNotificationsTest.cpp

@@ -247,9 +247,9 @@ TEST_F(WindowsPageWidgets, ModifierTogglesStoreTheSetAndTheFormFollowsAccessibil
     EXPECT_EQ(dragShift.text(), "Shift");
     EXPECT_FALSE(dragShift.isChecked());
     dragShift.click();
-    EXPECT_EQ(prefs.dragModifiers.get(), 14);
+    EXPECT_EQ(prefs.dragModifiers.get(), ModifierKeys(14));
     toggles[1]->button(0).click();
-    EXPECT_EQ(prefs.dragModifiers.get(), 10);
+    EXPECT_EQ(prefs.dragModifiers.get(), ModifierKeys(10));
     // A change made elsewhere shows on the next turn of the loop.
     prefs.snapArrowModifiers.set(ModifierKeys::command);
     sim.loop.runPending();

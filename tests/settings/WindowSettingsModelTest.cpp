@@ -126,8 +126,8 @@ TEST_F(WindowsPage, ModifierCaptionsNameTheChosenKeysOrSayWhatIsMissing) {
     for (const Case& c : cases) {
         model.setArrowModifiers(ModifierKeys(c.keys));
         model.setDragModifiers(ModifierKeys(c.keys));
-        EXPECT_EQ(prefs.snapArrowModifiers.get(), c.keys);
-        EXPECT_EQ(prefs.dragModifiers.get(), c.keys);
+        EXPECT_EQ(prefs.snapArrowModifiers.get(), ModifierKeys(c.keys));
+        EXPECT_EQ(prefs.dragModifiers.get(), ModifierKeys(c.keys));
         EXPECT_EQ(model.arrowCaption(), (WindowSettingsModel::Caption{c.arrows, c.orange}));
         EXPECT_EQ(model.dragCaption(), (WindowSettingsModel::Caption{c.drag, c.orange}));
     }
@@ -136,7 +136,8 @@ TEST_F(WindowsPage, ModifierCaptionsNameTheChosenKeysOrSayWhatIsMissing) {
 TEST_F(WindowsPage, ModifierTogglesAddAndRemoveOneKey) {
     using M = ModifierKeys;
     struct Case {
-        std::int64_t set, bit;
+        std::int64_t set;
+        ModifierKeys key;
         bool on;
         std::int64_t result;
     } cases[] = {
@@ -146,12 +147,12 @@ TEST_F(WindowsPage, ModifierTogglesAddAndRemoveOneKey) {
         {6, M::command, false, 6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowSettingsModel::toggled(M(c.set), c.bit, c.on).rawValue, c.result)
-            << c.set << " " << c.bit;
+        EXPECT_EQ(WindowSettingsModel::toggled(M(c.set), c.key, c.on).rawValue, c.result)
+            << c.set << " " << c.key.rawValue;
 }
 
 TEST_F(WindowsPage, ArrowModifiersReRegisterAllFiveOnlyWhileRunning) {
-    model.setArrowModifiers(ModifierKeys(ModifierKeys::command | ModifierKeys::shift));
+    model.setArrowModifiers(ModifierKeys::command | ModifierKeys::shift);
     EXPECT_TRUE(shortcuts.hotkeys().empty());
     EXPECT_FALSE(registered(KeyCode::leftArrow, kCmdShift));
 

@@ -3,7 +3,9 @@
 // text, a misspelt name, a bare number or one vocabulary's value for another's where a vocabulary
 // is asked for, and each must be a compile error of its own.
 
+#include "Pierwick/core/ModifierKeys.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Events.h"
 #include "Platform/HotKeys.h"
 #include "Platform/X11/X11AtomTable.h"
 
@@ -13,8 +15,10 @@
 using namespace pierwick;
 using platform::AXAttribute;
 
+using platform::InputEvent;
+
 void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11AtomTable& atoms,
-         const platform::Element& e) {
+         const platform::Element& e, platform::Events& events) {
     platform::HotKeys::HotKeyRef ref = 0;
     ax.copyAttributeValue(e, AXAttribute::position);
     ax.setAttributeValue(e, AXAttribute::minimized, platform::Value(true));
@@ -28,6 +32,16 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     bool taken = keys.registerHotKey(platform::KeyCode::leftArrow, platform::HotKeyModifiers::control, {},
                                      ref) == platform::HotKeyStatus::eventHotKeyExistsErr;
     (void)standard, (void)taken;
+    ModifierKeys held = ModifierKeys::control | ModifierKeys::option;
+    held.insert(ModifierKeys::shift);
+    bool holdsControl = held.contains(ModifierKeys::control);
+    (void)holdsControl;
+    const platform::EventMask clicks =
+        InputEvent::maskBit(InputEvent::leftMouseDown) | InputEvent::maskBit(InputEvent::leftMouseUp);
+    events.createSessionTap(
+        clicks, [](InputEvent::Type type, const InputEvent&) { return type == InputEvent::leftMouseDown; });
+    events.addGlobalMonitor(InputEvent::maskBit(InputEvent::scrollWheel),
+                            [](const InputEvent& event) { (void)(event.type == InputEvent::scrollWheel); });
 #ifdef MISUSE
     // clang-format off
     ax.copyAttributeValue(e, "AXPosition");                                               // refused
@@ -46,6 +60,15 @@ void use(platform::Accessibility& ax, platform::HotKeys& keys, const x11::X11Ato
     keys.registerHotKey(platform::KeyCode::leftArrow, platform::EventFlags::control, {}, ref); // refused
     int status = keys.unregisterHotKey(ref);                                              // refused
     keys.installHandler([](const platform::HotKeyEvent&) { return 0; }, ref);             // refused
+    held.insert(8);                                                                       // refused
+    holdsControl = held.contains(4);                                                      // refused
+    held = ModifierKeys::control | 2;                                                     // refused
+    events.createSessionTap(InputEvent::leftMouseDown, [](InputEvent::Type, const InputEvent&) { return false; }); // refused
+    events.addGlobalMonitor(0x46, [](const InputEvent&) {});                              // refused
+    events.addGlobalMonitor(InputEvent::maskBit(InputEvent::leftMouseUp) | InputEvent::leftMouseDown, [](const InputEvent&) {}); // refused
+    events.createSessionTap(clicks, [](std::uint32_t type, const InputEvent&) { return type == 1; }); // refused
+    (void)InputEvent::maskBit(1);                                                         // refused
+    (void)(InputEvent{}.type == 5);                                                       // refused
     // clang-format on
 #endif
 }

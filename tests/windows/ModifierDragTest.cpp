@@ -23,7 +23,7 @@ struct ModifierDragTest : SnapScene {
 
     ModifierDragTest() {
         std::weak_ptr<ModifierDragController> weak = drag;
-        tap.add("modifierDrag", [weak](std::uint32_t type, const InputEvent& e) {
+        tap.add("modifierDrag", [weak](platform::InputEvent::Type type, const InputEvent& e) {
             auto d = weak.lock();
             return d && d->handle(type, e);
         });
@@ -53,7 +53,7 @@ TEST_F(ModifierDragTest, MovesWithTheExactModifiersAndSwallowsTheClicks) {
     EXPECT_FALSE(mouse(InputEvent::leftMouseUp, 560, 380));
     EXPECT_TRUE(mouse(InputEvent::leftMouseDragged, 600, 380)); // no session: passes through
 
-    prefs.dragModifiers.set(0);
+    prefs.dragModifiers.set(ModifierKeys());
     EXPECT_TRUE(mouse(InputEvent::leftMouseDown, 500, 400, EventFlags::none));
     mouse(InputEvent::leftMouseUp, 500, 400);
 }

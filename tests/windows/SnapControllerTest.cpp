@@ -22,7 +22,7 @@ struct SnapControllerTest : SnapScene {
 
     SnapControllerTest() {
         std::weak_ptr<SnapController> weak = snap;
-        snap->monitor = events.addGlobalMonitor(0x46, [weak](const InputEvent& e) {
+        snap->monitor = events.addGlobalMonitor(SnapController::kDragMask, [weak](const InputEvent& e) {
             if (auto s = weak.lock()) s->handle(e.type);
         });
     }

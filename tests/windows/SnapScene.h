@@ -41,13 +41,17 @@ struct SnapScene : SimPlatform, ::testing::Test {
         return *serialQueues.made.at("com.quillmoor.pierwick.window-animation");
     }
     // Mouse input in top-left coordinates.
-    bool mouse(std::uint32_t type, double x, double y,
+    bool mouse(platform::InputEvent::Type type, double x, double y,
                platform::EventFlags flags = platform::EventFlags::none) {
         platform::InputEvent e;
         e.type = type;
         e.location = {x, y};
         e.modifierFlags = flags;
-        e.buttonNumber = (type == 3 || type == 4 || type == 7) ? 1 : 0;
+        e.buttonNumber =
+            (type == platform::InputEvent::rightMouseDown || type == platform::InputEvent::rightMouseUp ||
+             type == platform::InputEvent::rightMouseDragged)
+                ? 1
+                : 0;
         return events.inject(e);
     }
 };

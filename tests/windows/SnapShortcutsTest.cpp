@@ -63,7 +63,7 @@ TEST_F(SnapShortcutsTest, FailuresAreListedInOrderAndNoArrowsWithoutModifiers) {
     shortcuts.reload();
     EXPECT_EQ(notified, 0);
 
-    prefs.snapArrowModifiers.set(0);
+    prefs.snapArrowModifiers.set(ModifierKeys());
     shortcuts.reload();
     EXPECT_EQ(shortcuts.hotkeys().size(), 1u);
     EXPECT_TRUE(shortcuts.failed.get().empty());
@@ -185,7 +185,7 @@ TEST_F(SnapShortcutsTest, ReloadIfChangedRegistersAnewOnlyForOtherKeys) {
     const auto held = shortcuts.hotkeys();
     shortcuts.reloadIfChanged();
     EXPECT_EQ(shortcuts.hotkeys(), held);
-    prefs.snapArrowModifiers.set(5);
+    prefs.snapArrowModifiers.set(ModifierKeys(5));
     shortcuts.reloadIfChanged();
     EXPECT_FALSE(desktop.hotKeys.isRegistered(KeyCode::leftArrow, ctrlOpt));
     EXPECT_TRUE(desktop.hotKeys.isRegistered(KeyCode::leftArrow, ctrlCmd));

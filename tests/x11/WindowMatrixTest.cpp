@@ -40,7 +40,7 @@ using Rect = XDesktop::Rect;
 // (openbox's test configuration binds no keys), so the snap shortcuts take keys it leaves free.
 struct ManagerKeys {
     WindowManager manager;
-    std::int64_t modifiers;
+    ModifierKeys modifiers;
     std::vector<std::uint32_t> keysyms;
     const char* name;
 };

@@ -80,17 +80,18 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
 
 TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     auto& events = x->events();
-    std::vector<std::uint32_t> tapped, watched;
+    std::vector<InputEvent::Type> tapped, watched;
     events.setTapModifierCombinations({kControlOptionFlags});
-    auto tap = events.createSessionTap(0x64000DE, [&](std::uint32_t type, const InputEvent& e) {
-        tapped.push_back(type);
-        return e.modifierFlags == kControlOptionFlags;
-    });
+    auto tap = events.createSessionTap(platform::EventMask{0x64000DE},
+                                       [&](InputEvent::Type type, const InputEvent& e) {
+                                           tapped.push_back(type);
+                                           return e.modifierFlags == kControlOptionFlags;
+                                       });
     ASSERT_TRUE(tap);
     events.enableTap(*tap, true);
-    const std::uint64_t leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
-                                   InputEvent::maskBit(InputEvent::leftMouseDragged) |
-                                   InputEvent::maskBit(InputEvent::leftMouseUp);
+    const platform::EventMask leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
+                                         InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                         InputEvent::maskBit(InputEvent::leftMouseUp);
     ASSERT_TRUE(events.addGlobalMonitor(leftMask, [&](const InputEvent& e) { watched.push_back(e.type); }));
     pump();
 
@@ -125,7 +126,7 @@ TEST_F(X11Input, TheTapTakesGrabbedPressesAndTheMonitorsSeeTheRest) {
     EXPECT_TRUE(waitUntil("the watched mouse-up",
                           [&] { return !watched.empty() && watched.back() == InputEvent::leftMouseUp; }));
     EXPECT_EQ(watched.front(), InputEvent::leftMouseDown);
-    EXPECT_EQ(tapped, std::vector<std::uint32_t>{InputEvent::leftMouseDown});
+    EXPECT_EQ(tapped, std::vector<InputEvent::Type>{InputEvent::leftMouseDown});
     events.removeTap(*tap);
 }
 
@@ -133,9 +134,9 @@ TEST_F(X11Input, QueuedDragMotionsReachTheMonitorsAsTheirLastPosition) {
     auto& events = x->events();
     std::vector<InputEvent> dragged;
     std::vector<platform::BottomLeftPoint> asked; // where the pointer is, asked while handling each
-    const std::uint64_t leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
-                                   InputEvent::maskBit(InputEvent::leftMouseDragged) |
-                                   InputEvent::maskBit(InputEvent::leftMouseUp);
+    const platform::EventMask leftMask = InputEvent::maskBit(InputEvent::leftMouseDown) |
+                                         InputEvent::maskBit(InputEvent::leftMouseDragged) |
+                                         InputEvent::maskBit(InputEvent::leftMouseUp);
     bool down = false, up = false;
     ASSERT_TRUE(events.addGlobalMonitor(leftMask, [&](const InputEvent& e) {
         down |= e.type == InputEvent::leftMouseDown;

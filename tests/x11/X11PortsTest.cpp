@@ -380,8 +380,9 @@ TEST_F(X11Ports, ALostConnectionStopsWithOneLogLineAndNoCrash) {
               AXError::cannotComplete);
     EXPECT_TRUE(x->workspace().runningApplications().empty());
     EXPECT_TRUE(x->windowServer().windowList(false).empty());
-    EXPECT_FALSE(
-        x->events().createSessionTap(1, [](std::uint32_t, const platform::InputEvent&) { return false; }));
+    EXPECT_FALSE(x->events().createSessionTap(
+        platform::EventMask::none,
+        [](platform::InputEvent::Type, const platform::InputEvent&) { return false; }));
     pump();
     const auto lines = std::count_if(log.entries.begin(), log.entries.end(),
                                      [](auto& e) { return e.level == platform::LogLevel::Error; });

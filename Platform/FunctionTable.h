@@ -3,7 +3,8 @@
 // function pointers named after their symbols, listed by an X-macro; `loadFunctionTable` fills it from
 // the library and answers null when the library or any one of its functions is missing.
 //
-//     static const LibZ* loaded = loadFunctionTable<LibZ>("libz.so.1", [](LibZ& lib, const auto& symbol) {
+//     static const LibZ* loaded = platform::loadFunctionTable<LibZ>("libz.so.1", [](LibZ& lib, const auto&
+//     symbol) {
 //         PIERWICK_LIBZ_FUNCTIONS(PIERWICK_FUNCTION_TABLE_ENTRY)
 //     });
 
@@ -11,7 +12,7 @@
 
 #include <type_traits>
 
-namespace pierwick {
+namespace pierwick::platform {
 
 // One entry of a table: the member `name` from the symbol of that name.
 #define PIERWICK_FUNCTION_TABLE_ENTRY(name) symbol(lib.name, #name);
@@ -30,4 +31,4 @@ template <class Table, class Entries> const Table* loadFunctionTable(const char*
     return complete ? &table : nullptr;
 }
 
-} // namespace pierwick
+} // namespace pierwick::platform

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace pierwick {
+namespace pierwick::platform {
 
 class Lifetime {
   public:
@@ -27,4 +27,4 @@ class Lifetime {
     std::shared_ptr<char> token_;
 };
 
-} // namespace pierwick
+} // namespace pierwick::platform

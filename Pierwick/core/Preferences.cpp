@@ -1,7 +1,5 @@
 #include "Preferences.h"
 
-#include "Services.h"
-
 #include <map>
 #include <type_traits>
 
@@ -79,10 +77,6 @@ std::optional<Value> Preferences::defaultValue(const std::string& key) {
     if (key == #name) return byDefault;
 #include "SettingDefinitions.inc"
     return std::nullopt;
-}
-
-Preferences& Preferences::shared() {
-    return Services::current().preferences();
 }
 
 template <> bool Preferences::read(const DefaultsSnapshot& from, const char* key) {

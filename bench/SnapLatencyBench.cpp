@@ -108,8 +108,9 @@ struct Bench {
         if (!x) return false;
         windows.emplace(x->over(sim.platform, x->workspace()));
         services = std::make_unique<test::TestServices>(*windows);
-        SnapShortcuts::shared().isRunning.set(true);
-        SnapShortcuts::shared().reload();
+        auto& shortcuts = services->get<SnapShortcuts>();
+        shortcuts.isRunning.set(true);
+        shortcuts.reload();
         client = desktop.xterms[0].window;
         frame = client;
         for (;;) { // the window manager's frame: the root's child holding the client
@@ -206,7 +207,7 @@ struct Bench {
         const auto pressed = Clock::now();
         desktop.key(XKB_KEY_Left, true);
         // The first frame goes out on the display link's first tick: virtual time is advanced for it.
-        auto& animator = WindowAnimator::shared();
+        auto& animator = services->get<WindowAnimator>();
         Clock::time_point first;
         for (bool seen = false; !seen;) {
             sim.loop.advance(0);

@@ -1,7 +1,5 @@
 #include "Pierwick/access/AccessibilityMonitor.h"
 
-#include "Pierwick/core/Services.h"
-
 namespace pierwick {
 
 AccessibilityMonitor::AccessibilityMonitor(Context context)
@@ -13,10 +11,6 @@ AccessibilityMonitor::~AccessibilityMonitor() {
     if (noticeObserver_) c_.notifications.removeObserver(*noticeObserver_);
     if (activationObserver_) c_.workspace.removeObserver(*activationObserver_);
     if (backgroundObserver_) c_.workspace.removeObserver(*backgroundObserver_);
-}
-
-AccessibilityMonitor& AccessibilityMonitor::shared() {
-    return Services::current().get<AccessibilityMonitor>();
 }
 
 void AccessibilityMonitor::refresh() {

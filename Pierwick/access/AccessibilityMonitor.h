@@ -45,8 +45,6 @@ class AccessibilityMonitor {
     AccessibilityMonitor(const AccessibilityMonitor&) = delete;
     AccessibilityMonitor& operator=(const AccessibilityMonitor&) = delete;
 
-    static AccessibilityMonitor& shared();
-
     bool isTrusted() const { return isTrusted_.get(); }
     Observable<bool>& trustedObservable() { return isTrusted_; }
     int watchers() const { return watchers_; }

@@ -1,7 +1,5 @@
 #include "Pierwick/access/CalendarPermission.h"
 
-#include "Pierwick/core/Services.h"
-
 namespace pierwick {
 
 CalendarPermission::CalendarPermission(Context context) : c_(context) {
@@ -10,10 +8,6 @@ CalendarPermission::CalendarPermission(Context context) : c_(context) {
 
 CalendarPermission::~CalendarPermission() {
     if (auto token = activationObserver_.get()) c_.workspace.removeObserver(*token);
-}
-
-CalendarPermission& CalendarPermission::shared() {
-    return Services::current().get<CalendarPermission>();
 }
 
 CalendarPermission::Status CalendarPermission::statusFor(int authorization) {

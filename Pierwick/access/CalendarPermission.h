@@ -28,7 +28,6 @@ class CalendarPermission {
 
     explicit CalendarPermission(Context context);
     ~CalendarPermission();
-    static CalendarPermission& shared();
 
     // The system's authorisation code as a status: full access is granted, not determined is
     // notRequested, everything else (restricted, denied, write only, unknown codes) is denied.

@@ -1,7 +1,6 @@
 #include "Pierwick/access/ShareableContentCache.h"
 
 #include "Pierwick/access/ScreenRecordingPermission.h"
-#include "Pierwick/core/Services.h"
 
 namespace pierwick {
 
@@ -17,10 +16,6 @@ void ShareableContentCache::Fetch::finish() {
     auto waiting = std::move(waiting_);
     for (auto& then : waiting)
         then();
-}
-
-ShareableContentCache& ShareableContentCache::shared() {
-    return Services::current().get<ShareableContentCache>();
 }
 
 std::shared_ptr<ShareableContentCache::Fetch> ShareableContentCache::load() {

@@ -38,7 +38,6 @@ class ShareableContentCache {
     };
 
     explicit ShareableContentCache(Context context) : c_(context) {}
-    static ShareableContentCache& shared();
 
     const std::shared_ptr<const platform::ShareableContent>& content() const { return content_; }
     // When `content` was fetched, in the main loop's monotonic seconds; -infinity before the first success.

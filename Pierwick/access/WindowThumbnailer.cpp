@@ -1,7 +1,5 @@
 #include "Pierwick/access/WindowThumbnailer.h"
 
-#include "Pierwick/core/Services.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,10 +16,6 @@ WindowThumbnailer::WindowThumbnailer(Context context) : c_(context) {
 
 WindowThumbnailer::~WindowThumbnailer() {
     c_.workspace.removeObserver(terminations_);
-}
-
-WindowThumbnailer& WindowThumbnailer::shared() {
-    return Services::current().get<WindowThumbnailer>();
 }
 
 std::optional<WindowThumbnailer::PixelSize>

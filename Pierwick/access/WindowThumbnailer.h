@@ -43,7 +43,6 @@ class WindowThumbnailer {
 
     explicit WindowThumbnailer(Context context);
     ~WindowThumbnailer();
-    static WindowThumbnailer& shared();
 
     // The picture size for a window frame of `frameWidth` × `frameHeight` points at tile width `width`
     // and backing scale `scale`; absent when the frame is empty or the size cannot be a pixel count.

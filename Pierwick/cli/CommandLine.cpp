@@ -68,7 +68,7 @@ int setCommand(CommandLine::Context& c, const std::vector<std::string>& operands
     for (size_t i = 0; i < operands.size(); i += 2) {
         const SettingsRegistry::Setting* s = SettingsRegistry::setting(operands[i]);
         if (!s) return fail(c, "unknown setting " + operands[i] + "; see pierwick settings");
-        change[s->key] = SettingsRegistry::parseCLIValue(operands[i + 1], *s);
+        change[std::string(s->key)] = SettingsRegistry::parseCLIValue(operands[i + 1], *s);
     }
     if (auto error = SettingsChange::apply(change, c.defaults, c.notifications))
         return fail(c, error->description());

@@ -1,7 +1,5 @@
 #include "Preferences.h"
 
-#include "Services.h"
-
 #include <map>
 #include <type_traits>
 
@@ -70,13 +68,15 @@ const std::vector<std::pair<std::string, Value>>& Preferences::defaultValues() {
 }
 
 std::optional<Value> Preferences::defaultValue(const std::string& key) {
-    for (auto& [k, v] : defaultValues())
-        if (k == key) return v;
+    // The one default asked for, without making the others.
+#define PIERWICK_DEFAULT(place, value) Value(value)
+#define PIERWICK_NO_DEFAULT std::nullopt
+#define PIERWICK_PROPERTY(type, name, byDefault, row)                                                        \
+    if (key == #name) return byDefault;
+#define PIERWICK_KEY(name, byDefault, row)                                                                   \
+    if (key == #name) return byDefault;
+#include "SettingDefinitions.inc"
     return std::nullopt;
-}
-
-Preferences& Preferences::shared() {
-    return Services::current().preferences();
 }
 
 template <> bool Preferences::read(const DefaultsSnapshot& from, const char* key) {

@@ -58,8 +58,6 @@ class Preferences {
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    static Preferences& shared();
-
     // The 28 built-in defaults, in their order of entry.
     static const std::vector<std::pair<std::string, platform::Value>>& defaultValues();
     static std::optional<platform::Value> defaultValue(const std::string& key);

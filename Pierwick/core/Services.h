@@ -1,6 +1,6 @@
 #pragma once
-// The long-lived shared services of one run. The composition root owns the one Services object;
-// T::shared() returns T of the current one.
+// The long-lived shared services of one run. The composition root owns the one Services object, and
+// current() finds it for code that has no other way to it (AppController::shared(), for one).
 //
 // Core owns the settings store. Every other service belongs to its own folder: that folder's assembly
 // function provides a factory for it, keyed by the service's type, and the service is made on first

@@ -7,6 +7,8 @@
 #include "Preferences.h"
 #include "ValueText.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -20,11 +22,8 @@ using platform::ValueDict;
 
 namespace {
 
-template <class E> std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (E e : allCases<E>())
-        out.emplace_back(rawValue(e));
-    return out;
+template <class E> constexpr std::span<const std::string_view> names() {
+    return EnumNames<E>::names;
 }
 
 // A bound as the user reads it: whole numbers without a fraction.
@@ -89,31 +88,48 @@ std::string SettingsRegistry::UpdateError::description() const {
 }
 
 std::span<const SettingsRegistry::Setting> SettingsRegistry::all() {
-    constexpr const char *general = "General", *previews = "Dock previews", *windows = "Windows",
-                         *dock = "Dock", *menuBar = "Menu bar";
-    static const Choice actions{names<DockAction>()};
-    static const std::vector<Setting> table = [] {
-        std::map<int, Setting> byPlace;
-        auto add = [&byPlace](const char* key, int place, Setting row) {
-            row.key = key;
-            if (place) byPlace.emplace(place, std::move(row));
-        };
-        // The descriptions stay in the program's text.
-#define PIERWICK_ROW(place, group, description, ...) place, Setting{{}, group, description, __VA_ARGS__}
-#define PIERWICK_NO_ROW                                                                                      \
-    0, Setting {}
-#define PIERWICK_PROPERTY(type, key, byDefault, row) add(#key, row);
-#define PIERWICK_KEY(key, byDefault, row) add(#key, row);
+#define PIERWICK_ROW(place, group, description, ...) place, (Setting{{}, group, description, __VA_ARGS__})
+#define PIERWICK_NO_ROW 0, (Setting{})
+#define PIERWICK_PROPERTY(type, key, byDefault, row) Entry{#key, row},
+#define PIERWICK_KEY(key, byDefault, row) Entry{#key, row},
+    struct Entry {
+        std::string_view key;
+        int place; // 0: no row
+        Setting row;
+    };
+    // Every entry of the definitions, whose places the compiler checks.
+    constexpr auto entries = [] {
+        constexpr std::string_view general = "General", previews = "Dock previews", windows = "Windows",
+                                   dock = "Dock", menuBar = "Menu bar";
+        constexpr Choice actions{names<DockAction>()};
+        return std::array{
 #include "SettingDefinitions.inc"
-        std::vector<Setting> out;
-        for (auto& [place, row] : byPlace)
-            out.push_back(std::move(row));
-        return out;
+        };
+    };
+    constexpr std::size_t count =
+        std::ranges::count_if(entries(), [](const Entry& e) { return e.place != 0; });
+    static_assert(
+        [&] {
+            for (int place = 1; place <= int(count); ++place)
+                if (std::ranges::count(entries(), place, &Entry::place) != 1) return false;
+            return true;
+        }(),
+        "the rows' places are 1, 2, 3 and so on, each once");
+    // Filled by code on the first call, not laid out as data: a table of pointers in the program's data
+    // would be relocated by the loader in every run of the command line, status included.
+    static std::array<Setting, count> table;
+    [[maybe_unused]] static const bool filled = [&] {
+        for (const Entry& e : entries())
+            if (e.place) {
+                table[e.place - 1] = e.row;
+                table[e.place - 1].key = e.key;
+            }
+        return true;
     }();
     return table;
 }
 
-const SettingsRegistry::Setting* SettingsRegistry::setting(const std::string& key) {
+const SettingsRegistry::Setting* SettingsRegistry::setting(std::string_view key) {
     for (auto& s : all())
         if (s.key == key) return &s;
     return nullptr;
@@ -127,8 +143,9 @@ const SettingsRegistry::Number& SettingsRegistry::range(const std::string& key) 
 }
 
 Value SettingsRegistry::currentValue(const Setting& setting) const {
-    std::optional<Value> v = defaults_.storedObject(setting.key);
-    if (!v) v = Preferences::defaultValue(setting.key);
+    const std::string key(setting.key);
+    std::optional<Value> v = defaults_.storedObject(key);
+    if (!v) v = Preferences::defaultValue(key);
     if (std::holds_alternative<Modifiers>(setting.kind)) {
         const ModifierKeys keys(v ? v->asInteger().value_or(0) : 0);
         ValueArray out;
@@ -140,14 +157,14 @@ Value SettingsRegistry::currentValue(const Setting& setting) const {
 }
 
 ValueDict SettingsRegistry::describe(const Setting& setting) const {
-    ValueDict d{{"key", setting.key},
-                {"group", setting.group},
+    ValueDict d{{"key", std::string(setting.key)},
+                {"group", std::string(setting.group)},
                 {"description", std::string(setting.description)},
                 {"value", currentValue(setting)}};
-    auto texts = [](const std::vector<std::string>& list) {
+    auto texts = [](std::span<const std::string_view> list) {
         ValueArray a;
         for (auto& s : list)
-            a.emplace_back(s);
+            a.emplace_back(std::string(s));
         return Value(std::move(a));
     };
     std::visit(
@@ -163,10 +180,10 @@ ValueDict SettingsRegistry::describe(const Setting& setting) const {
                 d["type"] = "boolean";
             } else {
                 d["type"] = "array of strings";
-                std::vector<std::string> options;
+                ValueArray options;
                 for (const auto& member : ModifierKeys::members())
-                    options.emplace_back(member.name);
-                d["options"] = texts(options);
+                    options.emplace_back(std::string(member.name));
+                d["options"] = Value(std::move(options));
             }
         },
         setting.kind);
@@ -255,7 +272,7 @@ std::variant<Value, SettingsRegistry::UpdateError> SettingsRegistry::validate(co
                         if (o == *s) return Value(*s);
                 std::string joined;
                 for (auto& o : kind.options)
-                    joined += (joined.empty() ? "" : ", ") + o;
+                    joined.append(joined.empty() ? "" : ", ").append(o);
                 return invalid("must be one of " + joined);
             } else if constexpr (std::is_same_v<K, Bool>) {
                 auto b = parseBool(value);

@@ -20,15 +20,14 @@ class SettingsRegistry {
         double minimum, maximum;
     };
     struct Choice {
-        std::vector<std::string> options;
+        std::span<const std::string_view> options;
     };
     struct Bool {};
     struct Modifiers {};
     using Kind = std::variant<Number, Choice, Bool, Modifiers>;
 
     struct Setting {
-        std::string key, group;
-        std::string_view description;
+        std::string_view key, group, description;
         Kind kind;
     };
 
@@ -43,9 +42,9 @@ class SettingsRegistry {
     // Reads and writes `defaults` (the app's domain; nothing needs to be registered).
     explicit SettingsRegistry(UserDefaults& defaults) : defaults_(defaults) {}
 
-    // Built on first use, once per process.
+    // The rows in the command line's order, made on first use without allocating.
     static std::span<const Setting> all();
-    static const Setting* setting(const std::string& key);
+    static const Setting* setting(std::string_view key);
     // The bounds of a number setting, where the settings window's sliders take theirs from; throws
     // std::out_of_range for a key that is not a number setting.
     static const Number& range(const std::string& key);

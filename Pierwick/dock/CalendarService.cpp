@@ -1,7 +1,5 @@
 #include "CalendarService.h"
 
-#include "Pierwick/core/Services.h"
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -11,10 +9,6 @@ namespace pierwick {
 
 CalendarService::CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop)
     : calendar_(calendar), mainLoop_(mainLoop) {}
-
-CalendarService& CalendarService::shared() {
-    return Services::current().get<CalendarService>();
-}
 
 void CalendarService::requestAccess(std::function<void(const AccessResult&)> done) {
     calendar_.requestFullAccessToEvents(

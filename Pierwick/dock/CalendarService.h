@@ -19,7 +19,6 @@ class CalendarService {
     static constexpr const char* kUntitled = "Untitled";
 
     CalendarService(platform::Calendar& calendar, platform::MainLoop& mainLoop);
-    static CalendarService& shared();
 
     // The answer to an access request: whether it was granted, or the store's error, when it reported
     // one (the request failed). A refusal is `granted` false without an error.

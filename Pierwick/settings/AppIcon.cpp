@@ -2,7 +2,6 @@
 
 #include "Pierwick/core/AppIconChoice.h"
 #include "Pierwick/core/PngFile.h"
-#include "Pierwick/core/Services.h"
 
 #include <filesystem>
 
@@ -31,10 +30,6 @@ std::string AppIcon::Variant::suffix() const {
 AppIcon::~AppIcon() {
     if (appearanceObserver_) c_.appearance.removeObserver(*appearanceObserver_);
     if (activationObserver_) c_.workspace.removeObserver(*activationObserver_);
-}
-
-AppIcon& AppIcon::shared() {
-    return Services::current().get<AppIcon>();
 }
 
 AppIcon::Variant AppIcon::variantFor(const std::optional<std::string>& theme, bool fallbackDark) {

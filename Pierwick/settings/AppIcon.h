@@ -50,8 +50,6 @@ class AppIcon {
     AppIcon(const AppIcon&) = delete;
     AppIcon& operator=(const AppIcon&) = delete;
 
-    static AppIcon& shared();
-
     // The variant rule: the icon theme decides the style and, when it says, the darkness;
     // otherwise `fallbackDark` does.
     static Variant variantFor(const std::optional<std::string>& theme, bool fallbackDark);

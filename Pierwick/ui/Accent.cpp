@@ -1,12 +1,6 @@
 #include "Pierwick/ui/Accent.h"
 
-#include "Pierwick/core/Services.h"
-
 namespace pierwick {
-
-Accent& Accent::shared() {
-    return Services::current().get<Accent>();
-}
 
 AccentChoice Accent::storedChoice(const UserDefaults& defaults) {
     auto text = defaults.stringForKey(Accents::kKey);

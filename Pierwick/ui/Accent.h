@@ -12,8 +12,6 @@ class Accent {
   public:
     explicit Accent(UserDefaults& defaults) : defaults_(defaults), choice_(storedChoice(defaults)) {}
 
-    static Accent& shared();
-
     // The choice whose raw value is stored under "accentColor"; absent, non-text or unknown gives system.
     static AccentChoice storedChoice(const UserDefaults& defaults);
 

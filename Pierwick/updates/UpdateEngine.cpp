@@ -132,8 +132,7 @@ void UpdateEngine::checkOnSchedule() {
         report(result);
         // A failure was logged; the next scheduled check tries again.
         const bool show =
-            result.outcome == Outcome::found && (!delegate_.supportsGentleScheduledUpdateReminders() ||
-                                                 delegate_.shouldShowScheduledUpdate(result.item, false));
+            result.outcome == Outcome::found && delegate_.shouldShowScheduledUpdate(result.item);
         if (show)
             showResult(result);
         else

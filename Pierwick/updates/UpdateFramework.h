@@ -24,10 +24,9 @@ class UpdateFramework {
         virtual void updateFound(const UpdateFeed::Item& item) = 0;
         // A check finished without finding one.
         virtual void noUpdateFound() = 0;
-        // Whether the owner announces updates found on schedule itself (in its own quiet way).
-        virtual bool supportsGentleScheduledUpdateReminders() = 0;
-        // For an update found on schedule: should the framework show its own window for it?
-        virtual bool shouldShowScheduledUpdate(const UpdateFeed::Item& item, bool immediateFocus) = 0;
+        // For an update found on schedule: should the framework show its own window for it? Where it
+        // should not, the owner announces the update itself, in its own quiet way.
+        virtual bool shouldShowScheduledUpdate(const UpdateFeed::Item& item) = 0;
         // The framework's update window is about to close.
         virtual void updateSessionWillEnd() = 0;
     };

@@ -1,7 +1,6 @@
 #include "Pierwick/updates/Updater.h"
 
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/Services.h"
 #include "Pierwick/updates/UpdateText.h"
 
 #include <array>
@@ -28,10 +27,6 @@ Updater::~Updater() {
     // The framework goes first, with the subscription it keeps to this instance.
     canCheckSubscription_.reset();
     controller_.reset();
-}
-
-Updater& Updater::shared() {
-    return Services::current().get<Updater>();
 }
 
 void Updater::setAutomaticallyChecksForUpdates(bool value) {
@@ -71,7 +66,7 @@ void Updater::updateSessionWillEnd() {
     later([](Updater& u) { u.availableVersion_.set(std::nullopt); });
 }
 
-bool Updater::shouldShowScheduledUpdate(const UpdateFeed::Item&, bool) {
+bool Updater::shouldShowScheduledUpdate(const UpdateFeed::Item&) {
     return !preferences_.showsMenuBarIcon.get();
 }
 

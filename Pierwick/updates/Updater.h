@@ -28,8 +28,6 @@ class Updater final : public UpdateFramework::Delegate {
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
-    static Updater& shared();
-
     // Updates are on when the info list names the feed and holds its public key, both non-empty text.
     static bool isConfiguredBy(const platform::Bundle& bundle);
 
@@ -49,8 +47,7 @@ class Updater final : public UpdateFramework::Delegate {
     // UpdateFramework::Delegate
     void updateFound(const UpdateFeed::Item& item) override;
     void noUpdateFound() override;
-    bool supportsGentleScheduledUpdateReminders() override { return true; }
-    bool shouldShowScheduledUpdate(const UpdateFeed::Item& item, bool immediateFocus) override;
+    bool shouldShowScheduledUpdate(const UpdateFeed::Item& item) override;
     void updateSessionWillEnd() override;
 
   private:

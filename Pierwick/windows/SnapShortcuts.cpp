@@ -6,7 +6,6 @@
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/core/ModifierKeys.h"
 #include "Pierwick/core/Preferences.h"
-#include "Pierwick/core/Services.h"
 
 #include <algorithm>
 
@@ -48,10 +47,6 @@ SnapShortcuts::SnapShortcuts(Context context)
 
 SnapShortcuts::~SnapShortcuts() {
     unregisterAll();
-}
-
-SnapShortcuts& SnapShortcuts::shared() {
-    return Services::current().get<SnapShortcuts>();
 }
 
 void SnapShortcuts::unregisterAll() {

@@ -56,8 +56,6 @@ class SnapShortcuts {
     SnapShortcuts(const SnapShortcuts&) = delete;
     SnapShortcuts& operator=(const SnapShortcuts&) = delete;
 
-    static SnapShortcuts& shared();
-
     // Display strings of the combinations the system refused at the last reload, in order of
     // registration; assigned only when the list changes.
     Observable<std::vector<std::string>> failed;

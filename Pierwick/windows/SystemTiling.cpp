@@ -1,7 +1,5 @@
 #include "SystemTiling.h"
 
-#include "Pierwick/core/Services.h"
-
 namespace pierwick {
 
 SystemTiling::SystemTiling(Context context) : c_(context), systemTiles_(c_.defaults.hasDomain(kDomain)) {
@@ -12,10 +10,6 @@ SystemTiling::SystemTiling(Context context) : c_(context), systemTiles_(c_.defau
 
 SystemTiling::~SystemTiling() {
     if (timer_) c_.loop.cancel(*timer_);
-}
-
-SystemTiling& SystemTiling::shared() {
-    return Services::current().get<SystemTiling>();
 }
 
 bool SystemTiling::readSwitch(const std::string& key) {

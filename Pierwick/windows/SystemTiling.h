@@ -36,8 +36,6 @@ class SystemTiling {
     SystemTiling(const SystemTiling&) = delete;
     SystemTiling& operator=(const SystemTiling&) = delete;
 
-    static SystemTiling& shared();
-
     // Edge tiling, top-edge tiling and the Option accelerator; true when unset or not a Boolean, and
     // all false on a system without the window manager's domain (it tiles nothing of its own).
     Observable<bool> sides{true};

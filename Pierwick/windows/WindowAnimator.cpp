@@ -5,7 +5,6 @@
 #include "Pierwick/access/AXUIElement.h"
 #include "Pierwick/access/Coordinates.h"
 #include "Pierwick/core/Logger.h"
-#include "Pierwick/core/Services.h"
 
 #include <functional>
 #include <utility>
@@ -110,10 +109,6 @@ WindowAnimator::~WindowAnimator() {
     auto registry = std::move(registry_);
     for (auto& [number, animation] : registry)
         animation->finish(false);
-}
-
-WindowAnimator& WindowAnimator::shared() {
-    return Services::current().get<WindowAnimator>();
 }
 
 void WindowAnimator::animate(const Element& window, const TopLeftRect& from, const TopLeftRect& to,

@@ -40,8 +40,6 @@ class WindowAnimator {
     WindowAnimator(const WindowAnimator&) = delete;
     WindowAnimator& operator=(const WindowAnimator&) = delete;
 
-    static WindowAnimator& shared();
-
     // Animates the window from `from` to `to` (top-left global coordinates) over `duration` seconds.
     void animate(const platform::Element& window, const platform::TopLeftRect& from,
                  const platform::TopLeftRect& to, double duration);

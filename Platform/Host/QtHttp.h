@@ -2,6 +2,8 @@
 // HTTP/1.1 over Qt Network's sockets, on the main thread; responses are handed to the main loop.
 // Each request is one QtHttpExchange: its head and body are bounded while they arrive, its time-out
 // bounds the whole request, and its connection closes the moment it ends, however it ends.
+// Not QNetworkAccessManager: in Qt 6.4 its network thread went on reading an endless response head
+// after an abort, with no limit on it.
 
 #include "Platform/Http.h"
 #include "Platform/Lifetime.h"

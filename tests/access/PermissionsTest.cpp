@@ -128,7 +128,7 @@ TEST(Deadline, OutcomeOrLimit) {
 }
 
 struct Calendar : WindowScene {
-    CalendarPermission& model() { return CalendarPermission::shared(); }
+    CalendarPermission& model() { return services.get<CalendarPermission>(); }
 };
 
 TEST_F(Calendar, StatusFromTheSystemsCode) {

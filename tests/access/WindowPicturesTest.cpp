@@ -40,9 +40,9 @@ TEST(PictureSize, FromFrameTileWidthAndScale) {
 }
 
 struct Pictures : WindowScene {
-    WindowThumbnailer& thumbnailer = WindowThumbnailer::shared();
+    WindowThumbnailer& thumbnailer = services.get<WindowThumbnailer>();
     std::vector<WindowInfo> records() {
-        auto& cache = ShareableContentCache::shared();
+        auto& cache = services.get<ShareableContentCache>();
         cache.load();
         loop.advance(1);
         return WindowInfo::merge(platform, WindowInfo::axWindows(platform, pid), cache.content(), pid);

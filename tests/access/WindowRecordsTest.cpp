@@ -132,7 +132,7 @@ TEST_F(Records, MergeWithoutContentChangesNothing) {
 }
 
 struct Cache : WindowScene {
-    ShareableContentCache& cache = ShareableContentCache::shared();
+    ShareableContentCache& cache = services.get<ShareableContentCache>();
     void requested() { services.appDefaults().set(ScreenRecordingPermission::kHasRequestedKey, Value(true)); }
 };
 

@@ -62,7 +62,7 @@ TEST(AppAssembly, EveryFeatureWhoseSwitchIsOnStarts) {
         EXPECT_EQ(controller.eventTap().isTapping(), c.switchesOn);
         // The previews' click monitor and edge snapping's drag monitor.
         EXPECT_EQ(app.sim.events.monitorCount(), c.switchesOn ? 2u : 0u);
-        EXPECT_EQ(SnapShortcuts::shared().isRunning.get(), c.switchesOn);
+        EXPECT_EQ(app.services.get<SnapShortcuts>().isRunning.get(), c.switchesOn);
         EXPECT_EQ(app.sim.statusBar.itemNamed(MenuBarHider::kAutosaveName) != nullptr, c.hider);
     }
 }

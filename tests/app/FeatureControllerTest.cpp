@@ -332,7 +332,8 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
                     return platform::Value(n == kind.maximum ? kind.minimum : kind.maximum);
                 } else if constexpr (std::is_same_v<K, Registry::Choice>) {
                     for (auto& option : kind.options)
-                        if (platform::Value(option) != now) return platform::Value(option);
+                        if (platform::Value(std::string(option)) != now)
+                            return platform::Value(std::string(option));
                     return platform::Value();
                 } else {
                     const bool shift = now.asArray() && now.asArray()->size() == 1 &&
@@ -348,17 +349,18 @@ TEST_F(Features, ASettingChangedInTheFileIsAppliedAndNothingIsWrittenBack) {
     sim.notifications.post(Preferences::kSettingsChangedNotification);
     sim.loop.runPending();
     for (auto& setting : Registry::all()) {
-        SCOPED_TRACE(setting.key);
-        ASSERT_TRUE(shownBy.count(setting.key));
+        const std::string key(setting.key);
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(shownBy.count(key));
         int heard = 0;
-        auto watch = shownBy.at(setting.key)->observe([&] { ++heard; });
+        auto watch = shownBy.at(key)->observe([&] { ++heard; });
         const platform::Value value = otherValue(setting);
-        sim.defaults.setValue(domain, setting.key, value);
+        sim.defaults.setValue(domain, key, value);
         const size_t before = sim.defaults.writtenKeys(domain).size();
         sim.notifications.post(Preferences::kSettingsChangedNotification);
         sim.loop.runPending();
         EXPECT_GE(heard, 1);
-        EXPECT_EQ(sim.defaults.value(domain, setting.key), value);
+        EXPECT_EQ(sim.defaults.value(domain, key), value);
         const auto keys = sim.defaults.writtenKeys(domain);
         for (size_t i = before; i < keys.size(); ++i)
             EXPECT_EQ(keys[i], AppController::kSnapshotKey);

@@ -23,6 +23,10 @@ TEST_F(Store, DefaultsTableHas28TypedEntries) {
     EXPECT_TRUE(Preferences::defaultValue("dragModifiers")->isInteger());
     EXPECT_FALSE(Preferences::defaultValue("snapShortcuts"));
     EXPECT_FALSE(Preferences::defaultValue("appIcon"));
+    EXPECT_FALSE(Preferences::defaultValue("HoverDelay"));
+    // One default looked up alone is the table's.
+    for (const auto& [key, value] : table)
+        EXPECT_EQ(Preferences::defaultValue(key), value) << key;
 }
 
 TEST_F(Store, FreshUserReadsDefaultsAndStoresNothing) {

@@ -53,7 +53,7 @@ TEST_F(SettingDefinitions, TheDefaultsTheTableAndThePagesNameTheSameSettings) {
     for (auto& [key, value] : Preferences::defaultValues())
         EXPECT_TRUE(defaults.insert(key).second) << key << " has two defaults";
     for (auto& row : SettingsRegistry::all()) {
-        EXPECT_TRUE(table.insert(row.key).second) << row.key << " has two rows";
+        EXPECT_TRUE(table.emplace(row.key).second) << row.key << " has two rows";
         EXPECT_FALSE(row.group.empty()) << row.key << " has no group";
     }
     const std::set<std::string> pages = shownOnPages();
@@ -104,7 +104,7 @@ TEST_F(SettingDefinitions, TheDefaultsAndTheRowsKeepTheirOwnOrders) {
     for (auto& [key, value] : Preferences::defaultValues())
         defaults.push_back(key);
     for (auto& row : SettingsRegistry::all())
-        rows.push_back(row.key);
+        rows.emplace_back(row.key);
     const std::vector<std::string> defaultsOrder = {
         "showsMenuBarIcon",         "showsDockIcon",         "accentColor",
         "hasCompletedOnboarding",   "previewsEnabled",       "hoverDelay",
@@ -169,7 +169,7 @@ TEST_F(SettingDefinitions, EverySliderSpansTheBoundsOfItsRow) {
         EXPECT_EQ(stored(key), row.minimum);
     }
     for (auto& row : SettingsRegistry::all())
-        if (std::holds_alternative<SettingsRegistry::Number>(row.kind)) numbers.insert(row.key);
+        if (std::holds_alternative<SettingsRegistry::Number>(row.kind)) numbers.emplace(row.key);
     EXPECT_EQ(sliders, numbers);
 }
 

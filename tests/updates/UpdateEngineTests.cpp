@@ -61,7 +61,7 @@ class UpdateCheck : public ::testing::Test {
         services = std::make_unique<test::TestServices>(sim.platform);
         provideUpdateServices(*services,
                               UpdateEngine::factory(sim.platform, http, services->appDefaults(), presenter));
-        Updater& updater = Updater::shared();
+        Updater& updater = services->get<Updater>();
         sim.loop.runPending();
         return updater;
     }

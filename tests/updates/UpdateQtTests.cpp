@@ -399,7 +399,7 @@ TEST_F(UpdateQt, AnEndlessHeadFailsTheCheckAndClosesTheConnection) {
         test::TestServices services(sim.platform);
         provideUpdateServices(services,
                               UpdateEngine::factory(sim.platform, shortened, services.appDefaults(), window));
-        Updater::shared().checkForUpdates();
+        services.get<Updater>().checkForUpdates();
         ASSERT_TRUE(waitUntil("the check to fail", [&] { return shortened.answeredAt.has_value(); }));
         EXPECT_EQ(shortened.error, c.error);
         EXPECT_TRUE(feed.closedSoonAfter(*shortened.answeredAt, sentThen));
@@ -420,7 +420,7 @@ TEST_F(UpdateQt, TheButtonRunsACheckAgainstALocalFeedAndTheWindowShowsItsTextPla
     test::TestServices services(sim.platform);
     provideUpdateServices(services,
                           UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
-    Updater& updater = Updater::shared();
+    Updater& updater = services.get<Updater>();
 
     CheckForUpdatesButton button(updater);
     QAction* action = CheckForUpdatesButton::makeAction(updater, &button);
@@ -462,7 +462,7 @@ TEST_F(UpdateQt, WithoutAKeyTheViewsStayDisabled) {
     host::QtHttp http(sim.loop);
     provideUpdateServices(services,
                           UpdateEngine::factory(sim.platform, http, services.appDefaults(), window));
-    Updater& updater = Updater::shared();
+    Updater& updater = services.get<Updater>();
     CheckForUpdatesButton button(updater);
     AutomaticUpdatesToggle toggle(updater);
     EXPECT_FALSE(button.isEnabled());

@@ -48,7 +48,7 @@ class UpdaterTest : public ::testing::Test {
             framework = made.get();
             return made;
         });
-        return Updater::shared();
+        return services->get<Updater>();
     }
 };
 
@@ -100,11 +100,10 @@ TEST_F(UpdaterTest, FoundVersionsChangeOnlyOnTheMainLoop) {
 TEST_F(UpdaterTest, TheFrameworkShowsScheduledUpdatesOnlyWhileTheMenuBarIconIsHidden) {
     Updater& updater = start();
     auto& icon = services->preferences().showsMenuBarIcon;
-    EXPECT_TRUE(updater.supportsGentleScheduledUpdateReminders());
     icon.set(true);
-    EXPECT_FALSE(updater.shouldShowScheduledUpdate({}, true));
+    EXPECT_FALSE(updater.shouldShowScheduledUpdate({}));
     icon.set(false);
-    EXPECT_TRUE(updater.shouldShowScheduledUpdate({}, false));
+    EXPECT_TRUE(updater.shouldShowScheduledUpdate({}));
 }
 
 } // namespace

@@ -191,11 +191,12 @@ class WindowMatrixTest : public X11AppTest {
     void SetUp() override {
         ASSERT_TRUE(managerUnderTest()) << "PIERWICK_WM names no manager the tests know";
         sim.log.traced = tracedCategories();
-        startApp([] { Preferences::shared().snapArrowModifiers.set(keys_->modifiers); });
+        startApp([this] { app->services.preferences().snapArrowModifiers.set(keys_->modifiers); });
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(clients_.size(), 6u) << desktop->failure();
-        ASSERT_TRUE(SnapShortcuts::shared().isRunning.get());
-        const auto failed = SnapShortcuts::shared().failed.get();
+        auto& shortcuts = app->services.get<SnapShortcuts>();
+        ASSERT_TRUE(shortcuts.isRunning.get());
+        const auto failed = shortcuts.failed.get();
         std::string taken;
         for (const auto& f : failed)
             taken += " " + f;

@@ -77,7 +77,7 @@ TEST_F(X11ShortcutRecorder, ShiftedDigitsAndPunctuationRecordAsTheirKeys) {
         EXPECT_EQ(sim.sound.beeps, beeps) << "refused with a beep";
         EXPECT_EQ(recorder->combination().rawValue(), c.recorded);
         EXPECT_EQ(recorder->text().toStdString(), c.shown);
-        EXPECT_EQ(SnapShortcuts::shared().maximizeCombination().rawValue(), c.recorded);
+        EXPECT_EQ(app->services.get<SnapShortcuts>().maximizeCombination().rawValue(), c.recorded);
         // A refused press leaves the field armed.
         if (recorder->isRecording()) desktop->pressKeys({XKB_KEY_Escape});
         ASSERT_TRUE(waitUntil("the recorder disarmed", [&] { return !recorder->isRecording(); }));

@@ -19,7 +19,7 @@ AppDesktop::AppDesktop()
       workspace(processes, bundle, notifications, loop),
       serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(),
                         host::AutostartEntry::defaultFolder()),
-      statusBar([](const std::string& symbol) {
+      qtSessionBus(notifications.silent()), statusBar([](const std::string& symbol) {
           return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
       }),
       http(bundle.privateFrameworksPath() + "/libPierwickHttp.so", loop),

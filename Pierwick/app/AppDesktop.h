@@ -30,6 +30,7 @@
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
 #include "Platform/Host/QtPictureDecoder.h"
+#include "Platform/Host/QtSessionBus.h"
 #include "Platform/Host/QtSound.h"
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Host/SystemLog.h"
@@ -80,6 +81,7 @@ class AppDesktop {
     host::HostContainerPreferences containers;
     host::HostWorkspace workspace;
     host::HostServiceManagement serviceManagement;
+    host::QtSessionBus qtSessionBus; // before the status bar, Qt's first user of the bus
     host::QtStatusBar statusBar;
     host::QtAppearance appearance;
     host::QtPasteboard pasteboard;

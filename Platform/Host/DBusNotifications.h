@@ -50,14 +50,14 @@ class DBusNotifications final : public platform::DistributedNotifications {
     bool post(const std::string& name) override;
     ObserverId observe(const std::string& name, std::function<void()> handler) override;
     void removeObserver(ObserverId id) override;
+    // Whether the bus has been found silent and has not answered since.
+    bool silent();
 
   private:
     bool startReader();
     // Asks the bus for the signals of `name`, once per name, and waits for its answer (not at all while
     // the bus is silent).
     void listenFor(const std::string& name);
-    // Whether the bus has been found silent and has not answered since.
-    bool silent();
     void readLoop();
     // On the reader thread: serves one connection until it ends or the reader stops; whether the bus
     // said anything on it.

@@ -5,6 +5,8 @@
 #include "XDesktop.h"
 
 #include "support/AppSandbox.h"
+#include "support/EnvironmentScope.h"
+#include "support/SilentBus.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -231,6 +233,34 @@ TEST_F(X11AppProcess, QuitsOnSIGTERMWhileTheDisplayIsStalled) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << slurp(dir / "app.log");
     EXPECT_EQ(stored()->at("hoverDelay"), platform::Value(0.4));
     expectRunEndedAsAQuit();
+}
+
+// A session bus that takes connections and never answers, with Qt on the display: Qt's own users of
+// the bus (the tray's check among them) wait for it no more than the app does. The app comes up with
+// its windows features within 10 seconds, a second start stands down within 10, and SIGTERM is a
+// clean quit.
+TEST_F(X11AppProcess, ASessionBusThatNeverAnswersHoldsNothingUpOnTheDisplay) {
+    SilentBus bus(SilentBus::Transport::unixSocket, dir / "silent.sock");
+    EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"QT_QPA_PLATFORM", "xcb"}});
+    app = start(dir / "app.log");
+    EXPECT_TRUE(waitUntil(
+        "the app's first status report", [&] { return dragSnapping().has_value(); }, 10))
+        << slurp(dir / "app.log");
+    EXPECT_NE(slurp(dir / "app.log").find("The window features use the X11 desktop"), std::string::npos)
+        << slurp(dir / "app.log");
+    const pid_t second = start(dir / "second.log");
+    int status = -1;
+    EXPECT_TRUE(waitUntil(
+        "the second start to end", [&] { return ::waitpid(second, &status, WNOHANG) == second; }, 10))
+        << slurp(dir / "second.log");
+    if (::waitpid(second, nullptr, WNOHANG) == 0) {
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+    }
+    EXPECT_NE(slurp(dir / "second.log").find("is running; standing down."), std::string::npos)
+        << slurp(dir / "second.log");
+    EXPECT_TRUE(quit()) << slurp(dir / "app.log");
+    EXPECT_EQ(stored()->at("crashRecovery.running"), platform::Value(false));
 }
 
 TEST_F(X11AppProcess, EndsCleanlyWhenItsOwnConnectionFindsTheDisplayGone) {

@@ -154,18 +154,37 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     trace_([&] { return "place " + hex(w) + ": leaving the maximised or full-screen state"; });
     if (s.has(full)) x_.sendToRoot(w, states, {kStateRemove, full, 0, kSourcePager, 0});
     if (s.has(vert) || s.has(horz)) x_.sendToRoot(w, states, {kStateRemove, vert, horz, kSourcePager, 0});
+    // The marker's answer says the manager has handled the request, whatever it made of it.
+    const std::uint16_t marker = askMarker();
+    const auto markerAnswer = [&](const xcb_generic_event_t& e) {
+        const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == marker;
+    };
     std::vector<xcb_atom_t> left = s.states;
-    await(
-        w, states,
+    bool handled = false;
+    const AXError result = await(
+        [&](const xcb_generic_event_t& e) {
+            if (markerAnswer(e)) return handled = true;
+            const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            return (e.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p.window == w && p.atom == states;
+        },
         [&] {
+            x_.takeArrived();
+            handled = handled || x_.queuedAhead(markerAnswer);
             auto now = clients_.state(w);
             if (now) left = now->states;
-            return !now || !inState(*now);
+            return !now || !inState(*now) || handled;
         },
         timeout);
     const bool out = !std::any_of(left.begin(), left.end(),
                                   [&](xcb_atom_t a) { return a == vert || a == horz || a == full; });
     state = clients_.state(w); // the manager may have changed the decorations with the state
+    if (!out && result != AXError::success && !x_.isLost()) {
+        // No answer yet (a busy or stopped manager): the frame is asked for behind the request,
+        // which the manager handles first.
+        trace_([&] { return "place " + hex(w) + ": no answer yet to leaving the state; placing behind it"; });
+        return true;
+    }
     // metacity keeps a window it has tiled (maximised vertically at half the width) whatever a
     // pager asks; only its own moves take it out.
     if (!out) {
@@ -195,11 +214,32 @@ void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
     const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
     if (c.window != marker_ || c.width != unanswered_->marker) return;
     // The manager handles requests in order: every earlier one was handled by now too.
-    const auto sent = std::exchange(unanswered_, std::nullopt)->sent;
+    const Unanswered late = *std::exchange(unanswered_, std::nullopt);
     trace_([&] {
         return "place: the manager handled the requests that ended by time-out, the last " +
-               seconds(Clock::now() - sent) + " after it was made";
+               seconds(Clock::now() - late.sent) + " after it was made";
     });
+    const auto now = clients_.state(late.window);
+    if (!now || (now->geometry.decorations == late.geometry.decorations &&
+                 now->geometry.shadow == late.geometry.shadow))
+        return;
+    X11FrameGeometry geometry = now->geometry;
+    geometry.hints = late.geometry.hints;
+    const auto sent = geometry.request(late.target);
+    trace_([&] {
+        return "place " + hex(late.window) + ": extents now " + text(geometry.decorations) + " and GTK " +
+               text(geometry.shadow) + "; sent again " + text(sent);
+    });
+    sendMoveResize(late.window, sent);
+    x_.flush();
+}
+
+unsigned int X11WindowActions::sendMoveResize(xcb_window_t w, const X11ScreenLayout::Rect& sent) {
+    // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
+    const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
+    return x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
+                         {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
+                          static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
 }
 
 X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Clients::State& s,
@@ -222,17 +262,12 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         return t + "; target " + text(target) + "; _NET_MOVERESIZE_WINDOW north-west x y width height " +
                text(sent);
     });
-    // Gravity north-west (1), all four fields (bits 8-11), from a pager (bits 12-15).
-    const std::uint32_t flags = XCB_GRAVITY_NORTH_WEST | (0xFu << 8) | (kSourcePager << 12);
     std::uint16_t marker = 0;
     bool handled = false; // the manager has handled the last request sent
     auto sentAt = Clock::now();
     const auto send = [&] {
         sentAt = Clock::now();
-        const unsigned int sequence =
-            x_.sendToRoot(w, x_.atom(Atom::NetMoveResizeWindow),
-                          {flags, static_cast<std::uint32_t>(sent.x), static_cast<std::uint32_t>(sent.y),
-                           static_cast<std::uint32_t>(sent.width), static_cast<std::uint32_t>(sent.height)});
+        const unsigned int sequence = sendMoveResize(w, sent);
         marker = askMarker();
         handled = false;
         return sequence;
@@ -319,7 +354,7 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         timeout, asked);
     const bool timedOut = result != AXError::success && !x_.isLost();
     if (result == AXError::success && !reached) result = AXError::cannotComplete;
-    if (timedOut) unanswered_ = Unanswered{marker, sentAt};
+    if (timedOut) unanswered_ = Unanswered{marker, sentAt, w, target, geometry};
     trace_([&] {
         return "place " + hex(w) + ": " + text(result) + (timedOut ? " by time-out" : "") + " after " +
                seconds(Clock::now() - began) + ", frame " + (landed ? text(*landed) : "gone");

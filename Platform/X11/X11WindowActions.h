@@ -57,7 +57,9 @@ class X11WindowActions {
                             double timeout);
     // Takes the window out of the manager's own states that keep it in place (maximised on either
     // axis, which is also how metacity marks a window it has tiled, and full screen); false when
-    // the manager keeps it in one, and then the window is not asked again while it stays in it.
+    // the manager has handled the request and keeps it in one, and then the window is not asked
+    // again while it stays in it. A manager that has not answered yet is not taken to keep it: the
+    // frame's request goes out behind this one.
     // `state` is read again when a state was left (empty when the window has gone).
     bool leaveStates(xcb_window_t window, std::optional<X11Clients::State>& state, double timeout);
     struct Placed {
@@ -81,8 +83,13 @@ class X11WindowActions {
     // used; answers that width. The manager handles requests in order: once that configure is done,
     // it has done what it will with every request sent before.
     std::uint16_t askMarker();
+    // Sends the _NET_MOVERESIZE_WINDOW that puts the client at `sent` (X11FrameGeometry::request);
+    // answers its sequence.
+    unsigned int sendMoveResize(xcb_window_t window, const X11ScreenLayout::Rect& sent);
     // Traces the manager's late answer to the last request that ended by time-out (a busy
-    // manager, not a lost answer).
+    // manager, not a lost answer). When the manager changed the window's extents meanwhile (leaving
+    // a maximised state it was asked to leave just before), that request, made with the old ones,
+    // is made again with the new.
     void noticeLateAnswer(const xcb_generic_event_t& event);
 
     X11Connection& x_;
@@ -105,10 +112,14 @@ class X11WindowActions {
         platform::Size shown;
     };
     std::optional<PendingSize> pendingSize_;
-    // The marker asked after the last request that ended by time-out, until the manager answers it.
+    // The marker asked after the last request that ended by time-out, until the manager answers it,
+    // with that request: the window, its target and the geometry (extents, hints) it was made from.
     struct Unanswered {
         std::uint16_t marker;
         std::chrono::steady_clock::time_point sent;
+        xcb_window_t window;
+        X11ScreenLayout::Rect target;
+        X11FrameGeometry geometry;
     };
     std::optional<Unanswered> unanswered_;
     // Where noticeLateAnswer is subscribed to the connection's events.

@@ -521,8 +521,10 @@ TEST_F(WindowMatrixTest, AManagerThatAnswersLateStillPutsTheWindowOnTheZone) {
         {"late-max", {}, false, Zone::maximize},
         {"late-drag", {}, true, Zone::leftHalf},
     };
-    for (Kind kind : {Kind::xterm, Kind::qt})
+    for (Kind kind : {Kind::xterm, Kind::qt, Kind::maximized})
         for (const auto& k : cases) {
+            // A window the manager maximised: it leaves that state first, in a request of its own.
+            if (kind == Kind::maximized && std::string(k.operation) != "late-left") continue;
             const TestClient& c = clientOf(kind);
             const xcb_window_t w = c.client.window;
             SCOPED_TRACE(std::string(c.name) + " " + k.operation);
@@ -542,7 +544,7 @@ TEST_F(WindowMatrixTest, AManagerThatAnswersLateStillPutsTheWindowOnTheZone) {
             animateWithWritesHeld();
             ASSERT_TRUE(waitUntil("the manager to go on", [&] { return !desktop->windowManagerPaused(); }));
             expectAt(c, k.operation, target(c, k.zone, start));
-            expectWritesInOrder(c, k.operation);
+            if (kind != Kind::maximized) expectWritesInOrder(c, k.operation);
         }
 }
 

@@ -156,10 +156,7 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     if (s.has(vert) || s.has(horz)) x_.sendToRoot(w, states, {kStateRemove, vert, horz, kSourcePager, 0});
     // The marker's answer says the manager has handled the request, whatever it made of it.
     const std::uint16_t marker = askMarker();
-    const auto markerAnswer = [&](const xcb_generic_event_t& e) {
-        const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-        return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == marker;
-    };
+    const auto markerAnswer = [&](const xcb_generic_event_t& e) { return answersMarker(e, marker); };
     std::vector<xcb_atom_t> left = s.states;
     bool handled = false;
     const AXError result = await(
@@ -209,10 +206,13 @@ std::uint16_t X11WindowActions::askMarker() {
     return markerWidth_;
 }
 
-void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
-    if (!unanswered_ || (e.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
+bool X11WindowActions::answersMarker(const xcb_generic_event_t& e, std::uint16_t width) const {
     const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-    if (c.window != marker_ || c.width != unanswered_->marker) return;
+    return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == width;
+}
+
+void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
+    if (!unanswered_ || !answersMarker(e, unanswered_->marker)) return;
     // The manager handles requests in order: every earlier one was handled by now too.
     const Unanswered late = *std::exchange(unanswered_, std::nullopt);
     trace_([&] {
@@ -297,10 +297,7 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         return p.window == w && (p.atom == decorations || p.atom == shadow);
     };
-    const auto markerAnswer = [&](const xcb_generic_event_t& e) {
-        const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-        return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == marker;
-    };
+    const auto markerAnswer = [&](const xcb_generic_event_t& e) { return answersMarker(e, marker); };
     AXError result = await(
         [&](const xcb_generic_event_t& e) {
             if (extentsChange(e)) return true;

@@ -83,6 +83,8 @@ class X11WindowActions {
     // used; answers that width. The manager handles requests in order: once that configure is done,
     // it has done what it will with every request sent before.
     std::uint16_t askMarker();
+    // Whether `event` is the manager's answer to the marker asked with `width`.
+    bool answersMarker(const xcb_generic_event_t& event, std::uint16_t width) const;
     // Sends the _NET_MOVERESIZE_WINDOW that puts the client at `sent` (X11FrameGeometry::request);
     // answers its sequence.
     unsigned int sendMoveResize(xcb_window_t window, const X11ScreenLayout::Rect& sent);

@@ -5,6 +5,7 @@
 
 #include "Platform/Host/HostDefaults.h"
 #include "support/EnvironmentScope.h"
+#include "support/FileReading.h"
 #include "support/PrivateFolders.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -38,10 +38,8 @@ inline double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::entriesOf;
+using test::slurp;
 
 // Starts `argv` with standard output and error on the null device; 0 when it could not start.
 inline pid_t spawn(const std::vector<std::string>& argv) {
@@ -148,9 +146,8 @@ inline void end(pid_t pid) {
 // Nanoseconds of CPU the process's threads have used (the scheduler's own account).
 inline long long cpuNs(pid_t pid) {
     long long total = 0;
-    std::error_code ec;
-    for (auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
+    for (const auto& task : entriesOf("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream in(task / "schedstat");
         long long ns = 0;
         if (in >> ns) total += ns;
     }

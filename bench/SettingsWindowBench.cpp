@@ -41,13 +41,12 @@ struct ThreadCounts {
 // The counts of each of the process's threads, by thread name and id.
 std::map<std::string, ThreadCounts> threadsOf(pid_t pid) {
     std::map<std::string, ThreadCounts> all;
-    std::error_code ec;
-    for (auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::string name = slurp(task.path() / "comm");
+    for (const auto& task : entriesOf("/proc/" + std::to_string(pid) + "/task")) {
+        std::string name = slurp(task / "comm");
         if (!name.empty() && name.back() == '\n') name.pop_back();
-        ThreadCounts counts{switchesOf(task.path()), 0};
-        std::ifstream(task.path() / "schedstat") >> counts.ns;
-        all[name + " (" + task.path().filename().string() + ")"] = counts;
+        ThreadCounts counts{switchesOf(task), 0};
+        std::ifstream(task / "schedstat") >> counts.ns;
+        all[name + " (" + task.filename().string() + ")"] = counts;
     }
     return all;
 }

@@ -104,13 +104,9 @@ struct HelperProcess : ::testing::Test {
     }
     // Whether the helper holds a process descriptor for `pid`, that is, watches it for its exit.
     bool helperWatches(int pid) const {
-        std::error_code ec;
-        for (auto& entry : fs::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec)) {
-            std::ifstream in(entry.path());
-            std::stringstream s;
-            s << in.rdbuf();
-            if (s.str().find("\nPid:\t" + std::to_string(pid) + "\n") != std::string::npos) return true;
-        }
+        for (const auto& entry : test::entriesOf("/proc/" + std::to_string(helper) + "/fdinfo"))
+            if (test::slurp(entry).find("\nPid:\t" + std::to_string(pid) + "\n") != std::string::npos)
+                return true;
         return false;
     }
     // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1, the test failed

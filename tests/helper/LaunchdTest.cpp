@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -31,6 +32,26 @@ std::vector<int> pids(const fs::path& file) {
     for (int pid; in >> pid;)
         out.push_back(pid);
     return out;
+}
+
+// A process that ends between the open of its command line and the read, as any process may while
+// /proc is walked, reads as not running rather than making the stream library throw.
+TEST(RunningPrograms, AProcessReapedBetweenTheOpenAndTheReadIsNotRunning) {
+    const std::string marker = "pierwick-reaped-" + std::to_string(::getpid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", "kill -STOP $$", marker.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(test::waitUntil(
+        "the child to run", [&] { return test::runsWithArgument(marker); }, 10));
+    std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+    ASSERT_TRUE(cmdline.is_open());
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(test::commandLineHas(cmdline, marker));
+    EXPECT_FALSE(test::runsWithArgument(marker));
 }
 
 TEST(Launchd, RunsTheRegisteredAgentOnceAndStopsItOnUnregister) {

@@ -4,10 +4,10 @@
 // when every start it made has already happened.
 
 #include "Platform/Host/HostProcesses.h"
+#include "support/FileReading.h"
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,17 @@ inline int launchdInstance(const std::filesystem::path& registrations, const std
     return pid;
 }
 
+// Whether a process's command line, opened as `cmdline`, has `argument`; a process that ended since
+// the open has none.
+inline bool commandLineHas(std::ifstream& cmdline, const std::string& argument) {
+    return readAll(cmdline).find(argument + '\0') != std::string::npos;
+}
+
 // Whether a live process has `argument` on its command line (a zombie's is empty).
 inline bool runsWithArgument(const std::string& argument) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line{std::istreambuf_iterator<char>(in), {}};
-        if (line.find(argument + '\0') != std::string::npos) return true;
+    for (const auto& entry : entriesOf("/proc")) {
+        std::ifstream cmdline(entry / "cmdline", std::ios::binary);
+        if (commandLineHas(cmdline, argument)) return true;
     }
     return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// What tests of the built executables share: the bundle's paths and reading a file whole.
+// What tests of the built executables share: the bundle's paths, and reading files (FileReading.h).
+
+#include "support/FileReading.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace pierwick::test {
@@ -22,17 +22,6 @@ inline std::string mountOwnTmp(const std::filesystem::path& ownTmp) {
     // Not canonicalized: the descriptor's link names the folder now hidden under the new /tmp.
     return "exec 9<'" + top + "' && " + bind + " && mkdir -p '" + top +
            "' && mount --no-canonicalize --bind /proc/self/fd/9 '" + top + "' && exec 9<&-";
-}
-
-// The file's bytes; empty when it cannot be read. A /proc entry that goes away while it is read (a
-// descriptor closed meanwhile) makes the stream library throw: that reads as empty too.
-inline std::string slurp(const std::filesystem::path& p) {
-    try {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    } catch (const std::ios_base::failure&) {
-        return {};
-    }
 }
 
 } // namespace pierwick::test

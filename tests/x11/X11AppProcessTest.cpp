@@ -167,11 +167,8 @@ void X11AppProcess::startWatched(bool qtOnXcb, bool ownConnection) {
     }
     // Watching: it holds a process descriptor for the app.
     auto watches = [&] {
-        std::error_code ec;
-        for (auto& entry :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(helper) + "/fdinfo", ec))
-            if (slurp(entry.path()).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos)
-                return true;
+        for (const auto& entry : entriesOf("/proc/" + std::to_string(helper) + "/fdinfo"))
+            if (slurp(entry).find("\nPid:\t" + std::to_string(app) + "\n") != std::string::npos) return true;
         return false;
     };
     ASSERT_TRUE(waitUntil("the helper to watch the app", watches, 10)) << slurp(dir / "helper.log");

@@ -46,13 +46,14 @@ void PreviewPanel::show(const DockItem& item, DockObserver::Orientation orientat
                                             c_.platform.screens);
     if (!screen) return;
     frame_ = PreviewPlacement::clamp(PreviewPlacement::beside(icon, size, orientation), screen->frame);
-    view_->resize(fitting);
-    resize(fitting);
-    chooseMaterial();
+    // Translucent over a compositor; else opaque and the panel is shaped to the card.
+    view_->setTranslucent(c_.platform.windowServer.composites());
 
     ++generation_;
     const bool wasShowing = std::exchange(isShowing_, true);
     if (wasShowing && isVisible()) {
+        // Gliding: the frame goes from where it stands, its size included, and the content follows it.
+        followFrame();
         animate(frame_, kMoveSeconds, QEasingCurve::InOutQuad, true);
         return;
     }
@@ -63,15 +64,20 @@ void PreviewPanel::show(const DockItem& item, DockObserver::Orientation orientat
     setWindowOpacity(0);
     const auto start = PreviewPlacement::slideStart(frame_, orientation);
     setGeometry(qtGeometry(start));
+    followFrame();
     QWidget::show();
     raise();
     animate(start, kAppearSeconds, QEasingCurve::OutCubic, false);
 }
 
-void PreviewPanel::chooseMaterial() {
-    const bool translucent = c_.platform.windowServer.composites();
-    view_->setTranslucent(translucent);
-    if (translucent)
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    followFrame();
+}
+
+void PreviewPanel::followFrame() {
+    view_->resize(size());
+    if (view_->isTranslucent())
         clearMask();
     else
         setMask(QRegion(view_->cardShape().toFillPolygon().toPolygon()));

@@ -1,9 +1,10 @@
 #pragma once
 // The floating window that shows the preview view beside a Dock icon: frameless, above ordinary
 // windows, never taking focus, sized to its content, placed on the side of the icon that faces into
-// the screen and kept on the screen. It slides and fades in, glides from icon to icon, and fades out.
-// A generation counter keeps a late fade-out from hiding a panel shown again meanwhile. The fades
-// and glides are Qt's animations; when the panel leaves the screen is decided on the main loop.
+// the screen and kept on the screen. It slides and fades in, glides from icon to icon (its place and
+// its size, the content following the frame), and fades out. A generation counter keeps a late
+// fade-out from hiding a panel shown again meanwhile. The fades and glides are Qt's animations; when
+// the panel leaves the screen is decided on the main loop.
 
 #include "PreviewCoordinator.h"
 #include "PreviewView.h"
@@ -41,11 +42,15 @@ class PreviewPanel final : public QWidget, public PreviewCoordinator::Panel {
     int generation() const { return generation_; }
     PreviewView& view() { return *view_; }
 
+  protected:
+    // The content, and the shape where there is no compositor, follow the frame as it glides.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void animate(const platform::BottomLeftRect& from, double seconds, QEasingCurve curve, bool dimContent);
     QRect qtGeometry(const platform::BottomLeftRect& frame) const;
-    // Translucent over a compositor; else opaque and shaped to the card.
-    void chooseMaterial();
+    // The content fills the frame; an opaque card has the panel shaped to it.
+    void followFrame();
 
     PreviewView::Context c_;
     PreviewView* view_;

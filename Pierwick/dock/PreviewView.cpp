@@ -180,7 +180,8 @@ void PreviewView::rebuild() {
         order_[i]->show();
     }
     size_ = QSize(contentWidth + 2 * (kMargin + kPadding), contentHeight + 2 * (kMargin + kPadding));
-    setFixedSize(size_);
+    // The size it shows at is its holder's to set (the panel glides to it); alone it takes its own.
+    resize(size_);
     updateGeometry();
     update();
 }

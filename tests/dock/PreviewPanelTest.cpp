@@ -14,6 +14,7 @@
 #include "Pierwick/dock/WindowTileActions.h"
 #include "support/OffscreenApp.h"
 
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QTest>
 
@@ -417,6 +418,53 @@ TEST(PreviewPanel, ShowsBesideTheIconAndAFadeOutDoesNotHideANewerShow) {
     panel.show(item, Orientation::bottom);
     EXPECT_FALSE(panel.isShowing());
     EXPECT_EQ(panel.generation(), 4);
+}
+
+// Moving from one icon to another, the whole frame glides, its size as well as its place, and the
+// content, its card's shape included, follows the frame all the way.
+TEST(PreviewPanel, AGlideBetweenIconsGrowsOrShrinksThePanelWithItsContent) {
+    PanelScene s;
+    PreviewPanel panel(s.model, s.context());
+    s.model.appName.set("Mail");
+    auto* glide = panel.findChild<QParallelAnimationGroup*>();
+    ASSERT_NE(glide, nullptr);
+    DockItem first, second;
+    first.frame = DockScene::iconFrame(0);
+    second.frame = DockScene::iconFrame(1);
+    const auto both = s.records();
+    const std::vector<WindowInfo> one(both.begin(), both.begin() + 1);
+    auto between = [](int value, int a, int b) { return std::min(a, b) < value && value < std::max(a, b); };
+    for (bool compositing : {true, false}) {
+        for (const auto& [from, to] : {std::pair{one, both}, std::pair{both, one}}) {
+            SCOPED_TRACE(std::string(compositing ? "compositor, " : "none, ") +
+                         (from.size() < to.size() ? "growing" : "shrinking"));
+            s.p.desktop.windowServer.compositing = compositing;
+            s.model.windows.assignNotifying(from);
+            panel.show(first, Orientation::bottom);
+            glide->setCurrentTime(glide->totalDuration());
+            const QRect before = panel.geometry();
+
+            s.model.windows.assignNotifying(to);
+            panel.show(second, Orientation::bottom);
+            const int width = static_cast<int>(panel.frame().width), x = static_cast<int>(panel.frame().x);
+            ASSERT_NE(width, before.width());
+            glide->pause();
+            glide->setCurrentTime(glide->totalDuration() / 2);
+            EXPECT_PRED3(between, panel.width(), before.width(), width);
+            EXPECT_PRED3(between, panel.x(), before.x(), x);
+            EXPECT_EQ(panel.view().size(), panel.size());
+            if (!compositing) {
+                const QRect card = panel.view().cardRect();
+                EXPECT_TRUE(panel.mask().contains(QPoint(card.right() - 2, card.center().y())));
+                EXPECT_FALSE(panel.mask().contains(QPoint(card.right() + 2, card.center().y())));
+            }
+            glide->setCurrentTime(glide->totalDuration());
+            EXPECT_EQ(panel.width(), width);
+            EXPECT_EQ(panel.view().size(), panel.view().sizeHint());
+            panel.hide();
+            s.p.loop.advance(1);
+        }
+    }
 }
 
 // Over a compositor the card lets what lies behind show through; without one it is opaque in the

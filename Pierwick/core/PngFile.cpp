@@ -22,10 +22,11 @@ struct Header {
     unsigned bitsPerPixel = 0;
     bool interlaced = false;
     bool palette = false; // the pixels are indices into a PLTE chunk
+    bool colour = false;  // not grey
 };
 
 std::optional<Header> header(const unsigned char* data) {
-    Header h{bigEndian(data), bigEndian(data + 4), 0, data[12] == 1, data[9] == 3};
+    Header h{bigEndian(data), bigEndian(data + 4), 0, data[12] == 1, data[9] == 3, (data[9] & 2) != 0};
     const unsigned depth = data[8], colour = data[9];
     if (h.width == 0 || h.height == 0 || h.width > kMaxSide || h.height > kMaxSide) return std::nullopt;
     if (data[10] != 0 || data[11] != 0 || data[12] > 1) return std::nullopt; // compression, filter, interlace
@@ -151,10 +152,17 @@ bool isWhole(const std::string& path) {
         const bool first = at == signature.size();
         if (first != (name == "IHDR")) return false;
         if (first && (length != 13 || !(picture = header(type + 4)))) return false;
-        // A palette: one to 256 colours of three bytes each, before the picture data. A palette
-        // picture has nothing to draw without one; any other picture does without.
-        if (name == "PLTE" && place == Data::before && length > 0 && length % 3 == 0 && length <= 256 * 3)
+        // The palette chunk is the first PLTE before the picture data, whatever its length, and a
+        // decoder takes no second one anywhere. It is never empty in a colour picture (a grey one's
+        // is skipped), and a palette picture's holds one to 256 whole colours of three bytes (more
+        // than its depth reaches are never used): it has nothing to draw without them. Any other
+        // picture does without; a PLTE after the data, with none before, is out of place and skipped.
+        if (name == "PLTE" && hasPalette) return false;
+        if (name == "PLTE" && place == Data::before) {
+            if (length == 0 && picture->colour) return false;
+            if (picture->palette && (length % 3 != 0 || length > 256 * 3)) return false;
             hasPalette = true;
+        }
         if (name == "IDAT") {
             if (place == Data::after || (picture->palette && !hasPalette)) return false;
             place = Data::in;

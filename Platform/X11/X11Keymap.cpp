@@ -29,6 +29,7 @@ const std::map<platform::KeyCode, xkb_keysym_t>& namedKeys() {
         {KeyCode::deleteKey, XKB_KEY_BackSpace},
         {KeyCode::escape, XKB_KEY_Escape},
         {KeyCode::forwardDelete, XKB_KEY_Delete},
+        {KeyCode::help, XKB_KEY_Help},
         {KeyCode::home, XKB_KEY_Home},
         {KeyCode::end, XKB_KEY_End},
         {KeyCode::pageUp, XKB_KEY_Prior},

@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard on X11, from xkbcommon-x11 (kept current when the server's keymap changes): the
-// table from the app's virtual key codes to X keysyms (arrows, Return, letters, digits, function
-// keys, punctuation), the X key codes that type a keysym, a key's text in the current layout, and
+// table from the app's virtual key codes to X keysyms (arrows, Return, Help, letters, digits,
+// function keys, punctuation), the X key codes that type a keysym, a key's text in the current layout, and
 // modifiers: control → Control, option → Mod1 (Alt), shift → Shift, command → Mod4 (Super), with
 // Caps Lock and Num Lock as the lock keys that grabs must allow for.
 

@@ -1,3 +1,5 @@
+# The core's logic; Qt's own reader judges each row of the icon pictures' check too (Qt's GUI library,
+# linked through the widgets, whose set of precompiled headers Qt programs share).
 pierwick_test(pierwick_core_tests
   SOURCES
     core/SettingsRegistryTest.cpp
@@ -6,4 +8,4 @@ pierwick_test(pierwick_core_tests
     core/SettingsChangeTest.cpp
     core/ServicesTest.cpp
     core/PngFileTest.cpp
-  LIBS pierwick_base pierwick_sim ZLIB::ZLIB)
+  LIBS pierwick_base pierwick_sim ZLIB::ZLIB Qt6::Widgets)

@@ -43,16 +43,7 @@ TEST_F(X11Input, AHotKeyAnotherClientHoldsFailsAndTheOthersWork) {
 
     // Another client holds Control-Option-Up, with Caps Lock only: ours is grabbed in part, then
     // taken back.
-    auto upCode = [&] {
-        auto r = xcb_get_keyboard_mapping_reply(desktop->c(), xcb_get_keyboard_mapping(desktop->c(), 8, 248),
-                                                nullptr);
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-        xcb_keycode_t code = 0;
-        for (int k = 0; k < 248 && !code; ++k)
-            if (syms[k * r->keysyms_per_keycode] == XKB_KEY_Up) code = static_cast<xcb_keycode_t>(8 + k);
-        std::free(r);
-        return code;
-    }();
+    const xcb_keycode_t upCode = desktop->keycode(XKB_KEY_Up).value_or(0);
     const std::uint16_t held = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK;
     xcb_grab_key(desktop->c(), 1, desktop->root(), held, upCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     desktop->sync();

@@ -121,6 +121,9 @@ class XDesktop {
     // The colour (0xRRGGBB) of a pixel of the root window.
     std::optional<std::uint32_t> pixel(int x, int y);
 
+    // The first X key code whose first level types `keysym`; absent when no key does.
+    std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
+
     // Input through XTEST.
     void key(std::uint32_t keysym, bool down);
     void pressKeys(const std::vector<std::uint32_t>& keysyms); // down in order, up in reverse
@@ -167,7 +170,6 @@ class XDesktop {
     bool startSessionBus();
     bool startWindowManager(WindowManager manager);
     bool windowManagerReady(const WindowManagerSession& session);
-    std::optional<xcb_keycode_t> keycode(std::uint32_t keysym);
     void end(pid_t pid);
     // Waits for the end of a pause of pauseWindowManagerFor (none: at once).
     void endPause();

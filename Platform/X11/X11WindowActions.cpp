@@ -20,9 +20,13 @@ constexpr std::uint32_t kIconicState = 3;
 X11WindowActions::X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
     : x_(x), clients_(clients), screens_(screens), trace_(x.trace()) {
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { noticeLateAnswer(e); });
+    listener_ = clients_.listen([this](X11Clients::Change change, xcb_window_t w) {
+        if (change == X11Clients::Change::removed) dropKept(w);
+    });
 }
 
 X11WindowActions::~X11WindowActions() {
+    clients_.unlisten(listener_);
     x_.unsubscribe(handler_);
 }
 
@@ -237,11 +241,8 @@ void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
         const xcb_window_t w = it->first;
         const Kept kept = it->second;
         it = kept_.erase(it);
-        const auto now = clients_.isClient(w) ? clients_.state(w) : std::nullopt;
-        if (!now) {
-            trace_([&] { return "place " + hex(w) + ": gone; nothing sent"; });
-            continue;
-        }
+        const auto now = clients_.state(w);
+        if (!now) continue; // gone meanwhile
         X11FrameGeometry geometry = now->geometry;
         geometry.hints = kept.hints;
         const auto target = screens_.root(kept.frame);
@@ -255,6 +256,11 @@ void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
         sendMoveResize(w, sent);
     }
     x_.flush();
+}
+
+void X11WindowActions::dropKept(xcb_window_t w) {
+    auto l = x_.lock();
+    if (kept_.erase(w) > 0) trace_([&] { return "place " + hex(w) + ": gone; the frame kept is dropped"; });
 }
 
 unsigned int X11WindowActions::sendMoveResize(xcb_window_t w, const X11ScreenLayout::Rect& sent) {

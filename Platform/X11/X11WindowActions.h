@@ -64,10 +64,8 @@ class X11WindowActions {
     bool leaveStates(xcb_window_t window, std::optional<X11Clients::State>& state, double timeout);
     struct Placed {
         platform::AXError result;
-        // The manager did not answer within the time-out, nor has it answered the marker asked after
-        // the last request (`marker`).
-        bool timedOut;
-        std::uint64_t marker;
+        bool timedOut;        // the manager did not answer within the time-out
+        std::uint64_t marker; // the marker asked after the last request; 0 when none was sent
         std::chrono::steady_clock::time_point sent; // the last request
     };
     // Puts the seen frame on `target` (root coordinates), within the client's size hints (`what`
@@ -99,6 +97,8 @@ class X11WindowActions {
     // maximised state it was asked to leave just before), unless the window is on it; then it is
     // forgotten. A window gone meanwhile is sent nothing.
     void noticeLateAnswer(const xcb_generic_event_t& event);
+    // A window that has left the client list: its kept frame is dropped, and nothing sent.
+    void dropKept(xcb_window_t window);
 
     X11Connection& x_;
     X11Clients& clients_;
@@ -113,8 +113,9 @@ class X11WindowActions {
     // How many marker asks were made.
     std::uint64_t markerAsks_ = 0;
     // The frame last asked for a window (top-left global coordinates), kept from a write of it that
-    // ended by time-out until the manager answers a later write of it or answers late, with what
-    // the request was made from: the size hints, the marker asked after it, when it was made.
+    // ended by time-out until the manager answers a later write of it or answers late, or the
+    // window leaves the client list; with what the request was made from: the size hints, the
+    // marker asked after it, when it was made.
     struct Kept {
         platform::TopLeftRect frame;
         X11FrameGeometry::SizeHints hints;
@@ -124,6 +125,8 @@ class X11WindowActions {
     std::map<xcb_window_t, Kept> kept_;
     // Where noticeLateAnswer is subscribed to the connection's events.
     X11Connection::HandlerId handler_;
+    // Where windows that leave the client list are heard of (dropKept).
+    std::uint64_t listener_ = 0;
 };
 
 } // namespace pierwick::x11

@@ -110,10 +110,16 @@ class X11LateAnswer : public X11Test {
         EXPECT_TRUE(waitUntil("the late answer", [&] { return traced(late) > before; }));
     }
     // The _NET_MOVERESIZE_WINDOW requests about `w` the manager was sent from the `from`th request
-    // on, once the app has run what it had in hand and the server has passed on what it sent.
+    // on, once the app has taken in what the server sent it, run it, and the server has passed on
+    // what the app sent then.
     std::vector<Request> moveResizes(const Window& w, std::size_t from = 0) {
+        auto& ax = x->accessibility();
+        const auto roundTrip = [&] {
+            ax.copyAttributeValue(ax.createApplication(::getpid()), AXAttribute::windows);
+        };
+        roundTrip();
         pump();
-        x->accessibility().copyAttributeValue(w.element, AXAttribute::position); // a round trip of the app's
+        roundTrip();
         const auto all = manager->received();
         std::vector<Request> out;
         for (std::size_t i = from; i < all.size(); ++i)
@@ -173,21 +179,15 @@ TEST_F(X11LateAnswer, AnotherWindowsWriteInBetweenLeavesTheKeptSizeCarried) {
 }
 
 TEST_F(X11LateAnswer, AWindowClosedWhileUnansweredIsSentNothing) {
-    const Window a = open({100, 100, 400, 300}), b = open({600, 300, 300, 200});
+    const Window a = open({100, 100, 400, 300});
     EXPECT_EQ(position(a, 300, 200, kHeld), AXError::cannotComplete);
     xcb_destroy_window(desktop->c(), a.id);
     xcb_flush(desktop->c());
-    ASSERT_TRUE(waitUntil("the manager to forget the window", [&] {
-        const auto list = desktop->clientList(false);
-        return std::find(list.begin(), list.end(), a.id) == list.end();
-    }));
+    ASSERT_TRUE(
+        waitUntil("the frame kept dropped", [&] { return traced("gone; the frame kept is dropped") == 1; }));
     const std::size_t closed = manager->received().size();
-    answerLate();
-    EXPECT_EQ(traced("gone; nothing sent"), 1u);
+    manager->hold(false);
     EXPECT_EQ(moveResizes(a, closed).size(), 0u);
-    // The record went with the window: the other window's writes carry nothing of it.
-    EXPECT_EQ(position(b, 650, 320, kAnswered), AXError::success);
-    EXPECT_EQ(desktop->frame(b.id), (XRect{650, 320, 302, 225}));
 }
 
 // Once the manager has answered, what the window shows is kept: a size another client gives it

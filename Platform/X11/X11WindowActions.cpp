@@ -20,9 +20,13 @@ constexpr std::uint32_t kIconicState = 3;
 X11WindowActions::X11WindowActions(X11Connection& x, X11Clients& clients, X11Screens& screens)
     : x_(x), clients_(clients), screens_(screens), trace_(x.trace()) {
     handler_ = x_.subscribe([this](const xcb_generic_event_t& e) { noticeLateAnswer(e); });
+    listener_ = clients_.listen([this](X11Clients::Change change, xcb_window_t w) {
+        if (change == X11Clients::Change::removed) dropKept(w);
+    });
 }
 
 X11WindowActions::~X11WindowActions() {
+    clients_.unlisten(listener_);
     x_.unsubscribe(handler_);
 }
 
@@ -106,16 +110,17 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
     };
     if (!s) return unused(AXError::invalidUIElement);
     // What is not asked for stays as the window shows it now; a maximised window keeps its size
-    // when it moves. After a write that ended by time-out the window may not show the size asked
-    // yet: while it still shows the one it had then, the next write carries the size asked, or the
-    // manager, handling the queued requests in order, would put the older one back last.
+    // when it moves. While a frame is kept for the window, what is not asked for comes from it: the
+    // manager handles the queued requests in order, and what the window shows meanwhile (an older
+    // frame, or one of the requests handled so far) would land last.
     platform::TopLeftRect target = s->frame;
     std::string asked = size ? (origin ? "position and size" : "size") : "position";
-    if (auto pending = std::exchange(pendingSize_, std::nullopt);
-        pending && !size && pending->window == w && pending->shown == s->frame.size()) {
-        target.width = pending->size.width;
-        target.height = pending->size.height;
-        asked += ", carrying the size asked before";
+    const auto kept = kept_.find(w);
+    if (kept != kept_.end() && !(origin && size)) {
+        const platform::TopLeftRect& frame = kept->second.frame;
+        target = size ? platform::TopLeftRect{frame.x, frame.y, target.width, target.height}
+                      : platform::TopLeftRect{target.x, target.y, frame.width, frame.height};
+        asked += size ? ", carrying the position asked before" : ", carrying the size asked before";
     }
     if (origin) {
         target.x = std::round(origin->x);
@@ -128,10 +133,16 @@ AXError X11WindowActions::setFrame(xcb_window_t w, std::optional<platform::TopLe
     if (target == s->frame) return unused(AXError::success);
     if (!leaveStates(w, s, timeout)) return unused(AXError::cannotComplete);
     if (!s) return unused(AXError::invalidUIElement);
-    const auto placed =
-        place(w, *s, X11FrameGeometry::SizeHints::from(x_.cardinals(hints, XCB_ATOM_WM_SIZE_HINTS)),
-              screens_.root(target), asked, timeout);
-    if (placed.timedOut) pendingSize_ = PendingSize{w, target.size(), s->frame.size()};
+    const auto h = X11FrameGeometry::SizeHints::from(x_.cardinals(hints, XCB_ATOM_WM_SIZE_HINTS));
+    const auto placed = place(w, *s, h, screens_.root(target), asked, timeout);
+    if (placed.timedOut) {
+        kept_[w] = Kept{target, h, placed.marker, placed.sent};
+    } else if (placed.marker != 0 && kept_.erase(w) > 0) {
+        trace_([&] {
+            return "place " + hex(w) +
+                   ": the manager handled the requests that ended by time-out; the frame is no longer kept";
+        });
+    }
     return placed.result;
 }
 
@@ -155,7 +166,7 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     if (s.has(full)) x_.sendToRoot(w, states, {kStateRemove, full, 0, kSourcePager, 0});
     if (s.has(vert) || s.has(horz)) x_.sendToRoot(w, states, {kStateRemove, vert, horz, kSourcePager, 0});
     // The marker's answer says the manager has handled the request, whatever it made of it.
-    const std::uint16_t marker = askMarker();
+    const std::uint64_t marker = askMarker();
     const auto markerAnswer = [&](const xcb_generic_event_t& e) { return answersMarker(e, marker); };
     std::vector<xcb_atom_t> left = s.states;
     bool handled = false;
@@ -191,7 +202,7 @@ bool X11WindowActions::leaveStates(xcb_window_t w, std::optional<X11Clients::Sta
     return out;
 }
 
-std::uint16_t X11WindowActions::askMarker() {
+std::uint64_t X11WindowActions::askMarker() {
     auto* c = x_.c();
     if (marker_ == XCB_NONE) {
         marker_ = xcb_generate_id(c);
@@ -199,39 +210,57 @@ std::uint16_t X11WindowActions::askMarker() {
         xcb_create_window(c, XCB_COPY_FROM_PARENT, marker_, x_.root(), -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     }
-    markerWidth_ = static_cast<std::uint16_t>(markerWidth_ % 1000 + 1);
-    const std::uint32_t width = markerWidth_;
+    const std::uint32_t width = ++markerAsks_ % 1000 + 1;
     xcb_configure_window(c, marker_, XCB_CONFIG_WINDOW_WIDTH, &width);
     x_.flush();
-    return markerWidth_;
+    return markerAsks_;
 }
 
-bool X11WindowActions::answersMarker(const xcb_generic_event_t& e, std::uint16_t width) const {
+bool X11WindowActions::answersMarker(const xcb_generic_event_t& e, std::uint64_t ask) const {
     const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-    return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ && c.width == width;
+    return (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && c.window == marker_ &&
+           c.width == ask % 1000 + 1;
 }
 
 void X11WindowActions::noticeLateAnswer(const xcb_generic_event_t& e) {
-    if (!unanswered_ || !answersMarker(e, unanswered_->marker)) return;
+    auto l = x_.lock(); // writes from the animator's queue look at the kept frames too
+    const auto answered = std::find_if(
+        kept_.begin(), kept_.end(), [&](const auto& kept) { return answersMarker(e, kept.second.marker); });
+    if (answered == kept_.end()) return;
     // The manager handles requests in order: every earlier one was handled by now too.
-    const Unanswered late = *std::exchange(unanswered_, std::nullopt);
+    const Kept last = answered->second;
     trace_([&] {
         return "place: the manager handled the requests that ended by time-out, the last " +
-               seconds(Clock::now() - late.sent) + " after it was made";
+               seconds(Clock::now() - last.sent) + " after it was made";
     });
-    const auto now = clients_.state(late.window);
-    if (!now || (now->geometry.decorations == late.geometry.decorations &&
-                 now->geometry.shadow == late.geometry.shadow))
-        return;
-    X11FrameGeometry geometry = now->geometry;
-    geometry.hints = late.geometry.hints;
-    const auto sent = geometry.request(late.target);
-    trace_([&] {
-        return "place " + hex(late.window) + ": extents now " + text(geometry.decorations) + " and GTK " +
-               text(geometry.shadow) + "; sent again " + text(sent);
-    });
-    sendMoveResize(late.window, sent);
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->second.marker > last.marker) {
+            ++it;
+            continue;
+        }
+        const xcb_window_t w = it->first;
+        const Kept kept = it->second;
+        it = kept_.erase(it);
+        const auto now = clients_.state(w);
+        if (!now) continue; // gone meanwhile
+        X11FrameGeometry geometry = now->geometry;
+        geometry.hints = kept.hints;
+        const auto target = screens_.root(kept.frame);
+        const auto sent = geometry.request(target);
+        if (geometry.reached(sent)) continue;
+        trace_([&] {
+            return "place " + hex(w) + ": off the frame kept, " + text(target) + "; extents now " +
+                   text(geometry.decorations) + " and GTK " + text(geometry.shadow) + "; sent again " +
+                   text(sent);
+        });
+        sendMoveResize(w, sent);
+    }
     x_.flush();
+}
+
+void X11WindowActions::dropKept(xcb_window_t w) {
+    auto l = x_.lock();
+    if (kept_.erase(w) > 0) trace_([&] { return "place " + hex(w) + ": gone; the frame kept is dropped"; });
 }
 
 unsigned int X11WindowActions::sendMoveResize(xcb_window_t w, const X11ScreenLayout::Rect& sent) {
@@ -262,7 +291,7 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         return t + "; target " + text(target) + "; _NET_MOVERESIZE_WINDOW north-west x y width height " +
                text(sent);
     });
-    std::uint16_t marker = 0;
+    std::uint64_t marker = 0;
     bool handled = false; // the manager has handled the last request sent
     auto sentAt = Clock::now();
     const auto send = [&] {
@@ -273,7 +302,7 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         return sequence;
     };
     // Within the size hints, a target may round to where the window already is: nothing to ask.
-    if (geometry.reached(sent)) return {AXError::success, false};
+    if (geometry.reached(sent)) return {AXError::success, false, 0, {}};
     // The window cannot have moved before the request: the first look is after an answer to it.
     const auto began = Clock::now();
     const unsigned int asked = send();
@@ -351,12 +380,11 @@ X11WindowActions::Placed X11WindowActions::place(xcb_window_t w, const X11Client
         timeout, asked);
     const bool timedOut = result != AXError::success && !x_.isLost();
     if (result == AXError::success && !reached) result = AXError::cannotComplete;
-    if (timedOut) unanswered_ = Unanswered{marker, sentAt, w, target, geometry};
     trace_([&] {
         return "place " + hex(w) + ": " + text(result) + (timedOut ? " by time-out" : "") + " after " +
                seconds(Clock::now() - began) + ", frame " + (landed ? text(*landed) : "gone");
     });
-    return {result, timedOut};
+    return {result, timedOut, marker, sentAt};
 }
 
 AXError X11WindowActions::setMinimized(xcb_window_t w, bool minimized, double timeout) {

@@ -27,9 +27,9 @@ class X11WindowActions {
     // carrying all four fields (a plain ConfigureWindow lands off for clients with static gravity),
     // after the window is taken out of the manager's own states (leaveStates); a maximised window
     // moved keeps the size it showed. What is not asked for stays as the window shows it, except
-    // that a write right after one that ended by time-out, of a window still showing the size it
-    // had then, carries the size that one asked for: the manager handles the queued requests in
-    // order, and the older size read would land last.
+    // while the frame last asked for the window is kept (a write of it ended by time-out, and the
+    // manager has not answered since): then it comes from that frame, since the manager handles
+    // the queued requests in order and what the window shows meanwhile would land last.
     platform::AXError setFrame(xcb_window_t window, std::optional<platform::TopLeftPoint> origin,
                                std::optional<platform::Size> size, double timeout);
     // Minimises by WM_CHANGE_STATE iconic; restores by mapping the window again once the manager
@@ -64,7 +64,9 @@ class X11WindowActions {
     bool leaveStates(xcb_window_t window, std::optional<X11Clients::State>& state, double timeout);
     struct Placed {
         platform::AXError result;
-        bool timedOut; // the manager did not answer within the time-out
+        bool timedOut;        // the manager did not answer within the time-out
+        std::uint64_t marker; // the marker asked after the last request; 0 when none was sent
+        std::chrono::steady_clock::time_point sent; // the last request
     };
     // Puts the seen frame on `target` (root coordinates), within the client's size hints (`what`
     // the caller asked for, for the trace). Done when the frame is at the place asked for
@@ -79,20 +81,24 @@ class X11WindowActions {
                  const X11FrameGeometry::SizeHints& hints, const X11ScreenLayout::Rect& target,
                  const std::string& what, double timeout);
 
-    // Asks the manager to configure a window of our own, unmapped, to a width that no earlier ask
-    // used; answers that width. The manager handles requests in order: once that configure is done,
-    // it has done what it will with every request sent before.
-    std::uint16_t askMarker();
-    // Whether `event` is the manager's answer to the marker asked with `width`.
-    bool answersMarker(const xcb_generic_event_t& event, std::uint16_t width) const;
+    // Asks the manager to configure a window of our own, unmapped, to a width that the asks just
+    // before did not use; answers the ask's number (the first is 1), from which the width comes.
+    // The manager handles requests in order: once that configure is done, it has done what it will
+    // with every request sent before.
+    std::uint64_t askMarker();
+    // Whether `event` is the manager's answer to the marker ask numbered `ask`.
+    bool answersMarker(const xcb_generic_event_t& event, std::uint64_t ask) const;
     // Sends the _NET_MOVERESIZE_WINDOW that puts the client at `sent` (X11FrameGeometry::request);
     // answers its sequence.
     unsigned int sendMoveResize(xcb_window_t window, const X11ScreenLayout::Rect& sent);
-    // Traces the manager's late answer to the last request that ended by time-out (a busy
-    // manager, not a lost answer). When the manager changed the window's extents meanwhile (leaving
-    // a maximised state it was asked to leave just before), that request, made with the old ones,
-    // is made again with the new.
+    // The manager's late answer to writes that ended by time-out (a busy manager, not a lost
+    // answer) covers every window whose kept frame was asked before it: the kept frame is sent once
+    // more, with the extents the window shows now (the manager may have changed them, leaving a
+    // maximised state it was asked to leave just before), unless the window is on it; then it is
+    // forgotten. A window gone meanwhile is sent nothing.
     void noticeLateAnswer(const xcb_generic_event_t& event);
+    // A window that has left the client list: its kept frame is dropped, and nothing sent.
+    void dropKept(xcb_window_t window);
 
     X11Connection& x_;
     X11Clients& clients_;
@@ -104,28 +110,23 @@ class X11WindowActions {
     std::map<xcb_window_t, std::vector<xcb_atom_t>> keptStates_;
     // A window of our own, unmapped, that the manager configures after each request (askMarker).
     xcb_window_t marker_ = XCB_NONE;
-    // The width last asked of the marker.
-    std::uint16_t markerWidth_ = 1;
-    // The size the last frame write asked for, when that write ended by time-out: the window and
-    // the size it showed then. The next write takes it.
-    struct PendingSize {
-        xcb_window_t window;
-        platform::Size size;
-        platform::Size shown;
-    };
-    std::optional<PendingSize> pendingSize_;
-    // The marker asked after the last request that ended by time-out, until the manager answers it,
-    // with that request: the window, its target and the geometry (extents, hints) it was made from.
-    struct Unanswered {
-        std::uint16_t marker;
+    // How many marker asks were made.
+    std::uint64_t markerAsks_ = 0;
+    // The frame last asked for a window (top-left global coordinates), kept from a write of it that
+    // ended by time-out until the manager answers a later write of it or answers late, or the
+    // window leaves the client list; with what the request was made from: the size hints, the
+    // marker asked after it, when it was made.
+    struct Kept {
+        platform::TopLeftRect frame;
+        X11FrameGeometry::SizeHints hints;
+        std::uint64_t marker;
         std::chrono::steady_clock::time_point sent;
-        xcb_window_t window;
-        X11ScreenLayout::Rect target;
-        X11FrameGeometry geometry;
     };
-    std::optional<Unanswered> unanswered_;
+    std::map<xcb_window_t, Kept> kept_;
     // Where noticeLateAnswer is subscribed to the connection's events.
     X11Connection::HandlerId handler_;
+    // Where windows that leave the client list are heard of (dropKept).
+    std::uint64_t listener_ = 0;
 };
 
 } // namespace pierwick::x11

@@ -370,18 +370,23 @@ class WindowMatrixTest : public X11AppTest {
         pump();
     }
 
+    // How the app's placement traces about `w` begin.
+    static std::string placeTraceOf(xcb_window_t w) {
+        char window[16];
+        std::snprintf(window, sizeof window, "0x%x", w);
+        return std::string("place ") + window + ": ";
+    }
+
     // The frame writes the case made of `w`, as the app traced them: what the caller asked for
-    // ("position", "size", "position and size", "position, carrying the size asked before") and the
-    // client size the request carried.
+    // ("position", "size", "position and size", "position, carrying the size asked before", "size,
+    // carrying the position asked before") and the client size the request carried.
     struct Write {
         std::string asked;
         int width = 0, height = 0;
     };
     std::vector<Write> writesOf(xcb_window_t w) {
-        char window[16];
-        std::snprintf(window, sizeof window, "0x%x", w);
-        const std::regex line(std::string("^place ") + window +
-                              ": asked for ([^;]*); .*_NET_MOVERESIZE_WINDOW north-west x y width height "
+        const std::regex line("^" + placeTraceOf(w) +
+                              "asked for ([^;]*); .*_NET_MOVERESIZE_WINDOW north-west x y width height "
                               "-?[0-9]+,-?[0-9]+ ([0-9]+)x([0-9]+)$");
         std::vector<Write> writes;
         std::smatch m;
@@ -401,7 +406,7 @@ class WindowMatrixTest : public X11AppTest {
         const auto writes = writesOf(c.client.window);
         for (std::size_t i = 1; i < writes.size(); ++i) {
             const Write &size = writes[i - 1], &position = writes[i];
-            if ((size.asked != "size" && size.asked != "position and size") ||
+            if ((size.asked.rfind("size", 0) != 0 && size.asked != "position and size") ||
                 position.asked.rfind("position", 0) != 0 || position.asked == "position and size")
                 continue;
             ++followed;
@@ -420,12 +425,68 @@ class WindowMatrixTest : public X11AppTest {
             if (std::any_of(reached, sizes.end(), [&](const auto& size) { return size != sizes.back(); }))
                 fault += "the size went back after it was reached:" + seen + "; ";
         }
+        recordWrites(c, operation + "-writes", fault);
+    }
+
+    // Recorded as the operation's "-after" cell: once a write of `c` has ended on the frame last asked
+    // for (the manager answered it), nothing more is sent for the window, a late answer to an
+    // earlier write included.
+    void expectNothingAfterTheLastFrame(const TestClient& c, const std::string& operation) {
+        const std::string of = placeTraceOf(c.client.window);
+        std::optional<std::size_t> asked, ended;
+        std::string fault;
+        for (std::size_t i = std::min(caseStart_, log.entries.size()); i < log.entries.size(); ++i) {
+            const std::string& m = log.entries[i].message;
+            if (m.rfind(of, 0) != 0) continue;
+            if (m.rfind(of + "asked for ", 0) == 0) {
+                asked = i;
+                ended.reset();
+            } else if (asked && !ended && m.rfind(of + "done after ", 0) == 0) {
+                ended = i;
+            } else if (ended && m.find("sent again") != std::string::npos) {
+                fault += "after the window reached the frame last asked for: " + m + "; ";
+            }
+        }
+        recordWrites(c, operation + "-after", fault);
+    }
+
+    // Records a cell about what the app wrote: ok, or wrong for `fault`.
+    void recordWrites(const TestClient& c, const std::string& cell, const std::string& fault) {
         const WindowMatrix::Outcome outcome = fault.empty() ? WindowMatrix::Outcome{true, "ok", ""}
                                                             : WindowMatrix::Outcome{false, "wrong", fault};
-        matrix_->record(c.name, operation + "-writes", outcome);
+        matrix_->record(c.name, cell, outcome);
         if (!reportOnly()) {
-            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << operation << ": " << fault;
+            EXPECT_TRUE(outcome.onTarget) << c.name << ", " << cell << ": " << fault;
         }
+    }
+
+    // Puts a client in the maximised state, in front and focused; answers the frame it ends with.
+    Rect prepareMaximized(const TestClient& c) {
+        const xcb_window_t w = c.client.window;
+        desktop->requestMaximized(w, true);
+        settle([&] { return desktop->isMaximized(w); });
+        desktop->requestActive(w);
+        settle([&] { return desktop->activeWindow() == w; });
+        caseStart_ = log.entries.size();
+        return desktop->visibleFrame(w).value_or(Rect{});
+    }
+
+    // A modifier-drag move's expectation: moved by (dx, dy) at the size it had. icewm and metacity
+    // keep a window as large as the work area where they put it, whoever asks: a maximised window,
+    // out of that state at its size, stays.
+    void expectModifierMove(const TestClient& c, const std::string& operation, const Rect& start, int dx,
+                            int dy, bool wasMaximized) {
+        const Rect moved{start.x + dx, start.y + dy, start.width, start.height};
+        expectAt(c, operation, moved, [&]() -> std::optional<std::string> {
+            const xcb_window_t w = c.client.window;
+            if (!wasMaximized || desktop->isMaximized(w)) return std::nullopt;
+            const auto before = desktop->visibleFrame(w);
+            requestVisibleFrame(w, moved);
+            const auto after = desktop->visibleFrame(w);
+            if (!before || !after || after->x != before->x || after->y != before->y) return std::nullopt;
+            return "the manager keeps a window as large as the work area at " + WindowMatrix::text(*after) +
+                   " when a pager asks for " + WindowMatrix::text(moved);
+        });
     }
 
     void pressArrows(const std::vector<std::uint32_t>& arrows) {
@@ -548,6 +609,51 @@ TEST_F(WindowMatrixTest, AManagerThatAnswersLateStillPutsTheWindowOnTheZone) {
         }
 }
 
+// A maximised window whose manager stops just before the operation and goes on 2 s later: the
+// first writes (leaving the maximised state, the first steps) wait out their time-out, the later
+// ones are answered, and the manager's late answer to the first ones comes after them. The window
+// ends where the operation took it, and nothing is sent for it once it has reached the last frame
+// asked for: a Right snap, and a modifier-drag move that the manager goes on during.
+TEST_F(WindowMatrixTest, AMaximisedWindowWhoseManagerStopsBeforeTheOperationEndsWhereItWasTaken) {
+    constexpr int dx = -300, dy = 200;
+    for (Kind kind : {Kind::maximized, Kind::qt}) {
+        const TestClient& c = clientOf(kind);
+        const xcb_window_t w = c.client.window;
+        {
+            SCOPED_TRACE(std::string(c.name) + " stopped-right");
+            const Rect start = prepareMaximized(c);
+            desktop->recordSizes(w);
+            desktop->pauseWindowManagerFor(2);
+            pressArrows({XKB_KEY_Right});
+            animateWithWritesHeld();
+            ASSERT_TRUE(waitUntil("the manager to go on", [&] { return !desktop->windowManagerPaused(); }));
+            expectAt(c, "stopped-right", target(c, Zone::rightHalf, start));
+            expectNothingAfterTheLastFrame(c, "stopped-right");
+        }
+        {
+            SCOPED_TRACE(std::string(c.name) + " stopped-mod-move");
+            const Rect start = prepareMaximized(c);
+            const Rect from{start.x + start.width / 2, start.y + start.height / 2, 0, 0};
+            ASSERT_TRUE(settle([&] { return desktop->uppermostAt(w, from.x, from.y); }, 0));
+            desktop->pauseWindowManagerFor(2);
+            // The whole move reaches the app while the manager is stopped; the button is let go once
+            // it goes on (a release while it is stopped ends the drag where the pointer was when the
+            // app last saw it).
+            constexpr int steps = 16;
+            int calls = 0;
+            desktop->drag(kDragKeys, 1, from, {from.x + dx, from.y + dy, 0, 0}, steps, [&] {
+                if (++calls <= steps) return;
+                EXPECT_TRUE(
+                    waitUntil("the manager to go on", [&] { return !desktop->windowManagerPaused(); }));
+                settle();
+            });
+            settle();
+            expectModifierMove(c, "stopped-mod-move", start, dx, dy, true);
+            expectNothingAfterTheLastFrame(c, "stopped-mod-move");
+        }
+    }
+}
+
 TEST_F(WindowMatrixTest, AShadedWindowTakesItsZoneOnceUnshaded) {
     const TestClient& c = clientOf(Kind::xterm);
     const xcb_window_t w = c.client.window;
@@ -636,21 +742,10 @@ TEST_F(WindowMatrixTest, ModifierDragsMoveAndResizeStandardWindowsAndLeaveDialog
             drag(c.client.window, kDragKeys, 1, {start.x + start.width / 2, start.y + start.height / 2, 0, 0},
                  {start.x + start.width / 2 + dx, start.y + start.height / 2 + dy, 0, 0});
             animate();
+            // A move keeps the size exactly; a dialog stays.
             const bool moves = c.kind != Kind::dialog;
-            // A move keeps the size exactly.
-            Rect moved{start.x + (moves ? dx : 0), start.y + (moves ? dy : 0), start.width, start.height};
-            // icewm and metacity keep a window as large as the work area where they put it, whoever
-            // asks: a maximised window, out of that state at its size, stays.
-            expectAt(c, "mod-move", moved, [&]() -> std::optional<std::string> {
-                const xcb_window_t w = c.client.window;
-                if (c.kind != Kind::maximized || desktop->isMaximized(w)) return std::nullopt;
-                const auto before = desktop->visibleFrame(w);
-                requestVisibleFrame(w, moved);
-                const auto after = desktop->visibleFrame(w);
-                if (!before || !after || after->x != before->x || after->y != before->y) return std::nullopt;
-                return "the manager keeps a window as large as the work area at " +
-                       WindowMatrix::text(*after) + " when a pager asks for " + WindowMatrix::text(moved);
-            });
+            expectModifierMove(c, "mod-move", start, moves ? dx : 0, moves ? dy : 0,
+                               c.kind == Kind::maximized);
         }
         {
             SCOPED_TRACE(std::string(c.name) + " resize");

@@ -34,9 +34,13 @@ class X11Test : public ::testing::Test {
         if (desktop->noServer()) GTEST_SKIP() << desktop->failure();
         ASSERT_EQ(desktop->failure(), "");
     }
+    // What the desktop needs before the backends connect (a window manager of the test's own).
+    virtual void beforeConnect() {}
     void SetUp() override {
         openDesktop();
         if (IsSkipped() || HasFatalFailure()) return;
+        beforeConnect();
+        if (HasFatalFailure()) return;
         log.traced.insert(x11::X11Connection::kLogCategory); // what a placement did, shown when a test fails
         x = x11::X11Desktop::connect(desktop->display(), mainLoop(), log);
         ASSERT_TRUE(x) << "the backends did not connect to " << desktop->display();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -33,6 +34,10 @@ class XDesktop {
     };
     struct Rect {
         int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Rect& r) {
+            return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        }
     };
     struct Monitor {
         std::string name;

@@ -6,6 +6,7 @@ pierwick_test(pierwick_x11_tests
     x11/X11PortsTest.cpp
     x11/X11InputTest.cpp
     x11/X11AppProcessTest.cpp
+    x11/X11LateAnswerTest.cpp
   LIBS pierwick_x11 pierwick_sim pierwick_test_desktop
   LABELS x11)
 # The built app on the desktop.

@@ -9,6 +9,8 @@
 #include "Platform/Host/HostServiceManagement.h"
 
 #include "RunningPrograms.h"
+#include "support/EnvironmentScope.h"
+#include "support/FakeBus.h"
 #include "support/JournalListener.h"
 #include "support/PrivateFolders.h"
 #include "support/WaitUntil.h"
@@ -113,6 +115,8 @@ struct HelperProcess : ::testing::Test {
         }
         return false;
     }
+    // The real app of the built bundle opened by the helper, killed, opened again, and quit.
+    void reopensTheRealAppAfterAKillAndStopsWhenItQuits();
     // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1, the test failed
     // naming what it waited for, if that never happens.
     int appNumber(size_t n) {
@@ -171,7 +175,8 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
 
 // The same with the real app from the built bundle: it is found through the marker it holds. The
 // copy the helper opened again quits on SIGTERM the moment the helper watches it, its start unfinished.
-TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+// One helper does it all: it finds every copy it opens within its looks.
+void HelperProcess::reopensTheRealAppAfterAKillAndStopsWhenItQuits() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     host::HostProcesses processes;
     host::HostDefaults settings((root / "prefs").string());
@@ -213,10 +218,22 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
         << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos)
         << log();
+    EXPECT_EQ(log().find("didn't open"), std::string::npos) << log();
     // Opened by the helper, the app brings back what ran without opening a window, tray or not.
     std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
     const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
     EXPECT_EQ(appLines.find("opening Settings"), std::string::npos) << appLines;
+}
+
+TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    reopensTheRealAppAfterAKillAndStopsWhenItQuits();
+}
+
+// On a session bus that never answers, each copy waits for the bus only once the helper can find it.
+TEST_F(HelperProcess, OnASilentBusReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    test::FakeBus bus(test::FakeBus::Transport::unixSocket, root / "bus.sock");
+    test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    reopensTheRealAppAfterAKillAndStopsWhenItQuits();
 }
 
 // Changes to the settings in `folder`, watched from construction: `untilTrue` sees the moment a

@@ -130,14 +130,23 @@ struct AppBusProcess : test::AppSandbox {
         recordSince("upMs", begun);
         return up << "\n" << log();
     }
-    // The copy `second`, started after the app, stands down within kStartBound of its start.
+    // Starts a second copy while the app runs.
+    pid_t startSecond() {
+        secondStarted_ = Clock::now();
+        return start(dir / "second.log");
+    }
+    // The second copy stands down within kStartBound of its start.
     ::testing::AssertionResult standsDown(pid_t second) {
         const int status = endedWithin(second, kStartBound);
+        recordSince("secondStartMs", secondStarted_);
         const std::string said = slurp(dir / "second.log");
         if (status != 0 || said.find("is running; standing down.") == std::string::npos)
             return ::testing::AssertionFailure() << "exit status " << status << "\n" << said;
         return ::testing::AssertionSuccess();
     }
+
+  private:
+    Clock::time_point secondStarted_;
 };
 
 struct Unanswering {
@@ -157,7 +166,7 @@ TEST_P(AppOnAnUnansweringBus, HoldsNothingUp) {
     EXPECT_NE(log().find("No answer from the session bus (" + bus.address() + ")"), std::string::npos)
         << log();
 
-    const pid_t second = start(dir / "second.log");
+    const pid_t second = startSecond();
     const pid_t set = spawnCli("set thumbnailWidth 171", dir / "set.out");
     EXPECT_TRUE(standsDown(second));
     EXPECT_EQ(endedWithin(set, 10), 0) << slurp(dir / "set.out");
@@ -191,7 +200,7 @@ TEST_F(AppBusProcess, ASetMadeWhileTheDaemonIsStoppedReachesTheAppOnceItAnswers)
     const std::string bus = "session bus (" + daemon.address() + ")";
     EXPECT_NE(log().find("No answer from the " + bus), std::string::npos) << log();
 
-    const pid_t second = start(dir / "second.log");
+    const pid_t second = startSecond();
     const pid_t set = spawnCli("set snappingEnabled false", dir / "set.out");
     EXPECT_TRUE(standsDown(second));
     ASSERT_EQ(endedWithin(set, 10), 0) << slurp(dir / "set.out");
@@ -217,7 +226,7 @@ TEST_F(AppBusProcess, ASetMadeWhileTheDaemonIsGoneReachesTheAppAtItsNextConnecti
     if (!daemon.start()) GTEST_SKIP() << "no dbus-daemon";
     test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", daemon.address()}});
     ASSERT_TRUE(startsUp());
-    EXPECT_TRUE(standsDown(start(dir / "second.log")));
+    EXPECT_TRUE(standsDown(startSecond()));
 
     daemon.kill();
     ASSERT_EQ(runCli("set snappingEnabled false", dir / "set.out"), 0) << slurp(dir / "set.out");
@@ -252,7 +261,7 @@ TEST_F(AppBusProcess, ABusThatRefusesTheRulesIsSaidOnceNamingIt) {
     };
     const size_t beforeUp = refusals();
     EXPECT_GT(beforeUp, 1u);
-    EXPECT_TRUE(standsDown(start(dir / "second.log")));
+    EXPECT_TRUE(standsDown(startSecond()));
 
     const std::string refusal = "The session bus (" + daemon.address() +
                                 ") refuses to pass notifications on: a set from the command line won't reach "

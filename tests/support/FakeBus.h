@@ -2,7 +2,8 @@
 // A session bus of the test's own that misbehaves as told, on a Unix socket or on TCP at 127.0.0.1,
 // in a thread of its own. As made, it takes every connection and never says a word (a bus whose
 // daemon hangs). It can also let a connection in and answer its Hello, send it a signal every so
-// often, and answer its match rules: refuse the first so many, take the rest. It answers nothing else.
+// often, and answer its match rules: refuse the first so many, take the rest. It answers nothing else,
+// and never closes a connection, not even one whose other end has.
 // `address()` names it as DBUS_SESSION_BUS_ADDRESS does; `matchRequests()` counts the match rules
 // asked for so far.
 
@@ -79,6 +80,7 @@ class FakeBus {
   private:
     struct Connection {
         bool begun = false; // past authentication, on to messages
+        bool ended = false; // the other end has closed; the bus goes on talking to it
         std::string input;
         uint32_t serial = 0; // of the bus's last message to it
     };
@@ -189,8 +191,8 @@ class FakeBus {
                  .finish());
     }
 
-    // Takes what the connection sent: its authentication lines, then its messages. False once it
-    // has closed.
+    // Takes what the connection sent: its authentication lines, then its messages. False once the
+    // other end has closed (the bus never closes its own).
     bool read(int fd, Connection& c) {
         char chunk[4096];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -225,7 +227,7 @@ class FakeBus {
             std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
             if (behaviour_.answersHello)
                 for (auto& [fd, connection] : connections_)
-                    fds.push_back({fd, POLLIN, 0});
+                    if (!connection.ended) fds.push_back({fd, POLLIN, 0});
             int timeout = -1;
             if (behaviour_.signalEvery.count() > 0)
                 timeout = static_cast<int>(std::max<long long>(
@@ -236,11 +238,10 @@ class FakeBus {
             if (fds[0].revents)
                 if (const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); c >= 0)
                     connections_[c];
-            for (size_t i = 2; i < fds.size(); ++i)
-                if (fds[i].revents && !read(fds[i].fd, connections_[fds[i].fd])) {
-                    ::close(fds[i].fd);
-                    connections_.erase(fds[i].fd);
-                }
+            for (size_t i = 2; i < fds.size(); ++i) {
+                Connection& c = connections_[fds[i].fd];
+                if (fds[i].revents && !read(fds[i].fd, c)) c.ended = true;
+            }
             if (behaviour_.signalEvery.count() > 0 && Clock::now() >= nextSignal) {
                 nextSignal += behaviour_.signalEvery;
                 for (auto& [fd, c] : connections_)

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A daemon stopped before the start: the app gives up on it, and a set is made meanwhile. Resumed the
-// moment both are done, the daemon answers, and the app reads the set then.
+// moment both are done, the daemon answers, the app reads the set then, and hears the next one.
 TEST_F(AppBusProcess, ASetMadeWhileTheDaemonIsStoppedReachesTheAppOnceItAnswers) {
     BusDaemon daemon(dir / "bus.sock", dir / "daemon.log");
     if (!daemon.start()) GTEST_SKIP() << "no dbus-daemon";
@@ -216,6 +216,10 @@ TEST_F(AppBusProcess, ASetMadeWhileTheDaemonIsStoppedReachesTheAppOnceItAnswers)
     EXPECT_TRUE(waitUntil(
         "drag snapping off in the status", [&] { return dragSnapping() == false; }, 5));
     recordSince("statusAfterAnswerMs", answered);
+    // From now on the app hears the sets themselves.
+    ASSERT_EQ(runCli("set snappingEnabled true", dir / "set.out"), 0) << slurp(dir / "set.out");
+    EXPECT_TRUE(waitUntil(
+        "drag snapping on in the status", [&] { return dragSnapping() == true; }, 5));
     EXPECT_TRUE(quit());
 }
 

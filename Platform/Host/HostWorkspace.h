@@ -33,8 +33,8 @@ class HostWorkspace final : public platform::Workspace {
                   platform::DistributedNotifications& notifications, platform::MainLoop& loop);
     ~HostWorkspace() override;
 
-    // From now on, requests from other processes that this one come forward activate it. Called once
-    // this process runs as its bundle's application; waits for the bus as observing does.
+    // From now on, another process's request that this one come forward activates it. Called once this
+    // process runs as its bundle's application; waits for the bus as observing does.
     void listenForActivationRequests();
 
     std::vector<platform::RunningApplication> runningApplications() override;

@@ -37,6 +37,13 @@ namespace {
 
 const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
 
+// The build stamp of the built app, as the app stores it once it has registered its agent.
+std::string builtStamp() {
+    host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
+    return app.infoString("CFBundleVersion").value_or("0") + "-" +
+           std::to_string(static_cast<long long>(app.executableModificationTime().value_or(0)));
+}
+
 struct HelperProcess : ::testing::Test {
     fs::path root =
         fs::temp_directory_path() / ("pierwick-helper-" + std::to_string(::getpid()) + "-" +
@@ -115,7 +122,7 @@ struct HelperProcess : ::testing::Test {
         }
         return false;
     }
-    // The real app of the built bundle opened by the helper, killed, opened again, and quit.
+    // The real app of the built bundle opened by the running `helper`, killed, opened again, and quit.
     void reopensTheRealAppAfterAKillAndStopsWhenItQuits();
     // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1, the test failed
     // naming what it waited for, if that never happens.
@@ -198,7 +205,6 @@ void HelperProcess::reopensTheRealAppAfterAKillAndStopsWhenItQuits() {
             if (auto holder = processes.markerHolder("com.quillmoor.pierwick.app")) ::kill(*holder, SIGKILL);
         }
     } endApp{processes};
-    startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
     int first = runningApp(-1);
     ASSERT_GT(first, 0) << log();
     // A kill is a crash once the run is marked.
@@ -226,14 +232,32 @@ void HelperProcess::reopensTheRealAppAfterAKillAndStopsWhenItQuits() {
 }
 
 TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
     reopensTheRealAppAfterAKillAndStopsWhenItQuits();
 }
 
-// On a session bus that never answers, each copy waits for the bus only once the helper can find it.
-TEST_F(HelperProcess, OnASilentBusReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+// On a session bus that never answers, with the agent registered as at a login (its registration
+// starts the helper, and each start of the app kickstarts it): each copy waits for the bus only once the
+// helper can find it, so the one helper watches every copy, and no start has another one started.
+TEST_F(HelperProcess, OnASilentBusOneHelperReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
     test::FakeBus bus(test::FakeBus::Transport::unixSocket, root / "bus.sock");
     test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    const fs::path registrations = root / "prefs/LaunchServices";
+    ASSERT_TRUE(
+        host::HostDefaults((root / "prefs").string())
+            .setValue("com.quillmoor.pierwick", "agentRegisteredBuild", platform::Value(builtStamp())));
+    host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
+    host::HostMainLoop loop;
+    host::HostServiceManagement services(loop, app, registrations.string(), (root / "autostart").string());
+    ASSERT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
+              std::nullopt);
+    helper = test::launchdInstance(registrations, "com.quillmoor.pierwick.agent");
+    const int opener = helper;
     reopensTheRealAppAfterAKillAndStopsWhenItQuits();
+    EXPECT_EQ(test::launchdInstance(registrations, "com.quillmoor.pierwick.agent"), opener);
+    const std::string said = log();
+    const std::string reopening = "Pierwick stopped unexpectedly; reopening it.";
+    EXPECT_EQ(said.find(reopening), said.rfind(reopening)) << said;
 }
 
 // Changes to the settings in `folder`, watched from construction: `untilTrue` sees the moment a
@@ -278,10 +302,7 @@ TEST_F(HelperProcess, ASigtermTheMomentTheRunIsMarkedIsACleanQuit) {
     host::HostDefaults settings(prefs.string());
     host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
     // The agent was registered by this build, so a start only kickstarts it.
-    ASSERT_TRUE(settings.setValue(domain, "agentRegisteredBuild",
-                                  platform::Value(app.infoString("CFBundleVersion").value_or("0") + "-" +
-                                                  std::to_string(static_cast<long long>(
-                                                      app.executableModificationTime().value_or(0))))));
+    ASSERT_TRUE(settings.setValue(domain, "agentRegisteredBuild", platform::Value(builtStamp())));
     host::HostMainLoop loop;
     host::HostServiceManagement services(loop, app, registrations.string(), (root / "autostart").string());
     struct EndApp {

@@ -240,7 +240,13 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
 // starts the helper, and each start of the app kickstarts it): each copy waits for the bus only once the
 // helper can find it, so the one helper watches every copy, and no start has another one started.
 TEST_F(HelperProcess, OnASilentBusOneHelperReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
-    test::FakeBus bus(test::FakeBus::Transport::unixSocket, root / "bus.sock");
+    // The bus's socket in a folder of its own: a path under the test's folder is too long for one.
+    char folder[] = "/tmp/pierwick-bus-XXXXXX";
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } busFolder{::mkdtemp(folder)};
+    test::FakeBus bus(test::FakeBus::Transport::unixSocket, busFolder.path / "bus.sock");
     test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
     const fs::path registrations = root / "prefs/LaunchServices";
     ASSERT_TRUE(

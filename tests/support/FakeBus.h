@@ -43,7 +43,8 @@ class FakeBus {
     enum class Transport { unixSocket, tcp };
     using Behaviour = FakeBusBehaviour;
 
-    // A Unix socket is made at `socketPath`.
+    // A Unix socket is made at `socketPath`, which the D-Bus library reaches only when its path is at
+    // most 99 bytes long.
     FakeBus(Transport transport, const std::filesystem::path& socketPath, Behaviour behaviour = {})
         : behaviour_(behaviour) {
         if (transport == Transport::tcp) {

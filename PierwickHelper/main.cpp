@@ -27,8 +27,8 @@ int main() {
     Logger settings(log, "helper");
     host::HostDefaults defaults(host::HostDefaults::defaultFolder(),
                                 [&](const std::string& message) { settings.error("%{public}s", {message}); });
-    host::DBusNotifications notifications(
-        &loop, [&settings](const std::string& message) { settings.notice("%{public}s", {message}); });
+    // The helper never listens on the bus, so nothing of it waits for the bus.
+    host::DBusNotifications notifications;
     host::HostWorkspace workspace(processes, ownBundle, notifications, loop);
     host::HostProcessExits processExits(loop);
 

@@ -78,8 +78,10 @@ void AppController::start() {
     auto& p = c_.platform;
     p.accessibilityTrust.setSystemWideMessagingTimeout(kMessagingTimeout);
     if (f_.nowPlaying) f_.nowPlaying->startObserving();
-    p.notifications.observe(Preferences::kSettingsChangedNotification,
-                            life_.guard([this] { handleSettingsChanged(); }));
+    // A change made while the notice could not reach this app is read when it can again; a restore
+    // asked for then is not made later.
+    p.notifications.observeCatchingUp(Preferences::kSettingsChangedNotification,
+                                      life_.guard([this] { handleSettingsChanged(); }));
     p.notifications.observe(MenuBarVisibility::kRestoreNotification,
                             life_.guard([this] { handleRestoreMenuBar(); }));
     if (f_.previews && f_.dockObserver) f_.previews->followDockObserver();

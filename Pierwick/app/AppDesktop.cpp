@@ -3,6 +3,7 @@
 #include "Pierwick/core/Logger.h"
 #include "Pierwick/ui/SystemSymbol.h"
 #include "Platform/Host/HostLaunchd.h"
+#include "Platform/Host/QtSessionBus.h"
 
 #include <QApplication>
 
@@ -14,12 +15,12 @@ AppDesktop::AppDesktop()
     : bundle(host::HostBundle::mainExecutablePath()), log("Pierwick"),
       store(host::HostDefaults::defaultFolder(),
             [this](const std::string& message) { Logger(log, "settings").error("%{public}s", {message}); }),
-      notifications(
-          &loop, [this](const std::string& message) { Logger(log, "bus").notice("%{public}s", {message}); }),
+      notifications(&loop, [this](host::DBusNotifications::News news,
+                                  const std::string& address) { tellBus(news, address); }),
       workspace(processes, bundle, notifications, loop),
       serviceManagement(loop, bundle, host::HostLaunchd::defaultFolder(),
                         host::AutostartEntry::defaultFolder()),
-      qtSessionBus(notifications.silent()), statusBar([](const std::string& symbol) {
+      statusBar([](const std::string& symbol) {
           return SystemSymbol::icon(QString::fromStdString(symbol), QApplication::palette());
       }),
       http(bundle.privateFrameworksPath() + "/libPierwickHttp.so", loop),
@@ -55,6 +56,31 @@ std::unique_ptr<x11::X11Desktop> AppDesktop::connectX11() {
     auto x11 = x11::X11Desktop::connect(display, loop, desktopLog_);
     if (x11) say.notice("The window features use the X11 desktop on %{public}s", {display});
     return x11;
+}
+
+void AppDesktop::joinBus() {
+    workspace.listenForActivationRequests();
+    host::QtSessionBus::connect(notifications.silent());
+}
+
+void AppDesktop::tellBus(host::DBusNotifications::News news, const std::string& address) {
+    using News = host::DBusNotifications::News;
+    const std::string bus = "session bus (" + address + ")";
+    std::string message;
+    switch (news) {
+    case News::silent:
+        message = "No answer from the " + bus + "; going on without it, and trying again in the background.";
+        break;
+    case News::refusing:
+        message = "The " + bus +
+                  " refuses to pass notifications on: a set from the command line won't reach the running "
+                  "app. Asking again in the background.";
+        break;
+    case News::answering:
+        message = "The " + bus + " answers now.";
+        break;
+    }
+    Logger(log, "bus").notice("%{public}s", {message});
 }
 
 void AppDesktop::onWindowsLost(std::function<void(bool displayGone)> handler) {

@@ -30,7 +30,6 @@
 #include "Platform/Host/QtMainLoop.h"
 #include "Platform/Host/QtPasteboard.h"
 #include "Platform/Host/QtPictureDecoder.h"
-#include "Platform/Host/QtSessionBus.h"
 #include "Platform/Host/QtSound.h"
 #include "Platform/Host/QtStatusBar.h"
 #include "Platform/Host/SystemLog.h"
@@ -66,6 +65,11 @@ class AppDesktop {
     // Says which desktop the window features use (held until now, so a copy that stands down says
     // nothing of it); the desktop's later messages go straight to the log.
     void announce() { desktopLog_.release(); }
+    // Once this copy runs as the app, and before anything of Qt's asks for the bus: listens for
+    // requests to come forward, the launch's first wait for the bus (so the copy is found as the running
+    // app before it), then gives Qt its connection to the bus, refused at once where the bus was found
+    // silent.
+    void joinBus();
     // Runs once on the main loop when the X connection is lost (never without X11), telling whether
     // the display has gone with it (its server ended) rather than closed this connection alone.
     void onWindowsLost(std::function<void(bool displayGone)> handler);
@@ -81,7 +85,6 @@ class AppDesktop {
     host::HostContainerPreferences containers;
     host::HostWorkspace workspace;
     host::HostServiceManagement serviceManagement;
-    host::QtSessionBus qtSessionBus; // before the status bar, Qt's first user of the bus
     host::QtStatusBar statusBar;
     host::QtAppearance appearance;
     host::QtPasteboard pasteboard;
@@ -107,6 +110,8 @@ class AppDesktop {
     sim::SimMusicPlayers players;
 
   private:
+    // Says in the log what the bus did.
+    void tellBus(host::DBusNotifications::News news, const std::string& address);
     platform::Platform platformWith(platform::Workspace& applications);
     std::unique_ptr<x11::X11Desktop> connectX11();
 

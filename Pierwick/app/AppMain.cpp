@@ -177,6 +177,7 @@ extern "C" __attribute__((visibility("default"))) int pierwick_app_main(int argc
             return true;
         }))
         return standsDown.value_or(0);
+    desktop.joinBus();
 
     auto* menuBar = services.find<MenuBarServices>();
     PierwickApp scenes(

@@ -3,10 +3,12 @@
 #include "HostProcesses.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -171,8 +173,15 @@ BusSignalSender::~BusSignalSender() {
     // drop signals it had not read yet. So: no more from us, then read what the bus still sends until
     // it has taken everything and closes its end.
     ::shutdown(fd_, SHUT_WR);
+    // A bus that keeps talking (signals to everyone, say) need not close it: the wait ends all the
+    // same once the answer time-out has passed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerTimeout.tv_sec);
     char buffer[512];
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd readable{fd_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0 || (n < 0 && errno == EINTR)) continue;
         break;

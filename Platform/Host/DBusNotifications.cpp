@@ -181,12 +181,27 @@ bool DBusNotifications::post(const std::string& name) {
 
 platform::DistributedNotifications::ObserverId DBusNotifications::observe(const std::string& name,
                                                                           std::function<void()> handler) {
+    return add(name, std::move(handler), false);
+}
+
+platform::DistributedNotifications::ObserverId
+DBusNotifications::observeCatchingUp(const std::string& name, std::function<void()> handler) {
+    return add(name, std::move(handler), true);
+}
+
+platform::DistributedNotifications::ObserverId
+DBusNotifications::add(const std::string& name, std::function<void()> handler, bool catchingUp) {
     if (!loop_ || address_.empty() || !dbus() || (!thread_.joinable() && !startReader())) return 0;
-    // Heard from once the bus has the rule, which may be later, when it answers again.
+    ObserverId id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        observers_[id] =
+            Observer{name, std::make_shared<std::function<void()>>(std::move(handler)), catchingUp};
+    }
+    // Heard from once the bus has the rule, which may be later, when it answers again; an observer
+    // catching up is there to hear that it has.
     listenFor(name);
-    std::lock_guard lock(mutex_);
-    ObserverId id = nextId_++;
-    observers_[id] = Observer{name, std::make_shared<std::function<void()>>(std::move(handler))};
     return id;
 }
 
@@ -197,25 +212,17 @@ void DBusNotifications::removeObserver(ObserverId id) {
 
 void DBusNotifications::listenFor(const std::string& name) {
     std::unique_lock lock(matchMutex_);
-    if (matched_.count(name)) return;
+    if (matched_.count(name) || refused_.count(name)) return;
     requested_.insert(name);
     char b = 0;
     (void)!::write(wake_[1], &b, 1);
     if (silent_) return;
-    // The answer comes in its turn, behind whatever the bus was already sending this connection (a
-    // flood of signals, say), so it is awaited for as long as the bus keeps talking.
-    auto settled = [&] { return !requested_.count(name) || down_; };
-    for (;;) {
-        const std::uint64_t heard = heard_;
-        if (matchAnswered_.wait_for(lock, kAnswerLimit, settled) || heard_ == heard) break;
-    }
-    // Answered, a refusal included.
-    if (!requested_.count(name)) return;
+    // Only the answer to this request ends the wait early: whatever else the bus sends meanwhile (a
+    // flood of signals, say) tells nothing of whether it will ever answer.
+    if (matchAnswered_.wait_for(lock, kAnswerLimit, [&] { return !requested_.count(name) || down_; })) return;
     silent_ = true;
     lock.unlock();
-    if (report_)
-        report_("No answer from the session bus (" + address_ +
-                "); going on without it, and trying again in the background.");
+    if (report_) report_(News::silent, address_);
 }
 
 bool DBusNotifications::silent() {
@@ -230,7 +237,8 @@ void DBusNotifications::addRequestedMatches() {
         if (!asked_.count(name)) names.push_back(name);
     lock.unlock();
     for (const auto& name : names) {
-        // Asked without waiting for the answer: the reader goes on taking what arrives meanwhile.
+        // Asked without waiting for the answer: the reader goes on taking what arrives meanwhile. One
+        // that can't be sent is asked for on the next connection.
         DBusMessage* m = busCall("AddMatch");
         const std::string rule = matchRule(name);
         const char* text = rule.c_str();
@@ -239,28 +247,55 @@ void DBusNotifications::addRequestedMatches() {
                           dbus()->dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
                           dbus()->dbus_connection_send(reader_, m, &serial);
         if (m) dbus()->dbus_message_unref(m);
-        if (sent) {
-            asked_[name] = serial;
-            awaiting_[serial] = name;
-        } else {
-            answerMatch(name, false);
-        }
+        if (!sent) continue;
+        asked_[name] = serial;
+        awaiting_[serial] = name;
     }
 }
 
-void DBusNotifications::answerMatch(const std::string& name, bool matched) {
-    std::lock_guard lock(matchMutex_);
-    requested_.erase(name);
-    if (matched) matched_.insert(name);
-    // Every rule asked for while the bus was silent is in place.
-    if (silent_ && requested_.empty()) {
-        silent_ = false;
-        if (report_)
-            loop_->post([report = report_, text = "The session bus (" + address_ + ") answers now."] {
-                report(text);
-            });
+void DBusNotifications::answerMatch(const std::string& name, bool accepted) {
+    std::optional<News> news;
+    {
+        std::lock_guard lock(matchMutex_);
+        requested_.erase(name);
+        (accepted ? matched_ : refused_).insert(name);
+        if (!accepted && !refusing_) {
+            refusing_ = true;
+            news = News::refusing;
+        }
+        // A bus that has answered every rule asked for is silent no longer; once it has taken every
+        // one after either trouble, it answers.
+        if (requested_.empty()) {
+            const bool troubled = silent_ || refusing_;
+            silent_ = false;
+            if (troubled && refused_.empty()) {
+                refusing_ = false;
+                news = News::answering;
+            }
+        }
+        matchAnswered_.notify_all();
     }
-    matchAnswered_.notify_all();
+    if (!accepted && !askAgainAt_) {
+        askAgainAt_ = std::chrono::steady_clock::now() + askAgainPause_;
+        askAgainPause_ = std::min(askAgainPause_ * 2, kLongestRetry);
+    }
+    // Whatever was posted while the rule was not in place is taken up now.
+    if (accepted) deliver(name, true);
+    if (news) tell(*news);
+}
+
+void DBusNotifications::askRefusedAgain() {
+    askAgainAt_.reset();
+    {
+        std::lock_guard lock(matchMutex_);
+        requested_.insert(refused_.begin(), refused_.end());
+        refused_.clear();
+    }
+    addRequestedMatches();
+}
+
+void DBusNotifications::tell(News news) {
+    if (report_) loop_->post([report = report_, news, address = address_] { report(news, address); });
 }
 
 bool DBusNotifications::startReader() {
@@ -294,12 +329,16 @@ bool DBusNotifications::serve() {
     {
         std::lock_guard lock(matchMutex_);
         down_ = false;
-        // A new connection has none of the rules: every one is asked for again.
-        requested_.insert(matched_.begin(), matched_.end());
-        matched_.clear();
+        // A new connection has none of the rules: every one is asked for again, a refused one too.
+        for (auto* kept : {&matched_, &refused_}) {
+            requested_.insert(kept->begin(), kept->end());
+            kept->clear();
+        }
     }
     asked_.clear();
     awaiting_.clear();
+    askAgainAt_.reset();
+    askAgainPause_ = kFirstRetry;
     addRequestedMatches();
     std::vector<pollfd> fds;
     std::vector<DBusWatch*> polled;
@@ -315,7 +354,14 @@ bool DBusNotifications::serve() {
                            0});
             polled.push_back(w);
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        int timeout = -1;
+        if (askAgainAt_)
+            timeout =
+                static_cast<int>(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            *askAgainAt_ - std::chrono::steady_clock::now())
+                                                            .count()));
+        if (::poll(fds.data(), fds.size(), timeout) < 0) continue;
+        if (askAgainAt_ && std::chrono::steady_clock::now() >= *askAgainAt_) askRefusedAgain();
         if (fds[0].revents) {
             char drained[64];
             (void)!::read(wake_[0], drained, sizeof drained);
@@ -371,10 +417,10 @@ void DBusNotifications::rest(std::chrono::seconds pause) {
     }
 }
 
-void DBusNotifications::deliver(const std::string& name) {
+void DBusNotifications::deliver(const std::string& name, bool catchingUpOnly) {
     std::lock_guard lock(mutex_);
     for (auto& [id, o] : observers_) {
-        if (o.name != name || o.waiting->exchange(true)) continue;
+        if (o.name != name || (catchingUpOnly && !o.catchingUp) || o.waiting->exchange(true)) continue;
         std::weak_ptr<std::function<void()>> weak = o.handler;
         loop_->post([weak, waiting = o.waiting] {
             // Cleared first: a notification posted while the handler runs is delivered again.

@@ -50,7 +50,9 @@ std::string HostWorkspace::activationRequestName(int pid) {
 HostWorkspace::HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
                              platform::DistributedNotifications& notifications, platform::MainLoop& loop)
     : processes_(processes), bundle_(bundle), notifications_(notifications), loop_(loop),
-      policy_(declaredPolicy(bundle)) {
+      policy_(declaredPolicy(bundle)) {}
+
+void HostWorkspace::listenForActivationRequests() {
     requestObserver_ = notifications_.observe(activationRequestName(processes_.ownPid()), life_.guard([this] {
         activateSelf();
         if (onActivationRequest) onActivationRequest();

@@ -3,7 +3,8 @@
 // executable of an application bundle (X.app/Contents/MacOS/…) and has checked in by holding its
 // per-user marker "<bundle identifier>.app"; this process always counts. Quitting is SIGTERM,
 // forcing SIGKILL. Activating another application asks it over the session bus; an application
-// asked to come forward runs its activation handler and posts its own activation notice.
+// that listens for such requests, once it runs as one, and is asked to come forward runs its
+// activation handler and posts its own activation notice.
 // Launches and terminations of other processes are not observed: that would need polling.
 
 #include "Platform/Bundle.h"
@@ -31,6 +32,10 @@ class HostWorkspace final : public platform::Workspace {
     HostWorkspace(platform::Processes& processes, const platform::Bundle& bundle,
                   platform::DistributedNotifications& notifications, platform::MainLoop& loop);
     ~HostWorkspace() override;
+
+    // From now on, another process's request that this one come forward activates it. Called once this
+    // process runs as its bundle's application; waits for the bus as observing does.
+    void listenForActivationRequests();
 
     std::vector<platform::RunningApplication> runningApplications() override;
     // This process and the holder of the identifier's marker: only they can be listed under it, so no

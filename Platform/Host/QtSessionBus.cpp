@@ -8,7 +8,7 @@
 
 namespace pierwick::host {
 
-QtSessionBus::QtSessionBus(bool busSilent) {
+void QtSessionBus::connect(bool busSilent) {
     if (!busSilent) return;
     // Qt keeps the connection it makes first, refused or not, for the whole run. The address is put
     // back at once for the processes the app starts.

@@ -55,12 +55,19 @@ struct QtStatusBar::Item : QObject {
     }
 };
 
-QtStatusBar::QtStatusBar(Symbols symbols)
-    : symbols_(std::move(symbols)), tray_(QSystemTrayIcon::isSystemTrayAvailable()),
-      // On X11 Qt follows the tray's selection: an icon made before any tray runs shows once one starts.
-      trayIcons_(tray_ || QGuiApplication::platformName() == QLatin1String("xcb")) {}
+QtStatusBar::QtStatusBar(Symbols symbols) : symbols_(std::move(symbols)) {}
 
 QtStatusBar::~QtStatusBar() = default;
+
+bool QtStatusBar::hasTray() const {
+    if (!tray_) tray_ = QSystemTrayIcon::isSystemTrayAvailable();
+    return *tray_;
+}
+
+bool QtStatusBar::trayIcons() const {
+    // On X11 Qt follows the tray's selection: an icon made before any tray runs shows once one starts.
+    return hasTray() || QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 QtStatusBar::Item* QtStatusBar::find(ItemId id) const {
     auto it = items_.find(id);
@@ -80,7 +87,7 @@ platform::StatusBar::ItemId QtStatusBar::addItem(const std::string& autosaveName
     ItemId id = nextId_++;
     auto item = std::make_unique<Item>();
     item->autosaveName = autosaveName;
-    if (trayIcons_) {
+    if (trayIcons()) {
         // Shown once it has an icon (a tray icon without one is refused).
         item->tray = std::make_unique<QSystemTrayIcon>();
         QObject::connect(item->tray.get(), &QSystemTrayIcon::activated,

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -44,8 +45,8 @@ class QtStatusBar final : public platform::StatusBar {
     // Opens the item's menu where the pointer is and returns when it closes.
     void performClick(ItemId item) override;
 
-    // Whether the desktop showed status items when the app started.
-    bool hasTray() const { return tray_; }
+    // Whether the desktop showed status items when the app first asked (or made its first item).
+    bool hasTray() const;
     size_t count() const { return items_.size(); }
     // The item's menu as it would show; null while it has none.
     QMenu* menu(ItemId item) const;
@@ -60,10 +61,13 @@ class QtStatusBar final : public platform::StatusBar {
     // opens on a left click; an action runs for either click.
     void activated(ItemId id, int reason);
 
-    Symbols symbols_;
-    bool tray_;
     // Whether items get tray icons: where a tray runs, and on X11 also before one starts.
-    bool trayIcons_;
+    bool trayIcons() const;
+
+    Symbols symbols_;
+    // Asked on first use, not when made: Qt asks the session bus, which the app must have settled
+    // with first (QtSessionBus.h).
+    mutable std::optional<bool> tray_;
     std::optional<Click> click_;
     std::map<ItemId, std::unique_ptr<Item>> items_;
     ItemId nextId_ = 1;

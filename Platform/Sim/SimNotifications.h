@@ -16,6 +16,9 @@ class SimNotifications final : public platform::DistributedNotifications {
 
     bool post(const std::string& name) override;
     ObserverId observe(const std::string& name, std::function<void()> handler) override;
+    // This centre hears everything from the start: the handler runs once on a later turn, as when a
+    // centre begins to hear.
+    ObserverId observeCatchingUp(const std::string& name, std::function<void()> handler) override;
     void removeObserver(ObserverId id) override;
     ObserverId observeWithUserInfo(const std::string& name,
                                    std::function<void(const platform::ValueDict&)> handler) override;
@@ -30,6 +33,9 @@ class SimNotifications final : public platform::DistributedNotifications {
         std::string name;
         std::shared_ptr<std::function<void(const platform::ValueDict&)>> handler;
     };
+    // Hands `userInfo` to the observer on a later turn, unless it is removed before then.
+    void deliver(const Observer& observer, const platform::ValueDict& userInfo);
+
     platform::MainLoop& loop_;
     std::map<ObserverId, Observer> observers_;
     ObserverId nextId_ = 1;

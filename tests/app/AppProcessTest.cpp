@@ -1,14 +1,13 @@
 // The app as real processes on the session bus: a headless start, a second start that stands down,
-// a setting changed from the command line while it runs, and a clean quit by SIGTERM.
+// a setting changed from the command line while it runs, and a clean quit by SIGTERM. Buses that
+// misbehave are in AppBusProcessTest.cpp.
 
 #include "Platform/Host/DBusNotifications.h"
 #include "Platform/Host/HostDefaults.h"
 #include "Platform/PropertyList.h"
 
 #include "support/AppSandbox.h"
-#include "support/EnvironmentScope.h"
 #include "support/Sanitized.h"
-#include "support/SilentBus.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -72,57 +70,6 @@ fs::path bundleOfItsOwn(const fs::path& dir) {
     if (ended) return ::testing::AssertionFailure() << "the copy ended\n" << slurp(log);
     return result << "\n" << slurp(log);
 }
-
-// The exit status of `pid` once it has ended within `seconds`; -1, with the process killed, when it
-// has not (or did not exit by itself).
-int endedWithin(pid_t pid, double seconds) {
-    int status = 0;
-    if (!waitUntil(
-            "process " + std::to_string(pid) + " to end",
-            [&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A dbus-daemon of the test's own on a Unix socket, stopped (SIGSTOP) the moment it listens, so it
-// takes connections and answers nothing until `resume()`. Not running when the machine has none.
-struct StoppedBusDaemon {
-    pid_t pid = -1;
-    std::string address;
-
-    explicit StoppedBusDaemon(const fs::path& socket) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], 1);
-            const std::string listen = "--address=unix:path=" + socket.string();
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address", listen.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        // The daemon prints its address once it listens.
-        char buffer[512];
-        pollfd p{out[0], POLLIN, 0};
-        const ssize_t n = ::poll(&p, 1, 10000) == 1 ? ::read(out[0], buffer, sizeof buffer) : 0;
-        ::close(out[0]);
-        if (n > 0) {
-            address.assign(buffer, static_cast<size_t>(n));
-            address.erase(address.find_last_not_of("\n") + 1);
-            ::kill(pid, SIGSTOP);
-        }
-    }
-    ~StoppedBusDaemon() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    void resume() { ::kill(pid, SIGCONT); }
-};
 
 } // namespace
 
@@ -496,74 +443,5 @@ TEST_F(AppProcess, AFolderSquattedByAnotherUserDoesNotKeepTheAppFromStarting) {
     ASSERT_TRUE(waitUntil("the app's first status report", snapshot, 15)) << slurp(own / "app.log");
     EXPECT_TRUE(fs::is_directory(own / "cache/Pierwick/run")) << slurp(own / "app.log");
     EXPECT_EQ(slurp(own / "app.log").find("Another Pierwick"), std::string::npos);
-    EXPECT_TRUE(quit());
-}
-
-// A session bus that takes connections and never answers (its daemon hangs), on a Unix socket and
-// over TCP (which only the D-Bus library reaches): the start gives up on it within seconds, says so
-// naming it, and runs as it would without a bus; a second start stands down; the command line's set
-// ends and its value stays; SIGTERM is a clean quit.
-TEST_F(AppProcess, ASessionBusThatNeverAnswersHoldsNothingUp) {
-    using test::SilentBus;
-    auto storedValue = [&](const std::string& key) -> std::optional<platform::Value> {
-        auto s = stored();
-        return s && s->count(key) ? std::optional(s->at(key)) : std::nullopt;
-    };
-    int width = 170;
-    for (auto transport : {SilentBus::Transport::unixSocket, SilentBus::Transport::tcp}) {
-        SilentBus bus(transport, dir / "silent.sock");
-        SCOPED_TRACE(bus.address());
-        test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
-        app = start(dir / "app.log");
-        EXPECT_TRUE(waitUntil(
-            "the status to say the app runs",
-            [&] {
-                return runCli("status", dir / "status.out") == 0 &&
-                       slurp(dir / "status.out").find("\"running\" : true") != std::string::npos;
-            },
-            10));
-        EXPECT_NE(slurp(dir / "app.log").find("session bus (" + bus.address() + ")"), std::string::npos)
-            << slurp(dir / "app.log");
-
-        EXPECT_EQ(endedWithin(start(dir / "second.log"), 10), 0) << slurp(dir / "second.log");
-        EXPECT_NE(slurp(dir / "second.log").find("is running; standing down."), std::string::npos)
-            << slurp(dir / "second.log");
-
-        ++width;
-        EXPECT_EQ(endedWithin(spawnCli("set thumbnailWidth " + std::to_string(width), dir / "set.out"), 10),
-                  0)
-            << slurp(dir / "set.out");
-        const platform::Value widthSet(static_cast<double>(width));
-        EXPECT_EQ(storedValue("thumbnailWidth"), widthSet);
-
-        ::kill(app, SIGTERM);
-        EXPECT_EQ(endedWithin(app, 10), 0);
-        app = -1;
-        EXPECT_EQ(storedValue("crashRecovery.running"), platform::Value(false));
-        EXPECT_EQ(storedValue("thumbnailWidth"), widthSet);
-    }
-}
-
-// A session bus stopped when the app starts: the app gives up waiting for it, and once it answers
-// (resumed), the app uses it: a set from the command line reaches the running app.
-TEST_F(AppProcess, ASessionBusThatAnswersLateIsUsedOnceItDoes) {
-    StoppedBusDaemon daemon(dir / "late.sock");
-    if (daemon.address.empty()) GTEST_SKIP() << "no dbus-daemon";
-    test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", daemon.address}});
-    app = start(dir / "app.log");
-    const std::string bus = "session bus (" + daemon.address + ")";
-    ASSERT_TRUE(waitUntil(
-        "the app to give up waiting for the bus",
-        [&] { return slurp(dir / "app.log").find(bus) != std::string::npos; }, 10))
-        << slurp(dir / "app.log");
-    ASSERT_TRUE(started()) << slurp(dir / "app.log");
-    daemon.resume();
-    ASSERT_TRUE(waitUntil(
-        "the app to say the bus answers",
-        [&] { return slurp(dir / "app.log").find("The " + bus + " answers now.") != std::string::npos; }, 10))
-        << slurp(dir / "app.log");
-    ASSERT_EQ(runCli("set snappingEnabled false", dir / "set.out"), 0) << slurp(dir / "set.out");
-    EXPECT_TRUE(waitUntil(
-        "drag snapping off in the status", [&] { return dragSnapping() == false; }, 10));
     EXPECT_TRUE(quit());
 }

@@ -267,7 +267,7 @@ TEST_F(Features, ASettingsChangeAppliesPolicyIconAndAccentInOrder) {
     });
     const std::string domain = UserDefaults::kAppDomain;
     sim.defaults.setValue(domain, "showsDockIcon",
-                          platform::Value(false)); // the workspace has the policy regular
+                          platform::Value(true)); // the workspace has the policy accessory
     sim.defaults.setValue(domain, AppIcons::kKey, platform::Value(std::string("crest")));
     sim.defaults.setValue(domain, Accents::kKey, platform::Value(std::string("green")));
     sim.notifications.post(Preferences::kSettingsChangedNotification);

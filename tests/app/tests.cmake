@@ -11,7 +11,7 @@ target_link_libraries(pierwick_app_assembly_tests PRIVATE Qt6::Test)
 
 # The built app in separate processes, on the session bus.
 pierwick_test(pierwick_app_process_tests
-  SOURCES app/AppProcessTest.cpp
+  SOURCES app/AppProcessTest.cpp app/AppBusProcessTest.cpp
   LIBS pierwick_host)
 add_dependencies(pierwick_app_process_tests Pierwick PierwickApp)
 

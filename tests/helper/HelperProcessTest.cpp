@@ -9,6 +9,8 @@
 #include "Platform/Host/HostServiceManagement.h"
 
 #include "RunningPrograms.h"
+#include "support/EnvironmentScope.h"
+#include "support/FakeBus.h"
 #include "support/JournalListener.h"
 #include "support/PrivateFolders.h"
 #include "support/WaitUntil.h"
@@ -34,6 +36,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBuiltBundle = PIERWICK_BUNDLE_DIR;
+
+// The build stamp of the built app, as the app stores it once it has registered its agent.
+std::string builtStamp() {
+    host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
+    return app.infoString("CFBundleVersion").value_or("0") + "-" +
+           std::to_string(static_cast<long long>(app.executableModificationTime().value_or(0)));
+}
 
 struct HelperProcess : ::testing::Test {
     fs::path root =
@@ -109,6 +118,8 @@ struct HelperProcess : ::testing::Test {
                 return true;
         return false;
     }
+    // The real app of the built bundle opened by the running `helper`, killed, opened again, and quit.
+    void reopensTheRealAppAfterAKillAndStopsWhenItQuits();
     // The stand-in numbered `n` (from 1), once it runs and the helper watches it; -1, the test failed
     // naming what it waited for, if that never happens.
     int appNumber(size_t n) {
@@ -167,7 +178,8 @@ TEST_F(HelperProcess, StopsAfterACleanQuit) {
 
 // The same with the real app from the built bundle: it is found through the marker it holds. The
 // copy the helper opened again quits on SIGTERM the moment the helper watches it, its start unfinished.
-TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+// One helper does it all: it finds every copy it opens within its looks.
+void HelperProcess::reopensTheRealAppAfterAKillAndStopsWhenItQuits() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     host::HostProcesses processes;
     host::HostDefaults settings((root / "prefs").string());
@@ -189,7 +201,6 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
             if (auto holder = processes.markerHolder("com.quillmoor.pierwick.app")) ::kill(*holder, SIGKILL);
         }
     } endApp{processes};
-    startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
     int first = runningApp(-1);
     ASSERT_GT(first, 0) << log();
     // A kill is a crash once the run is marked.
@@ -209,10 +220,46 @@ TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
         << log();
     EXPECT_NE(log().find("com.quillmoor.pierwick[helper] Pierwick quit; stopping."), std::string::npos)
         << log();
+    EXPECT_EQ(log().find("didn't open"), std::string::npos) << log();
     // Opened by the helper, the app brings back what ran without opening a window, tray or not.
     std::ifstream appLog(root / "state/Pierwick/Pierwick.log");
     const std::string appLines((std::istreambuf_iterator<char>(appLog)), {});
     EXPECT_EQ(appLines.find("opening Settings"), std::string::npos) << appLines;
+}
+
+TEST_F(HelperProcess, ReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    startHelper(kBuiltBundle + "/Contents/MacOS/PierwickHelper");
+    reopensTheRealAppAfterAKillAndStopsWhenItQuits();
+}
+
+// On a session bus that never answers, with the agent registered as at a login (its registration
+// starts the helper, and each start of the app kickstarts it): each copy waits for the bus only once the
+// helper can find it, so the one helper watches every copy, and no start has another one started.
+TEST_F(HelperProcess, OnASilentBusOneHelperReopensTheRealAppAfterAKillAndStopsWhenItQuits) {
+    // The bus's socket in a folder of its own: a path under the test's folder is too long for one.
+    char folder[] = "/tmp/pierwick-bus-XXXXXX";
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } busFolder{::mkdtemp(folder)};
+    test::FakeBus bus(test::FakeBus::Transport::unixSocket, busFolder.path / "bus.sock");
+    test::EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    const fs::path registrations = root / "prefs/LaunchServices";
+    ASSERT_TRUE(
+        host::HostDefaults((root / "prefs").string())
+            .setValue("com.quillmoor.pierwick", "agentRegisteredBuild", platform::Value(builtStamp())));
+    host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
+    host::HostMainLoop loop;
+    host::HostServiceManagement services(loop, app, registrations.string(), (root / "autostart").string());
+    ASSERT_EQ(services.registerService(platform::ServiceRef::agent("com.quillmoor.pierwick.agent.plist")),
+              std::nullopt);
+    helper = test::launchdInstance(registrations, "com.quillmoor.pierwick.agent");
+    const int opener = helper;
+    reopensTheRealAppAfterAKillAndStopsWhenItQuits();
+    EXPECT_EQ(test::launchdInstance(registrations, "com.quillmoor.pierwick.agent"), opener);
+    const std::string said = log();
+    const std::string reopening = "Pierwick stopped unexpectedly; reopening it.";
+    EXPECT_EQ(said.find(reopening), said.rfind(reopening)) << said;
 }
 
 // Changes to the settings in `folder`, watched from construction: `untilTrue` sees the moment a
@@ -257,10 +304,7 @@ TEST_F(HelperProcess, ASigtermTheMomentTheRunIsMarkedIsACleanQuit) {
     host::HostDefaults settings(prefs.string());
     host::HostBundle app(kBuiltBundle + "/Contents/MacOS/Pierwick");
     // The agent was registered by this build, so a start only kickstarts it.
-    ASSERT_TRUE(settings.setValue(domain, "agentRegisteredBuild",
-                                  platform::Value(app.infoString("CFBundleVersion").value_or("0") + "-" +
-                                                  std::to_string(static_cast<long long>(
-                                                      app.executableModificationTime().value_or(0))))));
+    ASSERT_TRUE(settings.setValue(domain, "agentRegisteredBuild", platform::Value(builtStamp())));
     host::HostMainLoop loop;
     host::HostServiceManagement services(loop, app, registrations.string(), (root / "autostart").string());
     struct EndApp {

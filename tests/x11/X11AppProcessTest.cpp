@@ -6,7 +6,7 @@
 
 #include "support/AppSandbox.h"
 #include "support/EnvironmentScope.h"
-#include "support/SilentBus.h"
+#include "support/FakeBus.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -237,7 +237,7 @@ TEST_F(X11AppProcess, QuitsOnSIGTERMWhileTheDisplayIsStalled) {
 // its windows features within 10 seconds, a second start stands down within 10, and SIGTERM is a
 // clean quit.
 TEST_F(X11AppProcess, ASessionBusThatNeverAnswersHoldsNothingUpOnTheDisplay) {
-    SilentBus bus(SilentBus::Transport::unixSocket, dir / "silent.sock");
+    FakeBus bus(FakeBus::Transport::unixSocket, dir / "silent.sock");
     EnvironmentScope scope({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"QT_QPA_PLATFORM", "xcb"}});
     app = start(dir / "app.log");
     EXPECT_TRUE(waitUntil(

@@ -5,13 +5,11 @@
 #include "XDesktop.h"
 
 #include "support/AppSandbox.h"
+#include "support/BusDaemon.h"
 #include "support/EnvironmentScope.h"
 #include "support/FakeBus.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
-
-#include <poll.h>
-#include <sys/prctl.h>
 
 using namespace pierwick;
 using namespace pierwick::test;
@@ -26,7 +24,9 @@ class X11AppProcess : public AppSandbox {
         AppSandbox::SetUp();
         ::unsetenv("PIERWICK_DESKTOP");
         ::setenv("DISPLAY", desktop.display().c_str(), 1);
-        ASSERT_TRUE(startBus());
+        bus_.emplace(dir / "bus.sock", dir / "bus.log");
+        ASSERT_TRUE(bus_->start());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
     }
     void TearDown() override {
         // The helper goes first: left watching, it would open the app again once the app is ended.
@@ -35,36 +35,8 @@ class X11AppProcess : public AppSandbox {
             ::waitpid(helper, nullptr, 0);
         }
         AppSandbox::TearDown();
-        if (bus_ > 0) {
-            ::kill(bus_, SIGKILL);
-            ::waitpid(bus_, nullptr, 0);
-        }
+        bus_.reset();
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-
-    // A session bus of this test's own; its address is the one the app and the command line use.
-    bool startBus() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        bus_ = ::fork();
-        if (bus_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(fds[1], 1);
-            ::dup2(::open("/dev/null", O_WRONLY), 2);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string address;
-        char ch;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n')
-            address += ch;
-        ::close(fds[0]);
-        if (address.empty()) return false;
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        return true;
     }
 
     // Starts the app (Qt on xcb or offscreen; with or without its own X connection) and a
@@ -80,7 +52,8 @@ class X11AppProcess : public AppSandbox {
     pid_t helper = -1; // the crash-recovery helper a test started
 
   private:
-    pid_t bus_ = -1;
+    // The session bus of the app, the command line and the helper.
+    std::optional<BusDaemon> bus_;
 };
 
 TEST_F(X11AppProcess, RunsEveryWindowFeatureOnTheDisplayAndSnapsARealWindow) {
